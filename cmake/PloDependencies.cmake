@@ -1,0 +1,13 @@
+# Every outside library, found once for the whole tree (Debian packages, see the README).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET GLOBAL glu)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET GLOBAL glew)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xi)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET GLOBAL vorbisfile vorbisenc vorbis ogg)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
+pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET GLOBAL libxml-2.0)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)

@@ -1,0 +1,38 @@
+# plo_library(<name> [DEPS <targets>...])
+# One library per folder, made of every .cpp in the folder (not its sub-folders).
+# A folder without sources yet is an interface library, so layers can link it already.
+function(plo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# plo_test(<name> LABEL <label> [DEPS <targets>...] [DIR <folder>])
+# One GoogleTest executable made of every .cpp in the folder; each test case becomes a CTest
+# test carrying the label (unit, gl, audio, net or e2e).
+function(plo_test name)
+  cmake_parse_arguments(ARG "" "LABEL;DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} plo_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    PLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PLO_RUN_DIR="${PLO_RUN_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

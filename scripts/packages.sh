@@ -1,0 +1,28 @@
+# The Debian packages the build, the game and the tests need; sourced by the other scripts.
+# plo_install_packages <package>...: installs those that are missing (sudo only when not root).
+PLO_BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri
+  libopenal-dev libopenal1 libvorbis-dev libogg-dev
+  libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
+  libfreetype-dev fonts-dejavu-core espeak-ng
+)
+PLO_TEST_PACKAGES=(
+  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils
+)
+
+plo_install_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
