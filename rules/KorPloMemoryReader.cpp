@@ -29,14 +29,35 @@ uint32_t KorPloMemoryReader::readBigEndian(uint32_t count)
     return value;
 }
 
-uint8_t KorPloMemoryReader::readU8() { return static_cast<uint8_t>(readBigEndian(1)); }
-uint16_t KorPloMemoryReader::readU16() { return static_cast<uint16_t>(readBigEndian(2)); }
-uint32_t KorPloMemoryReader::readU32() { return readBigEndian(4); }
-int8_t KorPloMemoryReader::readS8() { return static_cast<int8_t>(readU8()); }
-int16_t KorPloMemoryReader::readS16() { return static_cast<int16_t>(readU16()); }
-int32_t KorPloMemoryReader::readS32() { return static_cast<int32_t>(readU32()); }
+uint8_t KorPloMemoryReader::readU8()
+{
+    return static_cast<uint8_t>(readBigEndian(1));
+}
+uint16_t KorPloMemoryReader::readU16()
+{
+    return static_cast<uint16_t>(readBigEndian(2));
+}
+uint32_t KorPloMemoryReader::readU32()
+{
+    return readBigEndian(4);
+}
+int8_t KorPloMemoryReader::readS8()
+{
+    return static_cast<int8_t>(readU8());
+}
+int16_t KorPloMemoryReader::readS16()
+{
+    return static_cast<int16_t>(readU16());
+}
+int32_t KorPloMemoryReader::readS32()
+{
+    return static_cast<int32_t>(readU32());
+}
 
-float KorPloMemoryReader::readFloat() { return std::bit_cast<float>(readBigEndian(4)); }
+float KorPloMemoryReader::readFloat()
+{
+    return std::bit_cast<float>(readBigEndian(4));
+}
 
 bool KorPloMemoryReader::readBool()
 {
@@ -102,10 +123,22 @@ std::unique_ptr<char[]> KorPloMemoryReader::readString16Alloc()
     return readAllocated(readU16());
 }
 
-void KorPloMemoryReader::seekBack(uint32_t count) { mPosition = count > mPosition ? 0 : mPosition - count; }
+void KorPloMemoryReader::seekBack(uint32_t count)
+{
+    mPosition = count > mPosition ? 0 : mPosition - count;
+}
 
-void KorPloMemoryReader::skip(uint32_t count) { mPosition = remaining() < count ? mSize : mPosition + count; }
+void KorPloMemoryReader::skip(uint32_t count)
+{
+    mPosition = remaining() < count ? mSize : mPosition + count;
+}
 
-void KorPloMemoryReader::rewind() { mPosition = 0; }
+void KorPloMemoryReader::rewind()
+{
+    mPosition = 0;
+}
 
-uint32_t KorPloMemoryReader::length() { return mSize; }
+uint32_t KorPloMemoryReader::length()
+{
+    return mSize;
+}

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <utility>
 
-bool isBigEndian() { return false; }
+bool isBigEndian()
+{
+    return false;
+}
 
 void swapByteOrder(void* buffer, int count)
 {

@@ -18,10 +18,14 @@ char encodeSixBits(unsigned bits)
 {
     char c = static_cast<char>((bits & 63) + kSixBitBase);
     switch (c) {
-    case '\\': return kBackslashStandIn;
-    case '"': return kQuoteStandIn;
-    case ' ': return kBlankStandIn;
-    default: return c;
+    case '\\':
+        return kBackslashStandIn;
+    case '"':
+        return kQuoteStandIn;
+    case ' ':
+        return kBlankStandIn;
+    default:
+        return c;
     }
 }
 
@@ -29,12 +33,17 @@ char encodeSixBits(unsigned bits)
 int decodeSixBits(char c)
 {
     switch (c) {
-    case kBackslashStandIn: return '\\' - kSixBitBase;
-    case kQuoteStandIn: return '"' - kSixBitBase;
-    case kBlankStandIn: return ' ' - kSixBitBase;
+    case kBackslashStandIn:
+        return '\\' - kSixBitBase;
+    case kQuoteStandIn:
+        return '"' - kSixBitBase;
+    case kBlankStandIn:
+        return ' ' - kSixBitBase;
     case '\\':
-    case '"': return -1;
-    default: break;
+    case '"':
+        return -1;
+    default:
+        break;
     }
     int value = static_cast<unsigned char>(c) - kSixBitBase;
     return value > 0 && value < 64 ? value : -1;

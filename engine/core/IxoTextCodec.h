@@ -8,10 +8,16 @@
 // for '\\', '"' and ' '.
 
 // Characters that encodeText6 writes for count bytes, the terminating zero not counted.
-constexpr size_t encodeText6Length(size_t count) { return (count + 2) / 3 * 4; }
+constexpr size_t encodeText6Length(size_t count)
+{
+    return (count + 2) / 3 * 4;
+}
 
 // Bytes that decodeText6 writes for a text of this many characters (the completing zeros included).
-constexpr size_t decodeText6Length(size_t textLength) { return textLength / 4 * 3; }
+constexpr size_t decodeText6Length(size_t textLength)
+{
+    return textLength / 4 * 3;
+}
 
 // Encodes count bytes. The destination must hold encodeText6Length(count) + 1 characters.
 // A count below 1 gives the empty text.

@@ -84,7 +84,9 @@ TEST(IxoTextCodec, RefusesMalformedTextsAndSmallDestinationsWithoutWriting)
         {"86\\C", 16, "backslash"},
         {"86)d", 16, "letter d"},
         {"86)\x80", 16, "byte above 127"},
-        {"\x1f" "6)C", 16, "control character"},
+        {"\x1f"
+         "6)C",
+         16, "control character"},
         {"86)C", 2, "destination one byte short"},
         {"86)C86)C", 5, "second group does not fit"},
         {"86)C", 0, "no destination room"},

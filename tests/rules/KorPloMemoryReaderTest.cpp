@@ -27,7 +27,8 @@ struct Text {
 TEST(KorPloMemoryReader, ReadsAndEdgeCases)
 {
     const ReaderCase cases[] = {
-        {"u32 and two u16", {0x12, 0x34, 0x56, 0x78},
+        {"u32 and two u16",
+         {0x12, 0x34, 0x56, 0x78},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readU32(), 0x12345678u);
              r.rewind();
@@ -37,7 +38,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_EQ(r.readU8(), 0u);
              EXPECT_EQ(r.position(), 4u);
          }},
-        {"signed partners", {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD},
+        {"signed partners",
+         {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readS8(), -1);
              EXPECT_EQ(r.readS16(), -2);
@@ -47,14 +49,16 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_EQ(r.readU16(), 0xFFFEu);
              EXPECT_EQ(r.readU32(), 0xFFFFFFFDu);
          }},
-        {"float", {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x49, 0x0F, 0xDB, 0x3F},
+        {"float",
+         {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x49, 0x0F, 0xDB, 0x3F},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readFloat(), 1.0f);
              EXPECT_EQ(r.readFloat(), -3.14159274f);
              EXPECT_EQ(r.readFloat(), 0.0f);
              EXPECT_EQ(r.position(), 8u);
          }},
-        {"bool", {0x00, 0x01, 0x80},
+        {"bool",
+         {0x00, 0x01, 0x80},
          [](KorPloMemoryReader& r) {
              EXPECT_FALSE(r.readBool());
              EXPECT_TRUE(r.readBool());
@@ -62,7 +66,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_FALSE(r.readBool());
              EXPECT_EQ(r.position(), 3u);
          }},
-        {"3-byte block: no partial value", {0x0A, 0x0B, 0x0C},
+        {"3-byte block: no partial value",
+         {0x0A, 0x0B, 0x0C},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readU32(), 0u);
              EXPECT_EQ(r.readS32(), 0);
@@ -75,13 +80,15 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_EQ(r.readS16(), 0);
              EXPECT_EQ(r.position(), 3u);
          }},
-        {"1-byte block: u16", {0x7F},
+        {"1-byte block: u16",
+         {0x7F},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readU16(), 0u);
              EXPECT_EQ(r.position(), 0u);
              EXPECT_EQ(r.length(), 1u);
          }},
-        {"block reads", {1, 2, 3},
+        {"block reads",
+         {1, 2, 3},
          [](KorPloMemoryReader& r) {
              uint8_t out[4] = {9, 9, 9, 9};
              EXPECT_FALSE(r.readBytes(out, 4));
@@ -94,17 +101,20 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_FALSE(r.readBytes(out, 1));
              EXPECT_EQ(r.position(), 3u);
          }},
-        {"alloc of length 0 gives null", {0x00},
+        {"alloc of length 0 gives null",
+         {0x00},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readString8Alloc(), nullptr);
              EXPECT_EQ(r.position(), 1u);
          }},
-        {"alloc of a cut string keeps its length byte consumed", {0x03, 'a', 'b'},
+        {"alloc of a cut string keeps its length byte consumed",
+         {0x03, 'a', 'b'},
          [](KorPloMemoryReader& r) {
              EXPECT_EQ(r.readString8Alloc(), nullptr);
              EXPECT_EQ(r.position(), 1u);
          }},
-        {"alloc reads whole strings", {0x02, 'h', 'i', 0x00, 0x03, 'a', 'b', 'c'},
+        {"alloc reads whole strings",
+         {0x02, 'h', 'i', 0x00, 0x03, 'a', 'b', 'c'},
          [](KorPloMemoryReader& r) {
              std::unique_ptr<char[]> a = r.readString8Alloc();
              ASSERT_NE(a, nullptr);
@@ -114,7 +124,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_STREQ(b.get(), "abc");
              EXPECT_EQ(r.position(), 8u);
          }},
-        {"string8 needs capacity bytes, not L", {0x02, 'o', 'k', 0, 0, 0},
+        {"string8 needs capacity bytes, not L",
+         {0x02, 'o', 'k', 0, 0, 0},
          [](KorPloMemoryReader& r) {
              Text t;
              EXPECT_FALSE(r.readString8(t.chars, 256));
@@ -125,7 +136,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_STREQ(t.chars, "ok");
              EXPECT_EQ(r.position(), 3u);
          }},
-        {"string8 copies at most capacity and passes the end", {0x05, 'a', 'b', 'c', 'd', 'e'},
+        {"string8 copies at most capacity and passes the end",
+         {0x05, 'a', 'b', 'c', 'd', 'e'},
          [](KorPloMemoryReader& r) {
              Text t;
              EXPECT_TRUE(r.readString8(t.chars, 2));
@@ -151,7 +163,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              r.skip(200);
              EXPECT_EQ(r.position(), 6u);
          }},
-        {"string16 needs L bytes and advances past them", {0x00, 0x03, 'a', 'b', 'c', 0x00, 0x04, 'x'},
+        {"string16 needs L bytes and advances past them",
+         {0x00, 0x03, 'a', 'b', 'c', 0x00, 0x04, 'x'},
          [](KorPloMemoryReader& r) {
              Text t;
              EXPECT_TRUE(r.readString16(t.chars, 2));
@@ -162,7 +175,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_EQ(r.readString16Alloc(), nullptr); // a 1-byte length is no length
              EXPECT_EQ(r.position(), 7u);
          }},
-        {"seekBack and skip clamp", {0, 1, 2, 3, 4, 5, 6, 7},
+        {"seekBack and skip clamp",
+         {0, 1, 2, 3, 4, 5, 6, 7},
          [](KorPloMemoryReader& r) {
              r.skip(4);
              r.seekBack(10);
@@ -177,7 +191,8 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              r.rewind();
              EXPECT_EQ(r.position(), 0u);
          }},
-        {"empty block", {},
+        {"empty block",
+         {},
          [](KorPloMemoryReader& r) {
              Text t;
              EXPECT_EQ(r.readU8(), 0u);
