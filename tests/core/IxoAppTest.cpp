@@ -6,6 +6,7 @@
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoKeys.h"
 #include "engine/core/IxoResourceMgr.h"
+#include "engine/core/IxoTypeId.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFakeOS.h"
 
@@ -541,7 +542,15 @@ TEST(IxoAppGlue, AppMainRunsTheApplicationOnThePlatformAndCleansUp)
         };
         return made;
     };
+    // appShutdown frees the type names; put them back in their order afterwards, which gives
+    // them their old ids, so that later tests in this process still find them.
+    Lines typeNames;
+    for (int32_t id = 0; typeIdName(id) != nullptr; ++id)
+        typeNames.push_back(typeIdName(id));
     EXPECT_EQ(appMain(parts), 0);
+    EXPECT_EQ(typeIdName(0), nullptr);
+    for (const std::string& name : typeNames)
+        registerTypeId(name.c_str());
 
     EXPECT_EQ(platformCalls, (Lines{"ResetState", "IxoOSApp_run", "IxoOSApp_shutdown"}));
     EXPECT_EQ(journal.lines.front(), "0 createFactory");
