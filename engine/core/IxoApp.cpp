@@ -9,12 +9,13 @@
 
 #include <vector>
 
-IxoApp*          IxoApp::cInstance = nullptr;
-bool             IxoApp::cInputEnabled = true;
+IxoApp* IxoApp::cInstance = nullptr;
+bool IxoApp::cInputEnabled = true;
 IxoApp::QuitHook IxoApp::cQuitHook = nullptr;
 
 IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
-    : IxoStateMachine(1, kRingCapacity), mWidth(width), mHeight(height), mNameString(name, 0), mStack(kStackCapacity)
+    : IxoStateMachine(1, kRingCapacity), mWidth(width), mHeight(height), mNameString(name, 0),
+      mStack(kStackCapacity)
 {
     IxoDebug_assert(cInstance == nullptr, "IxoApp( ): cInstance == 0");
     cInstance = this;
@@ -81,7 +82,8 @@ void IxoApp::runStartup(IxoStateRecord* record)
 
 void IxoApp::registerHandler(IxoHandler* handler, const char* name)
 {
-    if (!IxoDebug_assert(handler != nullptr && name != nullptr, "registerHandler( ): handler != 0 && name != 0"))
+    if (!IxoDebug_assert(handler != nullptr && name != nullptr,
+                         "registerHandler( ): handler != 0 && name != 0"))
         return;
     mHandlers.add(name, handler);
 }

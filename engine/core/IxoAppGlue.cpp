@@ -11,7 +11,7 @@
 
 namespace {
 
-IxoApp*       gApp = nullptr;
+IxoApp* gApp = nullptr;
 IxoFrameClock gFrameClock;
 
 } // namespace
@@ -59,7 +59,10 @@ void appShutdown()
     releaseTypeIds();
 }
 
-IxoApp* appApplication() { return gApp; }
+IxoApp* appApplication()
+{
+    return gApp;
+}
 
 void appKeyDown(int32_t key)
 {

@@ -16,13 +16,17 @@ uint32_t systemMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
 } // namespace
 
-uint32_t ixoMilliseconds() { return sourceSlot() ? sourceSlot()() : systemMilliseconds(); }
+uint32_t ixoMilliseconds()
+{
+    return sourceSlot() ? sourceSlot()() : systemMilliseconds();
+}
 
 IxoMillisecondSource ixoSetMillisecondSource(IxoMillisecondSource source)
 {
@@ -36,7 +40,7 @@ float IxoFrameClock::tick()
         mStarted = true;
     }
     const uint32_t nowMs = ixoMilliseconds();
-    const float    dt = static_cast<float>(static_cast<uint32_t>(nowMs - mLastMs)) / 1000.0f;
+    const float dt = static_cast<float>(static_cast<uint32_t>(nowMs - mLastMs)) / 1000.0f;
     if (dt > 0.0f)
         mLastMs = nowMs;
     return dt;

@@ -16,12 +16,27 @@ IxoFactory::~IxoFactory()
         mManager->setFactory(nullptr);
 }
 
-IxoObject* IxoFactory::buildResource(int32_t /*id*/) { return nullptr; }
+IxoObject* IxoFactory::buildResource(int32_t /*id*/)
+{
+    return nullptr;
+}
 
-IxoResource* IxoFactory::newResource(int32_t /*id*/) { return nullptr; }
+IxoResource* IxoFactory::newResource(int32_t /*id*/)
+{
+    return nullptr;
+}
 
-IxoResource* IxoFactory::newResourceByName(const char* /*name*/) { return nullptr; }
+IxoResource* IxoFactory::newResourceByName(const char* /*name*/)
+{
+    return nullptr;
+}
 
-int32_t IxoFactory::hook11(int32_t /*value*/) { return 0; }
+int32_t IxoFactory::hook11(int32_t /*value*/)
+{
+    return 0;
+}
 
-IxoObject* IxoFactory::getProduct(int32_t id) { return mManager != nullptr ? mManager->getProduct(id) : nullptr; }
+IxoObject* IxoFactory::getProduct(int32_t id)
+{
+    return mManager != nullptr ? mManager->getProduct(id) : nullptr;
+}

@@ -3,7 +3,7 @@
 
 #include "engine/core/IxoDebug.h"
 
-IxoWidgetPort*      IxoHandler::cWidgetPort = nullptr;
+IxoWidgetPort* IxoHandler::cWidgetPort = nullptr;
 IxoHandler::ClearFn IxoHandler::cClear = nullptr;
 
 IxoHandler::IxoHandler(bool clearScreen, bool skipWhenInactive, int32_t slotCount)
@@ -185,7 +185,10 @@ int32_t IxoHandler::addView(const char* name, IxoViewBase* view)
     return mViews.add(name, view);
 }
 
-void IxoHandler::addEntity(const char* name, IxoObject* entity) { mEntities.add(name, entity); }
+void IxoHandler::addEntity(const char* name, IxoObject* entity)
+{
+    mEntities.add(name, entity);
+}
 
 void IxoHandler::addUIEntity(const char* name, IxoObject* widget)
 {

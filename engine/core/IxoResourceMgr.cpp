@@ -40,7 +40,8 @@ IxoResource* IxoResourceMgr::create(int32_t id)
 
 IxoResource* IxoResourceMgr::create(const char* name)
 {
-    IxoResource* resource = mFactory != nullptr && name != nullptr ? mFactory->newResourceByName(name) : nullptr;
+    IxoResource* resource =
+        mFactory != nullptr && name != nullptr ? mFactory->newResourceByName(name) : nullptr;
     if (!IxoDebug_assert(resource != nullptr, "loadResource( ): resource != 0"))
         return nullptr;
     mResources.add(name, resource);
@@ -95,7 +96,7 @@ bool IxoResourceMgr::loadIdDependencies(IxoArray<int32_t>* ids, int32_t start)
         return true;
     for (int32_t i = start < 0 ? 0 : start; i < ids->size(); ++i) {
         const int32_t id = ids->get(i);
-        IxoResource*  resource = findResource(id);
+        IxoResource* resource = findResource(id);
         if (resource == nullptr || !resource->loaded()) {
             loadResource(id);
             return false;
@@ -109,7 +110,7 @@ bool IxoResourceMgr::loadNameDependencies(IxoArray<const char*>* names)
     if (names == nullptr)
         return true;
     for (int32_t i = 0; i < names->size(); ++i) {
-        const char*  name = names->get(i);
+        const char* name = names->get(i);
         IxoResource* resource = findResource(name);
         if (resource == nullptr || !resource->loaded()) {
             loadResource(name);

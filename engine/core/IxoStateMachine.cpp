@@ -6,13 +6,12 @@
 IxoStateMachine::IxoStateMachine(int32_t slotCount, int32_t ringCapacity) : IxoObject(0)
 {
     if (ringCapacity != 0)
-        IxoRef::assign(static_cast<IxoMessageRing*>(
-                           (new IxoMessageRing(ringCapacity))->dropInitialRef()),
+        IxoRef::assign(static_cast<IxoMessageRing*>((new IxoMessageRing(ringCapacity))->dropInitialRef()),
                        &mRing);
     mSlotCount = slotCount > 0 ? slotCount : 0;
-    IxoRef::assign(static_cast<IxoArray<IxoStateRecord>*>(
-                       (new IxoArray<IxoStateRecord>(mSlotCount))->dropInitialRef()),
-                   &mRecords);
+    IxoRef::assign(
+        static_cast<IxoArray<IxoStateRecord>*>((new IxoArray<IxoStateRecord>(mSlotCount))->dropInitialRef()),
+        &mRecords);
 }
 
 IxoStateMachine::~IxoStateMachine()

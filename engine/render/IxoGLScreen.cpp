@@ -31,4 +31,7 @@ void ixoGLClearScreen()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void ixoInstallGLScreenClear() { IxoHandler::setClearFunction(&ixoGLClearScreen); }
+void ixoInstallGLScreenClear()
+{
+    IxoHandler::setClearFunction(&ixoGLClearScreen);
+}

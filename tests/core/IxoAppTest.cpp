@@ -30,10 +30,10 @@ constexpr float kFrame = 0.016f;
 
 // Every line carries the frame it happened in.
 struct Journal {
-    int      frame = 0;
-    bool     ticksAndDraws = false;
-    Lines    lines;
-    void     add(const std::string& text) { lines.push_back(std::to_string(frame) + " " + text); }
+    int frame = 0;
+    bool ticksAndDraws = false;
+    Lines lines;
+    void add(const std::string& text) { lines.push_back(std::to_string(frame) + " " + text); }
 };
 
 class RecordingView : public IxoViewBase {
@@ -47,12 +47,13 @@ public:
 
 private:
     std::string mOwner;
-    Journal&    mJournal;
+    Journal& mJournal;
 };
 
 class RecordingScreen : public IxoHandler {
 public:
-    RecordingScreen(std::string name, Journal& journal) : IxoHandler(false, false, 1), mName(name), mJournal(journal)
+    RecordingScreen(std::string name, Journal& journal)
+        : IxoHandler(false, false, 1), mName(name), mJournal(journal)
     {
         addView("scene", new RecordingView(name, journal));
     }
@@ -77,14 +78,17 @@ public:
     void onFocusLost() override { mJournal.add(mName + " focusLost"); }
     void keyDown(int32_t key) override { mJournal.add(mName + " keyDown " + std::to_string(key)); }
     void keyUp(int32_t key) override { mJournal.add(mName + " keyUp " + std::to_string(key)); }
-    void pointerDown(int32_t button) override { mJournal.add(mName + " pointerDown " + std::to_string(button)); }
+    void pointerDown(int32_t button) override
+    {
+        mJournal.add(mName + " pointerDown " + std::to_string(button));
+    }
     void pointerUp(int32_t button) override { mJournal.add(mName + " pointerUp " + std::to_string(button)); }
 
     std::function<void()> onActivateHook;
 
 private:
     std::string mName;
-    Journal&    mJournal;
+    Journal& mJournal;
 };
 
 class TestApp : public IxoApp {
@@ -111,7 +115,9 @@ public:
         }
         // As the game's background screen does: it shows the splash screen over itself.
         if (bgPushesSplash)
-            screens[0]->onActivateHook = [] { IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, kSplash); };
+            screens[0]->onActivateHook = [] {
+                IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, kSplash);
+            };
     }
     void shutdown() override
     {
@@ -168,8 +174,8 @@ protected:
     }
 
     PloFakeOS os;
-    Journal   journal;
-    TestApp   app{journal};
+    Journal journal;
+    TestApp app{journal};
 };
 
 } // namespace
@@ -191,15 +197,15 @@ TEST_F(AppSpine, StartupWalksOneStatePerFrame)
             expected.push_back("6 registerHandlers");
         expected.push_back(std::to_string(f) + " onFrame");
     }
-    Lines rest = {
-        "9 ZorIZHandlerBG build", "9 ZorIZHandlerBG activate", "9 onFrame", "9 ZorIZHandlerBG tick",
-        "9 ZorIZHandlerBG draw",
-        // The splash push that the background posted while activating takes effect a frame later.
-        "10 ZorIZHandlerBG cover", "10 ZorIZHandlerSplash build", "10 ZorIZHandlerSplash activate", "10 onFrame",
-        "10 ZorIZHandlerBG tick", "10 ZorIZHandlerSplash tick", "10 ZorIZHandlerBG draw", "10 ZorIZHandlerSplash draw",
-        // The covered background keeps running and drawing.
-        "11 onFrame", "11 ZorIZHandlerBG tick", "11 ZorIZHandlerSplash tick", "11 ZorIZHandlerBG draw",
-        "11 ZorIZHandlerSplash draw"};
+    Lines rest = {"9 ZorIZHandlerBG build", "9 ZorIZHandlerBG activate", "9 onFrame", "9 ZorIZHandlerBG tick",
+                  "9 ZorIZHandlerBG draw",
+                  // The splash push that the background posted while activating takes effect a frame later.
+                  "10 ZorIZHandlerBG cover", "10 ZorIZHandlerSplash build", "10 ZorIZHandlerSplash activate",
+                  "10 onFrame", "10 ZorIZHandlerBG tick", "10 ZorIZHandlerSplash tick",
+                  "10 ZorIZHandlerBG draw", "10 ZorIZHandlerSplash draw",
+                  // The covered background keeps running and drawing.
+                  "11 onFrame", "11 ZorIZHandlerBG tick", "11 ZorIZHandlerSplash tick",
+                  "11 ZorIZHandlerBG draw", "11 ZorIZHandlerSplash draw"};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(journal.lines, expected);
     EXPECT_NEAR(app.mTotalTime, 11 * kFrame, 1e-5);
@@ -210,14 +216,14 @@ TEST_F(AppSpine, StartupWalksOneStatePerFrame)
 TEST(IxoAppMessages, EveryScreenMessageActsInTheFrameAfterItsPost)
 {
     struct Post {
-        int32_t     type;
+        int32_t type;
         const char* name;
     };
     struct Case {
-        const char*       title;
-        std::vector<Post> posts;  // all posted in frame 10, after start-up
-        Lines             expected;
-        Lines             stack;
+        const char* title;
+        std::vector<Post> posts; // all posted in frame 10, after start-up
+        Lines expected;
+        Lines stack;
     };
     const std::vector<Case> cases = {
         {"push covers the old top and activates the new one",
@@ -255,8 +261,8 @@ TEST(IxoAppMessages, EveryScreenMessageActsInTheFrameAfterItsPost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         PloFakeOS caseOs;
-        Journal   caseJournal;
-        TestApp   caseApp(caseJournal);
+        Journal caseJournal;
+        TestApp caseApp(caseJournal);
         caseApp.startInitialize();
         for (int f = 1; f <= 10; ++f) {
             caseJournal.frame = f;
@@ -291,9 +297,9 @@ TEST_F(AppSpine, DrawingOffSkipsDrawsButNotTicks)
     app.postScreenMessage(kIxoMsgDrawingOff);
     app.postScreenMessage(kIxoMsgDrawingOn);
     frames(2);
-    EXPECT_EQ(since(11), (Lines{"11 onFrame", "11 ZorIZHandlerBG tick", "11 ZorIZHandlerSplash tick", "12 onFrame",
-                                "12 ZorIZHandlerBG tick", "12 ZorIZHandlerSplash tick", "12 ZorIZHandlerBG draw",
-                                "12 ZorIZHandlerSplash draw"}));
+    EXPECT_EQ(since(11), (Lines{"11 onFrame", "11 ZorIZHandlerBG tick", "11 ZorIZHandlerSplash tick",
+                                "12 onFrame", "12 ZorIZHandlerBG tick", "12 ZorIZHandlerSplash tick",
+                                "12 ZorIZHandlerBG draw", "12 ZorIZHandlerSplash draw"}));
 }
 
 TEST_F(AppSpine, UnknownNamesFullStackAndLastPopChangeNothing)
@@ -302,14 +308,16 @@ TEST_F(AppSpine, UnknownNamesFullStackAndLastPopChangeNothing)
     frames(10);
     ASSERT_EQ(stackNames(), (Lines{kBG}));
     struct Case {
-        const char*           title;
+        const char* title;
         std::function<bool()> act;
-        const char*           assertion;
+        const char* assertion;
     };
     const std::vector<Case> cases = {
-        {"push of an unknown name", [&] { return app.pushHandler("ZorIZHandlerNope"); }, "pushHandler( ): handler != 0"},
+        {"push of an unknown name", [&] { return app.pushHandler("ZorIZHandlerNope"); },
+         "pushHandler( ): handler != 0"},
         {"push of no name", [&] { return app.pushHandler(nullptr); }, "pushHandler( ): handler != 0"},
-        {"swap to an unknown name", [&] { return app.swapHandler("ZorIZHandlerNope"); }, "swapHandler( ): handler != 0"},
+        {"swap to an unknown name", [&] { return app.swapHandler("ZorIZHandlerNope"); },
+         "swapHandler( ): handler != 0"},
         {"reset to an unknown name", [&] { return app.resetHandlers("ZorIZHandlerNope"); },
          "resetHandlers( ): handler != 0"},
         {"pop of the last screen", [&] { return app.popHandler(); }, "popHandler( ): mTopIndex > 0"},
@@ -359,16 +367,16 @@ TEST_F(AppSpine, InputGoesToTheTopScreenAndTheHideKeyFollowsTheWindow)
     app.mHideKey = kHide;
     const int before = static_cast<int>(journal.lines.size());
 
-    app.keyDown(kA);               // reaches the splash only
-    app.keyDown(kHide);            // hides the window; no screen sees it
-    app.keyDown(kA);               // dropped while hidden
-    app.keyUp(kA);                 // key-ups, the mouse and focus loss still arrive
+    app.keyDown(kA);    // reaches the splash only
+    app.keyDown(kHide); // hides the window; no screen sees it
+    app.keyDown(kA);    // dropped while hidden
+    app.keyUp(kA);      // key-ups, the mouse and focus loss still arrive
     app.mouseDown(1, 10, 20);
     app.mouseUp(1, 10, 20);
     app.focusLost();
     EXPECT_FALSE(IxoApp::inputEnabled());
     EXPECT_FALSE(os.windowShown());
-    app.keyDown(kHide);            // shows it again
+    app.keyDown(kHide); // shows it again
     app.keyDown(kA);
     EXPECT_TRUE(IxoApp::inputEnabled());
     EXPECT_TRUE(os.windowShown());
@@ -432,7 +440,10 @@ TEST_F(AppSpine, SecondApplicationIsReportedAndBecomesTheInstance)
 namespace {
 
 int32_t gQuitCode = -1;
-void    recordQuit(int32_t code) { gQuitCode = code; }
+void recordQuit(int32_t code)
+{
+    gQuitCode = code;
+}
 
 } // namespace
 
@@ -484,14 +495,16 @@ private:
 TEST(IxoFrameClock, DtIsTheUnsignedMillisecondDifference)
 {
     struct Case {
-        const char*           title;
-        std::deque<uint32_t>  readings;  // the first tick reads two of them
-        std::vector<float>    dts;
+        const char* title;
+        std::deque<uint32_t> readings; // the first tick reads two of them
+        std::vector<float> dts;
     };
     const std::vector<Case> cases = {
         {"the first tick only starts the clock", {1000, 1000, 1016}, {0.0f, 0.016f}},
         {"a tick between the first two readings counts", {1000, 1016}, {0.016f}},
-        {"an unchanged reading gives 0 and keeps the last one", {5000, 5000, 5000, 5016}, {0.0f, 0.0f, 0.016f}},
+        {"an unchanged reading gives 0 and keeps the last one",
+         {5000, 5000, 5000, 5016},
+         {0.0f, 0.0f, 0.016f}},
         {"the counter's wrap", {0xFFFFFFF8u, 0xFFFFFFF8u, 8u}, {0.0f, 0.016f}},
         {"four days of uptime", {345600000u, 345600000u, 345600016u, 345600032u}, {0.0f, 0.016f, 0.016f}},
         {"near the wrap after 49 days", {4294967000u, 4294967000u, 4294967016u}, {0.0f, 0.016f}},
@@ -516,10 +529,10 @@ TEST(IxoAppGlue, AppMainRunsTheApplicationOnThePlatformAndCleansUp)
     IxoAppParts parts;
     parts.createPlatform = [&]() -> IxoOS* {
         auto* fake = new PloFakeOS();
-        // The main loop: the clock's start, ten frames 16 ms apart, one frame whose clock has not moved, then the
-        // game's quit.
+        // The main loop: the clock's start, ten frames 16 ms apart, one frame whose clock has not moved, then
+        // the game's quit.
         fake->runScript = [&](PloFakeOS&) {
-            EXPECT_EQ(appTick(), 0.0f);  // starts the clock
+            EXPECT_EQ(appTick(), 0.0f); // starts the clock
             for (int f = 1; f <= 10; ++f) {
                 clock.set(1000 + 16 * f);
                 journal.frame = f;
@@ -560,5 +573,5 @@ TEST(IxoAppGlue, AppMainRunsTheApplicationOnThePlatformAndCleansUp)
     EXPECT_EQ(appApplication(), nullptr);
     EXPECT_EQ(IxoApp::cInstance, nullptr);
     EXPECT_EQ(IxoOS::cInstance, nullptr);
-    EXPECT_EQ(appTick(), 0.0f);  // no application: nothing to update
+    EXPECT_EQ(appTick(), 0.0f); // no application: nothing to update
 }

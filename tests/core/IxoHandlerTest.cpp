@@ -21,10 +21,10 @@ public:
     {
     }
     std::string mName;
-    float       mX, mY, mW, mH;
-    bool        mFocusable;
-    bool        mVisibleInTree = true;
-    bool        mFocused = false;
+    float mX, mY, mW, mH;
+    bool mFocusable;
+    bool mVisibleInTree = true;
+    bool mFocused = false;
 };
 
 std::string f(float v)
@@ -43,15 +43,28 @@ public:
     bool hits(IxoObject* widget, float x, float y) override
     {
         FakeWidget* fw = w(widget);
-        return fw->mVisibleInTree && x >= fw->mX && x <= fw->mX + fw->mW && y >= fw->mY && y <= fw->mY + fw->mH;
+        return fw->mVisibleInTree && x >= fw->mX && x <= fw->mX + fw->mW && y >= fw->mY &&
+               y <= fw->mY + fw->mH;
     }
-    void press(IxoObject* widget, float x, float y) override { mLog.push_back("press " + w(widget)->mName + " " + f(x) + " " + f(y)); }
-    void release(IxoObject* widget, float x, float y) override { mLog.push_back("release " + w(widget)->mName + " " + f(x) + " " + f(y)); }
+    void press(IxoObject* widget, float x, float y) override
+    {
+        mLog.push_back("press " + w(widget)->mName + " " + f(x) + " " + f(y));
+    }
+    void release(IxoObject* widget, float x, float y) override
+    {
+        mLog.push_back("release " + w(widget)->mName + " " + f(x) + " " + f(y));
+    }
     void enter(IxoObject* widget, float, float) override { mLog.push_back("enter " + w(widget)->mName); }
     void leave(IxoObject* widget, float, float) override { mLog.push_back("leave " + w(widget)->mName); }
     void reset(IxoObject* widget) override { mLog.push_back("reset " + w(widget)->mName); }
-    void keyDown(IxoObject* widget, int32_t key) override { mLog.push_back("widgetKeyDown " + w(widget)->mName + " " + std::to_string(key)); }
-    void keyUp(IxoObject* widget, int32_t key) override { mLog.push_back("widgetKeyUp " + w(widget)->mName + " " + std::to_string(key)); }
+    void keyDown(IxoObject* widget, int32_t key) override
+    {
+        mLog.push_back("widgetKeyDown " + w(widget)->mName + " " + std::to_string(key));
+    }
+    void keyUp(IxoObject* widget, int32_t key) override
+    {
+        mLog.push_back("widgetKeyUp " + w(widget)->mName + " " + std::to_string(key));
+    }
     bool isFocusable(IxoObject* widget) override { return w(widget)->mFocusable; }
     void setFocused(IxoObject* widget, bool focused) override
     {
@@ -71,7 +84,7 @@ public:
 
 private:
     std::string mName;
-    Lines&      mLog;
+    Lines& mLog;
 };
 
 class TestScreen : public IxoHandler {
@@ -94,15 +107,21 @@ public:
     void keyUp(int32_t key) override { mLog.push_back("keyUp " + std::to_string(key)); }
     void pointerDown(int32_t button) override { mLog.push_back("pointerDown " + std::to_string(button)); }
     void pointerUp(int32_t button) override { mLog.push_back("pointerUp " + std::to_string(button)); }
-    void hoverEnter(IxoObject* widget) override { mLog.push_back("hoverEnter " + FakeWidgetPort::w(widget)->mName); }
+    void hoverEnter(IxoObject* widget) override
+    {
+        mLog.push_back("hoverEnter " + FakeWidgetPort::w(widget)->mName);
+    }
     void hoverLeave() override { mLog.push_back("hoverLeave"); }
 
 private:
     Lines& mLog;
 };
 
-int    gClears = 0;
-void   countClear() { ++gClears; }
+int gClears = 0;
+void countClear()
+{
+    ++gClears;
+}
 
 // A screen with widgets A (0..10), B (20..30), C (5..15, overlapping A, added after it), a
 // focusable text field F (40..50) and another, G (60..70); the widget port is installed.
@@ -118,14 +137,14 @@ protected:
     }
     void TearDown() override { IxoHandler::setWidgetPort(mPrevious); }
 
-    Lines          log;
+    Lines log;
     FakeWidgetPort port{log};
-    FakeWidget     a{"A", 0, 0, 10, 10};
-    FakeWidget     b{"B", 20, 0, 10, 10};
-    FakeWidget     c{"C", 5, 0, 10, 10};
-    FakeWidget     fField{"F", 40, 0, 10, 10, true};
-    FakeWidget     g{"G", 60, 0, 10, 10, true};
-    TestScreen     screen{log};
+    FakeWidget a{"A", 0, 0, 10, 10};
+    FakeWidget b{"B", 20, 0, 10, 10};
+    FakeWidget c{"C", 5, 0, 10, 10};
+    FakeWidget fField{"F", 40, 0, 10, 10, true};
+    FakeWidget g{"G", 60, 0, 10, 10, true};
+    TestScreen screen{log};
 
 private:
     IxoWidgetPort* mPrevious = nullptr;
@@ -136,20 +155,22 @@ private:
 TEST_F(ScreenInput, PointerSequencesGiveTheExpectedCalls)
 {
     struct Step {
-        char  op;  // 'm' move, 'd' down, 'u' up
+        char op; // 'm' move, 'd' down, 'u' up
         float x;
     };
     struct Case {
-        const char*       title;
+        const char* title;
         std::vector<Step> steps;
-        Lines             expected;
+        Lines expected;
     };
     const std::vector<Case> cases = {
         {"moving onto a widget enters it", {{'m', 25}}, {"enter B", "hoverEnter B"}},
         {"moving straight from one widget to another gives no hoverLeave",
          {{'m', 25}, {'m', 2}},
          {"enter B", "hoverEnter B", "leave B", "enter A", "hoverEnter A"}},
-        {"moving off every widget leaves", {{'m', 25}, {'m', 100}}, {"enter B", "hoverEnter B", "leave B", "hoverLeave"}},
+        {"moving off every widget leaves",
+         {{'m', 25}, {'m', 100}},
+         {"enter B", "hoverEnter B", "leave B", "hoverLeave"}},
         {"moving within one widget does nothing more", {{'m', 21}, {'m', 29}}, {"enter B", "hoverEnter B"}},
         {"press and release on one widget",
          {{'d', 22}, {'u', 23}},
@@ -161,8 +182,8 @@ TEST_F(ScreenInput, PointerSequencesGiveTheExpectedCalls)
         {"the widget added first wins where two overlap", {{'d', 7}}, {"press A 7 5", "pointerDown 1"}},
         {"a press on a focusable widget gives it the focus, a later one moves it",
          {{'d', 45}, {'d', 65}},
-         {"press F 45 5", "focused F 1", "pointerDown 1", "press G 65 5", "focused F 0",
-          "focused G 1", "pointerDown 1"}},
+         {"press F 45 5", "focused F 1", "pointerDown 1", "press G 65 5", "focused F 0", "focused G 1",
+          "pointerDown 1"}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.title);
@@ -190,8 +211,8 @@ TEST_F(ScreenInput, FocusSurvivesTheLifecycleAndAPressOutside)
     screen.mouseDown(1, 45, 5);
     screen.mouseUp(1, 45, 5);
     EXPECT_EQ(screen.focused(), &fField);
-    screen.mouseDown(1, 100, 5);  // outside every widget
-    screen.mouseDown(1, 2, 5);    // a widget that cannot take the focus
+    screen.mouseDown(1, 100, 5); // outside every widget
+    screen.mouseDown(1, 2, 5);   // a widget that cannot take the focus
     screen.cover();
     screen.reveal();
     screen.exit();
@@ -206,10 +227,10 @@ TEST_F(ScreenInput, FocusSurvivesTheLifecycleAndAPressOutside)
 TEST_F(ScreenInput, LifecycleResetsAndForgetsTheHoveredAndPressedWidgets)
 {
     struct Case {
-        const char*                      title;
+        const char* title;
         std::function<void(TestScreen&)> act;
-        const char*                      hook;
-        bool                             inactive;
+        const char* hook;
+        bool inactive;
     };
     const std::vector<Case> cases = {
         {"exit", [](TestScreen& s) { s.exit(); }, "exit", true},
@@ -233,7 +254,7 @@ TEST_F(ScreenInput, LifecycleResetsAndForgetsTheHoveredAndPressedWidgets)
 
 TEST_F(ScreenInput, HiddenWidgetsAreNotHitAndDisabledPointerInputDoesNothing)
 {
-    a.mVisibleInTree = false;  // hidden through an ancestor, say
+    a.mVisibleInTree = false; // hidden through an ancestor, say
     EXPECT_EQ(screen.hitTest(2, 5), nullptr);
     EXPECT_EQ(screen.hitTest(7, 5), &c);
     a.mVisibleInTree = true;
@@ -266,7 +287,7 @@ TEST_F(ScreenInput, ScreenFindsItsEntitiesAndWidgetsByName)
     screen.addEntity("logo", &logo);
     EXPECT_EQ(screen.findEntity("logo"), &logo);
     EXPECT_EQ(screen.findUIEntity("logo"), nullptr);
-    EXPECT_EQ(screen.findEntity("B"), &b);  // widgets are named entities too
+    EXPECT_EQ(screen.findEntity("B"), &b); // widgets are named entities too
     EXPECT_EQ(screen.findUIEntity("B"), &b);
     EXPECT_EQ(screen.findEntity("nothing"), nullptr);
     screen.sendAppEvent(1001);
@@ -275,7 +296,7 @@ TEST_F(ScreenInput, ScreenFindsItsEntitiesAndWidgetsByName)
 
 TEST(IxoHandler, WithoutAWidgetPortNothingIsHitAndScreenHooksStillRun)
 {
-    Lines      log;
+    Lines log;
     TestScreen screen(log);
     FakeWidget a{"A", 0, 0, 10, 10, true};
     screen.addUIEntity("A", &a);
@@ -287,7 +308,7 @@ TEST(IxoHandler, WithoutAWidgetPortNothingIsHitAndScreenHooksStillRun)
 
 TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
 {
-    Lines      log;
+    Lines log;
     TestScreen screen(log);
     EXPECT_TRUE(screen.mInactive);
     screen.activate();
@@ -299,7 +320,7 @@ TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
     screen.buildSceneOnce();
     EXPECT_EQ(log, (Lines{"build", "activate", "state 0 ticks 0", "update 0.5", "exit", "activate"}));
 
-    Lines      early;
+    Lines early;
     TestScreen built(early);
     built.buildSceneOnce();
     built.activate();
@@ -308,14 +329,15 @@ TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
 
 TEST(IxoHandler, TickRunsViewsThenStatesThenUpdateWhileUpdating)
 {
-    Lines      log;
+    Lines log;
     TestScreen screen(log);
     screen.addView("scene", new LoggingView("scene", log));
     screen.addView("overlay", new LoggingView("overlay", log));
     screen.tick(0.25f);
     screen.mUpdating = false;
     screen.tick(0.25f);
-    EXPECT_EQ(log, (Lines{"view update scene 0.25", "view update overlay 0.25", "state 0 ticks 0", "update 0.25"}));
+    EXPECT_EQ(
+        log, (Lines{"view update scene 0.25", "view update overlay 0.25", "state 0 ticks 0", "update 0.25"}));
     EXPECT_FLOAT_EQ(screen.mTime, 0.25f);
     EXPECT_EQ(screen.views().count(), 2);
 }
@@ -325,16 +347,17 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
     IxoHandler::ClearFn previous = IxoHandler::setClearFunction(&countClear);
     struct Case {
         bool clear, skip, active;
-        int  clears;
+        int clears;
         bool drawn;
     };
     const std::vector<Case> cases = {
-        {false, false, false, 0, true}, {true, false, true, 1, true},  {true, false, false, 1, true},
+        {false, false, false, 0, true}, {true, false, true, 1, true}, {true, false, false, 1, true},
         {true, true, false, 0, false},  {false, true, true, 0, true},
     };
     for (const Case& tc : cases) {
-        SCOPED_TRACE(testing::Message() << "clear " << tc.clear << " skip " << tc.skip << " active " << tc.active);
-        Lines      log;
+        SCOPED_TRACE(testing::Message()
+                     << "clear " << tc.clear << " skip " << tc.skip << " active " << tc.active);
+        Lines log;
         TestScreen screen(log, tc.clear, tc.skip);
         screen.addView("scene", new LoggingView("scene", log));
         if (tc.active)
@@ -350,8 +373,8 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
 
 TEST(IxoHandler, NullViewIsRefused)
 {
-    Lines           log;
-    TestScreen      screen(log);
+    Lines log;
+    TestScreen screen(log);
     PloDebugCapture capture;
     EXPECT_EQ(screen.addView("scene", nullptr), 0);
     EXPECT_TRUE(capture.asserted("addView( ): view != 0"));

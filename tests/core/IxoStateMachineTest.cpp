@@ -77,7 +77,7 @@ TEST(IxoStateMachine, ChangesTakeEffectAsSpecifiedByKind)
 {
     struct Case {
         const char* name;
-        std::function<void(RecordingMachine&)> act;  // inside the first update of state 0
+        std::function<void(RecordingMachine&)> act; // inside the first update of state 0
         Lines expected;                             // the log of that update and the next
     };
     const std::vector<Case> cases = {

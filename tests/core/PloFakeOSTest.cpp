@@ -1,6 +1,6 @@
 // The fake platform behaves as the platform's file, window, prefs and service contracts say.
-#include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFakeOS.h"
+#include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(PloFakeOS, PrefsWindowAudioAndServiceCallsAreRecorded)
     EXPECT_TRUE(os.IxoOSApp_prefsLoadWithUid("install", key, loaded, 4));
     EXPECT_STREQ(key, "KEY0123456789012345678901234567X");
     EXPECT_EQ(std::memcmp(loaded, block, 4), 0);
-    EXPECT_FALSE(os.IxoOSApp_prefsLoad(key, loaded, 5));  // a block of another size is not this one
+    EXPECT_FALSE(os.IxoOSApp_prefsLoad(key, loaded, 5)); // a block of another size is not this one
     os.IxoOSApp_prefsSave("install", "", nullptr, 0);
     EXPECT_FALSE(os.IxoOSApp_prefsLoadWithUid("install", key, loaded, 4));
 

@@ -1,6 +1,6 @@
 // Resources: creation on demand, step counts, dependencies, packed files and every failure path.
-#include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResource.h"
+#include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResourceMgr.h"
 #include "engine/resource/IxoFileData.h"
 #include "engine/resource/IxoFileResource.h"
@@ -57,7 +57,7 @@ public:
 
 private:
     std::vector<int32_t> mIds;
-    IxoString*           mMade = nullptr;
+    IxoString* mMade = nullptr;
 };
 
 class TestFactory : public IxoFactory {
@@ -84,17 +84,20 @@ public:
         return nullptr;
     }
 
-    std::map<int32_t, std::string>          files;
+    std::map<int32_t, std::string> files;
     std::map<int32_t, std::vector<int32_t>> joins;
-    std::map<int32_t, int32_t>              loadInside;
-    std::vector<int32_t>                    created;
+    std::map<int32_t, int32_t> loadInside;
+    std::vector<int32_t> created;
 };
 
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        factory.files = {{1000, "one.bin"}, {1001, "two.bin"}, {1002, "logo.gvr"}, {1003, "pv00.qvr"},
+        factory.files = {{1000, "one.bin"},
+                         {1001, "two.bin"},
+                         {1002, "logo.gvr"},
+                         {1003, "pv00.qvr"},
                          {1004, "QPF_m.GVR"}};
         factory.joins = {{2000, {1000}}, {2001, {1000, 1001}}, {2002, {4242}}, {2003, {1001}}};
         factory.loadInside = {{2003, 1001}};
@@ -114,9 +117,9 @@ protected:
         return -1;
     }
 
-    PloFakeOS      os;
+    PloFakeOS os;
     IxoResourceMgr manager;
-    TestFactory    factory{&manager};
+    TestFactory factory{&manager};
 };
 
 } // namespace
@@ -154,7 +157,7 @@ TEST_F(Resources, DependentResourceTakesSixStepsAndCreatesTwoEntriesFirst)
     EXPECT_FALSE(manager.loadResource(2000));
     EXPECT_EQ(manager.resources().count(), 2);
     EXPECT_EQ(factory.created, (std::vector<int32_t>{2000, 1000}));
-    EXPECT_EQ(os.calls(), (Lines{}));  // the first step only starts the file's read
+    EXPECT_EQ(os.calls(), (Lines{})); // the first step only starts the file's read
     int calls = 1;
     while (!manager.loadResource(2000) && calls < 100)
         ++calls;
@@ -168,7 +171,7 @@ TEST_F(Resources, DependentResourceTakesSixStepsAndCreatesTwoEntriesFirst)
     int more = 0;
     while (!manager.loadResource(2001) && more < 100)
         ++more;
-    EXPECT_EQ(more + 1, 5 + 1);  // 1000 is loaded already; 1001 needs its five
+    EXPECT_EQ(more + 1, 5 + 1); // 1000 is loaded already; 1001 needs its five
     EXPECT_STREQ(static_cast<IxoString*>(manager.findResource(2001)->product())->getText(), "Hello!?");
 }
 
@@ -176,12 +179,12 @@ TEST_F(Resources, PackedFilesAreInvertedAndOthersAreNot)
 {
     struct Case {
         int32_t id;
-        Bytes   expected;
+        Bytes expected;
     };
     const std::vector<Case> cases = {
-        {1002, {'B', 'M', 0xFF, 0x00}},  // ".gvr": packed
-        {1003, {0xBD, 0xB2}},            // ".qvr": read as stored
-        {1004, {0xBD, 0xB2}},            // the mark is matched case by case
+        {1002, {'B', 'M', 0xFF, 0x00}}, // ".gvr": packed
+        {1003, {0xBD, 0xB2}},           // ".qvr": read as stored
+        {1004, {0xBD, 0xB2}},           // the mark is matched case by case
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -195,9 +198,9 @@ TEST_F(Resources, PackedFilesAreInvertedAndOthersAreNot)
 TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
 {
     struct Case {
-        const char*                             title;
-        std::function<void(PloFakeOS::File&)>   script;
-        bool                                    opened;
+        const char* title;
+        std::function<void(PloFakeOS::File&)> script;
+        bool opened;
     };
     const std::vector<Case> cases = {
         {"open fails", [](PloFakeOS::File& f) { f.openResult = kIxoOSFileFailed; }, false},
@@ -217,9 +220,9 @@ TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        PloFakeOS      caseOs;
+        PloFakeOS caseOs;
         IxoResourceMgr caseManager;
-        TestFactory    caseFactory(&caseManager);
+        TestFactory caseFactory(&caseManager);
         caseFactory.files = {{1000, "one.bin"}};
         c.script(caseOs.addFile("one.bin", {'H', 'e', 'l', 'l', 'o'}));
         PloDebugCapture capture;
@@ -332,7 +335,7 @@ TEST(IxoFileData, StatusAndStepSlotsFollowTheRead)
 {
     PloFakeOS os;
     os.addFile("one.bin", {1, 2, 3});
-    IxoString   path("one.bin", 0);
+    IxoString path("one.bin", 0);
     IxoFileData data(&path, false);
     EXPECT_EQ(data.currentState(IxoFileData::kStatusSlot), IxoFileData::kIdle);
     data.startRead(IxoFileData::kWholeFile);

@@ -32,7 +32,10 @@ PloFakeOS::File& PloFakeOS::addFile(const std::string& name, std::vector<uint8_t
     return entry;
 }
 
-int32_t PloFakeOS::openFiles() const { return static_cast<int32_t>(mOpen.size()); }
+int32_t PloFakeOS::openFiles() const
+{
+    return static_cast<int32_t>(mOpen.size());
+}
 
 PloFakeOS::Open* PloFakeOS::openOf(IxoOSFileHandle* handle) const
 {
@@ -44,7 +47,10 @@ PloFakeOS::Open* PloFakeOS::openOf(IxoOSFileHandle* handle) const
     return nullptr;
 }
 
-void PloFakeOS::ResetState() { log("ResetState"); }
+void PloFakeOS::ResetState()
+{
+    log("ResetState");
+}
 
 int32_t PloFakeOS::IxoOSApp_run()
 {
@@ -58,11 +64,20 @@ const char* PloFakeOS::IxoOSApp_platformName()
     return platformName.c_str();
 }
 
-void PloFakeOS::IxoOSApp_openDocument(const char* fileName) { log("IxoOSApp_openDocument", {text(fileName)}); }
+void PloFakeOS::IxoOSApp_openDocument(const char* fileName)
+{
+    log("IxoOSApp_openDocument", {text(fileName)});
+}
 
-void PloFakeOS::IxoOSApp_shellOpen(const char* target) { log("IxoOSApp_shellOpen", {text(target)}); }
+void PloFakeOS::IxoOSApp_shellOpen(const char* target)
+{
+    log("IxoOSApp_shellOpen", {text(target)});
+}
 
-void PloFakeOS::IxoOSApp_openHelp() { log("IxoOSApp_openHelp"); }
+void PloFakeOS::IxoOSApp_openHelp()
+{
+    log("IxoOSApp_openHelp");
+}
 
 bool PloFakeOS::IxoOSApp_setWindowShown(bool shown)
 {
@@ -112,12 +127,30 @@ void PloFakeOS::IxoOSApp_audioSetMusicVolume(float volume)
     musicVolume = volume;
 }
 
-void PloFakeOS::IxoOSApp_audioPauseMusic() { log("IxoOSApp_audioPauseMusic"); }
-void PloFakeOS::IxoOSApp_audioResumeMusic() { log("IxoOSApp_audioResumeMusic"); }
-void PloFakeOS::IxoOSApp_audioStopMusic() { log("IxoOSApp_audioStopMusic"); }
-void PloFakeOS::IxoOSApp_audioPauseAll() { log("IxoOSApp_audioPauseAll"); }
-void PloFakeOS::IxoOSApp_audioResumeAll() { log("IxoOSApp_audioResumeAll"); }
-void PloFakeOS::IxoOSApp_audioStopAll() { log("IxoOSApp_audioStopAll"); }
+void PloFakeOS::IxoOSApp_audioPauseMusic()
+{
+    log("IxoOSApp_audioPauseMusic");
+}
+void PloFakeOS::IxoOSApp_audioResumeMusic()
+{
+    log("IxoOSApp_audioResumeMusic");
+}
+void PloFakeOS::IxoOSApp_audioStopMusic()
+{
+    log("IxoOSApp_audioStopMusic");
+}
+void PloFakeOS::IxoOSApp_audioPauseAll()
+{
+    log("IxoOSApp_audioPauseAll");
+}
+void PloFakeOS::IxoOSApp_audioResumeAll()
+{
+    log("IxoOSApp_audioResumeAll");
+}
+void PloFakeOS::IxoOSApp_audioStopAll()
+{
+    log("IxoOSApp_audioStopAll");
+}
 
 int32_t PloFakeOS::IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name)
 {
@@ -204,7 +237,8 @@ int32_t PloFakeOS::IxoOSApp_fileRead(IxoOSFileHandle* handle, void* buffer, int3
     open->reads += 1;
     if (entry.failReadNumber != 0 && open->reads == entry.failReadNumber)
         return kIxoOSFileFailed;
-    size_t n = std::min(static_cast<size_t>(count), entry.bytes.size() - std::min(open->position, entry.bytes.size()));
+    size_t n = std::min(static_cast<size_t>(count),
+                        entry.bytes.size() - std::min(open->position, entry.bytes.size()));
     if (entry.readChunk > 0)
         n = std::min(n, static_cast<size_t>(entry.readChunk));
     if (n > 0)
@@ -252,8 +286,8 @@ void PloFakeOS::IxoOSApp_prefsSave(const char* folder, const char* key, const vo
     }
 }
 
-void PloFakeOS::IxoOSApp_vektServerCheckVersion(const char* apiKey, const char* platform, const char* clientVersion,
-                                                IxoOSVersionAnswer* answer)
+void PloFakeOS::IxoOSApp_vektServerCheckVersion(const char* apiKey, const char* platform,
+                                                const char* clientVersion, IxoOSVersionAnswer* answer)
 {
     log("IxoOSApp_vektServerCheckVersion", {text(apiKey), text(platform), text(clientVersion)});
     ServiceCall call{"CheckVersion", {text(apiKey), text(platform), text(clientVersion)}};
@@ -261,10 +295,12 @@ void PloFakeOS::IxoOSApp_vektServerCheckVersion(const char* apiKey, const char* 
     mServiceCalls.push_back(call);
 }
 
-void PloFakeOS::IxoOSApp_vektServerAuthenticate(const char* apiKey, const char* userName, const char* password,
-                                                const char* clientVersion, IxoOSAuthAnswer* answer)
+void PloFakeOS::IxoOSApp_vektServerAuthenticate(const char* apiKey, const char* userName,
+                                                const char* password, const char* clientVersion,
+                                                IxoOSAuthAnswer* answer)
 {
-    log("IxoOSApp_vektServerAuthenticate", {text(apiKey), text(userName), text(password), text(clientVersion)});
+    log("IxoOSApp_vektServerAuthenticate",
+        {text(apiKey), text(userName), text(password), text(clientVersion)});
     ServiceCall call{"Authenticate", {text(apiKey), text(userName), text(password), text(clientVersion)}};
     call.auth = answer;
     mServiceCalls.push_back(call);
@@ -280,17 +316,20 @@ void PloFakeOS::IxoOSApp_vektServerUploadGame(const char* apiKey, int32_t accoun
     mServiceCalls.push_back(call);
 }
 
-void PloFakeOS::IxoOSApp_vektServerDownloadMyBestGame(const char* apiKey, int32_t accountId, const char* modeName,
-                                                      const char* periodName, IxoOSGameAnswer* answer)
+void PloFakeOS::IxoOSApp_vektServerDownloadMyBestGame(const char* apiKey, int32_t accountId,
+                                                      const char* modeName, const char* periodName,
+                                                      IxoOSGameAnswer* answer)
 {
-    log("IxoOSApp_vektServerDownloadMyBestGame", {text(apiKey), std::to_string(accountId), text(modeName), text(periodName)});
-    ServiceCall call{"DownloadMyBestGame", {text(apiKey), std::to_string(accountId), text(modeName), text(periodName)}};
+    log("IxoOSApp_vektServerDownloadMyBestGame",
+        {text(apiKey), std::to_string(accountId), text(modeName), text(periodName)});
+    ServiceCall call{"DownloadMyBestGame",
+                     {text(apiKey), std::to_string(accountId), text(modeName), text(periodName)}};
     call.game = answer;
     mServiceCalls.push_back(call);
 }
 
-void PloFakeOS::IxoOSApp_vektServerDownloadBestGame(const char* apiKey, const char* modeName, const char* periodName,
-                                                    IxoOSGameAnswer* answer)
+void PloFakeOS::IxoOSApp_vektServerDownloadBestGame(const char* apiKey, const char* modeName,
+                                                    const char* periodName, IxoOSGameAnswer* answer)
 {
     log("IxoOSApp_vektServerDownloadBestGame", {text(apiKey), text(modeName), text(periodName)});
     ServiceCall call{"DownloadBestGame", {text(apiKey), text(modeName), text(periodName)}};
@@ -298,6 +337,12 @@ void PloFakeOS::IxoOSApp_vektServerDownloadBestGame(const char* apiKey, const ch
     mServiceCalls.push_back(call);
 }
 
-void PloFakeOS::IxoOSApp_vektServerStopCall() { log("IxoOSApp_vektServerStopCall"); }
+void PloFakeOS::IxoOSApp_vektServerStopCall()
+{
+    log("IxoOSApp_vektServerStopCall");
+}
 
-void PloFakeOS::IxoOSApp_shutdown() { log("IxoOSApp_shutdown"); }
+void PloFakeOS::IxoOSApp_shutdown()
+{
+    log("IxoOSApp_shutdown");
+}

@@ -1,6 +1,6 @@
 // The screens' colour clear and the OpenGL error log on a real context.
-#include "engine/core/IxoHandler.h"
 #include "engine/render/IxoGLScreen.h"
+#include "engine/core/IxoHandler.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/gl/PloGLContext.h"
 
@@ -61,7 +61,7 @@ TEST(IxoGLScreen, ErrorsAreWrittenWithTheirText)
     PloGLContext gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
     PloDebugCapture capture;
-    glEnable(0xFFFF);  // not a capability: an invalid enum
+    glEnable(0xFFFF); // not a capability: an invalid enum
     EXPECT_EQ(checkGLErrors(), 1);
     EXPECT_TRUE(capture.contains("glError: invalid enumerant\n"));
     EXPECT_EQ(checkGLErrors(), 0);
