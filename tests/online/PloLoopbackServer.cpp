@@ -201,7 +201,7 @@ void PloLoopbackServer::handle(int fd, const Step& step)
         if (request.size() > kMaxRequestBytes)
             break;
     }
-    {
+    if (!request.empty()) {
         std::lock_guard<std::mutex> hold(mLock);
         mRequests.push_back(request);
     }

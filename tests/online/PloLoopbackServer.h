@@ -47,11 +47,12 @@ public:
     // "http(s)://HOST:PORT" followed by the path.
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
 
-    // Raw requests read so far, in order.
+    // Raw requests read so far, in order (a connection that sent nothing adds none).
     std::vector<std::string> requests() const;
     // Connections taken so far, including those whose TLS handshake failed.
     size_t connections() const { return mConnections.load(); }
-    // TLS handshakes that failed (for example because the client refused the certificate).
+    // TLS handshakes that failed on the server's side. A client that rejects the certificate
+    // only after the handshake (a host-name mismatch under TLS 1.3) does not count here.
     size_t failedHandshakes() const { return mFailedHandshakes.load(); }
 
 private:
