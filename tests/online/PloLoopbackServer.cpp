@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +114,9 @@ bool PloLoopbackServer::start(std::vector<Step> script, std::chrono::millisecond
 {
     if (mListen != -1)
         return false;
+    // A client that hangs up mid-reply must not end the test program: OpenSSL writes to the
+    // socket without MSG_NOSIGNAL.
+    signal(SIGPIPE, SIG_IGN);
     mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
