@@ -13,8 +13,7 @@
 // in the engine may read memory that was never written. An index outside the array is
 // reported; get then answers a zero element, set does nothing and getPtr answers a scratch
 // element, never null, so an unchecked caller cannot crash.
-template <class T>
-class IxoArray : public IxoObject {
+template <class T> class IxoArray : public IxoObject {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
                   "IxoArray holds plain data only");
 
@@ -68,8 +67,8 @@ private:
         mSize = count;
     }
 
-    int32_t   mSize = 0;
+    int32_t mSize = 0;
     IxoBuffer mBuffer;
-    T*        mElements = nullptr;
-    T         mScratch{};
+    T* mElements = nullptr;
+    T mScratch{};
 };

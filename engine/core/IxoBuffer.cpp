@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-IxoBuffer::IxoBuffer(int32_t size) : IxoObject(0) { requestBuffer(size); }
+IxoBuffer::IxoBuffer(int32_t size) : IxoObject(0)
+{
+    requestBuffer(size);
+}
 
 IxoBuffer::IxoBuffer(int32_t size, const void* data) : IxoObject(0)
 {
@@ -17,7 +20,10 @@ IxoBuffer::IxoBuffer(int32_t size, const void* data) : IxoObject(0)
         std::memcpy(mData, data, static_cast<size_t>(mSize));
 }
 
-IxoBuffer::~IxoBuffer() { freeBlock(); }
+IxoBuffer::~IxoBuffer()
+{
+    freeBlock();
+}
 
 void IxoBuffer::freeBlock()
 {

@@ -32,7 +32,10 @@ IxoHandler* IxoHandlerStack::pop()
     return mElements[mTopIndex--];
 }
 
-IxoHandler* IxoHandlerStack::top() const { return mTopIndex >= 0 ? mElements[mTopIndex] : nullptr; }
+IxoHandler* IxoHandlerStack::top() const
+{
+    return mTopIndex >= 0 ? mElements[mTopIndex] : nullptr;
+}
 
 IxoHandler* IxoHandlerStack::at(int32_t index) const
 {

@@ -14,33 +14,31 @@ class IxoHandlerStack : public IxoObject {
 public:
     explicit IxoHandlerStack(int32_t capacity);
 
-    void        push(IxoHandler* handler);
+    void push(IxoHandler* handler);
     IxoHandler* pop();
     IxoHandler* top() const;
 
     // Calls fn (handler, dt) or fn (handler) for each element, bottom first.
-    template <class Fn>
-    void forEach(Fn&& fn, float dt)
+    template <class Fn> void forEach(Fn&& fn, float dt)
     {
         for (int32_t i = 0; i <= mTopIndex; ++i)
             fn(mElements[i], dt);
     }
-    template <class Fn>
-    void forEach(Fn&& fn)
+    template <class Fn> void forEach(Fn&& fn)
     {
         for (int32_t i = 0; i <= mTopIndex; ++i)
             fn(mElements[i]);
     }
 
     int32_t capacity() const { return mSize; }
-    int32_t topIndex() const { return mTopIndex; }  // -1 when empty
+    int32_t topIndex() const { return mTopIndex; } // -1 when empty
     int32_t count() const { return mTopIndex + 1; }
     // The element at index (0 is the bottom), or null outside the stack.
     IxoHandler* at(int32_t index) const;
 
 private:
-    int32_t      mSize = 0;
-    int32_t      mTopIndex = -1;
-    IxoBuffer    mBuffer;
+    int32_t mSize = 0;
+    int32_t mTopIndex = -1;
+    IxoBuffer mBuffer;
     IxoHandler** mElements = nullptr;
 };

@@ -6,6 +6,7 @@ namespace {
 constexpr const char* kNoKeyName = "- - -";
 
 // Indexed by code - kIxoKeyFirst. The lower-case letters repeat the upper-case names.
+// clang-format off
 constexpr const char* kKeyNames[kIxoKeyLast - kIxoKeyFirst + 1] = {
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
@@ -18,6 +19,7 @@ constexpr const char* kKeyNames[kIxoKeyLast - kIxoKeyFirst + 1] = {
     "HOME", "END", "DELETE", "ESC", "TAB", "CAPS LOCK",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14", "F15",
 };
+// clang-format on
 
 static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == 104);
 

@@ -16,17 +16,27 @@ IxoObject::IxoObject(int32_t /*unused*/) : mIDNum(gLastIDNum.fetch_add(1, std::m
 
 IxoObject::~IxoObject() = default;
 
-bool IxoObject::handleMessage(IxoMessage* /*message*/, int32_t /*param*/) { return false; }
+bool IxoObject::handleMessage(IxoMessage* /*message*/, int32_t /*param*/)
+{
+    return false;
+}
 
-bool IxoObject::command(int32_t /*id*/) { return false; }
+bool IxoObject::command(int32_t /*id*/)
+{
+    return false;
+}
 
-int32_t IxoObject::queryValue(int32_t /*value*/) { return 0; }
+int32_t IxoObject::queryValue(int32_t /*value*/)
+{
+    return 0;
+}
 
 void IxoObject::IxoObject_debugPrint()
 {
     // The trace text has no field for the lock.
-    IxoDebug_print("IxoObject::IxoObject_debugPrint:  mIDString = %s  mIDNum = %i  mRefCount = %i  mLock = \n",
-                   mIDString != nullptr ? mIDString : "(null)", mIDNum, mRefCount);
+    IxoDebug_print(
+        "IxoObject::IxoObject_debugPrint:  mIDString = %s  mIDNum = %i  mRefCount = %i  mLock = \n",
+        mIDString != nullptr ? mIDString : "(null)", mIDNum, mRefCount);
 }
 
 int32_t* IxoObject::fillResult(int32_t* result)
@@ -40,9 +50,15 @@ void IxoObject::hook6(int32_t /*value*/) {}
 
 void IxoObject::hook7(int32_t /*value*/) {}
 
-void IxoObject::retain() { ++mRefCount; }
+void IxoObject::retain()
+{
+    ++mRefCount;
+}
 
-void IxoObject::release() { --mRefCount; }
+void IxoObject::release()
+{
+    --mRefCount;
+}
 
 IxoObject* IxoObject::dropInitialRef()
 {
@@ -51,4 +67,7 @@ IxoObject* IxoObject::dropInitialRef()
     return this;
 }
 
-int32_t IxoObject::lastIDNum() { return gLastIDNum.load(std::memory_order_relaxed); }
+int32_t IxoObject::lastIDNum()
+{
+    return gLastIDNum.load(std::memory_order_relaxed);
+}

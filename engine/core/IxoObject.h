@@ -21,16 +21,16 @@ public:
     IxoObject(const IxoObject&) = delete;
     IxoObject& operator=(const IxoObject&) = delete;
 
-    virtual bool     handleMessage(IxoMessage* message, int32_t param);  // answers false
-    virtual bool     command(int32_t id);                                // answers false
-    virtual int32_t  queryValue(int32_t value);                          // answers 0
-    virtual void     IxoObject_debugPrint();
-    virtual int32_t* fillResult(int32_t* result);                        // stores 0, answers result
-    virtual void     hook6(int32_t value);
-    virtual void     hook7(int32_t value);
+    virtual bool handleMessage(IxoMessage* message, int32_t param); // answers false
+    virtual bool command(int32_t id);                               // answers false
+    virtual int32_t queryValue(int32_t value);                      // answers 0
+    virtual void IxoObject_debugPrint();
+    virtual int32_t* fillResult(int32_t* result); // stores 0, answers result
+    virtual void hook6(int32_t value);
+    virtual void hook7(int32_t value);
 
-    void       retain();
-    void       release();
+    void retain();
+    void release();
     // Lowers the count only when it is at least 1, so that a new object handed to a slot
     // ends with the slot's one reference. Answers the object.
     IxoObject* dropInitialRef();
@@ -38,10 +38,10 @@ public:
     // The serial number given to the most recently made object.
     static int32_t lastIDNum();
 
-    const char* mIDString = nullptr;  // never set by the engine; only the debug print shows it
-    int32_t     mIDNum;
-    int32_t     mRefCount = 1;
-    uint32_t    mLock = 0;
+    const char* mIDString = nullptr; // never set by the engine; only the debug print shows it
+    int32_t mIDNum;
+    int32_t mRefCount = 1;
+    uint32_t mLock = 0;
 };
 
 // Reference slots: a pointer field that holds one reference to the object it points to.
@@ -51,7 +51,7 @@ namespace IxoRef {
 // Retains the new object, then, when there is a slot, releases what it held and stores the
 // object. Assigning null empties the slot without releasing what it held.
 template <class T>
-    requires std::derived_from<T, IxoObject>
+requires std::derived_from<T, IxoObject>
 inline void assign(std::type_identity_t<T>* object, T** slot)
 {
     if (object != nullptr)
@@ -72,7 +72,7 @@ inline void assign(IxoObject* object, std::nullptr_t)
 
 // Releases the object the slot holds, if any, and empties the slot.
 template <class T>
-    requires std::derived_from<T, IxoObject>
+requires std::derived_from<T, IxoObject>
 inline void clear(T** slot)
 {
     if (slot == nullptr)

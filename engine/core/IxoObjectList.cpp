@@ -7,7 +7,10 @@
 IxoObjectList::IxoObjectList() : IxoObject(0) {}
 
 // A derived onRemove cannot run from here, so the nodes simply go.
-IxoObjectList::~IxoObjectList() { deleteNodes(false); }
+IxoObjectList::~IxoObjectList()
+{
+    deleteNodes(false);
+}
 
 void IxoObjectList::append(int32_t id, const char* name, IxoObject* object)
 {
@@ -49,7 +52,10 @@ IxoObjectListNode* IxoObjectList::findByName(const char* name) const
 
 void IxoObjectList::onRemove(IxoObjectListEntry* /*entry*/) {}
 
-void IxoObjectList::clear() { deleteNodes(true); }
+void IxoObjectList::clear()
+{
+    deleteNodes(true);
+}
 
 void IxoObjectList::deleteNodes(bool notify)
 {

@@ -15,14 +15,13 @@ public:
     ~IxoObjectList() override;
 
     // A new entry at the end with the next free id; answers the id.
-    int32_t             add(const char* name, IxoObject* object);
+    int32_t add(const char* name, IxoObject* object);
     // A new unnamed entry at the end; the next free id moves past id.
-    void                addWithId(int32_t id, IxoObject* object);
+    void addWithId(int32_t id, IxoObject* object);
     // The first node, in insertion order, whose name equals the text; unnamed entries never match.
-    IxoObjectListNode*  findByName(const char* name) const;
+    IxoObjectListNode* findByName(const char* name) const;
 
-    template <class Fn>
-    void forEach(Fn&& fn, float dt)
+    template <class Fn> void forEach(Fn&& fn, float dt)
     {
         for (IxoObjectListNode* node = mFirst; node != nullptr;) {
             IxoObjectListNode* next = node->mNext;
@@ -32,20 +31,20 @@ public:
     }
 
     // Removes every entry, last first, calling onRemove for each; the next free id stays.
-    void                clear();
+    void clear();
     // Called by clear for each entry it removes.
-    virtual void        onRemove(IxoObjectListEntry* entry);
+    virtual void onRemove(IxoObjectListEntry* entry);
 
-    IxoObjectListNode*  first() const { return mFirst; }
-    int32_t             count() const { return mCount; }
-    int32_t             nextId() const { return mNextId; }
+    IxoObjectListNode* first() const { return mFirst; }
+    int32_t count() const { return mCount; }
+    int32_t nextId() const { return mNextId; }
 
 private:
-    void                append(int32_t id, const char* name, IxoObject* object);
-    void                deleteNodes(bool notify);
+    void append(int32_t id, const char* name, IxoObject* object);
+    void deleteNodes(bool notify);
 
-    IxoObjectListNode*  mFirst = nullptr;
-    IxoObjectListNode*  mLast = nullptr;
-    int32_t             mNextId = kFirstId;
-    int32_t             mCount = 0;
+    IxoObjectListNode* mFirst = nullptr;
+    IxoObjectListNode* mLast = nullptr;
+    int32_t mNextId = kFirstId;
+    int32_t mCount = 0;
 };

@@ -16,4 +16,7 @@ IxoObjectListNode::IxoObjectListNode(int32_t id, const char* name, IxoObject* ob
     }
 }
 
-IxoObjectListNode::~IxoObjectListNode() { delete[] mEntry.name; }
+IxoObjectListNode::~IxoObjectListNode()
+{
+    delete[] mEntry.name;
+}

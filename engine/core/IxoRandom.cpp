@@ -11,7 +11,10 @@ constinit std::atomic<uint32_t> gState{IxoRandom::kDefaultSeed};
 
 } // namespace
 
-void ixoSrand(uint32_t seed) { gState.store(seed, std::memory_order_relaxed); }
+void ixoSrand(uint32_t seed)
+{
+    gState.store(seed, std::memory_order_relaxed);
+}
 
 int32_t ixoRand()
 {

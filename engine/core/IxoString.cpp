@@ -19,7 +19,10 @@ IxoString::IxoString(const char* text, int32_t capacity) : IxoObject(0)
     mBuffer.setString(text);
 }
 
-void IxoString::setText(const char* text) { mBuffer.setString(text); }
+void IxoString::setText(const char* text)
+{
+    mBuffer.setString(text);
+}
 
 void IxoString::append(char c)
 {
@@ -47,6 +50,6 @@ int32_t IxoString::length() const
 {
     if (mBuffer.empty())
         return 0;
-    return static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(mBuffer.data()),
-                                        static_cast<size_t>(mBuffer.size())));
+    return static_cast<int32_t>(
+        strnlen(reinterpret_cast<const char*>(mBuffer.data()), static_cast<size_t>(mBuffer.size())));
 }

@@ -13,16 +13,16 @@ public:
     IxoString(const char* text, int32_t capacity);
 
     // Copies the text in, growing the block when needed; the capacity is unchanged.
-    void        setText(const char* text);
+    void setText(const char* text);
     // Appends while the length is below the capacity; a full string ignores it silently.
-    void        append(char c);
-    void        removeLast();
+    void append(char c);
+    void removeLast();
 
-    const char* getText() const;  // never null
-    int32_t     length() const;
-    int32_t     capacity() const { return mCapacity; }
+    const char* getText() const; // never null
+    int32_t length() const;
+    int32_t capacity() const { return mCapacity; }
 
 private:
     IxoBuffer mBuffer;
-    int32_t   mCapacity = 0;
+    int32_t mCapacity = 0;
 };

@@ -10,7 +10,10 @@ constinit IxoTypeIdRegistry gRegistry;
 
 } // namespace
 
-IxoTypeIdRegistry::~IxoTypeIdRegistry() { releaseAll(); }
+IxoTypeIdRegistry::~IxoTypeIdRegistry()
+{
+    releaseAll();
+}
 
 int32_t IxoTypeIdRegistry::registerTypeId(const char* name)
 {
@@ -44,8 +47,17 @@ void IxoTypeIdRegistry::releaseAll()
     }
 }
 
-int32_t registerTypeId(const char* name) { return gRegistry.registerTypeId(name); }
+int32_t registerTypeId(const char* name)
+{
+    return gRegistry.registerTypeId(name);
+}
 
-const char* typeIdName(int32_t id) { return gRegistry.nameOf(id); }
+const char* typeIdName(int32_t id)
+{
+    return gRegistry.nameOf(id);
+}
 
-void releaseTypeIds() { gRegistry.releaseAll(); }
+void releaseTypeIds()
+{
+    gRegistry.releaseAll();
+}

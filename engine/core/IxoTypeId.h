@@ -17,18 +17,18 @@ public:
     IxoTypeIdRegistry& operator=(const IxoTypeIdRegistry&) = delete;
 
     // Answers the name's identifier, or -1 when the table is full or the name is null.
-    int32_t     registerTypeId(const char* name);
+    int32_t registerTypeId(const char* name);
     // The name registered under the identifier, or null.
     const char* nameOf(int32_t id) const;
     // Frees every stored name; the table is empty again afterwards.
-    void        releaseAll();
+    void releaseAll();
 
 private:
     char* mNames[kCapacity] = {};
 };
 
 // The program's registry.
-int32_t     registerTypeId(const char* name);
+int32_t registerTypeId(const char* name);
 const char* typeIdName(int32_t id);
 // Called at shut-down.
-void        releaseTypeIds();
+void releaseTypeIds();

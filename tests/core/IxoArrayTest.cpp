@@ -9,7 +9,7 @@ namespace {
 // Shaped like the 16-byte records the state machine keeps in an array.
 struct Record {
     int32_t a, b, c;
-    float   d;
+    float d;
 };
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(IxoBuffer, ResizeKeepsContentsAndZeroEmpties)
     buffer.resize(0);
     EXPECT_TRUE(buffer.empty());
     EXPECT_EQ(buffer.size(), 0);
-    buffer.resize(3);  // an empty buffer can grow again
+    buffer.resize(3); // an empty buffer can grow again
     EXPECT_EQ(buffer.size(), 3);
 }
 
@@ -93,7 +93,7 @@ TEST(IxoBuffer, SetStringGrowsButNeedsABlockAndAText)
 
     IxoBuffer large(32);
     large.setString("hi");
-    EXPECT_EQ(large.size(), 32);  // never shrinks
+    EXPECT_EQ(large.size(), 32); // never shrinks
     EXPECT_STREQ(reinterpret_cast<const char*>(large.data()), "hi");
     large.setString(nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(large.data()), "hi");
@@ -109,7 +109,7 @@ TEST(IxoBuffer, AttachTakesTheBlockAndFreesTheOldOne)
     EXPECT_EQ(buffer.data(), block);
     EXPECT_EQ(bytesOf(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 
-    buffer.attach(block, 5);  // its own block again: kept, not freed
+    buffer.attach(block, 5); // its own block again: kept, not freed
     EXPECT_EQ(buffer.data(), block);
     EXPECT_EQ(buffer.data()[4], 5);
 

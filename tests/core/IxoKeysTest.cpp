@@ -18,9 +18,9 @@ TEST(IxoKeys, NameOfEveryCode)
         expected[53 + i] = std::to_string(i);
         expected[63 + i] = "PAD " + std::to_string(i);
     }
-    const char* named[] = {"LEFT ARROW", "RIGHT ARROW", "UP ARROW", "DOWN ARROW", "SPACE", "SHIFT",
-                           "CTRL", "ENTER", "PAD ENTER", "PAGE UP", "PAGE DOWN", "HOME", "END",
-                           "DELETE", "ESC", "TAB", "CAPS LOCK"};
+    const char* named[] = {"LEFT ARROW", "RIGHT ARROW", "UP ARROW",  "DOWN ARROW", "SPACE",     "SHIFT",
+                           "CTRL",       "ENTER",       "PAD ENTER", "PAGE UP",    "PAGE DOWN", "HOME",
+                           "END",        "DELETE",      "ESC",       "TAB",        "CAPS LOCK"};
     for (int i = 0; i < 17; ++i)
         expected[73 + i] = named[i];
     for (int i = 1; i <= 15; ++i)
@@ -38,16 +38,20 @@ TEST(IxoKeys, NameOfEveryCode)
 TEST(IxoKeys, NamedCodesAndRanges)
 {
     struct Case {
-        int32_t     code;
+        int32_t code;
         const char* name;
     };
     const Case cases[] = {
-        {kIxoKeyUpperA, "A"}, {kIxoKeyLowerA, "A"}, {kIxoKeyUpperZ, "Z"}, {kIxoKeyLowerZ, "Z"},
-        {ixoKeyUpper('Q'), "Q"}, {ixoKeyLower('q'), "Q"}, {ixoKeyDigit(7), "7"},
-        {kIxoKeyPad0, "PAD 0"}, {kIxoKeyPad9, "PAD 9"}, {ixoKeyPad(4), "PAD 4"},
-        {kIxoKeyLeft, "LEFT ARROW"}, {kIxoKeyDown, "DOWN ARROW"}, {kIxoKeyPadEnter, "PAD ENTER"},
-        {kIxoKeyDelete, "DELETE"}, {kIxoKeyCapsLock, "CAPS LOCK"}, {kIxoKeyF1, "F1"},
-        {ixoKeyF(12), "F12"}, {kIxoKeyF15, "F15"}, {kIxoKeyNone, "- - -"},
+        {kIxoKeyUpperA, "A"},           {kIxoKeyLowerA, "A"},
+        {kIxoKeyUpperZ, "Z"},           {kIxoKeyLowerZ, "Z"},
+        {ixoKeyUpper('Q'), "Q"},        {ixoKeyLower('q'), "Q"},
+        {ixoKeyDigit(7), "7"},          {kIxoKeyPad0, "PAD 0"},
+        {kIxoKeyPad9, "PAD 9"},         {ixoKeyPad(4), "PAD 4"},
+        {kIxoKeyLeft, "LEFT ARROW"},    {kIxoKeyDown, "DOWN ARROW"},
+        {kIxoKeyPadEnter, "PAD ENTER"}, {kIxoKeyDelete, "DELETE"},
+        {kIxoKeyCapsLock, "CAPS LOCK"}, {kIxoKeyF1, "F1"},
+        {ixoKeyF(12), "F12"},           {kIxoKeyF15, "F15"},
+        {kIxoKeyNone, "- - -"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(getKeyName(c.code), c.name) << c.code;

@@ -26,10 +26,12 @@ TEST(IxoObjectList, AddNumbersEntriesInInsertionOrder)
     EXPECT_EQ(list.count(), 3);
 
     std::vector<IxoObject*> order;
-    list.forEach([&order](IxoObject* object, float dt) {
-        EXPECT_EQ(dt, 0.5f);
-        order.push_back(object);
-    }, 0.5f);
+    list.forEach(
+        [&order](IxoObject* object, float dt) {
+            EXPECT_EQ(dt, 0.5f);
+            order.push_back(object);
+        },
+        0.5f);
     EXPECT_EQ(order, (std::vector<IxoObject*>{&a, &b, &c}));
     // The list does not retain what it holds.
     EXPECT_EQ(a.mRefCount, 1);

@@ -60,7 +60,7 @@ TEST(IxoObject, CountsAreBookkeepingOnly)
     EXPECT_EQ(object.mRefCount, 0);
     object.release();
     object.release();
-    EXPECT_EQ(object.mRefCount, -2);  // still alive: nothing is deleted by a count
+    EXPECT_EQ(object.mRefCount, -2); // still alive: nothing is deleted by a count
     object.retain();
     EXPECT_EQ(object.mRefCount, -1);
 }
@@ -93,16 +93,14 @@ TEST(IxoRef, AssignCases)
     enum Assigned { kNew, kSame, kNull };
     struct Case {
         const char* what;
-        bool        slotHoldsOld;
-        Assigned    assigned;
-        int         oldCount;
-        int         newCount;
+        bool slotHoldsOld;
+        Assigned assigned;
+        int oldCount;
+        int newCount;
     };
     const Case cases[] = {
-        {"new into empty", false, kNew, 1, 2},
-        {"new over old", true, kNew, 0, 2},
-        {"same object again", true, kSame, 1, 1},
-        {"null over old", true, kNull, 1, 1},
+        {"new into empty", false, kNew, 1, 2},    {"new over old", true, kNew, 0, 2},
+        {"same object again", true, kSame, 1, 1}, {"null over old", true, kNull, 1, 1},
         {"null into empty", false, kNull, 1, 1},
     };
     for (const Case& c : cases) {
@@ -127,7 +125,7 @@ TEST(IxoRef, ClearReleasesWhatTheSlotHeld)
     IxoRef::clear(&slot);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(object.mRefCount, 0);
-    IxoRef::clear(&slot);  // an empty slot stays empty
+    IxoRef::clear(&slot); // an empty slot stays empty
     EXPECT_EQ(object.mRefCount, 0);
     IxoRef::clear(nullptr);
 }

@@ -25,7 +25,7 @@ std::vector<int32_t> referenceDraws(uint32_t seed, int count)
 TEST(IxoRandom, KnownFirstDraws)
 {
     struct Case {
-        uint32_t             seed;
+        uint32_t seed;
         std::vector<int32_t> first;
     };
     const Case cases[] = {

@@ -11,21 +11,21 @@ TEST(IxoString, Table)
 {
     struct Case {
         const char* text;
-        int32_t     capacity;
-        int32_t     shownCapacity;
+        int32_t capacity;
+        int32_t shownCapacity;
         const char* shownText;
         const char* afterAppend;
-        const char* afterFill;    // appending 20 'x'
+        const char* afterFill; // appending 20 'x'
         const char* afterRemove;
     };
     const Case cases[] = {
         {"ABC", 0, 3, "ABC", "ABC", "ABC", "AB"},
         {"ABC", -4, 3, "ABC", "ABC", "ABC", "AB"},
         {"ABC", 5, 5, "ABC", "ABCx", "ABCxx", "AB"},
-        {"ABCDEF", 4, 4, "ABCDEF", "ABCDEF", "ABCDEF", "ABCDE"},  // longer than its capacity
+        {"ABCDEF", 4, 4, "ABCDEF", "ABCDEF", "ABCDEF", "ABCDE"}, // longer than its capacity
         {"", 3, 3, "", "x", "xxx", ""},
         {nullptr, 3, 3, "", "x", "xxx", ""},
-        {"", 0, 0, "", "", "", ""},             // no block: can never hold text
+        {"", 0, 0, "", "", "", ""}, // no block: can never hold text
         {nullptr, 0, 0, "", "", "", ""},
         {"A", 1, 1, "A", "A", "A", ""},
     };

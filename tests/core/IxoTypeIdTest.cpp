@@ -21,7 +21,7 @@ TEST(IxoTypeId, IdsAreDenseInOrderOfFirstRegistrationAndRepeatsAnswerTheSame)
     EXPECT_EQ(registry->registerTypeId("kKorPloFXPlomirinoEcho"), 2);
     EXPECT_EQ(registry->registerTypeId("KorPloFXHardDropTrail"), 1);
     EXPECT_EQ(registry->registerTypeId("kIxoQuadStripEntity"), 0);
-    EXPECT_EQ(registry->registerTypeId("kIxoQuadStripEntit"), 3);  // a prefix is another name
+    EXPECT_EQ(registry->registerTypeId("kIxoQuadStripEntit"), 3); // a prefix is another name
     EXPECT_STREQ(registry->nameOf(1), "KorPloFXHardDropTrail");
     EXPECT_EQ(registry->nameOf(4), nullptr);
     EXPECT_EQ(registry->nameOf(-1), nullptr);
