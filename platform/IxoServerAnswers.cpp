@@ -7,6 +7,7 @@ namespace {
 
 constexpr size_t kServerDateLength = 20;
 
+// Both copies end at the first zero unit, like the zero-terminated texts they stand for.
 template <typename Convert>
 void copyText(const SoapText& text, char* out, size_t capacity, Convert convert)
 {
@@ -15,11 +16,9 @@ void copyText(const SoapText& text, char* out, size_t capacity, Convert convert)
     size_t length = 0;
     if (text) {
         for (char16_t unit : *text) {
-            if (length + 1 >= capacity)
+            if (unit == 0 || length + 1 >= capacity)
                 break;
-            if (!convert(unit, out[length]))
-                break;
-            ++length;
+            out[length++] = convert(unit);
         }
     }
     out[length] = 0;
@@ -48,21 +47,12 @@ int fieldNumber(const char* text, size_t from, size_t count)
 
 void IxoServerText_toLatin1(const SoapText& text, char* out, size_t capacity)
 {
-    copyText(text, out, capacity, [](char16_t unit, char& byte) {
-        // A zero unit would end the text early; it is not Latin-1 text either.
-        byte = (unit != 0 && unit <= 0xFF) ? static_cast<char>(unit) : '?';
-        return true;
-    });
+    copyText(text, out, capacity, [](char16_t unit) { return unit <= 0xFF ? static_cast<char>(unit) : '?'; });
 }
 
 void IxoServerText_lowBytes(const SoapText& text, char* out, size_t capacity)
 {
-    copyText(text, out, capacity, [](char16_t unit, char& byte) {
-        if (unit == 0)
-            return false;
-        byte = static_cast<char>(unit & 0xFF);
-        return true;
-    });
+    copyText(text, out, capacity, [](char16_t unit) { return static_cast<char>(unit & 0xFF); });
 }
 
 uint32_t ParseServerDate(const SoapText& text)

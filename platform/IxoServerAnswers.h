@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // Texts of the service become 8-bit texts of the game: Latin-1, '?' for every UTF-16 unit
-// outside it; a missing text gives an empty one. At most capacity - 1 characters are written,
-// always followed by a zero.
+// outside it, up to the first zero unit; a missing text gives an empty one. At most
+// capacity - 1 characters are written, always followed by a zero.
 void IxoServerText_toLatin1(const SoapText& text, char* out, size_t capacity);
 // The low byte of each UTF-16 unit, up to the first zero unit, cut like the above.
 void IxoServerText_lowBytes(const SoapText& text, char* out, size_t capacity);
