@@ -237,8 +237,8 @@ void IxoWIN32ServiceCalls::Shutdown(uint32_t waitMs)
         if (call->WaitFor(left.count() > 0 ? static_cast<uint32_t>(left.count()) : 0)) {
             EndCall(call);
         } else {
-            IxoDebug_print("IxoWIN32App: a service call did not end in time and is left to the ending process");
-            call->Detach();
+            IxoDebug_print("IxoWIN32App: a service call did not end in time; its thread will delete it");
+            call->ReleaseToThread();
         }
     }
 }

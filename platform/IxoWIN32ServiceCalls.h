@@ -49,8 +49,8 @@ public:
     void PollServerCalls();
 
     // Aborts and stops every call in flight and waits at most the given time in all for their
-    // threads; records are not written. A worker that still has not ended (stuck in the system)
-    // is let go with its object, which the ending process takes along.
+    // threads; records are not written. A call that still has not ended (stuck in the system) is
+    // handed to its own thread, which deletes it when it returns, if the process lasts that long.
     void Shutdown(uint32_t waitMs = kShutdownWaitMs);
 
     // Calls whose slot is busy, and orphans not yet deleted.

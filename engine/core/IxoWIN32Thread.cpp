@@ -88,10 +88,18 @@ bool IxoWIN32Thread::WaitFor(uint32_t milliseconds)
     return mSignal.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return mEnded; });
 }
 
-void IxoWIN32Thread::Detach()
+void IxoWIN32Thread::ReleaseToThread()
 {
-    if (mThread.joinable())
-        mThread.detach();
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (!mEnded && mThread.joinable()) {
+            mDeleteOnEnd = true;
+            mThread.detach();
+            return;
+        }
+    }
+    Wait();
+    delete this;
 }
 
 bool IxoWIN32Thread::SleepWhileRunning(uint32_t milliseconds)
@@ -113,11 +121,16 @@ int IxoWIN32Thread::ThreadEntry(IxoWIN32Thread* thread)
         }
         if (!skip)
             thread->Run();
+        bool deleteObject;
         {
             std::lock_guard<std::mutex> guard(thread->mLock);
             thread->mEnded = true;
+            deleteObject = thread->mDeleteOnEnd;
         }
-        thread->mSignal.notify_all();
+        if (deleteObject)
+            delete thread; // nobody waits for it any more; see ReleaseToThread
+        else
+            thread->mSignal.notify_all();
     }
     cLiveCount.fetch_sub(1, std::memory_order_acq_rel);
     return 0;

@@ -36,9 +36,11 @@ public:
     // Waits at most the given time for the body to have returned; true when it has. A thread
     // that ended is still joined by Wait (or the destructor), which then returns at once.
     bool WaitFor(uint32_t milliseconds);
-    // Gives up the thread without joining it: only for a process that is ending and cannot wait
-    // for a worker stuck in a system call. The object must then outlive the thread.
-    void Detach();
+    // For an owner that cannot wait any longer (the process is ending) for a worker that may be
+    // stuck in a system call: the object, made with new, goes to its own thread, which deletes
+    // it when the body returns; an ended thread is joined and its object deleted at once. The
+    // caller must not touch the object afterwards.
+    void ReleaseToThread();
 
     bool IsCreated() const { return mThread.joinable(); }
     bool IsSuspended() const { return mSuspended.load(std::memory_order_acquire); }
@@ -69,6 +71,7 @@ private:
     bool mGateOpen = false;
     bool mSkipBody = false;
     bool mEnded = false;
+    bool mDeleteOnEnd = false;
 
     static std::atomic<int> cLiveCount;
     static std::atomic<uint32_t> cNextThreadId;

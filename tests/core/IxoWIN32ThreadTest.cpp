@@ -21,8 +21,7 @@ public:
     ~PloPollingThread() override
     {
         Stop();
-        if (!WaitFor(kHangMs))
-            Detach(); // the test has failed already; do not hang the whole run
+        EXPECT_TRUE(WaitFor(kHangMs));
         Wait();
     }
 
@@ -159,4 +158,46 @@ TEST(IxoWIN32Thread, ASecondCreateIsRefused)
     EXPECT_TRUE(capture.asserted("Create( ): mThread == 0"));
     EXPECT_EQ(thread.ThreadId(), id);
     thread.Start();
+}
+
+TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)
+{
+    static std::atomic<int> deleted{0};
+    static std::atomic<bool> letGo{false};
+    // A body stuck where a stop cannot reach it, until the test lets it go.
+    class Stuck : public IxoWIN32Thread {
+    public:
+        ~Stuck() override { ++deleted; }
+    protected:
+        void Run() override
+        {
+            while (!letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    deleted = 0;
+    letGo = false;
+    const int baseline = IxoWIN32Thread::LiveCount();
+
+    Stuck* stuck = new Stuck;
+    ASSERT_TRUE(stuck->Create());
+    stuck->Start();
+    stuck->Stop();
+    EXPECT_FALSE(stuck->WaitFor(20));
+    stuck->ReleaseToThread();
+    EXPECT_EQ(deleted, 0);
+    letGo = true;
+
+    Stuck* ended = new Stuck;
+    ASSERT_TRUE(ended->Create());
+    ended->Start();
+    ASSERT_TRUE(ended->WaitFor(kHangMs));
+    ended->ReleaseToThread(); // deleted at once
+    EXPECT_GE(deleted, 1);
+
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    while ((deleted < 2 || IxoWIN32Thread::LiveCount() != baseline) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);
 }
