@@ -224,8 +224,9 @@ TEST_F(IxoWIN32ServiceCallsTest, TheStopCallOnlyLogsAndTheAnswerStillArrives)
     auto record = pending<IxoOSGameAnswer>();
     calls.vektServerUploadGame("K", 1, &record->game, &status);
     calls.vektServerStopCall();
-    EXPECT_TRUE(capture.contains("IxoWIN32App::IxoOSApp_vektServerStopCall"));
     ASSERT_TRUE(pollUntil(calls, [&] { return status != kIxoOSAnswerPending; }));
+    // Read once the worker, which logs too, is gone.
+    EXPECT_TRUE(capture.contains("IxoWIN32App::IxoOSApp_vektServerStopCall"));
     EXPECT_EQ(status, kIxoOSAnswerSuccess);
     expectNothingLeft(calls);
 }
