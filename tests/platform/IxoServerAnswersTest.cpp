@@ -1,11 +1,10 @@
 // Copying finished answers into the caller's answer records, and the service's date texts.
 #include "platform/IxoServerAnswers.h"
+#include "tests/support/PloScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -41,32 +40,6 @@ bool allZeroButStatus(const Record& record)
             return false;
     return true;
 }
-
-// Sets the time zone for one scope and puts the previous one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* previous = std::getenv("TZ");
-        mHadPrevious = previous != nullptr;
-        if (mHadPrevious)
-            mPrevious = previous;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (mHadPrevious)
-            setenv("TZ", mPrevious.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool mHadPrevious = false;
-    std::string mPrevious;
-};
 
 } // namespace
 
@@ -120,7 +93,7 @@ TEST(IxoServerAnswers, ServerDatesAreLocalTimeOfExactlyTwentyCharacters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.stamp));
-        ScopedTimeZone zone(c.zone);
+        PloScopedTimeZone zone(c.zone);
         EXPECT_EQ(ParseServerDate(u16(c.text)), c.stamp);
     }
     EXPECT_EQ(ParseServerDate(std::nullopt), 0u);
@@ -206,7 +179,7 @@ TEST(IxoServerAnswers, UploadStatusIgnoresTheBooleanAnswer)
 
 TEST(IxoServerAnswers, GameAnswer)
 {
-    ScopedTimeZone zone("UTC");
+    PloScopedTimeZone zone("UTC");
     GameStruct game;
     game.lpm = 12;
     game.zivodadozi_id = 99;
