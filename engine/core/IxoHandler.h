@@ -1,0 +1,103 @@
+// IxoHandler: the base of every screen on the application's stack.
+#pragma once
+
+#include "engine/core/IxoObjectList.h"
+#include "engine/core/IxoStateMachine.h"
+#include "engine/core/IxoViewBase.h"
+#include "engine/core/IxoWidgetPort.h"
+
+#include <cstdint>
+
+// A screen owns its views (updated and drawn in insertion order, deleted with the screen),
+// knows its entities and widgets by name (they belong to the views' scene trees), and routes
+// pointer and key input to its widgets before its own hooks. It builds its scene once, on its
+// first activation.
+//
+// The hovered, pressed and focused widgets are plain pointers: a screen that takes a widget
+// out of its scene must first clear them (setFocus (null); the others clear on exit).
+class IxoHandler : public IxoStateMachine {
+public:
+    IxoHandler(bool clearScreen, bool skipWhenInactive, int32_t slotCount);
+    ~IxoHandler() override;
+
+    // Hooks every concrete screen supplies.
+    virtual void onAppEvent(int32_t eventId) = 0;
+    virtual void update(float dt) = 0;
+    virtual void buildScene() = 0;
+    virtual void hook15() = 0;
+    virtual void onActivate() = 0;
+    virtual void onExit() = 0;
+    virtual void onCovered() = 0;
+    virtual void onRevealed() = 0;
+    // Hooks with empty defaults.
+    virtual void onFocusLost();
+    virtual void keyDown(int32_t key);
+    virtual void keyUp(int32_t key);
+    virtual void pointerDown(int32_t button);
+    virtual void pointerUp(int32_t button);
+    virtual void hoverEnter(IxoObject* widget);
+    virtual void hoverLeave();
+    virtual void hook27(int32_t value);
+
+    // Lifecycle, called by the application.
+    void       activate();
+    void       exit();
+    void       cover();
+    void       reveal();
+    void       tick(float dt);
+    void       draw();
+
+    // Input, called by the application; coordinates in game-area pixels.
+    void       routeKeyDown(int32_t key);
+    void       routeKeyUp(int32_t key);
+    void       mouseDown(int32_t button, float x, float y);
+    void       mouseUp(int32_t button, float x, float y);
+    void       mouseMove(float x, float y);
+
+    // Scene building. The screen takes ownership of its views.
+    int32_t    addView(const char* name, IxoViewBase* view);
+    void       addEntity(const char* name, IxoObject* entity);
+    // Adds to the widgets and to the named entities.
+    void       addUIEntity(const char* name, IxoObject* widget);
+    IxoObject* findEntity(const char* name) const;
+    IxoObject* findUIEntity(const char* name) const;
+
+    void       setFocus(IxoObject* widget);
+    IxoObject* hitTest(float x, float y) const;
+    void       sendAppEvent(int32_t eventId) { onAppEvent(eventId); }
+    void       buildSceneOnce();
+
+    const IxoObjectList& views() const { return mViews; }
+    IxoObject* hovered() const { return mHovered; }
+    IxoObject* pressed() const { return mPressed; }
+    IxoObject* focused() const { return mFocused; }
+
+    // The widget layer's port, shared by every screen; answers the previous one.
+    static IxoWidgetPort* setWidgetPort(IxoWidgetPort* port);
+    // Clears the colour buffer to (0, 0, 0, 0); the render layer installs it once there is a
+    // GL context. Answers the previous one.
+    using ClearFn = void (*)();
+    static ClearFn        setClearFunction(ClearFn clear);
+
+    bool    mBuilt = false;
+    float   mTime = 0.0f;
+    bool    mInactive = true;
+    bool    mUpdating = true;
+    bool    mClearScreen;
+    bool    mSkipWhenInactive;
+    bool    mPointerInputEnabled = true;
+    bool    mKeyInputEnabled = true;
+
+private:
+    void    forgetPointerWidgets();
+
+    IxoObjectList mViews;
+    IxoObjectList mEntities;
+    IxoObjectList mWidgets;
+    IxoObject*    mHovered = nullptr;
+    IxoObject*    mPressed = nullptr;
+    IxoObject*    mFocused = nullptr;
+
+    static IxoWidgetPort* cWidgetPort;
+    static ClearFn        cClear;
+};
