@@ -1,7 +1,9 @@
 // IxoServerAnswers: copying a finished service call's answer into the caller's answer record.
 #include "platform/IxoServerAnswers.h"
 
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -82,7 +84,7 @@ void IxoServerAnswer_fillVersion(bool success, const VersionStruct& answer, IxoO
         return;
     }
     if (const SoapText* message = firstMessage(answer.messages)) {
-        IxoServerText_toLatin1(answer.url, record.address, sizeof record.address);
+        IxoServerText_toLatin1(answer.url, record.downloadUrl, sizeof record.downloadUrl);
         IxoServerText_toLatin1(*message, record.message, sizeof record.message);
     }
     record.status = kIxoOSAnswerSuccess;
@@ -119,7 +121,9 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
     }
     // No replay: an answer without a game; the record stays as zeroed.
     if (answer.qvr) {
-        GameRecord& game = record.game;
+        auto copy = std::make_unique<GameRecord>();
+        IxoServerAnswer_readGame(record, *copy);
+        GameRecord& game = *copy;
         game.level = answer.level;
         game.qpm = answer.qpm;
         game.lpm = answer.lpm;
@@ -129,6 +133,17 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
         game.timeStamp = ParseServerDate(answer.time);
         IxoServerText_lowBytes(answer.username, record.userName, sizeof record.userName);
         IxoServerText_lowBytes(answer.qvr, reinterpret_cast<char*>(game.replay), sizeof game.replay);
+        IxoServerAnswer_writeGame(game, record);
     }
     record.status = kIxoOSAnswerSuccess;
+}
+
+void IxoServerAnswer_readGame(const IxoOSGameAnswer& record, GameRecord& game)
+{
+    std::memcpy(&game, record.gameRecord, sizeof game);
+}
+
+void IxoServerAnswer_writeGame(const GameRecord& game, IxoOSGameAnswer& record)
+{
+    std::memcpy(record.gameRecord, &game, sizeof game);
 }

@@ -1,7 +1,8 @@
 // IxoServerAnswers: copying a finished service call's answer into the caller's answer record.
 #pragma once
 
-#include "engine/core/IxoOSAnswers.h"
+#include "engine/core/GameRecord.h"
+#include "engine/core/IxoOSRecords.h"
 #include "online/WebServiceStructs.h"
 
 #include <cstddef>
@@ -27,5 +28,11 @@ void IxoServerAnswer_fillAuth(bool success, const AuthStruct& answer, IxoOSAuthA
 void IxoServerAnswer_fillUpload(bool success, int32_t& status);
 void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameAnswer& record);
 
+// The game record inside a download's answer record, which holds it as bytes.
+void IxoServerAnswer_readGame(const IxoOSGameAnswer& record, GameRecord& game);
+void IxoServerAnswer_writeGame(const GameRecord& game, IxoOSGameAnswer& record);
+
 // The longest replay text the record keeps, before its terminating zero.
-constexpr size_t kIxoServerReplayTextMax = 163924;
+constexpr size_t kIxoServerReplayTextMax = GameRecord::kReplayBytes - 1;
+
+static_assert(sizeof(GameRecord) == kGameRecordSize);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/GameRecord.h"
-#include "engine/core/IxoOSAnswers.h"
+#include "engine/core/IxoOSRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -61,7 +61,7 @@ TEST(IxoServerAnswers, TextsBecomeLatin1CutToTheirField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char field[kIxoOSAnswerTextBytes];
+        char field[256];
         std::memset(field, 'Z', sizeof field);
         IxoServerText_toLatin1(c.text, field, sizeof field);
         EXPECT_EQ(std::string(field), c.latin1);
@@ -130,7 +130,7 @@ TEST(IxoServerAnswers, VersionAnswer)
         IxoServerAnswer_fillVersion(c.success, c.answer, *record);
         EXPECT_EQ(record->status, c.status);
         EXPECT_EQ(std::string(record->message), c.message);
-        EXPECT_EQ(std::string(record->address), c.address);
+        EXPECT_EQ(std::string(record->downloadUrl), c.address);
     }
 }
 
@@ -214,7 +214,9 @@ TEST(IxoServerAnswers, GameAnswer)
         SCOPED_TRACE("a game");
         auto record = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, game, *record);
-        const GameRecord& r = record->game;
+        auto game = std::make_unique<GameRecord>();
+        IxoServerAnswer_readGame(*record, *game);
+        const GameRecord& r = *game;
         EXPECT_EQ(record->status, kIxoOSAnswerSuccess);
         EXPECT_EQ(std::string(record->userName), "SOMEONE\x51");
         EXPECT_EQ(r.level, 3);
@@ -237,12 +239,14 @@ TEST(IxoServerAnswers, GameAnswer)
         big.time = u16(u"garbage");
         auto record = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, big, *record);
-        const char* replay = reinterpret_cast<const char*>(record->game.replay);
-        EXPECT_EQ(strnlen(replay, sizeof record->game.replay), kIxoServerReplayTextMax);
+        auto game = std::make_unique<GameRecord>();
+        IxoServerAnswer_readGame(*record, *game);
+        const char* replay = reinterpret_cast<const char*>(game->replay);
+        EXPECT_EQ(strnlen(replay, sizeof game->replay), kIxoServerReplayTextMax);
         EXPECT_EQ(replay[kIxoServerReplayTextMax - 1], 'q');
         EXPECT_EQ(strnlen(record->userName, sizeof record->userName), 255u);
-        EXPECT_EQ(record->game.timeStamp, 0u);
-        EXPECT_EQ(record->game.reserved[0], 0);
-        EXPECT_EQ(record->game.duration, 123456);
+        EXPECT_EQ(game->timeStamp, 0u);
+        EXPECT_EQ(game->reserved[0], 0);
+        EXPECT_EQ(game->duration, 123456);
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/IxoWIN32ServiceCalls.h"
 
 #include "online/IxoWIN32AsyncClient.h"
+#include "platform/IxoServerAnswers.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScriptedServiceLink.h"
 
@@ -25,6 +26,20 @@ std::unique_ptr<Record> pending()
     std::memset(record.get(), 0, sizeof(Record));
     record->status = kIxoOSAnswerPending;
     return record;
+}
+
+std::unique_ptr<GameRecord> blankGame()
+{
+    auto game = std::make_unique<GameRecord>();
+    std::memset(game.get(), 0, sizeof(GameRecord));
+    return game;
+}
+
+int32_t scoreOf(const IxoOSGameAnswer& record)
+{
+    auto game = blankGame();
+    IxoServerAnswer_readGame(record, *game);
+    return game->score;
 }
 
 // The platform's frames: poll until the condition holds, at most for the bound.
@@ -88,12 +103,12 @@ TEST_F(IxoWIN32ServiceCallsTest, EachOperationEndsInItsRecordAndItsCallIsGone)
     auto version = pending<IxoOSVersionAnswer>();
     auto login = pending<IxoOSAuthAnswer>();
     auto best = pending<IxoOSGameAnswer>();
-    auto gameRecord = pending<IxoOSGameAnswer>();
+    auto gameRecord = blankGame();
     int32_t uploadStatus = kIxoOSAnswerPending;
 
     calls.vektServerCheckVersion("KEY", "win", "1.2.1.0075", version.get());
     calls.vektServerAuthenticate("KEY", "NAME", "PASS", "1.2.1.0075", login.get());
-    calls.vektServerUploadGame("KEY", 4711, &gameRecord->game, &uploadStatus);
+    calls.vektServerUploadGame("KEY", 4711, gameRecord.get(), &uploadStatus);
     calls.vektServerDownloadBestGame("KEY", "sprint", "alltime", best.get());
     EXPECT_EQ(calls.CallsInFlight(), 4u);
     EXPECT_EQ(IxoWIN32Thread::LiveCount(), mBaseline + 4);
@@ -101,13 +116,13 @@ TEST_F(IxoWIN32ServiceCallsTest, EachOperationEndsInItsRecordAndItsCallIsGone)
     ASSERT_TRUE(pollUntil(calls, [&] { return calls.CallsInFlight() == 0; }));
     EXPECT_EQ(version->status, kIxoOSAnswerSuccess);
     EXPECT_STREQ(version->message, "SuggestUpgrade");
-    EXPECT_STREQ(version->address, "https://h/dl");
+    EXPECT_STREQ(version->downloadUrl, "https://h/dl");
     EXPECT_EQ(login->status, kIxoOSAnswerSuccess);
     EXPECT_EQ(login->accountId, 4711);
     EXPECT_EQ(uploadStatus, kIxoOSAnswerSuccess);
     EXPECT_EQ(best->status, kIxoOSAnswerSuccess);
     EXPECT_STREQ(best->userName, "SOMEONE");
-    EXPECT_EQ(best->game.score, 777);
+    EXPECT_EQ(scoreOf(*best), 777);
     expectNothingLeft(calls);
 
     // The personal download on its own, and with the service failing.
@@ -115,7 +130,7 @@ TEST_F(IxoWIN32ServiceCallsTest, EachOperationEndsInItsRecordAndItsCallIsGone)
     calls.vektServerDownloadMyBestGame("KEY", 4711, "marathon", "today", mine.get());
     ASSERT_TRUE(pollUntil(calls, [&] { return mine->status != kIxoOSAnswerPending; }));
     EXPECT_EQ(mine->status, kIxoOSAnswerSuccess);
-    EXPECT_EQ(mine->game.score, 777);
+    EXPECT_EQ(scoreOf(*mine), 777);
     PloCallScript failing;
     failing.result = -4;
     mScript->push(failing);
@@ -123,7 +138,7 @@ TEST_F(IxoWIN32ServiceCallsTest, EachOperationEndsInItsRecordAndItsCallIsGone)
     calls.vektServerDownloadMyBestGame("KEY", 4711, "marathon", "today", failed.get());
     ASSERT_TRUE(pollUntil(calls, [&] { return failed->status != kIxoOSAnswerPending; }));
     EXPECT_EQ(failed->status, kIxoOSAnswerFailure);
-    EXPECT_EQ(failed->game.score, 0);
+    EXPECT_EQ(scoreOf(*failed), 0);
     expectNothingLeft(calls);
 }
 
@@ -137,12 +152,12 @@ TEST_F(IxoWIN32ServiceCallsTest, ThePollTakesTheCallsInItsOrderAndLogsEach)
     auto login = pending<IxoOSAuthAnswer>();
     auto mine = pending<IxoOSGameAnswer>();
     int32_t uploadStatus = kIxoOSAnswerPending;
-    auto record = pending<IxoOSGameAnswer>();
+    auto record = blankGame();
 
     // Started in the reverse of the poll's order.
     calls.vektServerDownloadMyBestGame("K", 1, "sprint", "week", mine.get());
     calls.vektServerAuthenticate("K", "N", "P", "V", login.get());
-    calls.vektServerUploadGame("K", 1, &record->game, &uploadStatus);
+    calls.vektServerUploadGame("K", 1, record.get(), &uploadStatus);
     calls.vektServerCheckVersion("K", "win", "V", version.get());
     // Every call has answered; the next frame's poll finds them all done.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
@@ -205,10 +220,10 @@ TEST_F(IxoWIN32ServiceCallsTest, ARestartedCallAnswersOnlyTheLatestRequest)
         ASSERT_TRUE(pollUntil(calls, [&] { return calls.CallsInFlight() == 0 && calls.OrphanCount() == 0; }));
         EXPECT_EQ(newRecord->status, kIxoOSAnswerSuccess);
         EXPECT_STREQ(newRecord->userName, "NEW");
-        EXPECT_EQ(newRecord->game.score, 2);
+        EXPECT_EQ(scoreOf(*newRecord), 2);
         // Nothing of the replaced call reaches any record.
         EXPECT_EQ(oldRecord->status, kIxoOSAnswerPending);
-        EXPECT_EQ(oldRecord->game.score, 0);
+        EXPECT_EQ(scoreOf(*oldRecord), 0);
         // The replaced call hangs until aborted: that it is gone shows it was.
         EXPECT_FALSE(mScript->letGo);
         expectNothingLeft(calls);
@@ -221,8 +236,8 @@ TEST_F(IxoWIN32ServiceCallsTest, TheStopCallOnlyLogsAndTheAnswerStillArrives)
     PloDebugCapture capture;
     IxoWIN32ServiceCalls calls(factory());
     int32_t status = kIxoOSAnswerPending;
-    auto record = pending<IxoOSGameAnswer>();
-    calls.vektServerUploadGame("K", 1, &record->game, &status);
+    auto record = blankGame();
+    calls.vektServerUploadGame("K", 1, record.get(), &status);
     calls.vektServerStopCall();
     ASSERT_TRUE(pollUntil(calls, [&] { return status != kIxoOSAnswerPending; }));
     // Read once the worker, which logs too, is gone.
@@ -269,7 +284,7 @@ TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNoth
         IxoWIN32ServiceCalls calls(factory());
         calls.vektServerCheckVersion("K", "win", "V", version.get());
         calls.vektServerAuthenticate("K", "N", "P", "V", login.get());
-        calls.vektServerUploadGame("K", 1, &best->game, &status);
+        calls.vektServerUploadGame("K", 1, blankGame().get(), &status);
         calls.vektServerDownloadBestGame("K", "sprint", "today", best.get());
         calls.vektServerDownloadMyBestGame("K", 1, "sprint", "today", mine.get()); // orphans the best download
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);

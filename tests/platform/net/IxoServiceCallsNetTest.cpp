@@ -135,7 +135,9 @@ void expectGame(const Records& records, bool success)
     auto expected = expectedRecord<IxoOSGameAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
     if (success) {
         std::memset(expected->userName, 'u', 255);
-        GameRecord& game = expected->game;
+        auto record = std::make_unique<GameRecord>();
+        std::memset(record.get(), 0, sizeof(GameRecord));
+        GameRecord& game = *record;
         game.level = 3;
         game.timeStamp = 1237120496; // the server's date as local time, here UTC
         game.qpm = 40;
@@ -145,6 +147,7 @@ void expectGame(const Records& records, bool success)
         std::memset(game.replay + 1, 'Q', kIxoServerReplayTextMax - 1);
         game.duration = 123456;
         game.score = 98765;
+        IxoServerAnswer_writeGame(game, *expected);
     }
     expectRecord(*records.game, *expected);
 }
@@ -162,7 +165,7 @@ std::vector<Operation> operations()
              auto expected = expectedRecord<IxoOSVersionAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
              if (success) {
                  std::strcpy(expected->message, "Gr\xfc\xdf ?");
-                 std::strcpy(expected->address, "https://h.example/download");
+                 std::strcpy(expected->downloadUrl, "https://h.example/download");
              }
              expectRecord(*r.version, *expected);
          }},
