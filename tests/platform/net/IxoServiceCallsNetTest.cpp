@@ -7,6 +7,7 @@
 #include "platform/IxoServerAnswers.h"
 #include "tests/online/PloLoopbackServer.h"
 #include "tests/online/PloTestCertificates.h"
+#include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,7 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         options.lowSpeedSeconds = 1;
 
         Records records;
+        PloDebugCapture capture;
         {
             IxoWIN32ServiceCalls calls([&] {
                 return new IxoWIN32AsyncClient(std::make_unique<IxoWebServiceLink>(settings, options, kProbeTimeoutMs));
@@ -291,6 +293,10 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         }
         EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);
         op.expect(records, outcome.success);
+        // Read once the workers, which log too, are gone: no key or password in any trace.
+        EXPECT_TRUE(capture.contains("IxoWIN32AsyncClient::"));
+        EXPECT_FALSE(capture.contains(kKey));
+        EXPECT_FALSE(capture.contains("PASS"));
 
         const std::vector<std::string> requests = service.requests();
         ASSERT_EQ(requests.size(), outcome.reachesService ? 1u : 0u);
