@@ -123,13 +123,31 @@ IxoWIN32AsyncClient::Call IxoWIN32AsyncClient::GetCallCode() const
     return mCallCode;
 }
 
+void IxoWIN32AsyncClient::GetVersionResult(VersionStruct& out) const
+{
+    if (IsDone())
+        out = mVersionAnswer;
+}
+
+void IxoWIN32AsyncClient::GetAuthResult(AuthStruct& out) const
+{
+    if (IsDone())
+        out = mAuthAnswer;
+}
+
+void IxoWIN32AsyncClient::GetGameResult(GameStruct& out) const
+{
+    if (IsDone())
+        out = mGameAnswer;
+}
+
 void IxoWIN32AsyncClient::Abort()
 {
     if (mLink)
         mLink->Abort();
 }
 
-void IxoWIN32AsyncClient::FailWithoutWorker()
+void IxoWIN32AsyncClient::FailNow()
 {
     {
         std::lock_guard<std::mutex> guard(mRequestLock);

@@ -51,15 +51,17 @@ public:
     Call GetCallCode() const;
 
     // Valid once IsDone and IsSuccess are true.
-    void GetVersionResult(VersionStruct& out) const { out = mVersionAnswer; }
-    void GetAuthResult(AuthStruct& out) const { out = mAuthAnswer; }
-    void GetGameResult(GameStruct& out) const { out = mGameAnswer; }
+    // Before that they give nothing: the worker may still be writing.
+    void GetVersionResult(VersionStruct& out) const;
+    void GetAuthResult(AuthStruct& out) const;
+    void GetGameResult(GameStruct& out) const;
 
     // Asks a call in flight to give up: the transport ends its transfer soon after, and the
     // call ends as a failure. Any thread.
     void Abort();
-    // Ends the call as a failure without a worker, for a call whose thread could not be made.
-    void FailWithoutWorker();
+    // Ends the call as a failure without making it: its thread could not be made, or there is
+    // nothing to send.
+    void FailNow();
 
 protected:
     void Run() override;

@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoDebug.h"
 #include "online/IxoWIN32AsyncClient.h"
+#include "online/IxoWebServiceLink.h"
 #include "platform/IxoServerAnswers.h"
 
 #include <chrono>
@@ -39,10 +40,15 @@ void handOver(IxoWIN32AsyncClient* call)
     if (call->IsCreated())
         call->StartCall();
     else
-        call->FailWithoutWorker();
+        call->FailNow();
 }
 
 } // namespace
+
+IxoWIN32ServiceCalls::CallFactory IxoWIN32ServiceCalls::ServiceCallFactory(const OnlineSettings& settings)
+{
+    return [settings] { return new IxoWIN32AsyncClient(std::make_unique<IxoWebServiceLink>(settings)); };
+}
 
 IxoWIN32ServiceCalls::IxoWIN32ServiceCalls(CallFactory newCall) : mNewCall(std::move(newCall)) {}
 
@@ -98,17 +104,16 @@ void IxoWIN32ServiceCalls::vektServerAuthenticate(const char* key, const char* u
 void IxoWIN32ServiceCalls::vektServerUploadGame(const char* key, int32_t accountId, const GameRecord* record,
                                                 int32_t* status)
 {
+    IxoWIN32AsyncClient* call = Begin(kUpload, status);
+    if (call == nullptr)
+        return;
+    // Nothing to send: answered as a failure by the next poll.
     if (!IxoDebug_assert(record != nullptr, "IxoOSApp_vektServerUploadGame( ): record != 0")) {
-        // Nothing to send: answered as a failure by the next poll.
-        Begin(kUpload, status);
-        if (mSlots[kUpload].call)
-            mSlots[kUpload].call->FailWithoutWorker();
+        call->FailNow();
         return;
     }
-    if (IxoWIN32AsyncClient* call = Begin(kUpload, status)) {
-        call->RequestUploadGame(text(key), accountId, *record);
-        handOver(call);
-    }
+    call->RequestUploadGame(text(key), accountId, *record);
+    handOver(call);
 }
 
 void IxoWIN32ServiceCalls::vektServerDownloadMyBestGame(const char* key, int32_t accountId, const char* mode,

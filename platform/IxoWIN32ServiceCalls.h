@@ -10,6 +10,7 @@
 #include <vector>
 
 class IxoWIN32AsyncClient;
+struct OnlineSettings;
 
 // Owned by the platform application, which forwards the six service operations of its IxoOS
 // here and calls PollServerCalls once per rendered frame. Every call runs on its own
@@ -25,6 +26,9 @@ public:
     using CallFactory = std::function<IxoWIN32AsyncClient*()>;
 
     static constexpr uint32_t kShutdownWaitMs = 3000;
+
+    // Calls that reach the web service the settings name.
+    static CallFactory ServiceCallFactory(const OnlineSettings& settings);
 
     explicit IxoWIN32ServiceCalls(CallFactory newCall);
     // Shuts down whatever is still in flight.

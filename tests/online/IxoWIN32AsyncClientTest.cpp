@@ -247,7 +247,7 @@ TEST(IxoWIN32AsyncClient, ACallWithoutAWorkerFailsAtOnce)
     auto script = std::make_shared<PloServiceScript>();
     IxoWIN32AsyncClient client(std::make_unique<PloScriptedServiceLink>(script));
     client.RequestCheckVersion("K", "win", "V");
-    client.FailWithoutWorker();
+    client.FailNow();
     EXPECT_TRUE(client.IsDone());
     EXPECT_FALSE(client.IsSuccess());
 }

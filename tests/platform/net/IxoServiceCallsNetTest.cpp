@@ -342,10 +342,8 @@ TEST(IxoServiceCallsNetShutdown, CallsInFlightAreAbortedWithinTheBound)
     settings.serviceUrl = service.url("/backend/api");
 
     Records records;
-    IxoWIN32ServiceCalls calls([&] {
-        // The transfer's own time-outs are the long ones of the game: only the abort ends it.
-        return new IxoWIN32AsyncClient(std::make_unique<IxoWebServiceLink>(settings));
-    });
+    // The transfers' own time-outs are the long ones of the game: only the abort ends them.
+    IxoWIN32ServiceCalls calls(IxoWIN32ServiceCalls::ServiceCallFactory(settings));
     calls.vektServerCheckVersion(kKey, "win", kVersion, records.version.get());
     calls.vektServerAuthenticate(kKey, "NAME", "PASS", kVersion, records.login.get());
     calls.vektServerUploadGame(kKey, 4711, records.upload.get(), &records.uploadStatus);
