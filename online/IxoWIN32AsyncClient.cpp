@@ -14,12 +14,18 @@ constexpr const char* kServicePlatform = "win";
 const char* caseText(IxoWIN32AsyncClient::Call code)
 {
     switch (code) {
-    case IxoWIN32AsyncClient::Call::C_CHECKVERSION: return "case Call::C_CHECKVERSION:";
-    case IxoWIN32AsyncClient::Call::C_AUTHENTICATE: return "case Call::C_AUTHENTICATE:";
-    case IxoWIN32AsyncClient::Call::C_UPLOADGAME: return "case Call::C_UPLOADGAME:";
-    case IxoWIN32AsyncClient::Call::C_DOWNLOADMYBEST: return "case Call::C_DOWNLOADMYBEST:";
-    case IxoWIN32AsyncClient::Call::C_DOWNLOADBEST: return "case Call::C_DOWNLOADBEST:";
-    case IxoWIN32AsyncClient::Call::C_NONE: break;
+    case IxoWIN32AsyncClient::Call::C_CHECKVERSION:
+        return "case Call::C_CHECKVERSION:";
+    case IxoWIN32AsyncClient::Call::C_AUTHENTICATE:
+        return "case Call::C_AUTHENTICATE:";
+    case IxoWIN32AsyncClient::Call::C_UPLOADGAME:
+        return "case Call::C_UPLOADGAME:";
+    case IxoWIN32AsyncClient::Call::C_DOWNLOADMYBEST:
+        return "case Call::C_DOWNLOADMYBEST:";
+    case IxoWIN32AsyncClient::Call::C_DOWNLOADBEST:
+        return "case Call::C_DOWNLOADBEST:";
+    case IxoWIN32AsyncClient::Call::C_NONE:
+        break;
     }
     return nullptr;
 }
@@ -27,12 +33,18 @@ const char* caseText(IxoWIN32AsyncClient::Call code)
 const char* bodyName(IxoWIN32AsyncClient::Call code)
 {
     switch (code) {
-    case IxoWIN32AsyncClient::Call::C_CHECKVERSION: return "CheckVersion";
-    case IxoWIN32AsyncClient::Call::C_AUTHENTICATE: return "Authenticate";
-    case IxoWIN32AsyncClient::Call::C_UPLOADGAME: return "UploadGame";
-    case IxoWIN32AsyncClient::Call::C_DOWNLOADMYBEST: return "DownloadMyBestGameRecord";
-    case IxoWIN32AsyncClient::Call::C_DOWNLOADBEST: return "DownloadBestGameRecord";
-    case IxoWIN32AsyncClient::Call::C_NONE: break;
+    case IxoWIN32AsyncClient::Call::C_CHECKVERSION:
+        return "CheckVersion";
+    case IxoWIN32AsyncClient::Call::C_AUTHENTICATE:
+        return "Authenticate";
+    case IxoWIN32AsyncClient::Call::C_UPLOADGAME:
+        return "UploadGame";
+    case IxoWIN32AsyncClient::Call::C_DOWNLOADMYBEST:
+        return "DownloadMyBestGameRecord";
+    case IxoWIN32AsyncClient::Call::C_DOWNLOADBEST:
+        return "DownloadBestGameRecord";
+    case IxoWIN32AsyncClient::Call::C_NONE:
+        break;
     }
     return "";
 }
@@ -77,7 +89,8 @@ void IxoWIN32AsyncClient::RequestAuthenticate(const std::string& key, const std:
     SetRequest(Call::C_AUTHENTICATE, std::move(arguments));
 }
 
-void IxoWIN32AsyncClient::RequestUploadGame(const std::string& key, int32_t accountId, const GameRecord& record)
+void IxoWIN32AsyncClient::RequestUploadGame(const std::string& key, int32_t accountId,
+                                            const GameRecord& record)
 {
     Arguments arguments;
     arguments.key = key;
@@ -215,7 +228,8 @@ void IxoWIN32AsyncClient::Perform(Call code, const Arguments& arguments, const G
     }
     case Call::C_AUTHENTICATE: {
         AuthStruct answer;
-        result = mLink->Authenticate(arguments.key, arguments.user, arguments.password, arguments.version, answer);
+        result =
+            mLink->Authenticate(arguments.key, arguments.user, arguments.password, arguments.version, answer);
         if (result >= 0)
             mAuthAnswer = std::move(answer);
         break;
@@ -239,7 +253,8 @@ void IxoWIN32AsyncClient::Perform(Call code, const Arguments& arguments, const G
             mGameAnswer = std::move(answer);
         break;
     }
-    case Call::C_NONE: break;
+    case Call::C_NONE:
+        break;
     }
     Finish(result >= 0);
 }

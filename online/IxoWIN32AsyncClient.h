@@ -20,12 +20,12 @@
 class IxoWIN32AsyncClient : public IxoWIN32Thread {
 public:
     enum class Call : int32_t {
-        C_NONE           = 0,
-        C_CHECKVERSION   = 1,
-        C_AUTHENTICATE   = 2,
-        C_UPLOADGAME     = 3,
+        C_NONE = 0,
+        C_CHECKVERSION = 1,
+        C_AUTHENTICATE = 2,
+        C_UPLOADGAME = 3,
         C_DOWNLOADMYBEST = 4,
-        C_DOWNLOADBEST   = 5,
+        C_DOWNLOADBEST = 5,
     };
 
     static constexpr uint32_t kRequestPollMs = 100;
@@ -42,7 +42,8 @@ public:
     void RequestUploadGame(const std::string& key, int32_t accountId, const GameRecord& record);
     void RequestDownloadMyBestGameRecord(const std::string& key, int32_t accountId, const std::string& mode,
                                          const std::string& period);
-    void RequestDownloadBestGameRecord(const std::string& key, const std::string& mode, const std::string& period);
+    void RequestDownloadBestGameRecord(const std::string& key, const std::string& mode,
+                                       const std::string& period);
     void StartCall();
 
     bool IsDone() const { return mDone.load(std::memory_order_acquire); }

@@ -1,11 +1,10 @@
 // IxoWebServiceLink: a service call's link to the real web service, over libcurl.
 #include "online/IxoWebServiceLink.h"
 
-IxoWebServiceLink::IxoWebServiceLink(const OnlineSettings& settings, CurlHttpOptions options, long probeTimeoutMs)
-    : mServiceUrl(settings.isOnline() ? settings.serviceUrl : std::string())
-    , mProbeUrl(settings.probeUrl)
-    , mProbeTimeoutMs(probeTimeoutMs)
-    , mTransport(withAbort(std::move(options), settings.caBundle, &mAbort))
+IxoWebServiceLink::IxoWebServiceLink(const OnlineSettings& settings, CurlHttpOptions options,
+                                     long probeTimeoutMs)
+    : mServiceUrl(settings.isOnline() ? settings.serviceUrl : std::string()), mProbeUrl(settings.probeUrl),
+      mProbeTimeoutMs(probeTimeoutMs), mTransport(withAbort(std::move(options), settings.caBundle, &mAbort))
 {
 }
 
@@ -33,15 +32,16 @@ long IxoWebServiceLink::ProbeStatus()
     return answer.outcome == HttpOutcome::Answered ? answer.status : -1;
 }
 
-int IxoWebServiceLink::CheckVersion(const std::string& key, const std::string& platform, const std::string& version,
-                                    VersionStruct& answer)
+int IxoWebServiceLink::CheckVersion(const std::string& key, const std::string& platform,
+                                    const std::string& version, VersionStruct& answer)
 {
     WebServiceProxy proxy = NewProxy();
     return proxy.CheckVersion(key, platform, version, answer);
 }
 
-int IxoWebServiceLink::Authenticate(const std::string& key, const std::string& user, const std::string& password,
-                                    const std::string& version, AuthStruct& answer)
+int IxoWebServiceLink::Authenticate(const std::string& key, const std::string& user,
+                                    const std::string& password, const std::string& version,
+                                    AuthStruct& answer)
 {
     WebServiceProxy proxy = NewProxy();
     return proxy.Authenticate(key, user, password, version, answer);
@@ -54,15 +54,16 @@ int IxoWebServiceLink::SaveGame(const std::string& key, int32_t accountId, const
     return proxy.SaveGame(key, accountId, game, saved);
 }
 
-int IxoWebServiceLink::FindBestGame(const std::string& key, const std::string& mode, const std::string& period,
-                                    GameStruct& answer)
+int IxoWebServiceLink::FindBestGame(const std::string& key, const std::string& mode,
+                                    const std::string& period, GameStruct& answer)
 {
     WebServiceProxy proxy = NewProxy();
     return proxy.FindBestGame(key, mode, period, answer);
 }
 
-int IxoWebServiceLink::FindBestGameByZivodadoziId(const std::string& key, int32_t accountId, const std::string& mode,
-                                                  const std::string& period, GameStruct& answer)
+int IxoWebServiceLink::FindBestGameByZivodadoziId(const std::string& key, int32_t accountId,
+                                                  const std::string& mode, const std::string& period,
+                                                  GameStruct& answer)
 {
     WebServiceProxy proxy = NewProxy();
     return proxy.FindBestGameByZivodadoziId(key, accountId, mode, period, answer);

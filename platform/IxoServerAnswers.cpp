@@ -10,8 +10,7 @@ namespace {
 constexpr size_t kServerDateLength = 20;
 
 // Both copies end at the first zero unit, like the zero-terminated texts they stand for.
-template <typename Convert>
-void copyText(const SoapText& text, char* out, size_t capacity, Convert convert)
+template <typename Convert> void copyText(const SoapText& text, char* out, size_t capacity, Convert convert)
 {
     if (out == nullptr || capacity == 0)
         return;

@@ -17,7 +17,6 @@ std::string text(const char* value)
 }
 
 struct SlotTexts {
-    const char* name;
     const char* received;
     const char* success;
     const char* failure;
@@ -25,12 +24,11 @@ struct SlotTexts {
 
 // Indexed like the slots; the upload logs neither its success nor its failure.
 const SlotTexts kSlotTexts[] = {
-    {"CheckVersion", "CheckVersion - Response received", "CheckVersion - Success", "CheckVersion - Failure"},
-    {"UploadGame", "UploadGame - Response received", nullptr, nullptr},
-    {"Authenticate", "Authenticate - Response received", "Authenticate - Success", "Authenticate - Failure"},
-    {"DownloadBestGame", "DownloadBestGame - Response received", "DownloadBestGame - Success",
-     "DownloadBestGame - Failure"},
-    {"DownloadMyBestGame", "DownloadMyBestGame - Response received", "DownloadMyBestGame - Success",
+    {"CheckVersion - Response received", "CheckVersion - Success", "CheckVersion - Failure"},
+    {"UploadGame - Response received", nullptr, nullptr},
+    {"Authenticate - Response received", "Authenticate - Success", "Authenticate - Failure"},
+    {"DownloadBestGame - Response received", "DownloadBestGame - Success", "DownloadBestGame - Failure"},
+    {"DownloadMyBestGame - Response received", "DownloadMyBestGame - Success",
      "DownloadMyBestGame - Failure"},
 };
 
@@ -185,7 +183,8 @@ void IxoWIN32ServiceCalls::Finish(SlotIndex index)
             IxoServerAnswer_fillGame(success, answer, *static_cast<IxoOSGameAnswer*>(slot.answer));
         break;
     }
-    case kSlotCount: break;
+    case kSlotCount:
+        break;
     }
     if (texts.success != nullptr)
         IxoDebug_print("%s", success ? texts.success : texts.failure);
@@ -238,7 +237,8 @@ void IxoWIN32ServiceCalls::Shutdown(uint32_t waitMs)
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (IxoWIN32AsyncClient* call : calls) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (call->WaitFor(left.count() > 0 ? static_cast<uint32_t>(left.count()) : 0)) {
             EndCall(call);
         } else {

@@ -41,9 +41,10 @@ public:
     void vektServerAuthenticate(const char* key, const char* user, const char* password, const char* version,
                                 IxoOSAuthAnswer* answer);
     void vektServerUploadGame(const char* key, int32_t accountId, const GameRecord* record, int32_t* status);
-    void vektServerDownloadMyBestGame(const char* key, int32_t accountId, const char* mode, const char* period,
-                                      IxoOSGameAnswer* answer);
-    void vektServerDownloadBestGame(const char* key, const char* mode, const char* period, IxoOSGameAnswer* answer);
+    void vektServerDownloadMyBestGame(const char* key, int32_t accountId, const char* mode,
+                                      const char* period, IxoOSGameAnswer* answer);
+    void vektServerDownloadBestGame(const char* key, const char* mode, const char* period,
+                                    IxoOSGameAnswer* answer);
     // Cancels nothing: a running call still ends and is answered.
     void vektServerStopCall();
 

@@ -75,7 +75,8 @@ void IxoWIN32Thread::Wait()
 {
     if (!mThread.joinable())
         return;
-    if (!IxoDebug_assert(mThread.get_id() != std::this_thread::get_id(), "Wait( ): not from the thread itself"))
+    if (!IxoDebug_assert(mThread.get_id() != std::this_thread::get_id(),
+                         "Wait( ): not from the thread itself"))
         return;
     mThread.join();
 }

@@ -69,7 +69,10 @@ TEST(IxoWIN32Thread, LifecycleEndsWithinBoundedTime)
 {
     const LifecycleCase cases[] = {
         {"stopped before it was ever started", false, {Step::Stop}, false},
-        {"started, stopped twice", false, {Step::Start, Step::WaitUntilPassed, Step::Stop, Step::Stop}, false},
+        {"started, stopped twice",
+         false,
+         {Step::Start, Step::WaitUntilPassed, Step::Stop, Step::Stop},
+         false},
         {"started again after stop", false, {Step::Stop, Step::Start}, false},
         {"body returns on its own", true, {Step::Start}, true},
     };
@@ -88,8 +91,12 @@ TEST(IxoWIN32Thread, LifecycleEndsWithinBoundedTime)
 
         for (Step step : c.steps) {
             switch (step) {
-            case Step::Start: thread.Start(); break;
-            case Step::Stop: thread.Stop(); break;
+            case Step::Start:
+                thread.Start();
+                break;
+            case Step::Stop:
+                thread.Stop();
+                break;
             case Step::WaitUntilPassed: {
                 auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
                 while (thread.mPasses == 0 && std::chrono::steady_clock::now() < until)
@@ -114,9 +121,18 @@ TEST(IxoWIN32Thread, StopCutsAPollingSleepShort)
 {
     class LongSleeper : public IxoWIN32Thread {
     public:
-        ~LongSleeper() override { Stop(); Wait(); }
+        ~LongSleeper() override
+        {
+            Stop();
+            Wait();
+        }
+
     protected:
-        void Run() override { while (SleepWhileRunning(60000)) {} }
+        void Run() override
+        {
+            while (SleepWhileRunning(60000)) {
+            }
+        }
     } thread;
     ASSERT_TRUE(thread.Create());
     thread.Start();
@@ -168,6 +184,7 @@ TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)
     class Stuck : public IxoWIN32Thread {
     public:
         ~Stuck() override { ++deleted; }
+
     protected:
         void Run() override
         {
@@ -196,7 +213,8 @@ TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)
     EXPECT_GE(deleted, 1);
 
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
-    while ((deleted < 2 || IxoWIN32Thread::LiveCount() != baseline) && std::chrono::steady_clock::now() < until)
+    while ((deleted < 2 || IxoWIN32Thread::LiveCount() != baseline) &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);

@@ -119,7 +119,8 @@ TEST(IxoWIN32AsyncClient, EveryCallCodeRunsItsOperationAndAFailedOneLeavesTheAns
     const Case cases[] = {
         {IxoWIN32AsyncClient::Call::C_CHECKVERSION, [](auto& c) { c.RequestCheckVersion("K", "win", "V"); },
          "case Call::C_CHECKVERSION:", "IxoWIN32AsyncClient::CheckVersion", "CheckVersion K win V"},
-        {IxoWIN32AsyncClient::Call::C_AUTHENTICATE, [](auto& c) { c.RequestAuthenticate("K", "NAME", "PASS", "V"); },
+        {IxoWIN32AsyncClient::Call::C_AUTHENTICATE,
+         [](auto& c) { c.RequestAuthenticate("K", "NAME", "PASS", "V"); },
          "case Call::C_AUTHENTICATE:", "IxoWIN32AsyncClient::Authenticate", "Authenticate K NAME PASS V"},
         {IxoWIN32AsyncClient::Call::C_UPLOADGAME, [&](auto& c) { c.RequestUploadGame("K", 4711, *record); },
          "case Call::C_UPLOADGAME:", "IxoWIN32AsyncClient::UploadGame", "SaveGame K 4711"},
@@ -128,8 +129,9 @@ TEST(IxoWIN32AsyncClient, EveryCallCodeRunsItsOperationAndAFailedOneLeavesTheAns
          "case Call::C_DOWNLOADMYBEST:", "IxoWIN32AsyncClient::DownloadMyBestGameRecord",
          "FindBestGameByZivodadoziId K 4711 sprint week"},
         {IxoWIN32AsyncClient::Call::C_DOWNLOADBEST,
-         [](auto& c) { c.RequestDownloadBestGameRecord("K", "master", "alltime"); }, "case Call::C_DOWNLOADBEST:",
-         "IxoWIN32AsyncClient::DownloadBestGameRecord", "FindBestGame K master alltime"},
+         [](auto& c) { c.RequestDownloadBestGameRecord("K", "master", "alltime"); },
+         "case Call::C_DOWNLOADBEST:", "IxoWIN32AsyncClient::DownloadBestGameRecord",
+         "FindBestGame K master alltime"},
     };
     for (const Case& c : cases) {
         for (int result : {0, -4}) {

@@ -20,8 +20,7 @@ SoapText repeated(char16_t unit, size_t count)
     return std::u16string(count, unit);
 }
 
-template <typename Record>
-std::unique_ptr<Record> zeroed()
+template <typename Record> std::unique_ptr<Record> zeroed()
 {
     auto record = std::make_unique<Record>();
     std::memset(record.get(), 0, sizeof(Record));
@@ -29,8 +28,7 @@ std::unique_ptr<Record> zeroed()
     return record;
 }
 
-template <typename Record>
-bool allZeroButStatus(const Record& record)
+template <typename Record> bool allZeroButStatus(const Record& record)
 {
     auto copy = std::make_unique<Record>(record);
     copy->status = 0;
@@ -54,7 +52,11 @@ TEST(IxoServerAnswers, TextsBecomeLatin1CutToTheirField)
     const Case cases[] = {
         {"missing", std::nullopt, "", ""},
         {"plain", u16(u"SuggestUpgrade"), "SuggestUpgrade", "SuggestUpgrade"},
-        {"Latin-1 kept, the rest '?'", u16(u"Gr\u00f6\u00dfe \u20ac\u0151"), "Gr\xf6\xdf" "e ??", "Gr\xf6\xdf" "e \xac\x51"},
+        {"Latin-1 kept, the rest '?'", u16(u"Gr\u00f6\u00dfe \u20ac\u0151"),
+         "Gr\xf6\xdf"
+         "e ??",
+         "Gr\xf6\xdf"
+         "e \xac\x51"},
         {"a zero unit ends the text", std::u16string(u"ab\0cd", 5), "ab", "ab"},
         {"cut at 255", repeated(u'x', 300), std::string(255, 'x'), std::string(255, 'x')},
         {"exactly 255", repeated(u'y', 255), std::string(255, 'y'), std::string(255, 'y')},
@@ -80,16 +82,16 @@ TEST(IxoServerAnswers, ServerDatesAreLocalTimeOfExactlyTwentyCharacters)
     };
     const Case cases[] = {
         {"UTC", u"2009-03-15T12:34:56Z", 1237120496u},
-        {"Europe/Berlin", u"2009-03-15T12:34:56Z", 1237116896u},        // winter time, UTC+1
-        {"America/New_York", u"2009-03-15T12:34:56Z", 1237134896u},     // summer time already, UTC-4
+        {"Europe/Berlin", u"2009-03-15T12:34:56Z", 1237116896u},    // winter time, UTC+1
+        {"America/New_York", u"2009-03-15T12:34:56Z", 1237134896u}, // summer time already, UTC-4
         {"Europe/Berlin", u"2010-01-02T14:05:09Z", 1262437509u},
-        {"Europe/Berlin", u"2009-03-29T02:30:00Z", 1238290200u},        // in the spring gap: 03:30 summer time
-        {"America/New_York", u"2009-10-25T02:30:00Z", 1256452200u},     // summer time still, in New York
-        {"UTC", u"2009/03/15 12.34.56+", 1237120496u},                  // separators are not looked at
-        {"UTC", u"2009-03-15T12:34:56", 0u},                            // 19 characters
-        {"UTC", u"2009-03-15T12:34:56ZZ", 0u},                          // 21 characters
+        {"Europe/Berlin", u"2009-03-29T02:30:00Z", 1238290200u},    // in the spring gap: 03:30 summer time
+        {"America/New_York", u"2009-10-25T02:30:00Z", 1256452200u}, // summer time still, in New York
+        {"UTC", u"2009/03/15 12.34.56+", 1237120496u},              // separators are not looked at
+        {"UTC", u"2009-03-15T12:34:56", 0u},                        // 19 characters
+        {"UTC", u"2009-03-15T12:34:56ZZ", 0u},                      // 21 characters
         {"UTC", u"", 0u},
-        {"UTC", u"1969-12-31T23:59:59Z", 0u},                           // before the stamps begin
+        {"UTC", u"1969-12-31T23:59:59Z", 0u}, // before the stamps begin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.stamp));
@@ -110,19 +112,48 @@ TEST(IxoServerAnswers, VersionAnswer)
         int32_t status;
     };
     const Case cases[] = {
-        {"failure leaves every field", false, {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{u16(u"ForceUpgrade")}},
-         "", "", kIxoOSAnswerFailure},
-        {"up to date: no messages, nothing copied", true, {u16(u"https://h/dl"), u16(u"1.2.1.0075"), u16(u"win"), std::nullopt},
-         "", "", kIxoOSAnswerSuccess},
-        {"an empty array is no array", true, {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{}}, "", "", kIxoOSAnswerSuccess},
-        {"upgrade", true, {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{u16(u"SuggestUpgrade"), u16(u"second")}},
-         "SuggestUpgrade", "https://h/dl", kIxoOSAnswerSuccess},
-        {"messages but no url", true, {std::nullopt, {}, {}, std::vector<SoapText>{u16(u"ForceUpgrade")}},
-         "ForceUpgrade", "", kIxoOSAnswerSuccess},
-        {"a nil first message", true, {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{std::nullopt}}, "", "https://h/dl",
+        {"failure leaves every field",
+         false,
+         {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{u16(u"ForceUpgrade")}},
+         "",
+         "",
+         kIxoOSAnswerFailure},
+        {"up to date: no messages, nothing copied",
+         true,
+         {u16(u"https://h/dl"), u16(u"1.2.1.0075"), u16(u"win"), std::nullopt},
+         "",
+         "",
          kIxoOSAnswerSuccess},
-        {"long texts are cut", true, {repeated(u'a', 400), {}, {}, std::vector<SoapText>{repeated(u'm', 256)}},
-         std::string(255, 'm'), std::string(255, 'a'), kIxoOSAnswerSuccess},
+        {"an empty array is no array",
+         true,
+         {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{}},
+         "",
+         "",
+         kIxoOSAnswerSuccess},
+        {"upgrade",
+         true,
+         {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{u16(u"SuggestUpgrade"), u16(u"second")}},
+         "SuggestUpgrade",
+         "https://h/dl",
+         kIxoOSAnswerSuccess},
+        {"messages but no url",
+         true,
+         {std::nullopt, {}, {}, std::vector<SoapText>{u16(u"ForceUpgrade")}},
+         "ForceUpgrade",
+         "",
+         kIxoOSAnswerSuccess},
+        {"a nil first message",
+         true,
+         {u16(u"https://h/dl"), {}, {}, std::vector<SoapText>{std::nullopt}},
+         "",
+         "https://h/dl",
+         kIxoOSAnswerSuccess},
+        {"long texts are cut",
+         true,
+         {repeated(u'a', 400), {}, {}, std::vector<SoapText>{repeated(u'm', 256)}},
+         std::string(255, 'm'),
+         std::string(255, 'a'),
+         kIxoOSAnswerSuccess},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,11 +181,24 @@ TEST(IxoServerAnswers, LoginAnswer)
     const Case cases[] = {
         {"failure", false, {account, std::nullopt}, "", 0, kIxoOSAnswerFailure},
         {"accepted", true, {account, std::nullopt}, "", 4711, kIxoOSAnswerSuccess},
-        {"refused: the id stays 0", true, {account, std::vector<SoapText>{u16(u"InvalidCredentials")}},
-         "InvalidCredentials", 0, kIxoOSAnswerSuccess},
-        {"refused without an account", true, {std::nullopt, std::vector<SoapText>{u16(u"InvalidCredentials")}},
-         "InvalidCredentials", 0, kIxoOSAnswerSuccess},
-        {"an empty array is no array", true, {account, std::vector<SoapText>{}}, "", 4711, kIxoOSAnswerSuccess},
+        {"refused: the id stays 0",
+         true,
+         {account, std::vector<SoapText>{u16(u"InvalidCredentials")}},
+         "InvalidCredentials",
+         0,
+         kIxoOSAnswerSuccess},
+        {"refused without an account",
+         true,
+         {std::nullopt, std::vector<SoapText>{u16(u"InvalidCredentials")}},
+         "InvalidCredentials",
+         0,
+         kIxoOSAnswerSuccess},
+        {"an empty array is no array",
+         true,
+         {account, std::vector<SoapText>{}},
+         "",
+         4711,
+         kIxoOSAnswerSuccess},
         // Neither an account nor a refusal: reporting success would log in with no account.
         {"neither account nor messages", true, {std::nullopt, std::nullopt}, "", 0, kIxoOSAnswerFailure},
     };

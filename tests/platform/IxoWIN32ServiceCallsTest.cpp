@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kHangMs = 3000;
 
-template <typename Record>
-std::unique_ptr<Record> pending()
+template <typename Record> std::unique_ptr<Record> pending()
 {
     auto record = std::make_unique<Record>();
     std::memset(record.get(), 0, sizeof(Record));
@@ -43,7 +42,8 @@ int32_t scoreOf(const IxoOSGameAnswer& record)
 }
 
 // The platform's frames: poll until the condition holds, at most for the bound.
-bool pollUntil(IxoWIN32ServiceCalls& calls, const std::function<bool()>& condition, int milliseconds = kHangMs)
+bool pollUntil(IxoWIN32ServiceCalls& calls, const std::function<bool()>& condition,
+               int milliseconds = kHangMs)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -71,7 +71,9 @@ protected:
 
     IxoWIN32ServiceCalls::CallFactory factory()
     {
-        return [script = mScript] { return new IxoWIN32AsyncClient(std::make_unique<PloScriptedServiceLink>(script)); };
+        return [script = mScript] {
+            return new IxoWIN32AsyncClient(std::make_unique<PloScriptedServiceLink>(script));
+        };
     }
 
     PloCallScript gameScript(const char16_t* user, int32_t score)
@@ -168,9 +170,9 @@ TEST_F(IxoWIN32ServiceCallsTest, ThePollTakesTheCallsInItsOrderAndLogsEach)
     PloDebugCapture capture;
     calls.PollServerCalls();
     const std::vector<std::string> expected = {
-        "CheckVersion - Response received",       "CheckVersion - Failure",
-        "UploadGame - Response received",         "Authenticate - Response received",
-        "Authenticate - Failure",                 "DownloadMyBestGame - Response received",
+        "CheckVersion - Response received", "CheckVersion - Failure",
+        "UploadGame - Response received",   "Authenticate - Response received",
+        "Authenticate - Failure",           "DownloadMyBestGame - Response received",
         "DownloadMyBestGame - Failure",
     };
     EXPECT_EQ(capture.texts(), expected);
@@ -188,7 +190,9 @@ TEST_F(IxoWIN32ServiceCallsTest, ARestartedCallAnswersOnlyTheLatestRequest)
         std::function<void(IxoWIN32ServiceCalls&, IxoOSGameAnswer*)> first;
         std::function<void(IxoWIN32ServiceCalls&, IxoOSGameAnswer*)> second;
     };
-    auto best = [](IxoWIN32ServiceCalls& c, IxoOSGameAnswer* a) { c.vektServerDownloadBestGame("K", "sprint", "today", a); };
+    auto best = [](IxoWIN32ServiceCalls& c, IxoOSGameAnswer* a) {
+        c.vektServerDownloadBestGame("K", "sprint", "today", a);
+    };
     auto mine = [](IxoWIN32ServiceCalls& c, IxoOSGameAnswer* a) {
         c.vektServerDownloadMyBestGame("K", 7, "sprint", "today", a);
     };
@@ -286,7 +290,8 @@ TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNoth
         calls.vektServerAuthenticate("K", "N", "P", "V", login.get());
         calls.vektServerUploadGame("K", 1, blankGame().get(), &status);
         calls.vektServerDownloadBestGame("K", "sprint", "today", best.get());
-        calls.vektServerDownloadMyBestGame("K", 1, "sprint", "today", mine.get()); // orphans the best download
+        calls.vektServerDownloadMyBestGame("K", 1, "sprint", "today",
+                                           mine.get()); // orphans the best download
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
         while (mScript->calls().size() < 8 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

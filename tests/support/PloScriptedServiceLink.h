@@ -104,7 +104,8 @@ public:
     int CheckVersion(const std::string& key, const std::string& platform, const std::string& version,
                      VersionStruct& answer) override
     {
-        return operation("CheckVersion " + key + " " + platform + " " + version, [&] { answer = mCall.version; });
+        return operation("CheckVersion " + key + " " + platform + " " + version,
+                         [&] { answer = mCall.version; });
     }
     int Authenticate(const std::string& key, const std::string& user, const std::string& password,
                      const std::string& version, AuthStruct& answer) override
@@ -125,14 +126,13 @@ public:
     int FindBestGameByZivodadoziId(const std::string& key, int32_t accountId, const std::string& mode,
                                    const std::string& period, GameStruct& answer) override
     {
-        return operation("FindBestGameByZivodadoziId " + key + " " + std::to_string(accountId) + " " + mode + " " +
-                             period,
+        return operation("FindBestGameByZivodadoziId " + key + " " + std::to_string(accountId) + " " + mode +
+                             " " + period,
                          [&] { answer = mCall.game; });
     }
 
 private:
-    template <typename Fill>
-    int operation(std::string call, Fill fill)
+    template <typename Fill> int operation(std::string call, Fill fill)
     {
         mScript->record(std::move(call));
         while (mCall.hang && !mScript->letGo && !(mAborted && !mCall.ignoreAbort))

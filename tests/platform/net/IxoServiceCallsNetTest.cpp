@@ -42,12 +42,15 @@ std::string envelope(const std::string& content)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:n1=\"urn:ActionWebService\"><env:Body>" +
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+           "xmlns:n1=\"urn:ActionWebService\"><env:Body>" +
            content + "</env:Body></env:Envelope>";
 }
 
-const std::string kFault = envelope("<env:Fault><faultcode>env:Server</faultcode><faultstring>no</faultstring></env:Fault>");
+const std::string kFault =
+    envelope("<env:Fault><faultcode>env:Server</faultcode><faultstring>no</faultstring></env:Fault>");
 
 // A loopback port nobody listens on.
 int closedPort()
@@ -91,8 +94,7 @@ struct Records {
     int32_t uploadStatus = 0;
 };
 
-template <typename Record>
-std::unique_ptr<Record> expectedRecord(int32_t status)
+template <typename Record> std::unique_ptr<Record> expectedRecord(int32_t status)
 {
     auto record = std::make_unique<Record>();
     std::memset(record.get(), 0, sizeof(Record));
@@ -100,8 +102,7 @@ std::unique_ptr<Record> expectedRecord(int32_t status)
     return record;
 }
 
-template <typename Record>
-void expectRecord(const Record& actual, const Record& expected)
+template <typename Record> void expectRecord(const Record& actual, const Record& expected)
 {
     EXPECT_EQ(actual.status, expected.status);
     EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(Record)), 0) << "the record differs beyond its status";
@@ -121,14 +122,19 @@ const std::string kLongReplay = "&amp;" + std::string(kIxoServerReplayTextMax + 
 
 std::string gameAnswer(const char* operation)
 {
-    return envelope(std::string("<n1:") + operation + "Response><return><lpm xsi:type=\"xsd:int\">12</lpm>"
-                    "<zivodadozi_id xsi:type=\"xsd:int\">5</zivodadozi_id><lines xsi:type=\"xsd:int\">25</lines>"
-                    "<qpf xsi:type=\"xsd:string\">QPF_s.gvr</qpf><qvr xsi:type=\"xsd:string\">" + kLongReplay +
-                    "</qvr><score xsi:type=\"xsd:int\">98765</score><duration xsi:type=\"xsd:int\">123456</duration>"
-                    "<mode xsi:type=\"xsd:string\">sprint</mode><time xsi:type=\"xsd:dateTime\">2009-03-15T12:34:56Z"
-                    "</time><username xsi:type=\"xsd:string\">" + kLongUser + "</username>"
-                    "<qpm xsi:type=\"xsd:int\">40</qpm><level xsi:type=\"xsd:int\">3</level></return></n1:" +
-                    operation + "Response>");
+    return envelope(
+        std::string("<n1:") + operation +
+        "Response><return><lpm xsi:type=\"xsd:int\">12</lpm>"
+        "<zivodadozi_id xsi:type=\"xsd:int\">5</zivodadozi_id><lines xsi:type=\"xsd:int\">25</lines>"
+        "<qpf xsi:type=\"xsd:string\">QPF_s.gvr</qpf><qvr xsi:type=\"xsd:string\">" +
+        kLongReplay +
+        "</qvr><score xsi:type=\"xsd:int\">98765</score><duration xsi:type=\"xsd:int\">123456</duration>"
+        "<mode xsi:type=\"xsd:string\">sprint</mode><time xsi:type=\"xsd:dateTime\">2009-03-15T12:34:56Z"
+        "</time><username xsi:type=\"xsd:string\">" +
+        kLongUser +
+        "</username>"
+        "<qpm xsi:type=\"xsd:int\">40</qpm><level xsi:type=\"xsd:int\">3</level></return></n1:" +
+        operation + "Response>");
 }
 
 void expectGame(const Records& records, bool success)
@@ -157,13 +163,18 @@ std::vector<Operation> operations()
 {
     return {
         {"CheckVersion",
-         envelope("<n1:CheckVersionResponse><return><url xsi:type=\"xsd:string\">https://h.example/download</url>"
-                  "<version>1.2.2.0080</version><platform>win</platform><messages xsi:type=\"enc:Array\" "
-                  "enc:arrayType=\"xsd:string[1]\"><item xsi:type=\"xsd:string\">Gr\xc3\xbc\xc3\x9f \xe2\x82\xac</item>"
-                  "</messages></return></n1:CheckVersionResponse>"),
-         [](IxoWIN32ServiceCalls& calls, Records& r) { calls.vektServerCheckVersion(kKey, "win", kVersion, r.version.get()); },
+         envelope(
+             "<n1:CheckVersionResponse><return><url xsi:type=\"xsd:string\">https://h.example/download</url>"
+             "<version>1.2.2.0080</version><platform>win</platform><messages xsi:type=\"enc:Array\" "
+             "enc:arrayType=\"xsd:string[1]\"><item xsi:type=\"xsd:string\">Gr\xc3\xbc\xc3\x9f "
+             "\xe2\x82\xac</item>"
+             "</messages></return></n1:CheckVersionResponse>"),
+         [](IxoWIN32ServiceCalls& calls, Records& r) {
+             calls.vektServerCheckVersion(kKey, "win", kVersion, r.version.get());
+         },
          [](const Records& r, bool success) {
-             auto expected = expectedRecord<IxoOSVersionAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
+             auto expected =
+                 expectedRecord<IxoOSVersionAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
              if (success) {
                  std::strcpy(expected->message, "Gr\xfc\xdf ?");
                  std::strcpy(expected->downloadUrl, "https://h.example/download");
@@ -171,20 +182,24 @@ std::vector<Operation> operations()
              expectRecord(*r.version, *expected);
          }},
         {"Authenticate",
-         envelope("<n1:AuthenticateResponse><return><account><zivodadozi_id xsi:type=\"xsd:int\">4711</zivodadozi_id>"
-                  "<last_name>L</last_name><updated_at xsi:type=\"xsd:dateTime\">2009-01-01T00:00:00Z</updated_at>"
-                  "<username>NAME</username></account></return></n1:AuthenticateResponse>"),
+         envelope(
+             "<n1:AuthenticateResponse><return><account><zivodadozi_id "
+             "xsi:type=\"xsd:int\">4711</zivodadozi_id>"
+             "<last_name>L</last_name><updated_at xsi:type=\"xsd:dateTime\">2009-01-01T00:00:00Z</updated_at>"
+             "<username>NAME</username></account></return></n1:AuthenticateResponse>"),
          [](IxoWIN32ServiceCalls& calls, Records& r) {
              calls.vektServerAuthenticate(kKey, "NAME", "PASS", kVersion, r.login.get());
          },
          [](const Records& r, bool success) {
-             auto expected = expectedRecord<IxoOSAuthAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
+             auto expected =
+                 expectedRecord<IxoOSAuthAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
              if (success)
                  expected->accountId = 4711;
              expectRecord(*r.login, *expected);
          }},
         {"SaveGame",
-         envelope("<n1:SaveGameResponse><return xsi:type=\"xsd:boolean\">false</return></n1:SaveGameResponse>"),
+         envelope(
+             "<n1:SaveGameResponse><return xsi:type=\"xsd:boolean\">false</return></n1:SaveGameResponse>"),
          [](IxoWIN32ServiceCalls& calls, Records& r) {
              calls.vektServerUploadGame(kKey, 4711, r.upload.get(), &r.uploadStatus);
              // The game reuses its record at once; the upload carries it as it was.
@@ -209,7 +224,7 @@ std::vector<Operation> operations()
 // How the probe and the service answer, and what the call must come to.
 struct Outcome {
     const char* name;
-    std::vector<Step> probe;     // empty: nothing listens at the probe address
+    std::vector<Step> probe; // empty: nothing listens at the probe address
     bool serviceListens;
     Step service;
     bool success;
@@ -219,19 +234,42 @@ struct Outcome {
 std::vector<Outcome> outcomes(const std::string& answer)
 {
     Step redirect = PloLoopbackServer::answer(302, "moved");
-    redirect.reply = "HTTP/1.1 302 Found\r\nLocation: /home\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    redirect.reply =
+        "HTTP/1.1 302 Found\r\nLocation: /home\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     Step slow = PloLoopbackServer::answer(200, answer);
     slow.delayMs = kSlowServerMs;
     Step silent{Action::Silent, "", 0};
     return {
-        {"success", {PloLoopbackServer::answer(200, "up")}, true, PloLoopbackServer::answer(200, answer), true, true},
-        {"SOAP fault", {PloLoopbackServer::answer(200, "up")}, true, PloLoopbackServer::answer(500, kFault), false, true},
-        {"probe redirected to a page that is there", {redirect, PloLoopbackServer::answer(200, "up")}, true,
-         PloLoopbackServer::answer(200, answer), true, true},
-        {"probe finds no page", {PloLoopbackServer::answer(404, "gone")}, true, PloLoopbackServer::answer(200, answer),
-         false, false},
-        {"probe answered with a server error", {PloLoopbackServer::answer(500, "down")}, true,
-         PloLoopbackServer::answer(200, answer), false, false},
+        {"success",
+         {PloLoopbackServer::answer(200, "up")},
+         true,
+         PloLoopbackServer::answer(200, answer),
+         true,
+         true},
+        {"SOAP fault",
+         {PloLoopbackServer::answer(200, "up")},
+         true,
+         PloLoopbackServer::answer(500, kFault),
+         false,
+         true},
+        {"probe redirected to a page that is there",
+         {redirect, PloLoopbackServer::answer(200, "up")},
+         true,
+         PloLoopbackServer::answer(200, answer),
+         true,
+         true},
+        {"probe finds no page",
+         {PloLoopbackServer::answer(404, "gone")},
+         true,
+         PloLoopbackServer::answer(200, answer),
+         false,
+         false},
+        {"probe answered with a server error",
+         {PloLoopbackServer::answer(500, "down")},
+         true,
+         PloLoopbackServer::answer(200, answer),
+         false,
+         false},
         {"probe connection refused", {}, true, PloLoopbackServer::answer(200, answer), false, false},
         {"probe never answers", {silent}, true, PloLoopbackServer::answer(200, answer), false, false},
         {"service connection refused", {PloLoopbackServer::answer(200, "up")}, false, Step{}, false, false},
@@ -267,10 +305,11 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         settings.host = "127.0.0.1";
         settings.apiKey = kKey;
         settings.caBundle = certs->caCert;
-        settings.probeUrl = outcome.probe.empty() ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/"
-                                                  : probe.url("/");
-        settings.serviceUrl = outcome.serviceListens ? service.url("/backend/api")
-                                                     : "https://127.0.0.1:" + std::to_string(closedPort()) + "/backend/api";
+        settings.probeUrl =
+            outcome.probe.empty() ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/" : probe.url("/");
+        settings.serviceUrl = outcome.serviceListens
+                                  ? service.url("/backend/api")
+                                  : "https://127.0.0.1:" + std::to_string(closedPort()) + "/backend/api";
         CurlHttpOptions options;
         options.connectTimeoutMs = kTransferTimeoutMs;
         options.totalTimeoutMs = kTransferTimeoutMs;
@@ -280,7 +319,8 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         PloDebugCapture capture;
         {
             IxoWIN32ServiceCalls calls([&] {
-                return new IxoWIN32AsyncClient(std::make_unique<IxoWebServiceLink>(settings, options, kProbeTimeoutMs));
+                return new IxoWIN32AsyncClient(
+                    std::make_unique<IxoWebServiceLink>(settings, options, kProbeTimeoutMs));
             });
             const auto started = std::chrono::steady_clock::now();
             op.start(calls, records);
@@ -301,12 +341,14 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         const std::vector<std::string> requests = service.requests();
         ASSERT_EQ(requests.size(), outcome.reachesService ? 1u : 0u);
         if (outcome.reachesService) {
-            EXPECT_NE(requests[0].find(std::string("SOAPAction: \"/backend/api/") + op.name + "\""), std::string::npos);
+            EXPECT_NE(requests[0].find(std::string("SOAPAction: \"/backend/api/") + op.name + "\""),
+                      std::string::npos);
             if (std::string(op.name) == "SaveGame") {
                 EXPECT_NE(requests[0].find("<score xsi:type=\"xsd:int\">98765</score>"), std::string::npos);
             }
             if (std::string(op.name) == "CheckVersion") {
-                EXPECT_NE(requests[0].find("<platform xsi:type=\"xsd:string\">win</platform>"), std::string::npos);
+                EXPECT_NE(requests[0].find("<platform xsi:type=\"xsd:string\">win</platform>"),
+                          std::string::npos);
             }
         }
         // The probe is a plain GET of the root, nothing secret in it.
@@ -359,7 +401,8 @@ TEST(IxoServiceCallsNetShutdown, CallsInFlightAreAbortedWithinTheBound)
 
     const auto before = std::chrono::steady_clock::now();
     calls.Shutdown(IxoWIN32ServiceCalls::kShutdownWaitMs);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(IxoWIN32ServiceCalls::kShutdownWaitMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::milliseconds(IxoWIN32ServiceCalls::kShutdownWaitMs));
     EXPECT_EQ(calls.CallsInFlight(), 0u);
     EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);
     EXPECT_EQ(records.version->status, kIxoOSAnswerPending);
