@@ -54,8 +54,8 @@ void IxoWIN32Thread::Stop()
     {
         std::lock_guard<std::mutex> guard(mLock);
         mRunning.store(false, std::memory_order_release);
+        mSignal.notify_all();
     }
-    mSignal.notify_all();
     // A thread that never went through the gate must get through to see the flag and end.
     if (mSuspended.load(std::memory_order_acquire) && mThread.joinable())
         OpenGate();
@@ -63,11 +63,9 @@ void IxoWIN32Thread::Stop()
 
 void IxoWIN32Thread::OpenGate()
 {
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        mGateOpen = true;
-        mSuspended.store(false, std::memory_order_release);
-    }
+    std::lock_guard<std::mutex> guard(mLock);
+    mGateOpen = true;
+    mSuspended.store(false, std::memory_order_release);
     mSignal.notify_all();
 }
 
@@ -127,11 +125,10 @@ int IxoWIN32Thread::ThreadEntry(IxoWIN32Thread* thread)
             std::lock_guard<std::mutex> guard(thread->mLock);
             thread->mEnded = true;
             deleteObject = thread->mDeleteOnEnd;
+            thread->mSignal.notify_all();
         }
         if (deleteObject)
             delete thread; // nobody waits for it any more; see ReleaseToThread
-        else
-            thread->mSignal.notify_all();
     }
     cLiveCount.fetch_sub(1, std::memory_order_acq_rel);
     return 0;

@@ -152,9 +152,14 @@ TEST(IxoWIN32Thread, DestroyingWithoutStopOrWaitNeitherCrashesNorLeavesAThread)
         ASSERT_TRUE(heldAtGate.Create());
     }
     {
+        // Its own destructor stops it; the body is let in first, since a body that is only now
+        // being called would race with the destruction of its object.
         PloPollingThread started;
         ASSERT_TRUE(started.Create());
         started.Start();
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+        while (!started.mEntered && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
     }
     {
         PloNeverStartedThread neverCreated;
