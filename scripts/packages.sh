@@ -9,6 +9,7 @@ PLO_BUILD_PACKAGES=(
 )
 PLO_TEST_PACKAGES=(
   googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl libssl-dev coreutils
+  gsoap libgsoap-dev
 )
 
 plo_install_packages() {

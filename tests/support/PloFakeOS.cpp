@@ -180,7 +180,7 @@ int32_t PloFakeOS::IxoOSApp_fileLength(IxoOSFileHandle* handle, int32_t* length)
     const File& entry = mFiles[open->name];
     if (entry.lengthResult != kIxoOSFileOk)
         return entry.lengthResult;
-    *length = static_cast<int32_t>(entry.bytes.size());
+    *length = entry.reportedLength >= 0 ? entry.reportedLength : static_cast<int32_t>(entry.bytes.size());
     open->position = 0;
     return kIxoOSFileOk;
 }

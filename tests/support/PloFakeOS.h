@@ -28,6 +28,7 @@ public:
         int32_t readChunk = 0;            // bytes per read; 0: as many as asked
         int32_t failReadNumber = 0;       // this read (counted from 1) answers failure; 0: none
         int32_t extraGot = 0;             // added to got on the last read (a platform that overcounts)
+        int32_t reportedLength = -1;      // the length answered instead of the real one; -1: the real one
     };
 
     // A recorded service call and the caller's record, still to be completed.
