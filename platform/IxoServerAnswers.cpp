@@ -120,9 +120,7 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
     }
     // No replay: an answer without a game; the record stays as zeroed.
     if (answer.qvr) {
-        auto copy = std::make_unique<GameRecord>();
-        IxoServerAnswer_readGame(record, *copy);
-        GameRecord& game = *copy;
+        GameRecord& game = record.game;
         game.level = answer.level;
         game.qpm = answer.qpm;
         game.lpm = answer.lpm;
@@ -132,17 +130,6 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
         game.timeStamp = ParseServerDate(answer.time);
         IxoServerText_lowBytes(answer.username, record.userName, sizeof record.userName);
         IxoServerText_lowBytes(answer.qvr, reinterpret_cast<char*>(game.replay), sizeof game.replay);
-        IxoServerAnswer_writeGame(game, record);
     }
     record.status = kIxoOSAnswerSuccess;
-}
-
-void IxoServerAnswer_readGame(const IxoOSGameAnswer& record, GameRecord& game)
-{
-    std::memcpy(&game, record.gameRecord, sizeof game);
-}
-
-void IxoServerAnswer_writeGame(const GameRecord& game, IxoOSGameAnswer& record)
-{
-    std::memcpy(record.gameRecord, &game, sizeof game);
 }

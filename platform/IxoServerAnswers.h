@@ -28,11 +28,6 @@ void IxoServerAnswer_fillAuth(bool success, const AuthStruct& answer, IxoOSAuthA
 void IxoServerAnswer_fillUpload(bool success, int32_t& status);
 void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameAnswer& record);
 
-// The game record inside a download's answer record, which holds it as bytes.
-void IxoServerAnswer_readGame(const IxoOSGameAnswer& record, GameRecord& game);
-void IxoServerAnswer_writeGame(const GameRecord& game, IxoOSGameAnswer& record);
-
 // The longest replay text the record keeps, before its terminating zero.
 constexpr size_t kIxoServerReplayTextMax = GameRecord::kReplayBytes - 1;
 
-static_assert(sizeof(GameRecord) == kGameRecordSize);

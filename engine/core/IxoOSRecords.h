@@ -1,6 +1,8 @@
 // IxoOSRecords: the records that the platform services fill for their callers.
 #pragma once
 
+#include "engine/core/GameRecord.h"
+
 #include <cstdint>
 
 // Status of a service answer record: the caller zeroes the record and sets pending before the
@@ -15,9 +17,6 @@ constexpr int32_t kIxoOSFileFailed = 2;
 
 // A profile storage key: 32 characters and a terminating zero.
 constexpr int32_t kIxoOSKeyLength = 32;
-
-// Size of one finished game record.
-constexpr int32_t kGameRecordSize = 164084;
 
 // An open resource file, owned by the caller and filled by the platform: the platform keeps
 // whatever it needs in file (null while nothing is open).
@@ -41,11 +40,10 @@ struct IxoOSAuthAnswer {
 };
 static_assert(sizeof(IxoOSAuthAnswer) == 264);
 
-// Answer of a best-game download: the player's name and one game record. The record's fields
-// are laid out by the game record's own type; here it is the block of bytes that holds it.
+// Answer of a best-game download: the player's name and one game record.
 struct IxoOSGameAnswer {
-    char    userName[256];
-    alignas(4) uint8_t gameRecord[kGameRecordSize];
-    int32_t status;
+    char       userName[256];
+    GameRecord game;
+    int32_t    status;
 };
 static_assert(sizeof(IxoOSGameAnswer) == 164344);

@@ -1,8 +1,8 @@
 // The libcurl transport against real HTTP and HTTPS servers of ours on 127.0.0.1.
 #include "online/CurlHttpTransport.h"
 #include "online/WebServiceProxy.h"
-#include "tests/online/PloLoopbackServer.h"
-#include "tests/online/PloTestCertificates.h"
+#include "tests/support/net/PloLoopbackServer.h"
+#include "tests/support/net/PloTestCertificates.h"
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>

@@ -258,9 +258,7 @@ TEST(IxoServerAnswers, GameAnswer)
         SCOPED_TRACE("a game");
         auto record = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, game, *record);
-        auto game = std::make_unique<GameRecord>();
-        IxoServerAnswer_readGame(*record, *game);
-        const GameRecord& r = *game;
+        const GameRecord& r = record->game;
         EXPECT_EQ(record->status, kIxoOSAnswerSuccess);
         EXPECT_EQ(std::string(record->userName), "SOMEONE\x51");
         EXPECT_EQ(r.level, 3);
@@ -283,8 +281,7 @@ TEST(IxoServerAnswers, GameAnswer)
         big.time = u16(u"garbage");
         auto record = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, big, *record);
-        auto game = std::make_unique<GameRecord>();
-        IxoServerAnswer_readGame(*record, *game);
+        const GameRecord* game = &record->game;
         const char* replay = reinterpret_cast<const char*>(game->replay);
         EXPECT_EQ(strnlen(replay, sizeof game->replay), kIxoServerReplayTextMax);
         EXPECT_EQ(replay[kIxoServerReplayTextMax - 1], 'q');

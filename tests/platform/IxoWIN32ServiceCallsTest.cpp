@@ -36,9 +36,7 @@ std::unique_ptr<GameRecord> blankGame()
 
 int32_t scoreOf(const IxoOSGameAnswer& record)
 {
-    auto game = blankGame();
-    IxoServerAnswer_readGame(record, *game);
-    return game->score;
+    return record.game.score;
 }
 
 // The platform's frames: poll until the condition holds, at most for the bound.

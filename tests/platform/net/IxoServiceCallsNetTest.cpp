@@ -5,8 +5,8 @@
 #include "online/IxoWIN32AsyncClient.h"
 #include "online/IxoWebServiceLink.h"
 #include "platform/IxoServerAnswers.h"
-#include "tests/online/PloLoopbackServer.h"
-#include "tests/online/PloTestCertificates.h"
+#include "tests/support/net/PloLoopbackServer.h"
+#include "tests/support/net/PloTestCertificates.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScopedTimeZone.h"
 
@@ -142,9 +142,7 @@ void expectGame(const Records& records, bool success)
     auto expected = expectedRecord<IxoOSGameAnswer>(success ? kIxoOSAnswerSuccess : kIxoOSAnswerFailure);
     if (success) {
         std::memset(expected->userName, 'u', 255);
-        auto record = std::make_unique<GameRecord>();
-        std::memset(record.get(), 0, sizeof(GameRecord));
-        GameRecord& game = *record;
+        GameRecord& game = expected->game;
         game.level = 3;
         game.timeStamp = 1237120496; // the server's date as local time, here UTC
         game.qpm = 40;
@@ -154,7 +152,6 @@ void expectGame(const Records& records, bool success)
         std::memset(game.replay + 1, 'Q', kIxoServerReplayTextMax - 1);
         game.duration = 123456;
         game.score = 98765;
-        IxoServerAnswer_writeGame(game, *expected);
     }
     expectRecord(*records.game, *expected);
 }

@@ -1,5 +1,5 @@
 // PloTestCertificates: TLS certificates for loopback test servers, made by the openssl tool.
-#include "tests/online/PloTestCertificates.h"
+#include "tests/support/net/PloTestCertificates.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // PloLoopbackServer: a scripted HTTP and HTTPS server on 127.0.0.1 for the online tests.
-#include "tests/online/PloLoopbackServer.h"
+#include "tests/support/net/PloLoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
