@@ -20,7 +20,10 @@ struct FuzzHost : qeScriptHost {
             return 3.0e38f;
         return float(int32_t(state)) / float(index + 1);
     }
-    void scriptEvent(const char* text, const qeScriptContext&) override { length += std::string(text).size(); }
+    void scriptEvent(const char* text, const qeScriptContext&) override
+    {
+        length += std::string(text).size();
+    }
     size_t length = 0;
 };
 
