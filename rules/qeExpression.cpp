@@ -642,13 +642,93 @@ int64_t power(int64_t base, int64_t exponentFixed)
     return r == 0 ? base : wrapDiv(100000000, r);
 }
 
+// Runs one instruction on the registers; D is the destination, S and T the sources.
+void execute(const qeExpression::Instruction& in, int64_t* reg)
+{
+    if (in.dst >= qeExpression::kMaxOperands || in.src1 >= qeExpression::kMaxOperands ||
+        in.src2 >= qeExpression::kMaxOperands)
+        return;
+    int64_t& d = reg[in.dst];
+    int64_t s = reg[in.src1];
+    int64_t t = reg[in.src2];
+    switch (in.op) {
+    case qeExpression::kMul:
+        d = wrapDiv(wrapMul(d, s), kOne);
+        break;
+    case qeExpression::kDiv:
+        if (s != 0)
+            d = wrapDiv(wrapMul(d, kOne), s);
+        break;
+    case qeExpression::kIntDiv:
+        if (s != 0)
+            d = wrapMul(wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne), kOne);
+        else
+            d = wrapMul(d / kOne, kOne);
+        break;
+    case qeExpression::kRem:
+        if (s != 0) {
+            int64_t q = wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne);
+            d = wrapSub(d, wrapMul(q, s));
+        }
+        break;
+    case qeExpression::kPow:
+        d = power(d, s);
+        break;
+    case qeExpression::kAdd:
+        d = wrapAdd(d, s);
+        break;
+    case qeExpression::kSub:
+        d = wrapSub(d, s);
+        break;
+    case qeExpression::kSelect:
+        d = d != 0 ? s : t;
+        break;
+    case qeExpression::kEq:
+        d = d == s ? kOne : 0;
+        break;
+    case qeExpression::kNe:
+        d = d != s ? kOne : 0;
+        break;
+    case qeExpression::kGt:
+        d = d > s ? kOne : 0;
+        break;
+    case qeExpression::kLt:
+        d = d < s ? kOne : 0;
+        break;
+    case qeExpression::kGe:
+        d = d >= s ? kOne : 0;
+        break;
+    case qeExpression::kLe:
+        d = d <= s ? kOne : 0;
+        break;
+    case qeExpression::kAnd:
+        d = (d != 0 && s != 0) ? kOne : 0;
+        break;
+    case qeExpression::kOr:
+        d = (d != 0 || s != 0) ? kOne : 0;
+        break;
+    case qeExpression::kNot:
+        d = d == 0 ? kOne : 0;
+        break;
+    case qeExpression::kIntPart:
+        d = (d / kOne) * kOne;
+        break;
+    case qeExpression::kAbs:
+        if (d < 0)
+            d = wrapNeg(d);
+        break;
+    case qeExpression::kNeg:
+        d = wrapNeg(d);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+void qeExpression::bindVariables(const qeScriptContext* context, int64_t* registers) const
 {
-    if (mCode.empty())
-        return 0.0f;
-    int64_t reg[kMaxOperands] = {};
     for (size_t n = 0; n < mSlots.size(); ++n) {
         const Slot& slot = mSlots[n];
         float value;
@@ -656,88 +736,20 @@ float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) cons
             value = slot.index < mConstants.size() ? mConstants[slot.index] : 0.0f;
         else
             value = context != nullptr ? readContextVariable(*context, slot) : 0.0f;
-        reg[n] = toFixed(value);
+        registers[n] = toFixed(value);
     }
+}
+
+float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+{
+    if (mCode.empty())
+        return 0.0f;
+    int64_t reg[kMaxOperands] = {};
+    bindVariables(context, reg);
     for (const Instruction& in : mCode) {
-        if (in.dst >= kMaxOperands || in.src1 >= kMaxOperands || in.src2 >= kMaxOperands)
+        if (in.op == kReturn)
             break;
-        int64_t& d = reg[in.dst];
-        int64_t s = reg[in.src1];
-        int64_t t = reg[in.src2];
-        switch (in.op) {
-        case kMul:
-            d = wrapDiv(wrapMul(d, s), kOne);
-            break;
-        case kDiv:
-            if (s != 0)
-                d = wrapDiv(wrapMul(d, kOne), s);
-            break;
-        case kIntDiv:
-            if (s != 0)
-                d = wrapMul(wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne), kOne);
-            else
-                d = wrapMul(d / kOne, kOne);
-            break;
-        case kRem:
-            if (s != 0) {
-                int64_t q = wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne);
-                d = wrapSub(d, wrapMul(q, s));
-            }
-            break;
-        case kPow:
-            d = power(d, s);
-            break;
-        case kAdd:
-            d = wrapAdd(d, s);
-            break;
-        case kSub:
-            d = wrapSub(d, s);
-            break;
-        case kSelect:
-            d = d != 0 ? s : t;
-            break;
-        case kEq:
-            d = d == s ? kOne : 0;
-            break;
-        case kNe:
-            d = d != s ? kOne : 0;
-            break;
-        case kGt:
-            d = d > s ? kOne : 0;
-            break;
-        case kLt:
-            d = d < s ? kOne : 0;
-            break;
-        case kGe:
-            d = d >= s ? kOne : 0;
-            break;
-        case kLe:
-            d = d <= s ? kOne : 0;
-            break;
-        case kAnd:
-            d = (d != 0 && s != 0) ? kOne : 0;
-            break;
-        case kOr:
-            d = (d != 0 || s != 0) ? kOne : 0;
-            break;
-        case kNot:
-            d = d == 0 ? kOne : 0;
-            break;
-        case kIntPart:
-            d = (d / kOne) * kOne;
-            break;
-        case kAbs:
-            if (d < 0)
-                d = wrapNeg(d);
-            break;
-        case kNeg:
-            d = wrapNeg(d);
-            break;
-        case kReturn:
-            return float(double(wrapMul(reg[0], scale)) / 10000.0);
-        default:
-            break;
-        }
+        execute(in, reg);
     }
     return float(double(wrapMul(reg[0], scale)) / 10000.0);
 }

@@ -81,6 +81,8 @@ public:
 
 private:
     void clear();
+    // Each slot's value as fixed point into its register.
+    void bindVariables(const qeScriptContext* context, int64_t* registers) const;
 
     std::vector<Instruction> mCode;
     std::vector<Slot> mSlots;

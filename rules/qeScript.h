@@ -30,7 +30,9 @@ struct qeScriptInstruction {
 class qeScript;
 
 // One run of a script: the caller's context, the working copy every expression is evaluated on,
-// and the run's own local d-array (a copy of the caller's, or zeros).
+// and the run's own local d-array (a copy of the caller's, or zeros). A nested run (a custom
+// event, the scripts of an immediate pattern) runs on `work`, so it starts from this run's local
+// values and cannot change them.
 struct qeScriptRun {
     explicit qeScriptRun(const qeScriptContext& callerContext);
 
