@@ -676,3 +676,49 @@ TEST(qeRuleData, NamesNeedTheirFixedCapacityOfBytes)
 }
 
 } // namespace
+
+namespace {
+
+// Hears the "!" lines of the scripts it runs; every variable reads 0.
+struct EventLog : qeScriptHost {
+    float readVariable(const qeScriptContext&, qeVariableKind, uint8_t) override { return 0.0f; }
+    void scriptEvent(const char* text, const qeScriptContext&) override { log += std::string(text) + ";"; }
+    std::string log;
+};
+
+struct LoggingSound : qeSFX {
+    explicit LoggingSound(std::string* log) : mLog(log) {}
+    void play(int argument) override { *mLog += std::string(name()) + "." + std::to_string(argument) + ";"; }
+    std::string* mLog;
+};
+
+TEST(qeCustomEventList, FireByNameRunsTheFirstMatchWhateverItsMode)
+{
+    qeCustomEventList events;
+    const char* scripts[][2] = {{"other", "!other"}, {"bonus", "!first"}, {"Bonus", "!second"}};
+    for (auto [name, script] : scripts) {
+        auto* event = new qeCustomEvent();
+        event->setName(name);
+        event->mScript.compileText(script);
+        events.append(event);
+    }
+    EventLog host;
+    qeScriptContext context;
+    context.host = &host;
+    events.fire(nameHash("BONUS"), context);
+    events.fire(nameHash("missing"), context);
+    EXPECT_EQ(host.log, "first;");
+
+    std::string played;
+    qeSFXList sounds;
+    for (const char* name : {"lock", "lock"}) {
+        auto* sound = new LoggingSound(&played);
+        sound->setName(name);
+        sounds.append(sound);
+    }
+    sounds.play(nameHash("lock"), 3);
+    sounds.play(nameHash("clear"), 4);
+    EXPECT_EQ(played, "lock.3;");
+}
+
+} // namespace
