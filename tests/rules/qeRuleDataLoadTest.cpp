@@ -722,3 +722,50 @@ TEST(qeCustomEventList, FireByNameRunsTheFirstMatchWhateverItsMode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(qeRuleData, GarbageBlocksAndSequencesLargerThanTheirDataFail)
+{
+    struct Case {
+        const char* tag;
+        std::vector<int8_t> sizes;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"trsh", {127, 127}, "garbage block 4 of 127 x 127 minos is larger than its data"},
+        {"seqs", {127}, "sequence 4 of 127 pieces is larger than its data"},
+        {"trsh", {-3, 5}, ""}, // a negative size is an empty block
+        {"seqs", {-1}, ""},
+    };
+    for (const Case& c : cases) {
+        QpfWriter out;
+        out.magic();
+        out.beginList(c.tag, 1);
+        out.letter(c.tag[0] == 't' ? 't' : 's');
+        out.objectPrefix("big", 4);
+        for (int8_t size : c.sizes)
+            out.s8(size);
+        out.endList();
+        out.tag("xxxx"); // no padding: the file is small
+        qeRuleSet rules;
+        EXPECT_EQ(loadRules(rules, out.data()), *c.report == '\0') << c.report;
+        EXPECT_EQ(rules.lastReport(), c.report);
+    }
+    qeRuleSet rules;
+    QpfWriter out;
+    out.magic();
+    out.beginList("trsh", 1);
+    out.letter('t');
+    out.objectPrefix("flat", 4);
+    out.s8(-3);
+    out.s8(5);
+    out.endList();
+    out.finish();
+    ASSERT_TRUE(loadRules(rules, out.data()));
+    EXPECT_EQ(rules.garbageBlock(4)->mWidth, 0);
+    EXPECT_EQ(rules.garbageBlock(4)->mHeight, 5);
+    EXPECT_TRUE(rules.garbageBlock(4)->mCells.empty());
+}
+
+} // namespace
