@@ -1,8 +1,22 @@
 // qeRuleSet: everything one rule file defines, and the reader of the rule-file container.
 #pragma once
 
+#include "rules/qeAnimation.h"
+#include "rules/qeControlsData.h"
+#include "rules/qeCustomEvent.h"
+#include "rules/qeGameData.h"
+#include "rules/qeLayout.h"
+#include "rules/qeLevel.h"
+#include "rules/qeMino.h"
 #include "rules/qeObject.h"
+#include "rules/qePlayfieldData.h"
+#include "rules/qePlomirino.h"
+#include "rules/qeSFX.h"
+#include "rules/qeSequence.h"
+#include "rules/qeShape.h"
+#include "rules/qeSong.h"
 #include "rules/qeTag.h"
+#include "rules/qeTrash.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -110,6 +124,29 @@ public:
     }
 
     // ---- Records and lists of the rule set ----
+    // In the order of the rule set's table, so they are destroyed in reverse: layouts (which
+    // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
+    // and the piece events join them with their own classes.
+
+    qeMinoList mMinos;              // "mino"
+    qeObjectList mPieces;           // "plom": qePlomirino definitions
+    qeObjectList mSequences;        // "seqs": qeSequence
+    qeSFXList mSounds;              // "snds"
+    qeSongList mSongs;              // "song"
+    qeObjectList mShapes;           // "shap": qeShape
+    qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
+    qeLevelList mLevels;            // "lvls"
+    qeObjectList mAnimations;       // "anim": qeAnimation
+    qePlayfieldData mPlayfieldData; // "fldd"
+    qeControlsData mControls;       // "ctrl"
+    qeGameData mGameData;           // "data"
+    qeCustomEventList mEvents;      // "evnt"
+    qeObjectList mLayouts;          // "plyt": qeLayout
+
+    const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
+    const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
+    const qeTrash* garbageBlock(uint32_t id) const { return mTrash.findById<const qeTrash>(id); }
+    const qeLayout* layout(uint32_t id) const { return mLayouts.findById<const qeLayout>(id); }
 
 private:
     // Dispatches one top-level tag to its loader. Sets `known` false for a tag that no loader
