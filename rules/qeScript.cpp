@@ -333,8 +333,9 @@ float qeScriptRun::value(const qeScriptOperand& operand) const
 
 namespace {
 
-// After a false "if": the instruction to resume at, or `count` to end the run.
-size_t skipFalseIf(const std::vector<qeScriptInstruction>& code, size_t at)
+// Where a run resumes after skipping forward from the "if" or "else" at `at`: past the matching
+// "end", or, when skipping a false "if", just past an "else" of the same depth; `count` ends the run.
+size_t skipBranch(const std::vector<qeScriptInstruction>& code, size_t at, bool stopAtElse)
 {
     int depth = 1;
     for (size_t i = at + 1; i < code.size(); ++i) {
@@ -349,29 +350,7 @@ size_t skipFalseIf(const std::vector<qeScriptInstruction>& code, size_t at)
                 return i + 1;
             break;
         case qeScript::kElse:
-            if (depth == 1)
-                return i + 1;
-            break;
-        default:
-            break;
-        }
-    }
-    return code.size();
-}
-
-// After the true branch reached its "else": past the matching "end".
-size_t skipElse(const std::vector<qeScriptInstruction>& code, size_t at)
-{
-    int depth = 1;
-    for (size_t i = at + 1; i < code.size(); ++i) {
-        switch (code[i].op) {
-        case qeScript::kEndOfText:
-            return code.size();
-        case qeScript::kIf:
-            ++depth;
-            break;
-        case qeScript::kEnd:
-            if (--depth == 0)
+            if (stopAtElse && depth == 1)
                 return i + 1;
             break;
         default:
@@ -397,10 +376,10 @@ void qeScript::run(const qeScriptContext& context) const
             return;
         case kIf:
             // Not a number counts as true: only an exact 0 skips.
-            at = run.value(in.a) != 0.0f ? at + 1 : skipFalseIf(mCode, at);
+            at = run.value(in.a) != 0.0f ? at + 1 : skipBranch(mCode, at, true);
             break;
         case kElse:
-            at = skipElse(mCode, at);
+            at = skipBranch(mCode, at, false);
             break;
         case kEnd:
             ++at;
