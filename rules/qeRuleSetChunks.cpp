@@ -47,22 +47,35 @@ bool qeRuleSet::loadChunk(uint32_t tag, KorPloInputStream& in, void* context, bo
                 return qeListObject::Loaded;
             },
             [&] { mMinos.complete(); });
-    case qeTag("plom"): return loadList<qePlomirino>(in, mPieces, kPieceChunk, context);
-    case qeTag("seqs"): return loadList<qeSequence>(in, mSequences, kSequenceChunk, context);
-    case qeTag("shap"): return loadList<qeShape>(in, mShapes, kShapeChunk, context);
-    case qeTag("trsh"): return loadList<qeTrash>(in, mTrash, kTrashChunk, context);
-    case qeTag("snds"): return loadList<qeSFX>(in, mSounds, kSoundChunk, context);
-    case qeTag("song"): return loadList<qeSong>(in, mSongs, kSongChunk, context);
-    case qeTag("anim"): return loadList<qeAnimation>(in, mAnimations, kAnimationChunk, context);
+    case qeTag("plom"):
+        return loadList<qePlomirino>(in, mPieces, kPieceChunk, context);
+    case qeTag("seqs"):
+        return loadList<qeSequence>(in, mSequences, kSequenceChunk, context);
+    case qeTag("shap"):
+        return loadList<qeShape>(in, mShapes, kShapeChunk, context);
+    case qeTag("trsh"):
+        return loadList<qeTrash>(in, mTrash, kTrashChunk, context);
+    case qeTag("snds"):
+        return loadList<qeSFX>(in, mSounds, kSoundChunk, context);
+    case qeTag("song"):
+        return loadList<qeSong>(in, mSongs, kSongChunk, context);
+    case qeTag("anim"):
+        return loadList<qeAnimation>(in, mAnimations, kAnimationChunk, context);
     case qeTag("lvls"):
-        return loadList<qeLevel>(in, mLevels, kLevelChunk, context, [&](uint16_t version) {
-            return mLevels.loadExtension(*this, in, version);
-        });
-    case qeTag("evnt"): return loadList<qeCustomEvent>(in, mEvents, kEventChunk, context);
-    case qeTag("plyt"): return loadList<qeLayout>(in, mLayouts, kLayoutChunk, context);
-    case qeTag("fldd"): return mPlayfieldData.load(*this, in);
-    case qeTag("ctrl"): return mControls.load(*this, in);
-    case qeTag("data"): return mGameData.load(*this, in, context);
-    default: known = false; return false;
+        return loadList<qeLevel>(in, mLevels, kLevelChunk, context,
+                                 [&](uint16_t version) { return mLevels.loadExtension(*this, in, version); });
+    case qeTag("evnt"):
+        return loadList<qeCustomEvent>(in, mEvents, kEventChunk, context);
+    case qeTag("plyt"):
+        return loadList<qeLayout>(in, mLayouts, kLayoutChunk, context);
+    case qeTag("fldd"):
+        return mPlayfieldData.load(*this, in);
+    case qeTag("ctrl"):
+        return mControls.load(*this, in);
+    case qeTag("data"):
+        return mGameData.load(*this, in, context);
+    default:
+        known = false;
+        return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "rules/qeExpression.h"
 #include "rules/qeScriptContext.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,4 +103,4 @@ private:
 };
 
 // The operations other than the control flow, indexed by operation number.
-extern const qeScriptOperation qeScriptOperations[qeScript::kOperationCount];
+extern const std::array<qeScriptOperation, qeScript::kOperationCount> qeScriptOperations;

@@ -153,7 +153,7 @@ TEST(qePlomirino, CopyMasksFollowTheRelationTablesInEveryDirection)
     qeMino* b = addMino(minos, 2, 1u << 1);
     minos.mRelations[0][1] = qeMinoList::kJoinAndStick; // a joins and sticks to b, not back
     minos.mRelations[1][1] = qeMinoList::kStickOnly;    // b sticks to b
-    ASSERT_TRUE(minos.complete(*static_cast<qeRuleSet*>(nullptr)));
+    minos.complete();
 
     qePlomirino definition;
     definition.setId(9);
@@ -192,7 +192,7 @@ TEST(qeMinoList, RelationsAreDirectionalAndHonourEqualValues)
     minos.mRelations[0][1] = qeMinoList::kJoinAndStick;
     minos.mRelations[1][0] = qeMinoList::kJoinOnly;
     minos.mRelations[1][1] = 7; // no relation
-    ASSERT_TRUE(minos.complete(*static_cast<qeRuleSet*>(nullptr)));
+    minos.complete();
     EXPECT_EQ(a->mIndex, 0);
     EXPECT_EQ(both->mIndex, 2);
 
@@ -234,7 +234,7 @@ TEST(qePlomirino, DealMutationDrawsOncePerStep)
     never->mDealMutationChance = 0;
     lost->mDealMutationTarget = 99; // names no mino
     lost->mDealMutationChance = 100;
-    ASSERT_TRUE(minos.complete(*static_cast<qeRuleSet*>(nullptr)));
+    minos.complete();
 
     struct Case {
         const qeMino* start;
@@ -270,7 +270,7 @@ TEST(qePlomirino, DealMutationChainsEndOnACycle)
     c->mDealMutationTarget = 1; // back to a
     for (qeMino* m : {a, b, c})
         m->mDealMutationChance = 100;
-    ASSERT_TRUE(minos.complete(*static_cast<qeRuleSet*>(nullptr)));
+    minos.complete();
     ScriptedRandom random(std::vector<int>(100, 0));
     // a turns into b, b into c, c back into a, which was passed: the chain stops there.
     EXPECT_EQ(qePlomirino::dealMutation(a, minos, random), a);
@@ -289,7 +289,7 @@ TEST(qePlomirino, CopyForPlayMutatesTheStoredGridRowByRow)
     qeMino* maybe = addMino(minos, 2);
     maybe->mDealMutationTarget = 1;
     maybe->mDealMutationChance = 50;
-    ASSERT_TRUE(minos.complete(*static_cast<qeRuleSet*>(nullptr)));
+    minos.complete();
     // Row-major order: (4, 0) comes before (1, 2), which comes before (3, 2).
     qePlomirino definition;
     definition.mGrid[2][1] = maybe;
