@@ -5,7 +5,7 @@
 
 class qeAnimation;
 class qePlayfield;
-class qeScriptContext;
+struct qeScriptContext;
 
 // The match calls these synchronously from inside qePlayfield::startMatch and qePlayfield::step;
 // it never waits for an answer and reads nothing back. Every body is empty, so an implementation
@@ -21,7 +21,7 @@ public:
     virtual ~KorPloEngineListener() = default;
 
     // A script line beginning with "!" ran; text is the rest of the line, already lower-cased.
-    virtual void onScriptEvent(const char* text, qeScriptContext* context) { (void)text; (void)context; }
+    virtual void onScriptEvent(const char* text, const qeScriptContext* context) { (void)text; (void)context; }
     // The script operation send ran: the name's hash and the first count (0..2) of two floats.
     virtual void onScriptSend(uint32_t nameHash, int count, const float* values) { (void)nameHash; (void)count; (void)values; }
     // End of every step call made while the match is won, or lost.

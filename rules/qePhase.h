@@ -1,7 +1,7 @@
 // qePhase: base of the ten phases of the match loop.
 #pragma once
 
-class qeScriptContext;
+struct qeScriptContext;
 
 // The match enters, ticks and exits the current phase. A tick is handed a slice of 16 ms and
 // answers the milliseconds it used, 0..16; a phase switches by calling qePlayfield::setPhase from

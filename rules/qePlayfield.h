@@ -5,6 +5,7 @@
 #include "rules/qeDArray.h"
 #include "rules/qeRandomSource.h"
 #include "rules/qeRandomState.h"
+#include "rules/qeScriptContext.h"
 #include "rules/KorPloEngineListener.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ class qePieceQueue;
 class qePlayer;
 class qePlomirino;
 class qeRuleSet;
-class qeScriptContext;
 class qeShape;
 class qeTrash;
 
@@ -31,7 +31,7 @@ class qeTrash;
 //
 // Grid: width x height cells, row-major, row 0 at the top; the upper height/2 rows are hidden.
 // Grid coordinates outside the field are ignored by every operation.
-class qePlayfield : public qeRandomSource {
+class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
     static constexpr int     cStepMs       = 16;        // one tick of the phase loop
     static constexpr int32_t cRowUnit      = 1000000;   // millionths of a row
@@ -88,6 +88,13 @@ public:
     // ---- random generator and queue ----
     void        seedRandom(uint16_t seed) { mRandom.seed(seed); }
     int         nextRandom() override { return mRandom.next(); }
+
+    // ---- what scripts and expressions reach through their context ----
+    // The expression variables that live in match state (mino, player, playfield, times, the
+    // active piece, the random draw, the client array).
+    float       readVariable(const qeScriptContext& context, qeVariableKind kind, uint8_t index) override;
+    // A "!" line of a script goes to the listener.
+    void        scriptEvent(const char* text, const qeScriptContext& context) override;
     qePieceQueue& queue() { return *mQueue; }
 
     // ---- grid ----
@@ -121,6 +128,8 @@ public:
     // Sets the dirty flag of every in-grid cell of the 3 x 3 block around (x, y).
     void        markDirtyAround(int x, int y);
     void        resetCells();
+    // Field height minus the topmost row that holds a mino; 0 for an empty field.
+    int         stackHeight() const;
 
     // Shapes laid with their anchor at (px, py): every covered in-field cell gets the flag
     // (killed, mark or mark2), or the mino through setCell; the filled test answers 0 as soon as
@@ -244,7 +253,7 @@ private:
     qeInputRecord*        mRecorder = nullptr;
     qeInputRecord*        mPlayback = nullptr;
     uint32_t              mPlaybackChannels = 0;
-    std::unique_ptr<qeScriptContext> mContextStore;
+    qeScriptContext       mContextStore;
     qeScriptContext*      mContext = nullptr;    // set only during a step or a match start
     qeRandomState         mRandom;
     int                   mEndState = cRunning;

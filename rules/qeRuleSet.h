@@ -21,10 +21,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
 class KorPloInputStream;
+class qePlayfield;
 
 // How a record loader uses the container reader
 // ---------------------------------------------
@@ -90,6 +92,10 @@ public:
     // The last report, formatted; empty when nothing was reported. The session shows it when it
     // refuses broken rules.
     const std::string& lastReport() const { return mLastReport; }
+
+    // A new match for these rules: the field's size and the queue length from the rule data.
+    // The session makes one and restarts it for every game and replay.
+    std::unique_ptr<qePlayfield> createPlayfield();
 
     // The list framing (see the comment above). `extension` (may be empty) runs after the header,
     // `object` for every letter other than 'x', `finish` (may be empty) at the 'x'.

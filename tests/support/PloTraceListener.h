@@ -26,7 +26,7 @@ public:
                                      : std::vector<std::string>();
     }
 
-    void onScriptEvent(const char* text, qeScriptContext*) override { add("onScriptEvent %s", text ? text : ""); }
+    void onScriptEvent(const char* text, const qeScriptContext*) override { add("onScriptEvent %s", text ? text : ""); }
     void onScriptSend(uint32_t nameHash, int count, const float* values) override {
         std::string v;
         for (int k = 0; k < count && k < 2 && values; ++k) {
