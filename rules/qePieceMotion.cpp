@@ -15,8 +15,8 @@ namespace {
 
 constexpr int64_t cRowUnit = qePlayfield::cRowUnit;
 constexpr int     cGrid = qePlomirino::kSize;
-// A landing-row search looks this many rows past the field height at most: grid rows lie at
-// most six rows above the reference point, so a piece in the field always finds the floor.
+// Grid rows lie at most six rows from the reference point, so a landing-row search over the
+// field height and this many rows more always meets the floor.
 constexpr int     cGhostMargin = cGrid;
 
 int32_t clampRow(int64_t millionths) {
@@ -74,8 +74,10 @@ int qePiece::ghostRow() const {
         return 0;
     int k = 0;
     if (collide(0, 0) == cFree) {
-        const int limit = mMatch->height() + cGhostMargin;
-        k = 1;
+        // While every mino is still above the grid nothing can block, so the search starts
+        // where the lowest mino may reach row 0, and ends a field height later at most.
+        k = std::max(1, -row() - cGrid);
+        const int limit = k + mMatch->height() + cGhostMargin;
         while (k < limit && collide(0, k) == cFree)
             ++k;
     }
