@@ -202,3 +202,35 @@ TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions) {
 }
 
 } // namespace
+
+namespace {
+
+float valueOf(const char* text, const qeScriptContext& context) {
+    qeExpression expression;
+    expression.compileText(text);
+    return expression.evaluate(context, 1);
+}
+
+TEST(qePlayer, ExpressionsReadScoreGoalGainAndTheLandingRow) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    play.source().mGeneration.mStartX.compileText("2");
+    ASSERT_TRUE(play.build());
+    play.step();                     // a piece at column 2, row 10, which lands on row 19
+    qePlayer& player = play.player();
+    player.addScore(120);
+    player.setScore(200);
+    player.setGoal(15);
+    qeScriptContext context;
+    context.player = &player;
+    context.playfield = &play.match();
+    context.host = &play.match();
+    EXPECT_EQ(valueOf("score", context), 200.0f);
+    EXPECT_EQ(valueOf("goal", context), 15.0f);
+    EXPECT_EQ(valueOf("gain", context), 120.0f);
+    EXPECT_EQ(valueOf("ghost.y", context), 19.0f);
+    EXPECT_EQ(valueOf("ghost.x", context), 2.0f);
+    EXPECT_EQ(valueOf("player.d103", context), 0.0f);
+}
+
+} // namespace
