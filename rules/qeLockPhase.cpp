@@ -41,20 +41,15 @@ void qeLockPhase::emit(QpfWriter& out) const {
 }
 
 int qeLockPhase::tick(qeScriptContext* context, int ms) {
-    qePlayfield* match = context ? context->playfield : nullptr;
-    qePlayer* player = context ? context->player : nullptr;
-    if (!match || !player)
-        return ms;
-    player->tickRepeat();
-    qePiece* piece = player->activePiece();
-    if (!piece) {
-        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
-        return 0;
-    }
+    qePiecePhaseSteps::Tick tick;
+    int used = 0;
+    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+        return used;
+    qePlayfield* match = tick.match;
+    qePlayer* player = tick.player;
+    qePiece* piece = tick.piece;
 
-    if (player->wantsHold(context)) {
-        match->hold();
-        match->mRedraw |= qePlayfield::cRedrawPiece;
+    if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
         match->setPhase(qePlayfield::cPhaseFalling);
         return 0;
     }

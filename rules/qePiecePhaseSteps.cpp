@@ -4,8 +4,32 @@
 #include "rules/qePiece.h"
 #include "rules/qePlayer.h"
 #include "rules/qePlayfield.h"
+#include "rules/qeScriptContext.h"
 
 namespace qePiecePhaseSteps {
+
+bool start(qeScriptContext* context, int ms, Tick& tick, int& used) {
+    tick.match = context ? context->playfield : nullptr;
+    tick.player = context ? context->player : nullptr;
+    used = ms;
+    if (!tick.match || !tick.player)
+        return false;
+    tick.player->tickRepeat();
+    tick.piece = tick.player->activePiece();
+    if (tick.piece)
+        return true;
+    lockAndFinish(*tick.match, *tick.player, context);
+    used = 0;
+    return false;
+}
+
+bool holdIfWanted(const Tick& tick, qeScriptContext* context) {
+    if (!tick.player->wantsHold(context))
+        return false;
+    tick.match->hold();
+    tick.match->mRedraw |= qePlayfield::cRedrawPiece;
+    return true;
+}
 
 bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece,
                  const qeExpression* tolerance, qeScriptContext* context) {

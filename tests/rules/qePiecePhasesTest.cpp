@@ -58,6 +58,15 @@ void traceEvents(PiecePlay& play) {
         play.source().mPieceEvents.mScripts[k].compileText((std::string("!") + qePieceEvents::name(k)).c_str());
 }
 
+// The domino on the test's field with these timings, written, read back and started.
+bool startDomino(PiecePlay& play, const Timings& t, bool events = false) {
+    play.addPiece(domino());
+    configure(play, t);
+    if (events)
+        traceEvents(play);
+    return play.build();
+}
+
 std::vector<std::string> without(const std::vector<std::string>& lines, const std::string& drop) {
     std::vector<std::string> kept;
     for (const std::string& l : lines)
@@ -91,11 +100,9 @@ TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPh
 
 TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.generationDelay = "40/1000";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t));
     play.step(2);
     EXPECT_EQ(play.piece(), nullptr);
     EXPECT_EQ(play.match().phaseTimeMs(), 32);
@@ -114,10 +121,7 @@ TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder) {
 // of phase time to the lock phase, which then locks when 64 ms are reached.
 TEST(qePiecePhases, FallLandLockTimeline) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}, true));
     for (int s = 1; s <= 6; ++s) {
         play.trace().note("step " + std::to_string(s));
         play.step();
@@ -136,12 +140,9 @@ TEST(qePiecePhases, FallLandLockTimeline) {
 
 TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.startY = "-8";   // row 2
-    configure(play, t);
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t, true));
     play.input().mHeld = cSoft;
     play.step(3);      // 16 ms per row: one row per tick
     EXPECT_EQ(play.piece()->rowMillionths(), 5 * 1000000);
@@ -172,12 +173,10 @@ TEST(qePiecePhases, LockDelayUnderEachResetMode) {
     };
     for (const LockCase& c : cases) {
         PiecePlay play(6, 10);
-        play.addPiece(domino());
         Timings t;
         t.resetMode = c.resetMode;
         t.extendedCount = c.extendedCount;
-        configure(play, t);
-        ASSERT_TRUE(play.build());
+        ASSERT_TRUE(startDomino(play, t));
         int lockStep = 0;
         for (int s = 1; s <= 12 && !lockStep; ++s) {
             play.input().mHeld = s == c.leftAtStep ? cLeft : 0;
@@ -193,9 +192,7 @@ TEST(qePiecePhases, LockDelayUnderEachResetMode) {
 
 TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
     ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
     // Stood on a single block under its left mino, a move right takes it off the ledge.
@@ -209,12 +206,9 @@ TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling) {
 
 TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.startY = "-8";   // row 2
-    configure(play, t);
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t, true));
     play.step();
     play.input().mHeld = cHard;
     play.trace().clear();
@@ -246,12 +240,10 @@ TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease) {
 
 TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.fallSpeed = "0";
     t.startY = "-8";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t));
     play.input().mHeld = cLeft | cHoldKey;
     play.step();
     ASSERT_NE(play.piece(), nullptr);
@@ -362,9 +354,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue) {
 
 TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
     ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
     play.input().mHeld = cHoldKey;
@@ -414,9 +404,7 @@ TEST(qePiecePhases, InitialRotationModes) {
 
 TEST(qePiecePhases, SpawnOverlapLosesTheMatch) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.block(3, 18);
     play.step();
     EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
@@ -459,9 +447,7 @@ TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing) {
 
 TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     const int taken = play.match().queue().taken();
     play.match().hold();
     EXPECT_EQ(play.match().mHeldPiece, nullptr);
@@ -471,13 +457,11 @@ TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
 
 TEST(qePiecePhases, NegativeDelaysEndEveryStep) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.generationDelay = "-1";
     t.lockDelay = "-1";
     t.fallSpeed = "0";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t));
     play.step(30);   // each step ends; pieces pile up until the stack tops out
     EXPECT_GE(play.match().queue().taken(), 5);
     EXPECT_TRUE(play.match().cellAt(2, 19)->hasMino());
@@ -485,9 +469,7 @@ TEST(qePiecePhases, NegativeDelaysEndEveryStep) {
 
 TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases) {
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step();
     play.player().setActivePiece(nullptr);
     play.trace().clear();
