@@ -18,6 +18,9 @@ namespace {
 
 // A piece pushed this many times past the field width still sticking out can never fit.
 constexpr int cPushMargin = 7;
+// Start columns are kept this far from the field at most, so that no column arithmetic can
+// overflow; a piece out there is lost either way.
+constexpr int cFarColumn = 1 << 20;
 
 } // namespace
 
@@ -43,7 +46,8 @@ void qeGenerationPhase::emit(QpfWriter& out) const {
 }
 
 int qeGenerationPhase::startColumn(qeScriptContext* context) const {
-    return qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
+    const int column = qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
+    return std::clamp(column, -cFarColumn, cFarColumn);
 }
 
 double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const {

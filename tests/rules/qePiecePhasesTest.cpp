@@ -481,3 +481,28 @@ TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(qePiecePhases, StartPositionsFarOutsideTheFieldStaySafe) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"99999999", "8"}, {"-99999999", "8"}, {"2", "99999999"}, {"2", "-99999999"},
+    };
+    for (auto [x, y] : cases) {
+        PiecePlay play(6, 10);
+        Timings t;
+        t.startX = x;
+        t.startY = y;
+        ASSERT_TRUE(startDomino(play, t));
+        play.step(3);
+        EXPECT_NE(play.piece(), nullptr) << x << " " << y;
+        if (y[0] == '-') {
+            // Far above, the piece falls in from there; it is in play, not lost.
+            EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x << " " << y;
+        } else {
+            EXPECT_EQ(play.match().endState(), qePlayfield::cLost) << x << " " << y;
+        }
+    }
+}
+
+} // namespace
