@@ -429,20 +429,27 @@ TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime) {
     EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
 }
 
+// A shape whose grid is empty, and an empty queue (a bag of weight 0) that hands out pieces
+// without a shape: both land at once, lock after the delay, and the cycle goes on.
 TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing) {
-    PiecePlay play(6, 10);
-    PieceSpec empty = domino();
-    empty.cells.clear();
-    play.addPiece(empty);
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
-    play.input().mHeld = cLeft | cTurnRight;
-    play.step(40);
-    EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
-    EXPECT_GE(play.match().queue().taken(), 5);
-    for (int y = 0; y < play.match().height(); ++y)
-        for (int x = 0; x < play.match().width(); ++x)
-            EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
+    for (bool emptyQueue : {false, true}) {
+        PiecePlay play(6, 10);
+        PieceSpec spec = domino();
+        if (!emptyQueue)
+            spec.cells.clear();
+        play.addPiece(spec);
+        if (emptyQueue)
+            static_cast<qePlomirino*>(play.source().mPieces.first())->mWeight = 0;
+        configure(play, Timings{});
+        ASSERT_TRUE(play.build());
+        play.input().mHeld = cLeft | cTurnRight | cHoldKey;
+        play.step(40);
+        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << emptyQueue;
+        EXPECT_GE(play.match().queue().taken(), 5) << emptyQueue;
+        for (int y = 0; y < play.match().height(); ++y)
+            for (int x = 0; x < play.match().width(); ++x)
+                EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
+    }
 }
 
 TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
