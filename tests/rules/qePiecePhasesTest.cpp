@@ -513,3 +513,21 @@ TEST(qePiecePhases, StartPositionsFarOutsideTheFieldStaySafe) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(qePiecePhases, ASpawnOutsideTheWallsIsPushedBackIn) {
+    const std::pair<const char*, int> cases[] = {{"-3", 0}, {"0", 0}, {"4", 4}, {"9", 4}, {"5", 4}};
+    for (auto [x, column] : cases) {
+        PiecePlay play(6, 10);
+        Timings t;
+        t.startX = x;
+        ASSERT_TRUE(startDomino(play, t));
+        play.step();
+        ASSERT_NE(play.piece(), nullptr) << x;
+        EXPECT_EQ(play.piece()->column(), column) << x;
+        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x;
+    }
+}
+
+} // namespace
