@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     // The file order differs from the order of the fields.
@@ -28,7 +29,8 @@ bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeFallingPhase::emit(QpfWriter& out) const {
+void qeFallingPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mFallSpeed.emit(out);
     mSoftSpeed.emit(out);
@@ -36,7 +38,8 @@ void qeFallingPhase::emit(QpfWriter& out) const {
     mHardSpeed.emit(out);
 }
 
-void qeFallingPhase::enter(qeScriptContext* context) {
+void qeFallingPhase::enter(qeScriptContext* context)
+{
     qePhase::enter(context);
     if (qePlayer* player = context ? context->player : nullptr) {
         player->mDropMode = qePiece::cGravity;
@@ -44,7 +47,8 @@ void qeFallingPhase::enter(qeScriptContext* context) {
     }
 }
 
-int qeFallingPhase::tick(qeScriptContext* context, int ms) {
+int qeFallingPhase::tick(qeScriptContext* context, int ms)
+{
     qePiecePhaseSteps::Tick tick;
     int used = 0;
     if (!qePiecePhaseSteps::start(context, ms, tick, used))

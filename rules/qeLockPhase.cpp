@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (!mDelay.load(in))
@@ -28,7 +29,8 @@ bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeLockPhase::emit(QpfWriter& out) const {
+void qeLockPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mDelay.emit(out);
     if (mVersion < cResetModeVersion) {
@@ -40,7 +42,8 @@ void qeLockPhase::emit(QpfWriter& out) const {
     }
 }
 
-int qeLockPhase::tick(qeScriptContext* context, int ms) {
+int qeLockPhase::tick(qeScriptContext* context, int ms)
+{
     qePiecePhaseSteps::Tick tick;
     int used = 0;
     if (!qePiecePhaseSteps::start(context, ms, tick, used))

@@ -8,7 +8,8 @@
 
 namespace qePiecePhaseSteps {
 
-bool start(qeScriptContext* context, int ms, Tick& tick, int& used) {
+bool start(qeScriptContext* context, int ms, Tick& tick, int& used)
+{
     tick.match = context ? context->playfield : nullptr;
     tick.player = context ? context->player : nullptr;
     used = ms;
@@ -23,7 +24,8 @@ bool start(qeScriptContext* context, int ms, Tick& tick, int& used) {
     return false;
 }
 
-bool holdIfWanted(const Tick& tick, qeScriptContext* context) {
+bool holdIfWanted(const Tick& tick, qeScriptContext* context)
+{
     if (!tick.player->wantsHold(context))
         return false;
     tick.match->hold();
@@ -31,8 +33,9 @@ bool holdIfWanted(const Tick& tick, qeScriptContext* context) {
     return true;
 }
 
-bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece,
-                 const qeExpression* tolerance, qeScriptContext* context) {
+bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece, const qeExpression* tolerance,
+                 qeScriptContext* context)
+{
     bool moved = false;
     auto action = [&](bool wanted, bool& latch, auto&& act) {
         if (!wanted) {
@@ -45,13 +48,15 @@ bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece,
         }
     };
     action(player.wantsMoveLeft(), piece.mMoveLeftLatch, [&] { return piece.moveLeft(tolerance, context); });
-    action(player.wantsMoveRight(), piece.mMoveRightLatch, [&] { return piece.moveRight(tolerance, context); });
+    action(player.wantsMoveRight(), piece.mMoveRightLatch,
+           [&] { return piece.moveRight(tolerance, context); });
     action(player.wantsRotateRight(), piece.mRotateRightLatch, [&] { return piece.rotateRight(context); });
     action(player.wantsRotateLeft(), piece.mRotateLeftLatch, [&] { return piece.rotateLeft(context); });
     return moved;
 }
 
-void lockAndFinish(qePlayfield& match, qePlayer& player, qeScriptContext* context) {
+void lockAndFinish(qePlayfield& match, qePlayer& player, qeScriptContext* context)
+{
     match.checkTopOut();
     player.lockPiece(context);
     match.mFieldChanged = false;
