@@ -59,6 +59,9 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
     mRowOffsets.assign(static_cast<size_t>(mHeight), 0);
     mWalkStack.reserve(4 * cells + 4);
     mQueue = std::make_unique<qePieceQueue>(*this, queueLength);
+    if (mRules)
+        for (int id = 1; id <= cPhaseCount; ++id)
+            mPhaseObjects[id] = mRules->phase(id);
 }
 
 qePlayfield::~qePlayfield() {

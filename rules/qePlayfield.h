@@ -126,6 +126,9 @@ public:
     void        clearRowOffsets();
     void        applyLayout(uint32_t layoutId);
     void        clearHold();
+    // Swaps the active piece's shape with the hold slot (or the queue's next piece when the slot
+    // is empty) and places it as a new piece; nothing without an active piece.
+    void        hold();
     // Sets the dirty flag of every in-grid cell of the 3 x 3 block around (x, y).
     void        markDirtyAround(int x, int y);
     void        resetCells();

@@ -32,8 +32,15 @@ float qePlayfield::readVariable(const qeScriptContext& context, qeVariableKind k
         }
     }
     case kVarPlayer:
-        // Score, goal and gain (100..102) are kept behind the player's guard and read there.
-        return (player && index < qeDArray::cSize) ? player->getD(index) : 0.0f;
+        if (!player)
+            return 0.0f;
+        // Score, goal and gain are read through the player's tamper guard.
+        switch (index) {
+        case 100: return static_cast<float>(player->score());
+        case 101: return static_cast<float>(player->goal());
+        case 102: return static_cast<float>(player->gain());
+        default:  return player->getD(index);
+        }
     case kVarPlayfield:
         switch (index) {
         case 100: return static_cast<float>(mLevel);
@@ -56,6 +63,7 @@ float qePlayfield::readVariable(const qeScriptContext& context, qeVariableKind k
         switch (index) {
         case 0:  return static_cast<float>(piece->column());
         case 1:  return qeExpression::rowFromMillionths(piece->rowMillionths());
+        case 2:  return static_cast<float>(piece->ghostRow());
         case 3:  return static_cast<float>(piece->mDirection);
         case 4:  return piece->shape() ? static_cast<float>(piece->shape()->id()) : 0.0f;
         case 5:  return piece->mSpin ? 1.0f : 0.0f;

@@ -4,11 +4,16 @@
 #include "rules/qeAnimation.h"
 #include "rules/qeControlsData.h"
 #include "rules/qeCustomEvent.h"
+#include "rules/qeFallingPhase.h"
+#include "rules/qeFieldPhases.h"
 #include "rules/qeGameData.h"
+#include "rules/qeGenerationPhase.h"
 #include "rules/qeLayout.h"
 #include "rules/qeLevel.h"
+#include "rules/qeLockPhase.h"
 #include "rules/qeMino.h"
 #include "rules/qeObject.h"
+#include "rules/qePieceEvents.h"
 #include "rules/qePlayfieldData.h"
 #include "rules/qePlomirino.h"
 #include "rules/qeSFX.h"
@@ -143,11 +148,26 @@ public:
     qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
     qeLevelList mLevels;            // "lvls"
     qeObjectList mAnimations;       // "anim": qeAnimation
+    qeGenerationPhase mGeneration;  // "pgen", phase 1
+    qeFallingPhase mFalling;        // "pfal", phase 2
+    qeLockPhase mLock;              // "plok", phase 3
+    qeSolidifyPhase mSolidify;      // "psol", phase 8
+    qePatternPhase mPattern;        // "ppat", phase 4
+    qeIteratePhase mIterate;        // "ptr8", phase 5
+    qeAnimatePhase mAnimate;        // "panm", phase 6
+    qeEliminatePhase mEliminate;    // "pelm", phase 7
+    qeGravityPhase mGravity;        // "pgvt", phase 9
+    qeCompletePhase mComplete;      // "pcmp", phase 10
     qePlayfieldData mPlayfieldData; // "fldd"
+    qePieceEvents mPieceEvents;     // "pcev"
     qeControlsData mControls;       // "ctrl"
     qeGameData mGameData;           // "data"
     qeCustomEventList mEvents;      // "evnt"
     qeObjectList mLayouts;          // "plyt": qeLayout
+
+    // The phase object of a phase number 1..10; null for any other number.
+    qePhase* phase(int id);
+    const qePhase* phase(int id) const { return const_cast<qeRuleSet*>(this)->phase(id); }
 
     const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
     const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
