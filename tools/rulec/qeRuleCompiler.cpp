@@ -5,6 +5,7 @@
 #include "tools/rulec/qeModelBuilder.h"
 #include "tools/rulec/qeRuleEmitter.h"
 #include "tools/rulec/qeRuleLint.h"
+#include "tools/rulec/qeRuleVerifier.h"
 #include "tools/rulec/qeSourceTree.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
     if (!write)
         return true;
     return qeRuleEmitter::emit(out.model, out.qpf, diagnostics) &&
-           qeRuleEmitter::verify(out.model, out.qpf, diagnostics);
+           qeRuleVerifier::verify(out.model, out.qpf, diagnostics);
 }
 
 } // namespace

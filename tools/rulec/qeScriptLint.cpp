@@ -1,6 +1,7 @@
 // qeScriptLint: checks that every script line says one thing the engine will do as written.
 #include "tools/rulec/qeScriptLint.h"
 
+#include "rules/qeNameHash.h"
 #include "tools/rulec/qeExpressionLint.h"
 
 namespace {
@@ -276,7 +277,9 @@ bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& wh
         std::vector<EngineInstruction> compiled = mEngine(text);
         if (compiled.size() != 1 || compiled[0].op != line.op ||
             (line.op >= 5 && line.op <= 9 && compiled[0].index != line.index) ||
-            (line.op == kOpSend && compiled[0].index != line.index)) {
+            (line.op == kOpSend && compiled[0].index != line.index) ||
+            (line.names.size() > 0 && compiled[0].a != nameHash(line.names[0].c_str())) ||
+            (line.names.size() > 1 && compiled[0].b != nameHash(line.names[1].c_str()))) {
             mDiagnostics.error(where, "the engine does not read this line as written (" +
                                           std::to_string(compiled.size()) + " instructions, op " +
                                           (compiled.empty() ? std::string("none")

@@ -1,5 +1,7 @@
 // rulec: compiles one rule source into a packed rule file.
-//   rulec SOURCE OUTPUT.gvr [--qpf PLAIN.qpf] [--depfile FILE]
+//   rulec SOURCE OUTPUT.gvr [--qpf PLAIN.qpf]
+// Errors and warnings go to standard error as "file:line: error: text"; the exit code is 1 when
+// any error was found, and nothing is written then.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,7 +18,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: rulec SOURCE OUTPUT.gvr [--qpf PLAIN.qpf] [--depfile FILE]\n");
+    std::fprintf(stderr, "usage: rulec SOURCE OUTPUT.gvr [--qpf PLAIN.qpf]\n");
     return 2;
 }
 
@@ -24,11 +26,11 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    std::string plainPath, depfilePath;
+    std::string plainPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--qpf" || arg == "--depfile") && i + 1 < argc)
-            (arg == "--qpf" ? plainPath : depfilePath) = argv[++i];
+        if (arg == "--qpf" && i + 1 < argc)
+            plainPath = argv[++i];
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else
@@ -43,21 +45,14 @@ int main(int argc, char** argv) {
     std::fputs(diagnostics.format().c_str(), stderr);
     if (!ok)
         return 1;
-    if (!writeFile(positional[1], qeRuleCompiler::pack(output.qpf)) ||
-        (!plainPath.empty() && !writeFile(plainPath, output.qpf))) {
-        std::fprintf(stderr, "rulec: cannot write %s\n", positional[1].c_str());
+    const std::string* failed = nullptr;
+    if (!writeFile(positional[1], qeRuleCompiler::pack(output.qpf)))
+        failed = &positional[1];
+    else if (!plainPath.empty() && !writeFile(plainPath, output.qpf))
+        failed = &plainPath;
+    if (failed) {
+        std::fprintf(stderr, "rulec: cannot write %s\n", failed->c_str());
         return 1;
-    }
-    if (!depfilePath.empty()) {
-        std::string rule = positional[1] + ":";
-        for (const std::string& file : output.files)
-            rule += " " + file;
-        std::vector<uint8_t> bytes(rule.begin(), rule.end());
-        bytes.push_back('\n');
-        if (!writeFile(depfilePath, bytes)) {
-            std::fprintf(stderr, "rulec: cannot write %s\n", depfilePath.c_str());
-            return 1;
-        }
     }
     return 0;
 }
