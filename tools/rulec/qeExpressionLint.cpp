@@ -3,37 +3,42 @@
 
 #include <cmath>
 
+#include "rules/qeExpression.h"
+
 namespace {
 
 constexpr int kMaxIndex = 99; // d-array elements above read 0
 
 struct Name {
     const char* text;
-    const char* code;
+    int kind;     // the engine's variable kind
+    int index;    // the variable index, or 0 when the element number follows
     bool indexed; // followed by the element number
 };
 
-// Readable names and the operand codes the engine's substitutions give them.
+// Readable names with the variable each one becomes after the engine's substitutions.
 const Name kNames[] = {
-    {"mino.d", "m", true},       {"mino.x", "mx", false},      {"mino.y", "my", false},
-    {"mino.mark2", "m@", false}, {"mino.mark", "m!", false},   {"mino.fresh", "mf", false},
-    {"mino.id", "mi", false},    {"phase.d", "p", true},       {"ph.d", "p", true},
-    {"lines", "fr", false},      {"height", "fh", false},      {"held", "fH", false},
-    {"playfield.d", "f", true},  {"pf.d", "f", true},          {"score", "us", false},
-    {"goal", "ug", false},       {"gain", "uG", false},        {"player.d", "u", true},
-    {"pl.d", "u", true},         {"gametime", "tg", false},    {"leveltime", "tl", false},
-    {"phasetime", "tp", false},  {"level", "fl", false},       {"piece.x", "Px", false},
-    {"piece.y", "Py", false},    {"piece.dir", "PD", false},   {"piece.id", "Pi", false},
-    {"ghost.x", "Px", false},    {"ghost.y", "Pg", false},     {"spin", "Ps", false},
-    {"result", "s9", false},     {"cascades", "fc", false},    {"client.d", "c", true},
-    {"cl.d", "c", true},         {"d", "s", true},             {"x", "x", false},
+    {"mino.d", 1, 0, true},        {"mino.x", 1, 100, false},     {"mino.y", 1, 101, false},
+    {"mino.mark2", 1, 103, false}, {"mino.mark", 1, 102, false},  {"mino.fresh", 1, 104, false},
+    {"mino.id", 1, 105, false},    {"phase.d", 2, 0, true},       {"ph.d", 2, 0, true},
+    {"lines", 4, 101, false},      {"height", 4, 102, false},     {"held", 4, 103, false},
+    {"playfield.d", 4, 0, true},   {"pf.d", 4, 0, true},          {"score", 3, 100, false},
+    {"goal", 3, 101, false},       {"gain", 3, 102, false},       {"player.d", 3, 0, true},
+    {"pl.d", 3, 0, true},          {"gametime", 5, 0, false},     {"leveltime", 5, 1, false},
+    {"phasetime", 5, 2, false},    {"level", 4, 100, false},      {"piece.x", 6, 0, false},
+    {"piece.y", 6, 1, false},      {"piece.dir", 6, 3, false},    {"piece.id", 6, 4, false},
+    {"ghost.x", 6, 0, false},      {"ghost.y", 6, 2, false},      {"spin", 6, 5, false},
+    {"result", 0, 9, false},       {"cascades", 4, 104, false},   {"client.d", 8, 0, true},
+    {"cl.d", 8, 0, true},          {"d", 0, 0, true},             {"x", 7, 0, false},
 };
 
 enum TokenKind { kNumber, kName, kOperator, kOpen, kClose };
 
 struct Token {
     TokenKind kind;
-    std::string text; // operator spelling, number digits, or the operand code
+    std::string text; // operator spelling, number digits, or the name as written
+    int variableKind = 0;
+    int variableIndex = 0;
 };
 
 bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; }
@@ -95,11 +100,13 @@ struct Lexer {
                     ++end;
                 std::string word = t.substr(i, end - i);
                 i = end;
-                std::string code;
+                const Name* found = nullptr;
+                int index = 0;
                 for (const Name& name : kNames) {
                     std::string n = name.text;
                     if (!name.indexed && word == n) {
-                        code = name.code;
+                        found = &name;
+                        index = name.index;
                         break;
                     }
                     if (name.indexed && word.size() > n.size() && word.compare(0, n.size(), n) == 0) {
@@ -109,19 +116,20 @@ struct Lexer {
                             allDigits = allDigits && isDigit(d);
                         if (!allDigits)
                             continue;
-                        if (std::stoi(digits) > kMaxIndex) {
+                        index = std::stoi(digits);
+                        if (index > kMaxIndex) {
                             fail("'" + word + "': d-array elements go from 0 to 99");
                             return out;
                         }
-                        code = std::string(name.code) + std::to_string(std::stoi(digits));
+                        found = &name;
                         break;
                     }
                 }
-                if (code.empty()) {
+                if (!found) {
                     fail("unknown name '" + word + "'");
                     return out;
                 }
-                out.push_back({kName, code});
+                out.push_back({kName, word, found->kind, index});
                 continue;
             }
             if (c == '(') {
@@ -310,14 +318,16 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
         diagnostics.error(where, "expression is longer than 255 bytes");
         return result;
     }
+    // Read as the engine reads it (blanks removed), then once more with blanks separating
+    // tokens: a blank inside a name or number changes the second reading.
     Lexer lexer{text, where, diagnostics, inScript};
-    std::vector<Token> spaced = lexer.tokens(true);
-    if (!lexer.ok)
-        return result;
     std::vector<Token> joined = lexer.tokens(false);
     if (!lexer.ok)
         return result;
-    if (!sameTokens(spaced, joined)) {
+    qeDiagnostics silent;
+    Lexer spacedLexer{text, where, silent, inScript};
+    std::vector<Token> spaced = spacedLexer.tokens(true);
+    if (!spacedLexer.ok || !sameTokens(spaced, joined)) {
         diagnostics.error(where, "expression '" + text + "': blanks do not separate names or "
                                  "numbers (the engine removes them)");
         return result;
@@ -335,9 +345,9 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
         if (token.kind != kNumber && token.kind != kName)
             continue;
         ++result.operands;
-        if (!result.codes.empty())
-            result.codes += ' ';
-        result.codes += token.kind == kName ? token.text : "#";
+        result.variables.push_back(token.kind == kName
+                                       ? std::make_pair(token.variableKind, token.variableIndex)
+                                       : std::make_pair(-1, 0));
         if (token.kind != kNumber)
             continue;
         // Exact value in ten-thousandths (the engine keeps four decimals).
@@ -356,6 +366,21 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
     if (result.operands > kMaxOperands) {
         diagnostics.error(where, "expression has " + std::to_string(result.operands) +
                                      " operands; at most 64");
+        return result;
+    }
+    // The engine's own compiler must read the same operands in the same order.
+    qeExpression engine;
+    engine.compileText(text.substr(0, text.find(';')).c_str());
+    bool same = !engine.empty() && engine.slots().size() == result.variables.size();
+    for (size_t i = 0; same && i < result.variables.size(); ++i) {
+        const qeExpression::Slot& slot = engine.slots()[i];
+        same = result.variables[i].first < 0
+                   ? !slot.variable
+                   : slot.variable && slot.kind == result.variables[i].first &&
+                         slot.index == result.variables[i].second;
+    }
+    if (!same) {
+        diagnostics.error(where, "expression '" + text + "': the engine reads it differently");
         return result;
     }
     result.ok = true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/rulec/qeDiagnostics.h"
@@ -18,7 +19,9 @@ public:
     struct Result {
         bool ok = false;
         int operands = 0;
-        std::string codes; // the operand codes in text order, as the engine names them ("s5 fl")
+        // The operands in text order: (variable kind, index) as the engine numbers them, or
+        // (-1, 0) for a number.
+        std::vector<std::pair<int, int>> variables;
     };
 
     // inScript: the text stands in a script line, where ',' ends it instead of being an error.

@@ -193,6 +193,12 @@ bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& pr
         }
         if (!ok || !m.atEnd())
             continue;
+        for (const std::string& e : line.expressions)
+            if (e.find(',') != std::string::npos) {
+                problem = "',' ends an expression in a script line; this form takes " +
+                          std::to_string(line.expressions.size()) + " value(s)";
+                return false;
+            }
         if (form.op == kOpSend)
             line.index = int(line.expressions.size());
         out = line;
