@@ -61,8 +61,7 @@ class qeRuleSet {
 public:
     // Receives every load report: the format text and its arguments, and the user value given
     // with the callback.
-    using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args,
-                                   void* user);
+    using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args, void* user);
 
     qeRuleSet();
     ~qeRuleSet();
@@ -129,20 +128,20 @@ public:
     // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
     // and the piece events join them with their own classes.
 
-    qeMinoList mMinos;            // "mino"
-    qeObjectList mPieces;         // "plom": qePlomirino definitions
-    qeObjectList mSequences;      // "seqs": qeSequence
-    qeSFXList mSounds;            // "snds"
-    qeSongList mSongs;            // "song"
-    qeObjectList mShapes;         // "shap": qeShape
-    qeObjectList mTrash;          // "trsh": qeTrash garbage blocks
-    qeLevelList mLevels;          // "lvls"
-    qeObjectList mAnimations;     // "anim": qeAnimation
+    qeMinoList mMinos;              // "mino"
+    qeObjectList mPieces;           // "plom": qePlomirino definitions
+    qeObjectList mSequences;        // "seqs": qeSequence
+    qeSFXList mSounds;              // "snds"
+    qeSongList mSongs;              // "song"
+    qeObjectList mShapes;           // "shap": qeShape
+    qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
+    qeLevelList mLevels;            // "lvls"
+    qeObjectList mAnimations;       // "anim": qeAnimation
     qePlayfieldData mPlayfieldData; // "fldd"
-    qeControlsData mControls;     // "ctrl"
-    qeGameData mGameData;         // "data"
-    qeCustomEventList mEvents;    // "evnt"
-    qeObjectList mLayouts;        // "plyt": qeLayout
+    qeControlsData mControls;       // "ctrl"
+    qeGameData mGameData;           // "data"
+    qeCustomEventList mEvents;      // "evnt"
+    qeObjectList mLayouts;          // "plyt": qeLayout
 
     const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
     const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
