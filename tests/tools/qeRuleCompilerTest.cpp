@@ -154,6 +154,38 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField) {
     EXPECT_EQ(rules.mGameData.mStartScript.source(), "sequence \"opening\" at 0\rlayout \"start\"");
     ASSERT_EQ(rules.mGameData.mStartScript.code().size(), 3u);
     EXPECT_EQ(rules.mGameData.mStartScript.code()[0].a.hash, nameHash("opening"));
+
+    EXPECT_EQ(rules.mPieceEvents.mScripts[qePieceEvents::cGenerated].source(), "!evt:pce:ply");
+    // if, !, else, send, end and the closing instruction.
+    const qeScript& rotated = rules.mPieceEvents.mScripts[qePieceEvents::cRotateOk];
+    ASSERT_EQ(rotated.code().size(), 6u);
+    EXPECT_EQ(rotated.code()[3].op, qeScript::kSend);
+    EXPECT_EQ(rotated.code()[3].index, 2);
+    EXPECT_TRUE(rules.mPieceEvents.mScripts[qePieceEvents::cMoveOk].empty());
+
+    EXPECT_EQ(rules.mGeneration.mDelay.source(), "1/10");
+    EXPECT_EQ(rules.mGeneration.mStartY.source(), "-1");
+    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::cInitialRotation);
+    EXPECT_EQ(rules.mFalling.mTolerance.source(), "0");
+    EXPECT_EQ(rules.mFalling.mHardSpeed.source(), "0");
+    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cLimitedReset);
+    EXPECT_EQ(rules.mLock.mExtendedCount.source(), "15");
+    EXPECT_EQ(rules.mPattern.mBegin.source(), "set ph.d0 to 0");
+    EXPECT_TRUE(rules.mIterate.mAllMinos[0]);
+    EXPECT_TRUE(rules.mIterate.mHasRunExpression[0]);
+    EXPECT_EQ(rules.mIterate.mRunExpression[0].source(), "lines>0");
+    EXPECT_FALSE(rules.mIterate.mAllMinos[1]);
+    EXPECT_EQ(rules.mIterate.mMinoMask[1], 2u);
+    EXPECT_EQ(rules.mIterate.mMinoIterate[0].code().size(), 4u);
+    EXPECT_EQ(rules.mAnimate.mAnimationId, 1u);
+    EXPECT_EQ(rules.mEliminate.mFallSpeed.source(), "1/20");
+    EXPECT_FALSE(rules.mEliminate.mNoCollapse);
+    EXPECT_EQ(rules.mEliminate.mFallScript.source(), "!evt:elm:str");
+    EXPECT_EQ(rules.mSolidify.mMinoMask, 1u);
+    EXPECT_EQ(rules.mSolidify.mMinoIterate.source(), "solidify");
+    EXPECT_TRUE(rules.mGravity.mEnabled);
+    EXPECT_EQ(rules.mGravity.mLandScript.source(), "iterate");
+    EXPECT_EQ(rules.mComplete.mEnd.source(), "!evt:cmp:end");
 }
 
 TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding) {
@@ -252,6 +284,13 @@ TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently) {
         {"script", [](qeRuleModel& m) { m.levels[0].end.lines[0] = "win"; }, "level end script"},
         {"expression", [](qeRuleModel& m) { m.events[0].time.text = "601"; }, "event time expression"},
         {"object name", [](qeRuleModel& m) { m.minos[0].name = "t"; }, "mino name"},
+        {"rotation mode", [](qeRuleModel& m) { m.phases[0].rotationMode = 2; }, "rotation mode"},
+        {"lock reset", [](qeRuleModel& m) { m.phases[2].resetMode = 2; }, "lock reset mode"},
+        {"iterator", [](qeRuleModel& m) { m.phases[4].iterators[1].minoMask = 3; }, "iterator minos"},
+        {"animate", [](qeRuleModel& m) { m.phases[5].animation.id = 2; }, "animation of killed cells"},
+        {"eliminate", [](qeRuleModel& m) { m.phases[6].noCollapse = true; }, "no-collapse flag"},
+        {"gravity", [](qeRuleModel& m) { m.phases[8].enabled = false; }, "gravity flag"},
+        {"piece event", [](qeRuleModel& m) { m.pieceEvents.scripts[11].lines[0] = "win"; }, "lock script"},
         {"lost object", [](qeRuleModel& m) { m.shapes.push_back(m.shapes[0]); }, "lost shape"},
     };
     for (const Change& change : changes) {
@@ -270,30 +309,27 @@ TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently) {
 TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes) {
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
-    // Cut inside the mino relations (refused silently) and inside a later chunk (reported).
+    // Cut inside the mino relations and inside a later chunk.
     for (size_t size : {size_t(300), size_t(2000)}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> cut(c.output.qpf.begin(), c.output.qpf.begin() + size);
         qeDiagnostics diagnostics;
         EXPECT_FALSE(qeRuleVerifier::verify(c.output.model, cut, diagnostics));
-        EXPECT_NE(diagnostics.format().find(size == 300 ? "the engine's reader refuses"
-                                                        : "the engine's reader reports: Encountered"),
-                  std::string::npos)
+        EXPECT_NE(diagnostics.format().find("the engine's reader reports: "), std::string::npos)
             << diagnostics.format();
     }
 }
 
-// Patterns, piece events and phases have no writers in the rules library yet: a source that uses
-// them is refused with a message at each record rather than written half.
+// Patterns have no writer in the rules library yet: a source that uses them is refused with a
+// message at each pattern rather than written without them.
 TEST(qeRuleCompiler, RecordsWithoutWritersAreRefusedWhereTheyStand) {
     Compiled c = compileFixture("every-record.rules");
     EXPECT_FALSE(c.ok);
     std::string text = c.diagnostics.format();
     for (const char* expected : {"every-record.rules:4: error: pattern \"rows\" (chunk ptrn)",
-                                 "every-record.rules:27: error: piece-events (chunk pcev)",
-                                 "every-record.rules:41: error: phase generation (chunk pgen)",
-                                 "every-record.rules:117: error: phase complete (chunk pcmp)"})
+                                 "every-record.rules:21: error: pattern \"t-corners\" (chunk ptrn)"})
         EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(c.diagnostics.errorCount(), 2) << text;
     EXPECT_TRUE(c.output.qpf.empty());
 }
 
@@ -304,7 +340,7 @@ TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums) {
     std::vector<uint8_t> packed = qeRuleCompiler::pack(c.output.qpf);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08x", qeCrc32(packed.data(), packed.size()));
-    EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "d88d9529 4349");
+    EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "00cf09ae 4870");
 }
 
 TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums) {

@@ -41,21 +41,60 @@ template <class T> void emitList(QpfWriter& out, const char* tag, char letter, u
 
 // Records whose writers the rules library does not have yet.
 bool refuseUnwritten(const qeRuleModel& m, qeDiagnostics& diagnostics) {
-    bool ok = true;
-    auto refuse = [&](const qeSourceLocation& where, const std::string& what) {
-        diagnostics.error(where, what + " cannot be written yet: the rules library has no "
-                                        "writer for it");
-        ok = false;
-    };
     for (const auto& p : m.patterns)
-        refuse(p.where, "pattern \"" + p.name + "\" (chunk ptrn)");
-    if (m.pieceEvents.present)
-        refuse(m.pieceEvents.where, "piece-events (chunk pcev)");
-    for (int i = 0; i < qeModelPhase::kCount; ++i)
-        if (m.phases[i].present)
-            refuse(m.phases[i].where, std::string("phase ") + qeModelPhase::kNames[i] + " (chunk " +
-                                          qeModelPhase::kChunkTags[i] + ")");
-    return ok;
+        diagnostics.error(p.where, "pattern \"" + p.name + "\" (chunk ptrn) cannot be written "
+                                   "yet: the rules library has no writer for it");
+    return m.patterns.empty();
+}
+
+void buildPhases(const qeRuleModel& m, qeRuleSet& rules) {
+    for (int n = 1; n <= qeModelPhase::kCount; ++n) {
+        const qeModelPhase& s = m.phases[n - 1];
+        qePhase* phase = rules.phase(n);
+        compile(phase->mBegin, s.begin);
+        compile(phase->mEnd, s.end);
+    }
+    const qeModelPhase* s = m.phases;
+    qeGenerationPhase& generation = rules.mGeneration;
+    compile(generation.mDelay, s[0].delay);
+    compile(generation.mStartX, s[0].startX);
+    compile(generation.mStartY, s[0].startY);
+    generation.mRotationMode = s[0].rotationMode;
+    qeFallingPhase& falling = rules.mFalling;
+    compile(falling.mFallSpeed, s[1].fallSpeed);
+    compile(falling.mSoftSpeed, s[1].softSpeed);
+    compile(falling.mTolerance, s[1].tolerance);
+    compile(falling.mHardSpeed, s[1].hardSpeed);
+    qeLockPhase& lock = rules.mLock;
+    lock.mVersion = qeLockPhase::cResetModeVersion;
+    compile(lock.mDelay, s[2].delay);
+    lock.mResetMode = s[2].resetMode;
+    compile(lock.mExtendedCount, s[2].extendedCount);
+    qeIteratePhase& iterate = rules.mIterate;
+    for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+        const qeModelIterator& it = s[4].iterators[i];
+        iterate.mAllMinos[i] = it.allMinos;
+        iterate.mMinoMask[i] = it.minoMask;
+        compile(iterate.mMinoIterate[i], it.script);
+        iterate.mHasRunExpression[i] = it.hasRunExpression;
+        compile(iterate.mRunExpression[i], it.runExpression);
+    }
+    rules.mAnimate.mAnimationId = s[5].animation.present ? s[5].animation.id : 0;
+    qeEliminatePhase& eliminate = rules.mEliminate;
+    compile(eliminate.mCollapseScript, s[6].collapse);
+    compile(eliminate.mFallSpeed, s[6].fallSpeed);
+    compile(eliminate.mFallScript, s[6].fall);
+    eliminate.mNoCollapse = s[6].noCollapse;
+    compile(eliminate.mLandScript, s[6].land);
+    qeSolidifyPhase& solidify = rules.mSolidify;
+    solidify.mVersion = qeSolidifyPhase::cPerCellVersion;
+    solidify.mAllMinos = s[7].iterators[0].allMinos;
+    solidify.mMinoMask = s[7].iterators[0].minoMask;
+    compile(solidify.mMinoIterate, s[7].iterators[0].script);
+    qeGravityPhase& gravity = rules.mGravity;
+    gravity.mEnabled = s[8].enabled;
+    compile(gravity.mFallSpeed, s[8].fallSpeed);
+    compile(gravity.mLandScript, s[8].land);
 }
 
 } // namespace
@@ -226,6 +265,10 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(game.mStartScript, m.gameData.start);
     compile(game.mTopOutScript, m.gameData.topOut);
     game.mQueueLength = m.gameData.queueLength;
+
+    for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
+        compile(rules.mPieceEvents.mScripts[i], m.pieceEvents.scripts[i]);
+    buildPhases(m, rules);
     return !diagnostics.hasErrors();
 }
 
@@ -290,6 +333,15 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes,
         out.tag("data");
         rules.mGameData.emit(out);
     }
+    if (m.pieceEvents.present) {
+        out.tag("pcev");
+        rules.mPieceEvents.emit(out);
+    }
+    for (int n = 1; n <= qeModelPhase::kCount; ++n)
+        if (m.phases[n - 1].present) {
+            out.tag(qeModelPhase::kChunkTags[n - 1]);
+            rules.phase(n)->emit(out);
+        }
     out.finish();
     if (!out.ok()) {
         diagnostics.error({}, "a text is too long for its field");

@@ -88,6 +88,73 @@ private:
 
 uint32_t idOf(const qeMino* mino) { return mino ? mino->id() : 0; }
 
+void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r) {
+    for (int n = 1; n <= qeModelPhase::kCount; ++n) {
+        const qeModelPhase& s = m.phases[n - 1];
+        if (!s.present)
+            continue;
+        c.script(s.begin, r.phase(n)->mBegin, "phase begin");
+        c.script(s.end, r.phase(n)->mEnd, "phase end");
+    }
+    const qeModelPhase* s = m.phases;
+    if (s[0].present) {
+        const qeGenerationPhase& l = r.mGeneration;
+        c.expression(s[0].delay, l.mDelay, "delay");
+        c.expression(s[0].startX, l.mStartX, "start-x");
+        c.expression(s[0].startY, l.mStartY, "start-y");
+        c.same(l.mRotationMode == s[0].rotationMode, s[0].where, "rotation mode");
+    }
+    if (s[1].present) {
+        const qeFallingPhase& l = r.mFalling;
+        c.expression(s[1].fallSpeed, l.mFallSpeed, "fall-speed");
+        c.expression(s[1].softSpeed, l.mSoftSpeed, "soft-speed");
+        c.expression(s[1].tolerance, l.mTolerance, "tolerance");
+        c.expression(s[1].hardSpeed, l.mHardSpeed, "hard-speed");
+    }
+    if (s[2].present) {
+        const qeLockPhase& l = r.mLock;
+        c.expression(s[2].delay, l.mDelay, "delay");
+        c.same(l.mResetMode == s[2].resetMode, s[2].where, "lock reset mode");
+        if (s[2].resetMode == qeLockPhase::cLimitedReset)
+            c.expression(s[2].extendedCount, l.mExtendedCount, "extended-count");
+    }
+    if (s[4].present) {
+        const qeIteratePhase& l = r.mIterate;
+        for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+            const qeModelIterator& it = s[4].iterators[i];
+            c.same(l.mAllMinos[i] == it.allMinos && l.mMinoMask[i] == it.minoMask &&
+                       l.mHasRunExpression[i] == it.hasRunExpression,
+                   s[4].where, "iterator minos");
+            c.script(it.script, l.mMinoIterate[i], "iterator");
+            if (it.hasRunExpression)
+                c.expression(it.runExpression, l.mRunExpression[i], "run-if");
+        }
+    }
+    if (s[5].present)
+        c.same(r.mAnimate.mAnimationId == (s[5].animation.present ? s[5].animation.id : 0),
+               s[5].where, "animation of killed cells");
+    if (s[6].present) {
+        const qeEliminatePhase& l = r.mEliminate;
+        c.script(s[6].collapse, l.mCollapseScript, "collapse");
+        c.expression(s[6].fallSpeed, l.mFallSpeed, "fall-speed");
+        c.script(s[6].fall, l.mFallScript, "fall");
+        c.same(l.mNoCollapse == s[6].noCollapse, s[6].where, "no-collapse flag");
+        c.script(s[6].land, l.mLandScript, "land");
+    }
+    if (s[7].present) {
+        const qeSolidifyPhase& l = r.mSolidify;
+        c.same(l.mAllMinos == s[7].iterators[0].allMinos && l.mMinoMask == s[7].iterators[0].minoMask,
+               s[7].where, "solidify minos");
+        c.script(s[7].iterators[0].script, l.mMinoIterate, "solidify");
+    }
+    if (s[8].present) {
+        const qeGravityPhase& l = r.mGravity;
+        c.same(l.mEnabled == s[8].enabled, s[8].where, "gravity flag");
+        c.expression(s[8].fallSpeed, l.mFallSpeed, "fall-speed");
+        c.script(s[8].land, l.mLandScript, "land");
+    }
+}
+
 } // namespace
 
 bool qeRuleVerifier::verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
@@ -296,5 +363,9 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
         c.script(s.start, l.mStartScript, "start");
         c.script(s.topOut, l.mTopOutScript, "topout");
     }
+    if (m.pieceEvents.present)
+        for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
+            c.script(m.pieceEvents.scripts[i], r.mPieceEvents.mScripts[i], qeModelPieceEvents::kNames[i]);
+    comparePhases(c, m, r);
     return diagnostics.errorCount() == before;
 }
