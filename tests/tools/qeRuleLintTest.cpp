@@ -99,7 +99,7 @@ const BadSource kBadSources[] = {
      "    2: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n"
      "    3: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n  >>\n}\n",
      13, "at most 15 marks"},
-    {"missing include", "include \"shared/nothing.rules\"\n", 1, "cannot read"},
+    {"missing include", "include \"shared/nothing.rules\"\n", 1, "is not a rule source file"},
 };
 
 TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine) {

@@ -35,8 +35,9 @@ bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnos
 }
 
 bool qeRuleCompiler::compileText(const std::string& text, const std::string& name, Output& out,
-                                 qeDiagnostics& diagnostics) {
+                                 qeDiagnostics& diagnostics, bool allowIncludes) {
     qeSourceTree tree;
+    tree.allowIncludes(allowIncludes);
     tree.parseText(text, name, diagnostics);
     return afterParse(tree, out, diagnostics, true);
 }

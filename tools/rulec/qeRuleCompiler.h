@@ -19,8 +19,9 @@ public:
     // Parses (with includes), builds, lints, writes through the rules library's writers and
     // loads the result back with the engine's reader. False when any step reported an error.
     static bool compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics);
+    // A text under a file name; includes are read relative to it unless they are not allowed.
     static bool compileText(const std::string& text, const std::string& name, Output& out,
-                            qeDiagnostics& diagnostics);
+                            qeDiagnostics& diagnostics, bool allowIncludes = true);
     // Only the steps before writing: the model and every check on it.
     static bool checkText(const std::string& text, const std::string& name, Output& out,
                           qeDiagnostics& diagnostics);

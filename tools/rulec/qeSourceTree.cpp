@@ -224,6 +224,11 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
         diagnostics.error(where, "includes nest too deep");
         return false;
     }
+    if (!std::filesystem::is_regular_file(path, failure) ||
+        std::filesystem::file_size(path, failure) > kMaxFileBytes || failure) {
+        diagnostics.error(where, "\"" + path + "\" is not a rule source file");
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         diagnostics.error(where, "cannot read \"" + path + "\"");
@@ -254,6 +259,10 @@ bool qeSourceTree::parseInto(const std::string& text, const std::string& name, i
         if (node->words.size() != 1 || !node->words[0].quoted || node->hasBlock ||
             node->hasVerbatim || node->hasExpression) {
             diagnostics.error(node->where, "include takes one \"path\"");
+            continue;
+        }
+        if (!mIncludesAllowed) {
+            diagnostics.error(node->where, "include is not allowed here");
             continue;
         }
         std::filesystem::path target = node->words[0].text;
