@@ -22,8 +22,9 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
         return false;
     if (!write)
         return true;
-    return qeRuleEmitter::emit(out.model, out.qpf, diagnostics) &&
-           qeRuleVerifier::verify(out.model, out.qpf, diagnostics);
+    qeSourceLocation file{out.files.empty() ? std::string() : out.files[0], 0};
+    return qeRuleEmitter::emit(out.model, out.qpf, diagnostics, file) &&
+           qeRuleVerifier::verify(out.model, out.qpf, diagnostics, file);
 }
 
 } // namespace

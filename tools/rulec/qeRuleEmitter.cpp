@@ -273,7 +273,7 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
 }
 
 bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes,
-                         qeDiagnostics& diagnostics) {
+                         qeDiagnostics& diagnostics, const qeSourceLocation& file) {
     bytes.clear();
     if (!refuseUnwritten(m, diagnostics))
         return false;
@@ -344,7 +344,7 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes,
         }
     out.finish();
     if (!out.ok()) {
-        diagnostics.error({}, "a text is too long for its field");
+        diagnostics.error(file, "a text is too long for its field");
         return false;
     }
     bytes = out.data();

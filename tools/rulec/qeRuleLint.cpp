@@ -195,6 +195,12 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics,
     const qeModelPhase& animate = m.phases[5];
     checkRef(animate.animation, m.animations, "animation", diagnostics);
 
+    // The level list is read only in list mode, and list mode needs levels.
+    if (m.gameData.present && m.gameData.levelMode != 0 && m.levels.empty())
+        diagnostics.warning(m.gameData.where, "level-mode list, but no level is defined");
+    if (m.gameData.present && m.gameData.levelMode == 0 && !m.levels.empty())
+        diagnostics.warning(m.levels[0].where, "levels are defined, but level-mode is number");
+
     Texts texts = allTexts(m);
     for (const qeModelExpression* e : texts.expressions)
         if (e->present)

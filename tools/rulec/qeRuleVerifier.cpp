@@ -158,17 +158,17 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r) {
 } // namespace
 
 bool qeRuleVerifier::verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
-                            qeDiagnostics& diagnostics) {
+                            qeDiagnostics& diagnostics, const qeSourceLocation& file) {
     qeRuleSet loaded;
     Reports reports;
     loaded.setErrorCallback(collect, &reports);
     KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
     bool ok = loaded.load(reader, nullptr);
     for (const std::string& text : reports.texts)
-        diagnostics.error({}, "the engine's reader reports: " + text);
+        diagnostics.error(file, "the engine's reader reports: " + text);
     if (!ok || !reports.texts.empty()) {
         if (reports.texts.empty())
-            diagnostics.error({}, "the engine's reader refuses the rule file");
+            diagnostics.error(file, "the engine's reader refuses the rule file");
         return false;
     }
     return compare(model, loaded, diagnostics);
