@@ -150,6 +150,23 @@ TEST(qeRuleLint, InexactDecimalsWarnButPass) {
                                                 "as 0.6999; write a ratio such as 7/10\n");
 }
 
+TEST(qeRuleLint, LevelModeWithoutItsLevelsWarns) {
+    const struct {
+        const char* source;
+        const char* warning;
+    } kCases[] = {
+        {"game {\n  level-mode list\n}\n", "case.rules:1: warning: level-mode list, but no level"},
+        {"game {\n  level-mode number\n}\nlevel \"one\" 1 {\n}\n",
+         "case.rules:4: warning: levels are defined, but level-mode is number"},
+    };
+    for (const auto& c : kCases) {
+        qeDiagnostics diagnostics;
+        qeRuleCompiler::Output out;
+        EXPECT_TRUE(qeRuleCompiler::checkText(c.source, kFixtures + "/case.rules", out, diagnostics));
+        EXPECT_NE(diagnostics.format().find(c.warning), std::string::npos) << diagnostics.format();
+    }
+}
+
 TEST(qeRuleLint, IncludeCycleIsReported) {
     qeDiagnostics diagnostics;
     qeRuleCompiler::Output out;
