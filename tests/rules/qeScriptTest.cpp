@@ -240,6 +240,8 @@ TEST(qeScript, PrefixMatchesIndexesAndOperandForms)
         {"set mino using \"Shape1\"", "15 N(shape1) N()"},
         {"set d1 to", "5/1 E()"},
         {"sound", "31 N()"},
+        // a comma ends an expression; what follows it on the line is ignored
+        {"score 1,2", "30 E(1)"},
         // lines that compile to nothing
         {"!", ""},
         {"bogus line", ""},
@@ -285,6 +287,7 @@ TEST(qeScript, ControlFlow)
         // the local d-array belongs to the run
         {"set d1 to 5\rif d1=5\r!five\rend", "five"},
         {"set d1 to 5\rset d1 to d1*2\rif d1=10\r!ten\rend", "ten"},
+        {"set d1 to 5 ; a trailing comment\rif d1=5\r!five\rend", "five"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ran(text), expected) << text;
