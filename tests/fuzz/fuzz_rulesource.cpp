@@ -5,7 +5,8 @@
 
 #include "tools/rulec/qeRuleCompiler.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string text(reinterpret_cast<const char*>(data), size);
     qeDiagnostics diagnostics;
     qeRuleCompiler::Output out;

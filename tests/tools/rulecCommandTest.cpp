@@ -16,7 +16,8 @@ namespace {
 
 const std::string kFixtures = std::string(PLO_SOURCE_DIR) + "/tests/tools/fixtures";
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readFile(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -26,7 +27,8 @@ struct Result {
     std::string errors;
 };
 
-Result rulec(const std::string& arguments, const std::filesystem::path& folder) {
+Result rulec(const std::string& arguments, const std::filesystem::path& folder)
+{
     std::filesystem::path errors = folder / "stderr.txt";
     std::string command = std::string(PLO_RULEC) + " " + arguments + " 2>" + errors.string();
     int status = std::system(command.c_str());
@@ -38,16 +40,17 @@ Result rulec(const std::string& arguments, const std::filesystem::path& folder) 
 
 class RulecCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("rulec-test-" + std::to_string(::getpid()));
+    void SetUp() override
+    {
+        mFolder = std::filesystem::temp_directory_path() / ("rulec-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(mFolder);
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }
     std::filesystem::path mFolder;
 };
 
-TEST_F(RulecCommand, WritesThePackedFileAndThePlainOne) {
+TEST_F(RulecCommand, WritesThePackedFileAndThePlainOne)
+{
     std::filesystem::path packed = mFolder / "QPF_m.gvr", plain = mFolder / "plain.qpf";
     Result run = rulec(kFixtures + "/records.rules " + packed.string() + " --qpf " + plain.string(), mFolder);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -60,7 +63,8 @@ TEST_F(RulecCommand, WritesThePackedFileAndThePlainOne) {
     EXPECT_EQ(readFile(plain), std::string(out.qpf.begin(), out.qpf.end()));
 }
 
-TEST_F(RulecCommand, ErrorsNameTheLineAndNothingIsWritten) {
+TEST_F(RulecCommand, ErrorsNameTheLineAndNothingIsWritten)
+{
     std::filesystem::path source = mFolder / "bad.rules", packed = mFolder / "QPF_m.gvr";
     std::ofstream(source) << "# a bad source\nphase lock {\n  delay = lvel\n}\n";
     Result run = rulec(source.string() + " " + packed.string(), mFolder);

@@ -10,8 +10,8 @@
 
 namespace {
 
-bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics,
-                bool write) {
+bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics, bool write)
+{
     out.files = tree.files();
     if (diagnostics.hasErrors())
         return false;
@@ -29,14 +29,16 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
 
 } // namespace
 
-bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics) {
+bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics)
+{
     qeSourceTree tree;
     tree.parseFile(path, diagnostics);
     return afterParse(tree, out, diagnostics, true);
 }
 
 bool qeRuleCompiler::compileText(const std::string& text, const std::string& name, Output& out,
-                                 qeDiagnostics& diagnostics, bool allowIncludes) {
+                                 qeDiagnostics& diagnostics, bool allowIncludes)
+{
     qeSourceTree tree;
     tree.allowIncludes(allowIncludes);
     tree.parseText(text, name, diagnostics);
@@ -44,13 +46,15 @@ bool qeRuleCompiler::compileText(const std::string& text, const std::string& nam
 }
 
 bool qeRuleCompiler::checkText(const std::string& text, const std::string& name, Output& out,
-                               qeDiagnostics& diagnostics) {
+                               qeDiagnostics& diagnostics)
+{
     qeSourceTree tree;
     tree.parseText(text, name, diagnostics);
     return afterParse(tree, out, diagnostics, false);
 }
 
-std::vector<uint8_t> qeRuleCompiler::pack(const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> qeRuleCompiler::pack(const std::vector<uint8_t>& bytes)
+{
     IxoBuffer buffer(int32_t(bytes.size()), bytes.data());
     buffer.invert(); // the same packing the resource loader undoes
     return std::vector<uint8_t>(buffer.data(), buffer.data() + buffer.size());

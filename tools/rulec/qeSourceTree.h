@@ -56,8 +56,7 @@ public:
     const std::vector<std::string>& files() const { return mFiles; }
 
 private:
-    bool parseInto(const std::string& text, const std::string& name, int depth,
-                   qeDiagnostics& diagnostics);
+    bool parseInto(const std::string& text, const std::string& name, int depth, qeDiagnostics& diagnostics);
     bool includeFile(const std::string& path, const qeSourceLocation& where, int depth,
                      qeDiagnostics& diagnostics);
 
