@@ -256,6 +256,34 @@ TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted)
     }
 }
 
+// When even the first test shifts, every test needs a mark of its own; the rotation list, one
+// entry per mark, repeats its last test, which can only fail again.
+TEST(qeRuleCompiler, KicksThatAllShiftGetAMarkEach)
+{
+    const char* source = "include \"shared/minos.rules\"\n"
+                         "piece \"bar\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .TTTT..\n"
+                         "    .......\n    .......\n    .......\n  >>\n  pivot 3,3\n  kicks <<\n"
+                         "    0: 0,0 -1,0\n    1: -1,0 0,0\n    2: -1,1 1,1\n    3: 0,1 0,-1\n  >>\n}\n";
+    qeDiagnostics diagnostics;
+    qeRuleCompiler::Output out;
+    ASSERT_TRUE(qeRuleCompiler::compileText(source, kFixtures + "/case.rules", out, diagnostics))
+        << diagnostics.format();
+    qeRuleSet rules;
+    ASSERT_TRUE(load(out.qpf, rules));
+    const qePlomirino* bar = rules.pieceDefinition(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->mMarkCount, 3);
+    const int offsets[4][2][2] = {{{0, 0}, {-1, 0}}, {{-1, 0}, {0, 0}}, {{-1, 1}, {1, 1}}, {{0, 1}, {0, -1}}};
+    for (int d = 0; d < 4; ++d)
+        for (int e : {(d + 1) % 4, (d + 3) % 4})
+            for (int k = 0; k < 3; ++k) {
+                int test = k < 2 ? k : 1;
+                qePlomirino::Point expected{offsets[d][test][0] - offsets[e][test][0],
+                                            offsets[d][test][1] - offsets[e][test][1]};
+                EXPECT_EQ(bar->rotationShift(d, e, k), expected) << d << " to " << e << " entry " << k;
+            }
+}
+
 TEST(qeRuleCompiler, PackedBytesAreInverted)
 {
     std::vector<uint8_t> plain = {0x00, 0x71, 0xff, 0x80};
