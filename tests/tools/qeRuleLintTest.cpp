@@ -95,6 +95,9 @@ const BadSource kBadSources[] = {
      "    2: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n"
      "    3: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n  >>\n}\n",
      13, "at most 15 marks"},
+    {"pattern without playfield",
+     "include \"shared/minos.rules\"\npattern \"p\" 1 {\n  connected all\n  min-count = 3\n}\n", 2,
+     "patterns need a playfield record"},
     {"missing include", "include \"shared/nothing.rules\"\n", 1, "is not a rule source file"},
 };
 

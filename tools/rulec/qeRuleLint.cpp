@@ -200,6 +200,10 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics, qeScrip
     const qeModelPhase& animate = m.phases[5];
     checkRef(animate.animation, m.animations, "animation", diagnostics);
 
+    // Pattern request stores are sized from the playfield record, written before them.
+    if (!m.patterns.empty() && !m.playfield.present)
+        diagnostics.error(m.patterns[0].where, "patterns need a playfield record (their request "
+                                               "store is sized from it)");
     // The level list is read only in list mode, and list mode needs levels.
     if (m.gameData.present && m.gameData.levelMode != 0 && m.levels.empty())
         diagnostics.warning(m.gameData.where, "level-mode list, but no level is defined");
