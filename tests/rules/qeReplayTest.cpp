@@ -1,9 +1,9 @@
 // Record and replay of whole matches: a recorded game replays to the same trace, state, score
 // and end; a recording cut at its capacity replays exactly up to its last event; refused and cut
-// recordings end cleanly. The rule set is written with the writer and read back; its piece
+// recordings end cleanly. The demo rule set is written with the writer and read back; the piece
 // cycle clears full rows.
-#include "PiecePlayFixtures.h"
-
+#include "rules/KorPloInputSource.h"
+#include "rules/qeDemoRules.h"
 #include "rules/qeHeadlessMatch.h"
 #include "rules/qeInputRecord.h"
 #include "rules/qeInputTimeline.h"
@@ -16,72 +16,14 @@
 namespace {
 
 using Summary = qeHeadlessMatch::Summary;
+using Timings = qeDemoRules::Timings;
 
-// Four-mino pieces turning about grid cell (3, 3), the centre of the 7 x 7 grid.
-PieceSpec four(uint32_t id, std::vector<std::pair<int, int>> cells) {
-    PieceSpec spec;
-    spec.id = id;
-    spec.cells = std::move(cells);
-    spec.markCount = 1;
-    for (int d = 0; d < 4; ++d) {
-        spec.marks[d] = {{3, 3}};
-        spec.rotations[d] = {0};
-    }
-    return spec;
-}
-
-struct Timings {
-    const char* name;
-    const char* generationDelay;
-    const char* fallSpeed;
-    const char* softSpeed;
-    const char* hardSpeed;
-    const char* lockDelay;
-    uint8_t     resetMode;
-    int         moveDelay;
-    int         moveRepeat;
-};
-
-// Gravity, soft and hard drops that take time, lock delays; and the instant variant, in which a
-// piece spawns, lands and may lock in ticks that use no time, several at one game time.
-const Timings kTimings[] = {
-    {"paced", "48/1000", "96/1000", "16/1000", "8/1000", "160/1000", qeLockPhase::cLimitedReset, 8, 2},
-    {"instant", "0", "0", "0", "0", "400/1000", qeLockPhase::cAlwaysReset, 4, 1},
-};
-
-// The rule file of a narrow field, where random keys fill rows, with seven pieces.
-std::vector<uint8_t> ruleFile(const Timings& t) {
-    PiecePlay play(5, 16);
-    play.addPiece(four(1, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}));
-    play.addPiece(four(2, {{3, 3}, {4, 3}, {3, 4}, {4, 4}}));
-    play.addPiece(four(3, {{2, 3}, {3, 3}, {4, 3}, {3, 4}}));
-    play.addPiece(four(4, {{2, 3}, {3, 3}, {4, 3}, {2, 4}}));
-    play.addPiece(four(5, {{2, 3}, {3, 3}, {4, 3}, {4, 4}}));
-    play.addPiece(four(6, {{3, 3}, {4, 3}, {2, 4}, {3, 4}}));
-    play.addPiece(four(7, {{2, 3}, {3, 3}, {3, 4}, {4, 4}}));
-    qeRuleSet& rules = play.source();
-    rules.mGameData.mQueueLength = 4;
-    rules.mGeneration.mDelay.compileText(t.generationDelay);
-    rules.mGeneration.mStartX.compileText("1");
-    rules.mGeneration.mStartY.compileText("0");
-    rules.mFalling.mFallSpeed.compileText(t.fallSpeed);
-    rules.mFalling.mSoftSpeed.compileText(t.softSpeed);
-    rules.mFalling.mHardSpeed.compileText(t.hardSpeed);
-    rules.mFalling.mTolerance.compileText("0");
-    rules.mLock.mDelay.compileText(t.lockDelay);
-    rules.mLock.mResetMode = t.resetMode;
-    rules.mLock.mExtendedCount.compileText("8");
-    rules.mControls.mMoveDelay = t.moveDelay;
-    rules.mControls.mMoveRepeat = t.moveRepeat;
-    rules.mControls.mRotateDelay = t.moveDelay;
-    rules.mControls.mRotateRepeat = t.moveRepeat;
-    return play.ruleFile();
-}
+const Timings* const kTimings[] = {&qeDemoRules::paced(), &qeDemoRules::instant()};
 
 struct Runner {
     qeHeadlessMatch match;
     explicit Runner(const Timings& t) {
-        const std::vector<uint8_t> bytes = ruleFile(t);
+        const std::vector<uint8_t> bytes = qeDemoRules::ruleFile(t);
         EXPECT_TRUE(match.load(bytes.data(), bytes.size())) << match.report();
         match.setSimpleFieldCycle(true);
     }
@@ -93,9 +35,9 @@ constexpr uint32_t kLimitMs = 120000;
 } // namespace
 
 TEST(qeReplay, RecordedGamesReplayToTheSameGame) {
-    for (const Timings& t : kTimings) {
-        SCOPED_TRACE(t.name);
-        Runner runner(t);
+    for (const Timings* t : kTimings) {
+        SCOPED_TRACE(t->name);
+        Runner runner(*t);
         int cleared = 0, lost = 0, events = 0;
         for (uint16_t seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(seed);
@@ -129,7 +71,7 @@ TEST(qeReplay, RecordedGamesReplayToTheSameGame) {
 
 // Different seeds or keys must show in the summary, or the comparisons above prove nothing.
 TEST(qeReplay, SummariesTellGamesApart) {
-    Runner runner(kTimings[0]);
+    Runner runner(qeDemoRules::paced());
     const qeInputTimeline keys = qeInputTimeline::random(3, kLimitMs);
     const Summary base = runner.match.play(5, 0, keys, kLimitMs);
     const Summary otherSeed = runner.match.play(6, 0, keys, kLimitMs);
@@ -154,7 +96,7 @@ TEST(qeReplay, SummariesTellGamesApart) {
 // there, since the lock cleared the bit in both: an event for it would be read by the first tick
 // of that game time and undo the hard drop.
 TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
-    Runner runner(kTimings[1]);
+    Runner runner(qeDemoRules::instant());
     std::vector<qeHeadlessMatch::Step> played, replayed;
     runner.match.collectSteps(&played);
     runner.match.play(9, 0, qeInputTimeline(), 2000);
@@ -188,7 +130,7 @@ TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
 }
 
 TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
-    Runner runner(kTimings[0]);
+    Runner runner(qeDemoRules::paced());
     const qeInputTimeline keys = qeInputTimeline::random(11, kLimitMs);
     std::vector<uint8_t> whole(qeInputRecord::cSessionCapacity, 0);
     std::vector<qeHeadlessMatch::Step> played, replayed;
@@ -229,7 +171,7 @@ TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
 }
 
 TEST(qeReplay, RefusedAndCutRecordingsEndCleanly) {
-    Runner runner(kTimings[0]);
+    Runner runner(qeDemoRules::paced());
     const qeInputTimeline keys = qeInputTimeline::random(21, 20000);
     std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
     const Summary game = runner.match.play(2, 0, keys, 20000, stream.data(), stream.size());
