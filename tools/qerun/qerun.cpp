@@ -15,19 +15,20 @@
 #include "rules/qeHeadlessMatch.h"
 #include "rules/qeInputRecord.h"
 #include "rules/qeInputTimeline.h"
+#include "rules/qeReplayData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t kReplayTag = 9;
-constexpr size_t kReplayHeaderBytes = 20;
 constexpr size_t kMaxRuleFile = 64u << 20;
 constexpr size_t kMaxTimeline = 64u << 20;
 constexpr uint32_t kDefaultLimitMs = 600000;
@@ -98,17 +99,6 @@ bool parseNumber(const char* text, uint64_t max, uint64_t& value)
     return true;
 }
 
-uint32_t readLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void writeLE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<uint8_t>(value >> (8 * k)));
-}
-
 // The stream and the seed of a recording file; false when it is neither form.
 bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream, uint16_t& seed)
 {
@@ -119,16 +109,11 @@ bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& strea
         seed = qeInputRecord::fromBuffer(stream.data(), stream.size()).seed();
         return true;
     }
-    if (file.size() < kReplayHeaderBytes || readLE32(file.data()) != kReplayTag)
+    qeReplayData data;
+    if (!data.parse(file.data(), file.size()))
         return false;
-    const uint32_t total = readLE32(file.data() + 4);
-    const uint32_t length = readLE32(file.data() + 16);
-    // Every count checked against what the file holds before it is used.
-    if (length > qeInputRecord::cSessionCapacity || total != kReplayHeaderBytes + length ||
-        file.size() < kReplayHeaderBytes + length)
-        return false;
-    stream.assign(file.begin() + kReplayHeaderBytes, file.begin() + kReplayHeaderBytes + length);
-    seed = static_cast<uint16_t>(readLE32(file.data() + 12) & 0xFFFF);
+    stream = std::move(data.stream);
+    seed = data.seed;
     return true;
 }
 
@@ -209,7 +194,7 @@ int main(int argc, char** argv)
     uint16_t gameSeed = static_cast<uint16_t>(seed);
     if (replayPath) {
         std::vector<uint8_t> recording;
-        if (!readFile(replayPath, kReplayHeaderBytes + qeInputRecord::cSessionCapacity, recording))
+        if (!readFile(replayPath, qeReplayData::cHeaderBytes + qeInputRecord::cSessionCapacity, recording))
             return 1;
         std::vector<uint8_t> stored;
         if (!openRecording(recording, stored, gameSeed)) {
@@ -239,14 +224,11 @@ int main(int argc, char** argv)
 
     const size_t n = replayPath ? 0 : summary.recordBytes;
     if (recordPath && !replayPath) {
-        std::vector<uint8_t> data;
-        writeLE32(data, kReplayTag);
-        writeLE32(data, static_cast<uint32_t>(kReplayHeaderBytes + n));
-        writeLE32(data, static_cast<uint32_t>(mode));
-        writeLE32(data, gameSeed);
-        writeLE32(data, static_cast<uint32_t>(n));
-        data.insert(data.end(), stream.begin(), stream.begin() + n);
-        if (!writeFile(recordPath, data))
+        qeReplayData data;
+        data.mode = static_cast<uint32_t>(mode);
+        data.seed = gameSeed;
+        data.stream.assign(stream.begin(), stream.begin() + n);
+        if (!writeFile(recordPath, data.bytes()))
             return 1;
     }
     if (checkReplay && !replayPath) {
