@@ -99,15 +99,18 @@ bool parseNumber(const char* text, uint64_t max, uint64_t& value)
     return true;
 }
 
-// The stream and the seed of a recording file; false when it is neither form.
+// The stream and the seed of a recording file; false when it is neither form, or a bare stream
+// whose header is refused.
 bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream, uint16_t& seed)
 {
     if (!file.empty() && file[0] == qeInputRecord::cMagic) {
         if (file.size() > qeInputRecord::cSessionCapacity)
             return false;
         stream = file;
-        seed = qeInputRecord::fromBuffer(stream.data(), stream.size()).seed();
-        return true;
+        const qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
+        seed = record.seed();
+        // A refused header leaves the seed unknown.
+        return record.channels() != 0;
     }
     qeReplayData data;
     if (!data.parse(file.data(), file.size()))
