@@ -200,9 +200,15 @@ public:
     void        setPhaseObject(int id, qePhase* phase);
 
     // Input recording and playback (not owned).
+    // The recorder gets every polled byte that differs from what its replay would hold.
     void        setRecorder(qeInputRecord* record) { mRecorder = record; }
-    void        setPlayback(qeInputRecord* record) { mPlayback = record; }
-    void        setPlaybackChannels(uint32_t mask) { mPlaybackChannels = mask; }
+    // Attaching a record (or none) clears the channel selection: nothing plays until selected.
+    void        setPlayback(qeInputRecord* record) { mPlayback = record; mPlaybackChannels = 0; }
+    // Selects channels of the playback record: false without one or when it lacks a bit of mask.
+    bool        selectPlaybackChannels(uint32_t mask);
+    qeInputRecord* recorder() const { return mRecorder; }
+    qeInputRecord* playback() const { return mPlayback; }
+    uint32_t    playbackChannels() const { return mPlaybackChannels; }
 
     // Public state, read and written by the phases, the player, the piece and the scripts.
     int32_t     mLines = 0;
