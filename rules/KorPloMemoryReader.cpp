@@ -130,7 +130,8 @@ void KorPloMemoryReader::seekBack(uint32_t count)
 
 void KorPloMemoryReader::skip(uint32_t count)
 {
-    mPosition = remaining() < count ? mSize : mPosition + count;
+    // From past the end (after a long string read) any skip lands on the end.
+    mPosition = remaining() < count || mPosition > mSize ? mSize : mPosition + count;
 }
 
 void KorPloMemoryReader::rewind()

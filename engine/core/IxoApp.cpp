@@ -124,8 +124,11 @@ bool IxoApp::swapHandler(const char* name)
     IxoHandler* handler = findHandler(name);
     if (!IxoDebug_assert(handler != nullptr, "swapHandler( ): handler != 0"))
         return false;
-    if (IxoHandler* current = mStack.pop())
+    // As with a pop, the screen is told of its exit while it is still the current one.
+    if (IxoHandler* current = currentHandler()) {
         current->exit();
+        mStack.pop();
+    }
     mStack.push(handler);
     handler->activate();
     return true;

@@ -72,7 +72,12 @@ public:
         if (onActivateHook)
             onActivateHook();
     }
-    void onExit() override { mJournal.add(mName + " exit"); }
+    void onExit() override
+    {
+        mJournal.add(mName + " exit");
+        if (onExitHook)
+            onExitHook();
+    }
     void onCovered() override { mJournal.add(mName + " cover"); }
     void onRevealed() override { mJournal.add(mName + " reveal"); }
     void onFocusLost() override { mJournal.add(mName + " focusLost"); }
@@ -85,6 +90,7 @@ public:
     void pointerUp(int32_t button) override { mJournal.add(mName + " pointerUp " + std::to_string(button)); }
 
     std::function<void()> onActivateHook;
+    std::function<void()> onExitHook;
 
 private:
     std::string mName;
@@ -356,6 +362,41 @@ TEST_F(AppSpine, UnknownNamesFullStackAndLastPopChangeNothing)
     EXPECT_TRUE(app.popHandler());
     EXPECT_EQ(journal.lines.back(), "11 ZorIZHandlerSplash reveal");
     EXPECT_EQ(journal.lines[journal.lines.size() - 2], "11 ZorIZHandlerMenuGame exit");
+}
+
+TEST(IxoAppMessages, PopAndSwapExitTheScreenWhileItIsStillCurrent)
+{
+    struct Case {
+        const char* title;
+        int32_t type;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"pop", kIxoMsgPopHandler, nullptr},
+        {"swap", kIxoMsgSwapHandler, kMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PloFakeOS caseOs;
+        Journal caseJournal;
+        TestApp caseApp(caseJournal);
+        caseApp.startInitialize();
+        for (int f = 1; f <= 10; ++f)
+            caseApp.update(kFrame);
+        RecordingScreen* splash = caseApp.screens[1];
+        ASSERT_EQ(caseApp.currentHandler(), splash);
+        IxoHandler* currentDuringExit = nullptr;
+        int32_t stackedDuringExit = -1;
+        splash->onExitHook = [&] {
+            currentDuringExit = caseApp.currentHandler();
+            stackedDuringExit = caseApp.stack().count();
+        };
+        caseApp.postScreenMessage(c.type, c.name);
+        caseApp.update(kFrame);
+        EXPECT_EQ(currentDuringExit, splash);
+        EXPECT_EQ(stackedDuringExit, 2);
+        EXPECT_NE(caseApp.currentHandler(), splash);
+    }
 }
 
 TEST_F(AppSpine, InputGoesToTheTopScreenAndTheHideKeyFollowsTheWindow)

@@ -162,6 +162,12 @@ TEST(KorPloMemoryReader, ReadsAndEdgeCases)
              EXPECT_EQ(r.position(), 3u);
              r.skip(200);
              EXPECT_EQ(r.position(), 6u);
+             // Any skip from past the end, even of nothing, lands on the end.
+             r.seekBack(3);
+             EXPECT_TRUE(r.readString8(t.chars, 2));
+             EXPECT_EQ(r.position(), 4u + 99u);
+             r.skip(0);
+             EXPECT_EQ(r.position(), 6u);
          }},
         {"string16 needs L bytes and advances past them",
          {0x00, 0x03, 'a', 'b', 'c', 0x00, 0x04, 'x'},
