@@ -114,6 +114,9 @@ public:
     void        clearMarks(bool mark, bool mark2);
     void        clearFresh();
     void        updateJoins();
+    // The join and stick masks of one cell from its eight neighbours (0 and 0 for an empty
+    // cell), and its dirty mark cleared; answers whether the join mask changed.
+    bool        recomputeJoins(int x, int y);
     void        removeRow(int row);
     int         pushUp();
     void        prepareGarbage();
@@ -122,6 +125,9 @@ public:
     void        shiftField(int direction);
     void        rotateField(int direction);
     bool        rowsSettled() const;
+    // Lowers every raised row by the distance (millionths); a row that comes to one millionth
+    // or less has landed: offset 0, its cells no longer animating. Answers whether any landed.
+    bool        lowerRows(int32_t distance);
     void        clearRowOffsets();
     void        applyLayout(uint32_t layoutId);
     void        clearHold();
