@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+class qeFallingBodyList;
 class qeInputRecord;
 class qeLevel;
 class qeMino;
 class qePhase;
 class qePiece;
 class qePieceQueue;
+class qePatternTables;
 class qePlayer;
 class qePlomirino;
 class qeRuleSet;
@@ -96,6 +98,10 @@ public:
     // A "!" line of a script goes to the listener.
     void        scriptEvent(const char* text, const qeScriptContext& context) override;
     qePieceQueue& queue() { return *mQueue; }
+    // The match tables of pattern runs, one per nesting level, sized to the field.
+    qePatternTables& patternTables() { return *mPatternTables; }
+    // The bodies cascade gravity lifted out of the field.
+    qeFallingBodyList& fallingBodies() { return *mFallingBodies; }
 
     // ---- grid ----
     int         width() const { return mWidth; }
@@ -249,6 +255,8 @@ private:
     int                   mHeight = 0;
     std::vector<qeCell>   mCells;
     std::unique_ptr<qePieceQueue> mQueue;
+    std::unique_ptr<qePatternTables> mPatternTables;
+    std::unique_ptr<qeFallingBodyList> mFallingBodies;
     float                 mD[qeDArray::cSize] = {};
     float                 mPhaseD[qeDArray::cSize] = {};
     int                   mAccumulatorMs = 0;
