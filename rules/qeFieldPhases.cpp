@@ -93,7 +93,7 @@ void qeSolidifyPhase::emit(QpfWriter& out) const {
 bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
-    mEnabled = in.readBool();
+    mEnabled = mActive = in.readBool();
     if (!mFallSpeed.load(in))
         return rules.expressionFailed(chunkName(), "fall-speed");
     if (!mLandScript.load(in))
