@@ -124,10 +124,9 @@ void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, con
     landScript.run(*context);
 }
 
-// One row for every body in the air. A body that cannot move lands where it is; its cells may
-// block another, so landing repeats until none lands. The rest move down together and cannot
-// run into each other.
-void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context, const qeScript& landScript) {
+// Lands every body in the air that cannot fall further. Its cells may block another body, so
+// landing repeats until none lands.
+void landResting(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context, const qeScript& landScript) {
     for (bool landed = true; landed;) {
         landed = false;
         for (int k = 0; k < bodies.count(); ++k) {
@@ -138,11 +137,17 @@ void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* 
             }
         }
     }
+}
+
+// One row for every body in the air: they move together, so they cannot run into each other,
+// and those that now rest land.
+void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context, const qeScript& landScript) {
     for (int k = 0; k < bodies.count(); ++k) {
         qeFallingBody& body = bodies.body(k);
         if (!body.mLanded)
             body.mRowsFallen += 1;
     }
+    landResting(field, bodies, context, landScript);
 }
 
 } // namespace
@@ -154,6 +159,7 @@ bool stepFallingBodies(qeFallingBodyList& bodies, const qeExpression& fallSpeed,
         bodies.mProgress = 0;
         return true;
     }
+    landResting(*field, bodies, context, landScript);
     const int32_t msPerRow = qeTruncate(fallSpeed.evaluate(context, 1000));
     int64_t rows = 0;
     if (msPerRow <= 0) {
