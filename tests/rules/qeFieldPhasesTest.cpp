@@ -94,6 +94,7 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay) {
     f.rules.mAnimations.append(clear);
     auto* glow = new qeAnimation;
     glow->setName("glow");
+    glow->setId(6);
     glow->mDuration = 100;
     f.rules.mAnimations.append(glow);
     f.rules.mAnimate.mAnimationId = 5;
@@ -112,7 +113,7 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay) {
     f.rules.mAnimate.enter(&f.context);
     EXPECT_EQ(f.match->mLongestAnimationMs, 300);
     EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 0 0 0.300", "onCellClearStart 1 0 0.300",
-                               "onCellAnimationStart 0 1 anim 0.100"}));
+                               "onCellAnimationStart 0 1 6 0.100"}));
     // Links between killed cells stay, and so do those towards the outside of the field; every
     // link between a killed cell and one that stays is gone on both sides.
     EXPECT_EQ(f.match->cellAt(0, 0)->mStickMask, 0xFF & ~(qeCell::cSouth | qeCell::cSouthEast));
