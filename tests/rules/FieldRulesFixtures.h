@@ -46,9 +46,9 @@ struct FieldRules {
     }
 
     // Creates and starts the match once the rules are complete; the trace starts empty.
-    qePlayfield& start() {
+    qePlayfield& start(bool startFlag = false) {
         match = rules.createPlayfield();
-        match->startMatch(&player, &trace, 1, false, 0);
+        match->startMatch(&player, &trace, 1, startFlag, 0);
         trace.clear();
         context = qeScriptContext{};
         context.phaseD = match->phaseD();
