@@ -396,7 +396,8 @@ thread_local int tNestedRuns = 0;
 
 class RunDepth {
 public:
-    RunDepth() {
+    RunDepth()
+    {
         if (++tRunDepth == 1)
             tNestedRuns = 0;
         else
@@ -406,15 +407,18 @@ public:
     RunDepth(const RunDepth&) = delete;
     RunDepth& operator=(const RunDepth&) = delete;
     // Logs the first refusal of each kind under one outermost run.
-    bool refused() const {
+    bool refused() const
+    {
         if (tRunDepth > qeScript::kMaxRunDepth) {
-            IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n", qeScript::kMaxRunDepth);
+            IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n",
+                           qeScript::kMaxRunDepth);
             return true;
         }
         if (tNestedRuns > qeScript::kMaxNestedRuns) {
             if (tNestedRuns == qeScript::kMaxNestedRuns + 1)
-                IxoDebug_print("qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
-                               qeScript::kMaxNestedRuns);
+                IxoDebug_print(
+                    "qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
+                    qeScript::kMaxNestedRuns);
             return true;
         }
         return false;

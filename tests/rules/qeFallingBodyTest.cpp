@@ -29,7 +29,8 @@ constexpr uint8_t N = qeCell::cNorth, S = qeCell::cSouth, W = qeCell::cWest, E =
 
 } // namespace
 
-TEST_P(qeCellSupport, FollowsMinosBelowAndStickLinks) {
+TEST_P(qeCellSupport, FollowsMinosBelowAndStickLinks)
+{
     const SupportCase& c = GetParam();
     FieldRules f(3, 4);
     const_cast<qeMino*>(f.mino('E'))->mAnchored = true;
@@ -54,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         SupportCase{"BesideWithoutALink", {"...", "AA.", "A..", "A.."}, {}, 1, 1, 1},
         SupportCase{"BesideWithALink", {"...", "AA.", "A..", "A.."}, {{{1, 1}, W}}, 1, 1, 2},
         SupportCase{"TheOtherCellsLinkDoesNotCarry", {"...", "AA.", "A..", "A.."}, {{{0, 1}, E}}, 1, 1, 1},
-        SupportCase{"HangsFromAboveThroughTwoLinks", {".AA", ".AA", "..A", "..A"}, {{{1, 1}, N}, {{1, 0}, E}}, 1, 1, 2},
+        SupportCase{"HangsFromAboveThroughTwoLinks",
+                    {".AA", ".AA", "..A", "..A"},
+                    {{{1, 1}, N}, {{1, 0}, E}},
+                    1,
+                    1,
+                    2},
         SupportCase{"AboveAHangingCellIsNotEnough", {".AA", ".AA", "..A", "..A"}, {{{1, 0}, E}}, 1, 1, 1}),
     [](const ::testing::TestParamInfo<SupportCase>& info) { return std::string(info.param.name); });
 
@@ -63,7 +69,8 @@ namespace {
 // A 2 x 2 block of B floating over a floor with gaps.
 struct Floating : FieldRules {
     Floating() : FieldRules(4, 6) {}
-    void fillBlock(bool linked) {
+    void fillBlock(bool linked)
+    {
         fill({"....", "BB..", "BB..", "....", "....", "A..A"});
         if (!linked)
             return;
@@ -73,7 +80,8 @@ struct Floating : FieldRules {
         match->cellAt(1, 2)->mStickMask = N | W;
     }
     // Steps the bodies one slice at a time; answers the slices until all have landed.
-    int fall(const char* fallSpeed, int limit = 100) {
+    int fall(const char* fallSpeed, int limit = 100)
+    {
         qeExpression speed;
         speed.compileText(fallSpeed);
         qeScript land;
@@ -89,7 +97,8 @@ struct Floating : FieldRules {
 
 } // namespace
 
-TEST(qeFallingBody, UnlinkedMinosAreLiftedOneByOneAndLandOneByOne) {
+TEST(qeFallingBody, UnlinkedMinosAreLiftedOneByOneAndLandOneByOne)
+{
     Floating f;
     f.start();
     f.fillBlock(false);
@@ -106,7 +115,8 @@ TEST(qeFallingBody, UnlinkedMinosAreLiftedOneByOneAndLandOneByOne) {
                                "send l 2 1.000 4.000"}));
 }
 
-TEST(qeFallingBody, StuckMinosFallAsOneBodyAndKeepTheirValuesAndLinks) {
+TEST(qeFallingBody, StuckMinosFallAsOneBodyAndKeepTheirValuesAndLinks)
+{
     Floating f;
     f.rules.mMinos.mRelations[0][0] = qeMinoList::kStickOnly;
     f.rules.mMinos.complete();
@@ -126,7 +136,8 @@ TEST(qeFallingBody, StuckMinosFallAsOneBodyAndKeepTheirValuesAndLinks) {
 
 // 0.1 s per row is 160,000 millionths of a row per slice: the second row is reached in the
 // thirteenth slice, and the body rests there at once.
-TEST(qeFallingBody, BodiesFallAtTheSpeedInSecondsPerRow) {
+TEST(qeFallingBody, BodiesFallAtTheSpeedInSecondsPerRow)
+{
     Floating f;
     f.rules.mMinos.mRelations[0][0] = qeMinoList::kStickOnly;
     f.rules.mMinos.complete();
@@ -139,7 +150,8 @@ TEST(qeFallingBody, BodiesFallAtTheSpeedInSecondsPerRow) {
     EXPECT_EQ(f.rows(), (Rows{"....", "....", "....", "BB..", "BB..", "A..A"}));
 }
 
-TEST(qeFallingBody, TheBottomRowAndSupportedMinosStay) {
+TEST(qeFallingBody, TheBottomRowAndSupportedMinosStay)
+{
     FieldRules f(3, 4);
     f.start();
     f.fill({"...", "A..", "A.A", "A.B"});

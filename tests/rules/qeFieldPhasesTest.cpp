@@ -2,6 +2,8 @@
 // level advance at the end of a piece cycle inside a running match.
 #include "tests/rules/FieldRulesFixtures.h"
 
+#include "tests/support/PloDebugCapture.h"
+
 #include "rules/qeAnimation.h"
 #include "rules/qeCell.h"
 #include "rules/qeFallingBody.h"
@@ -19,7 +21,8 @@ constexpr int cSlice = qePlayfield::cStepMs;
 
 } // namespace
 
-TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled) {
+TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled)
+{
     for (bool enabled : {true, false}) {
         FieldRules f(4, 2);
         addRowsPattern(f.rules, "rows", 0, "4");
@@ -32,21 +35,28 @@ TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled) {
         EXPECT_EQ(f.rules.mPattern.tick(&f.context, cSlice), 0);
         f.rules.mPattern.exit(&f.context);
         EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseIterate);
-        const Rows expected = enabled ? Rows{"onScriptEvent begin", "send b 0", "send p 2 0.000 0.000",
-                                             "send p 2 1.000 0.000", "send p 2 2.000 0.000",
-                                             "send p 2 3.000 0.000", "send e 0", "onScriptEvent end"}
+        const Rows expected = enabled ? Rows{"onScriptEvent begin",
+                                             "send b 0",
+                                             "send p 2 0.000 0.000",
+                                             "send p 2 1.000 0.000",
+                                             "send p 2 2.000 0.000",
+                                             "send p 2 3.000 0.000",
+                                             "send e 0",
+                                             "onScriptEvent end"}
                                       : Rows{};
         EXPECT_EQ(f.calls(), expected);
     }
 }
 
-TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked) {
+TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked)
+{
     FieldRules f(3, 2);
     qeIteratePhase& iterate = f.rules.mIterate;
     // The first iterator asks for one more pass while pf.d0 is below 2; the second takes every
     // mino but is switched off by its run expression.
     iterate.mMinoMask[0] = 2;
-    iterate.mMinoIterate[0].compileText("send \"p\",mino.x,mino.y\rif pf.d0<2\riterate\rend\rsetpf.d0topf.d0+1");
+    iterate.mMinoIterate[0].compileText(
+        "send \"p\",mino.x,mino.y\rif pf.d0<2\riterate\rend\rsetpf.d0topf.d0+1");
     iterate.mAllMinos[1] = true;
     iterate.mMinoIterate[1].compileText("send \"v\"");
     iterate.mHasRunExpression[1] = true;
@@ -69,7 +79,8 @@ TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked) {
 
 // A script that always asks again: the listener hears every pass from the 100th, and the
 // phase stops after 1,000 passes of each iterator, so the tick ends.
-TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick) {
+TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick)
+{
     FieldRules f(2, 2);
     for (int k = 0; k < 2; ++k) {
         f.rules.mIterate.mAllMinos[k] = true;
@@ -85,7 +96,8 @@ TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick) {
     EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseAnimate);
 }
 
-TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay) {
+TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
+{
     FieldRules f(3, 2);
     auto* clear = new qeAnimation;
     clear->setId(5);
@@ -141,7 +153,8 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay) {
     EXPECT_FALSE(f.match->cellAt(0, 1)->hasFlag(qeCell::cAnimating));
 }
 
-TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove) {
+TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove)
+{
     FieldRules f(4, 4);
     f.rules.mEliminate.mCollapseScript.compileText("!collapse");
     f.start();
@@ -159,7 +172,8 @@ TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove) {
     EXPECT_EQ(f.calls(), (Rows{"onScriptEvent collapse", "onScriptEvent collapse"}));
 }
 
-TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce) {
+TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce)
+{
     FieldRules f(4, 2);
     f.rules.mEliminate.mNoCollapse = true;
     f.start();
@@ -175,7 +189,8 @@ TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce) {
     EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseSolidify);
 }
 
-TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos) {
+TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos)
+{
     FieldRules f(3, 1);
     f.rules.mMinos.mRelations[0][0] = qeMinoList::kJoinAndStick;
     f.rules.mMinos.complete();
@@ -194,8 +209,14 @@ TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos) {
     EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseGravity);
 }
 
-TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabled) {
-    struct Case { bool active; bool changed; int next; int passes; };
+TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabled)
+{
+    struct Case {
+        bool active;
+        bool changed;
+        int next;
+        int passes;
+    };
     for (const Case& c : {Case{false, true, qePlayfield::cPhasePattern, 1},
                           Case{false, false, qePlayfield::cPhaseComplete, 0},
                           Case{true, false, qePlayfield::cPhaseComplete, 0}}) {
@@ -219,7 +240,8 @@ TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabl
 
 // With gravity on, a floating mino is lifted on entry and falls at 0.1 s per row: the phase
 // waits for it, then the changed field starts another pass.
-TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand) {
+TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand)
+{
     FieldRules f(1, 4);
     f.rules.mGravity.mEnabled = true;
     f.rules.mGravity.mFallSpeed.compileText("0.1");
@@ -230,8 +252,8 @@ TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand) {
     f.rules.mGravity.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{".", ".", ".", "A"}));
     int ticks = 1;
-    while (f.rules.mGravity.tick(&f.context, cSlice) == cSlice && f.match->phaseId() != qePlayfield::cPhasePattern &&
-           ticks < 100)
+    while (f.rules.mGravity.tick(&f.context, cSlice) == cSlice &&
+           f.match->phaseId() != qePlayfield::cPhasePattern && ticks < 100)
         ++ticks;
     EXPECT_EQ(ticks, 13); // two rows
     EXPECT_EQ(f.rows(), (Rows{".", ".", "A", "A"}));
@@ -239,7 +261,8 @@ TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand) {
 }
 
 // The end of a piece cycle: generation's "begin" comes before the level that was asked for.
-TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel) {
+TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
+{
     FieldRules f(2, 2);
     f.rules.mComplete.mEnd.compileText("!complete end");
     f.rules.mGeneration.mBegin.compileText("!generation begin");
@@ -259,4 +282,30 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel) {
     EXPECT_EQ(f.match->mCascades, 0);
     EXPECT_EQ(f.match->mCascadePasses, 0);
     EXPECT_FALSE(f.match->cellAt(0, 0)->hasFlag(qeCell::cFresh));
+}
+
+// A clear animation the rules do not hold: the killed cells clear at once, and the log says so
+// once, however often it happens.
+TEST(qeFieldPhases, AMissingClearAnimationLastsNoTime)
+{
+    FieldRules f(2, 1);
+    f.rules.mAnimate.mAnimationId = 99;
+    f.start();
+    PloDebugCapture capture;
+    for (int k = 0; k < 2; ++k) {
+        f.trace.clear();
+        f.fill({"AA"});
+        f.match->cellAt(1, 0)->mFlags |= qeCell::cKilled;
+        f.match->setPhase(qePlayfield::cPhaseAnimate);
+        f.rules.mAnimate.enter(&f.context);
+        EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 1 0 0.000"}));
+        EXPECT_EQ(f.match->mLongestAnimationMs, 0);
+        EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
+        EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+        f.match->setPhase(qePlayfield::cPhasePattern);
+    }
+    int reports = 0;
+    for (const std::string& text : capture.texts())
+        reports += text.find("no animation with id 99") != std::string::npos;
+    EXPECT_EQ(reports, 1);
 }

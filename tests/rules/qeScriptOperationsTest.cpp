@@ -51,7 +51,8 @@ struct OpsRules : FieldRules {
     RecordingSound* sound = nullptr;
     RecordingSong* songs[2] = {};
 
-    OpsRules() : FieldRules(4, 4) {
+    OpsRules() : FieldRules(4, 4)
+    {
         const_cast<qeMino*>(mino('A'))->mMutateTarget = 2;
         const_cast<qeMino*>(mino('C'))->mMutateTarget = 99;
 
@@ -115,7 +116,8 @@ struct OpsRules : FieldRules {
     }
 
     // Queue ids head first, as digits.
-    int queueIds() {
+    int queueIds()
+    {
         int ids = 0;
         for (int k = 0; k < match->queue().count(); ++k)
             ids = ids * 10 + static_cast<int>(match->queue().peek(k) ? match->queue().peek(k)->id() : 0);
@@ -135,9 +137,9 @@ struct CellCase {
     const char* script;
     Rows before;
     std::vector<Link> links;
-    int x, y;       // the context's coordinates, and its cell
+    int x, y; // the context's coordinates, and its cell
     Rows after;
-    uint8_t flag;   // 0: no flag rows to compare
+    uint8_t flag; // 0: no flag rows to compare
     Rows flags;
 };
 
@@ -150,7 +152,8 @@ class qeScriptCells : public ::testing::TestWithParam<CellCase> {};
 
 } // namespace
 
-TEST_P(qeScriptCells, ChangeExactlyTheCellsTheyName) {
+TEST_P(qeScriptCells, ChangeExactlyTheCellsTheyName)
+{
     const CellCase& c = GetParam();
     OpsRules f;
     f.start();
@@ -172,36 +175,142 @@ INSTANTIATE_TEST_SUITE_P(
     Table, qeScriptCells,
     ::testing::Values(
         CellCase{"SetMino", "setminoto\"b\"", cEmpty, {}, 1, 1, {"....", ".B..", "....", "...."}, 0, {}},
-        CellCase{"SetMissingMinoEmpties", "setminoto\"zz\"", {"....", ".A..", "....", "...."}, {}, 1, 1, cEmpty, 0, {}},
-        CellCase{"SetUsingShapeAtItsAnchor", "setminousing\"sq\"to\"c\"", cEmpty, {}, 1, 0,
-                 {"CC..", "CC..", "....", "...."}, 0, {}},
-        CellCase{"SetUsingShapeSkipsOutside", "setminousing\"sq\"to\"c\"", cEmpty, {}, 0, 3,
-                 {"....", "....", "....", "C..."}, 0, {}},
+        CellCase{"SetMissingMinoEmpties",
+                 "setminoto\"zz\"",
+                 {"....", ".A..", "....", "...."},
+                 {},
+                 1,
+                 1,
+                 cEmpty,
+                 0,
+                 {}},
+        CellCase{"SetUsingShapeAtItsAnchor",
+                 "setminousing\"sq\"to\"c\"",
+                 cEmpty,
+                 {},
+                 1,
+                 0,
+                 {"CC..", "CC..", "....", "...."},
+                 0,
+                 {}},
+        CellCase{"SetUsingShapeSkipsOutside",
+                 "setminousing\"sq\"to\"c\"",
+                 cEmpty,
+                 {},
+                 0,
+                 3,
+                 {"....", "....", "....", "C..."},
+                 0,
+                 {}},
         CellCase{"SetUsingMissingShape", "setminousing\"no\"to\"c\"", cEmpty, {}, 1, 0, cEmpty, 0, {}},
-        CellCase{"SetAlongStickLinks", "setminousingstickyto\"b\"", cRingField, cRing, 1, 1,
-                 {"BB..", "BB..", "....", "...A"}, 0, {}},
-        CellCase{"KillAlongStickLinks", "killusingsticky", cRingField, cRing, 0, 1, cRingField, qeCell::cKilled,
+        CellCase{"SetAlongStickLinks",
+                 "setminousingstickyto\"b\"",
+                 cRingField,
+                 cRing,
+                 1,
+                 1,
+                 {"BB..", "BB..", "....", "...A"},
+                 0,
+                 {}},
+        CellCase{"KillAlongStickLinks",
+                 "killusingsticky",
+                 cRingField,
+                 cRing,
+                 0,
+                 1,
+                 cRingField,
+                 qeCell::cKilled,
                  {"##..", "##..", "....", "...."}},
-        CellCase{"KillUnderShape", "killminousing\"sq\"", cRingField, {}, 3, 2, cRingField, qeCell::cKilled,
+        CellCase{"KillUnderShape",
+                 "killminousing\"sq\"",
+                 cRingField,
+                 {},
+                 3,
+                 2,
+                 cRingField,
+                 qeCell::cKilled,
                  {"....", "....", "..##", "..##"}},
-        CellCase{"KillContextCell", "killmino", cRingField, {}, 3, 3, cRingField, qeCell::cKilled,
+        CellCase{"KillContextCell",
+                 "killmino",
+                 cRingField,
+                 {},
+                 3,
+                 3,
+                 cRingField,
+                 qeCell::cKilled,
                  {"....", "....", "....", "...#"}},
-        CellCase{"MarkAlongStickLinks", "markusingsticky", cRingField, {{0, 0, E}}, 0, 0, cRingField, qeCell::cMark,
+        CellCase{"MarkAlongStickLinks",
+                 "markusingsticky",
+                 cRingField,
+                 {{0, 0, E}},
+                 0,
+                 0,
+                 cRingField,
+                 qeCell::cMark,
                  {"##..", "....", "....", "...."}},
-        CellCase{"MarkUnderShape", "markminousing\"sq\"", cRingField, {}, 1, 1, cRingField, qeCell::cMark,
+        CellCase{"MarkUnderShape",
+                 "markminousing\"sq\"",
+                 cRingField,
+                 {},
+                 1,
+                 1,
+                 cRingField,
+                 qeCell::cMark,
                  {"....", "##..", "##..", "...."}},
-        CellCase{"MarkContextCell", "markmino", cRingField, {}, 0, 0, cRingField, qeCell::cMark,
+        CellCase{"MarkContextCell",
+                 "markmino",
+                 cRingField,
+                 {},
+                 0,
+                 0,
+                 cRingField,
+                 qeCell::cMark,
                  {"#...", "....", "....", "...."}},
-        CellCase{"Mark2AlongStickLinks", "mark2usingsticky", cRingField, cRing, 1, 0, cRingField, qeCell::cMark2,
+        CellCase{"Mark2AlongStickLinks",
+                 "mark2usingsticky",
+                 cRingField,
+                 cRing,
+                 1,
+                 0,
+                 cRingField,
+                 qeCell::cMark2,
                  {"##..", "##..", "....", "...."}},
-        CellCase{"Mark2UnderShape", "mark2minousing\"sq\"", cRingField, {}, 2, 0, cRingField, qeCell::cMark2,
+        CellCase{"Mark2UnderShape",
+                 "mark2minousing\"sq\"",
+                 cRingField,
+                 {},
+                 2,
+                 0,
+                 cRingField,
+                 qeCell::cMark2,
                  {".##.", ".##.", "....", "...."}},
-        CellCase{"Mark2ContextCell", "mark2mino", cRingField, {}, 3, 3, cRingField, qeCell::cMark2,
+        CellCase{"Mark2ContextCell",
+                 "mark2mino",
+                 cRingField,
+                 {},
+                 3,
+                 3,
+                 cRingField,
+                 qeCell::cMark2,
                  {"....", "....", "....", "...#"}},
-        CellCase{"MutateToTarget", "mutatemino", {"A...", "....", "....", "...."}, {}, 0, 0,
-                 {"B...", "....", "....", "...."}, 0, {}},
-        CellCase{"MutateWithoutTarget", "mutatemino", {"C...", "....", "....", "...."}, {}, 0, 0,
-                 {"C...", "....", "....", "...."}, 0, {}},
+        CellCase{"MutateToTarget",
+                 "mutatemino",
+                 {"A...", "....", "....", "...."},
+                 {},
+                 0,
+                 0,
+                 {"B...", "....", "....", "...."},
+                 0,
+                 {}},
+        CellCase{"MutateWithoutTarget",
+                 "mutatemino",
+                 {"C...", "....", "....", "...."},
+                 {},
+                 0,
+                 0,
+                 {"C...", "....", "....", "...."},
+                 0,
+                 {}},
         CellCase{"MutateEmptyCell", "mutatemino", cEmpty, {}, 0, 0, cEmpty, 0, {}},
         CellCase{"MutateOutside", "mutatemino", cRingField, {}, 9, 0, cRingField, 0, {}},
         CellCase{"ShiftLeft", "shiftleft", cRingField, {}, 0, 0, {"A...", "A...", "....", "..A."}, 0, {}},
@@ -217,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"MissingLayout", "layout\"nolay\"", cRingField, {}, 0, 0, cRingField, 0, {}}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
-TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks) {
+TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks)
+{
     OpsRules f;
     f.start();
     f.fill({"A...", "C...", "....", "...."});
@@ -248,11 +358,15 @@ struct ValueCase {
 
 class qeScriptValues : public ::testing::TestWithParam<ValueCase> {};
 
-float pfD(OpsRules& f, int k) { return f.match->getD(k); }
+float pfD(OpsRules& f, int k)
+{
+    return f.match->getD(k);
+}
 
 } // namespace
 
-TEST_P(qeScriptValues, ReachTheirTargets) {
+TEST_P(qeScriptValues, ReachTheirTargets)
+{
     const ValueCase& c = GetParam();
     OpsRules f;
     f.start();
@@ -337,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](OpsRules& f) { return float(f.rules.mPatterns.findByHash<qePattern>(nameHash("rows"))->requestedAt(2, 1)); }, 1}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
-TEST(qeScriptOperations, ShuffleRedrawsFromThePosition) {
+TEST(qeScriptOperations, ShuffleRedrawsFromThePosition)
+{
     OpsRules f;
     f.start();
     f.run("seqfull\"s\"at1");
@@ -347,7 +462,8 @@ TEST(qeScriptOperations, ShuffleRedrawsFromThePosition) {
     EXPECT_EQ(f.match->queue().count(), 3);
 }
 
-TEST(qeScriptOperations, MusicPlaysOnlyInAStartedGame) {
+TEST(qeScriptOperations, MusicPlaysOnlyInAStartedGame)
+{
     for (bool started : {false, true}) {
         OpsRules f;
         f.start(started);
@@ -357,13 +473,18 @@ TEST(qeScriptOperations, MusicPlaysOnlyInAStartedGame) {
     }
 }
 
-TEST(qeScriptOperations, ShapeTestAnswersFilledEmptyOrPartlyOutside) {
+TEST(qeScriptOperations, ShapeTestAnswersFilledEmptyOrPartlyOutside)
+{
     OpsRules f;
     f.start();
     f.fill({"AA..", "AA..", "....", "...A"});
-    struct Case { const char* script; float result; };
-    for (const Case& c : {Case{"shape\"sq\"at1,0", 1}, Case{"shape\"sq\"at2,0", 0}, Case{"shape\"sq\"at0,0", -1},
-                          Case{"shape\"sq\"at4,3", -1}, Case{"shape\"sq\"at3,3", 0}, Case{"shape\"no\"at1,0", 0}}) {
+    struct Case {
+        const char* script;
+        float result;
+    };
+    for (const Case& c :
+         {Case{"shape\"sq\"at1,0", 1}, Case{"shape\"sq\"at2,0", 0}, Case{"shape\"sq\"at0,0", -1},
+          Case{"shape\"sq\"at4,3", -1}, Case{"shape\"sq\"at3,3", 0}, Case{"shape\"no\"at1,0", 0}}) {
         f.run(std::string(c.script) + "\rsetpf.d0toresult");
         EXPECT_EQ(f.match->getD(0), c.result) << c.script;
     }
@@ -371,7 +492,8 @@ TEST(qeScriptOperations, ShapeTestAnswersFilledEmptyOrPartlyOutside) {
 
 // The immediate pattern runs on the run's working copy: later expressions see its last cell,
 // the operations still work where the caller said.
-TEST(qeScriptOperations, ImmediatePatternAnswersInResultAndMovesTheWorkingCopy) {
+TEST(qeScriptOperations, ImmediatePatternAnswersInResultAndMovesTheWorkingCopy)
+{
     OpsRules f;
     addRowsPattern(f.rules, "rows", 0, "4", 1, 255, false);
     f.start();
@@ -390,14 +512,17 @@ TEST(qeScriptOperations, ImmediatePatternAnswersInResultAndMovesTheWorkingCopy) 
     EXPECT_EQ(f.groups(), "[0,0 1,0 2,0 3,0]");
 }
 
-TEST(qeScriptOperations, SendsCountTheirValuesAndEventLinesCarryTheirText) {
+TEST(qeScriptOperations, SendsCountTheirValuesAndEventLinesCarryTheirText)
+{
     OpsRules f;
     f.start();
     f.run("send\"v\"\rsend\"v\",1.5\rsend\"v\",1,2\r!Hello  World");
-    EXPECT_EQ(f.calls(), (Rows{"send v 0", "send v 1 1.500", "send v 2 1.000 2.000", "onScriptEvent hello  world"}));
+    EXPECT_EQ(f.calls(),
+              (Rows{"send v 0", "send v 1 1.500", "send v 2 1.000 2.000", "onScriptEvent hello  world"}));
 }
 
-TEST(qeScriptOperations, AnEventSeesTheCallersLocalValuesAndCannotChangeThem) {
+TEST(qeScriptOperations, AnEventSeesTheCallersLocalValuesAndCannotChangeThem)
+{
     OpsRules f;
     f.start();
     f.run("setd1to5\revent\"ev\"\rsetpf.d3tod1\revent\"none\"");
@@ -408,12 +533,17 @@ TEST(qeScriptOperations, AnEventSeesTheCallersLocalValuesAndCannotChangeThem) {
 
 // The expression variable x draws from the match's generator, so an operation's evaluation
 // order decides which value goes where, and operations on missing names draw nothing.
-TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded) {
-    struct Case { const char* script; int draws; };
-    for (const Case& c : {Case{"setd100tox", 1}, Case{"setbag\"none\"tox", 0}, Case{"setbag\"p1\"tox", 1},
-                          Case{"sequence\"none\"atx", 0}, Case{"seqpick\"none\"atx", 1},
-                          Case{"ipattern\"none\"atx,x", 0}, Case{"shape\"none\"atx,x", 0}, Case{"shape\"sq\"atx,x", 2},
-                          Case{"pattern\"none\"atx,x", 2}, Case{"musicspeedx", 0}, Case{"loopsound\"none\",x", 1}}) {
+TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded)
+{
+    struct Case {
+        const char* script;
+        int draws;
+    };
+    for (const Case& c :
+         {Case{"setd100tox", 1}, Case{"setbag\"none\"tox", 0}, Case{"setbag\"p1\"tox", 1},
+          Case{"sequence\"none\"atx", 0}, Case{"seqpick\"none\"atx", 1}, Case{"ipattern\"none\"atx,x", 0},
+          Case{"shape\"none\"atx,x", 0}, Case{"shape\"sq\"atx,x", 2}, Case{"pattern\"none\"atx,x", 2},
+          Case{"musicspeedx", 0}, Case{"loopsound\"none\",x", 1}}) {
         OpsRules f, control;
         f.start();
         control.start();
@@ -435,7 +565,8 @@ TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded) {
 
 // ---- scripts that would never end ----
 
-TEST(qeScriptOperations, AnEventThatFiresItselfStopsAtTheNestingCap) {
+TEST(qeScriptOperations, AnEventThatFiresItselfStopsAtTheNestingCap)
+{
     OpsRules f;
     auto* loop = new qeCustomEvent;
     loop->setName("loop");
@@ -449,7 +580,8 @@ TEST(qeScriptOperations, AnEventThatFiresItselfStopsAtTheNestingCap) {
     EXPECT_TRUE(capture.contains("nested runs"));
 }
 
-TEST(qeScriptOperations, PatternsRunFromTheirOwnScriptsStopAtTheNestingCap) {
+TEST(qeScriptOperations, PatternsRunFromTheirOwnScriptsStopAtTheNestingCap)
+{
     OpsRules f;
     qePattern* again = addRowsPattern(f.rules, "again", 5, "1");
     again->mPerMino.compileText("setpf.d0topf.d0+1\ripattern\"again\"atmino.x,mino.y");
@@ -462,7 +594,8 @@ TEST(qeScriptOperations, PatternsRunFromTheirOwnScriptsStopAtTheNestingCap) {
 }
 
 // Two calls of itself per run: within the depth cap that would be 2^32 runs.
-TEST(qeScriptOperations, AnEventThatFiresItselfTwiceStopsAtTheRunBudget) {
+TEST(qeScriptOperations, AnEventThatFiresItselfTwiceStopsAtTheRunBudget)
+{
     OpsRules f;
     auto* fork = new qeCustomEvent;
     fork->setName("fork");
@@ -480,7 +613,8 @@ TEST(qeScriptOperations, AnEventThatFiresItselfTwiceStopsAtTheRunBudget) {
     EXPECT_EQ(f.match->getD(1), 1);
 }
 
-TEST(qeScriptOperations, AbsurdGarbageCountsStopAtTheFieldHeight) {
+TEST(qeScriptOperations, AbsurdGarbageCountsStopAtTheFieldHeight)
+{
     OpsRules f;
     f.start();
     f.fill({"....", "....", "....", "...."});
@@ -488,13 +622,15 @@ TEST(qeScriptOperations, AbsurdGarbageCountsStopAtTheFieldHeight) {
     EXPECT_EQ(f.match->stackHeight(), 4);
 }
 
-TEST(qeScriptOperations, ScriptsWithoutAMatchChangeNothing) {
+TEST(qeScriptOperations, ScriptsWithoutAMatchChangeNothing)
+{
     qeScriptContext bare;
     float d[kDArraySize] = {};
     bare.localD = d;
-    for (const char* text : {"setminoto\"a\"", "killmino", "win", "send\"v\",1", "garbage3", "hold", "event\"ev\"",
-                             "ipattern\"rows\"at0,0", "shape\"sq\"at0,0", "sequence\"s\"at0", "iterate", "setpatternto1",
-                             "animate\"an\"", "layout\"lay\"", "music\"m1\"", "musicspeed2", "trash\"t\""}) {
+    for (const char* text :
+         {"setminoto\"a\"", "killmino", "win", "send\"v\",1", "garbage3", "hold", "event\"ev\"",
+          "ipattern\"rows\"at0,0", "shape\"sq\"at0,0", "sequence\"s\"at0", "iterate", "setpatternto1",
+          "animate\"an\"", "layout\"lay\"", "music\"m1\"", "musicspeed2", "trash\"t\""}) {
         qeScript script;
         script.compileText(text);
         script.run(bare);
