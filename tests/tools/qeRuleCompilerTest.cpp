@@ -10,6 +10,7 @@
 #include "engine/core/IxoBuffer.h"
 #include "rules/KorPloMemoryReader.h"
 #include "rules/qeNameHash.h"
+#include "rules/qePattern.h"
 #include "rules/qeRuleSet.h"
 #include "tools/rulec/qeRuleCompiler.h"
 #include "tools/rulec/qeRuleVerifier.h"
@@ -52,7 +53,7 @@ uint32_t idOf(const qeMino* mino)
 
 TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
 {
-    Compiled c = compileFixture("records.rules");
+    Compiled c = compileFixture("every-record.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     EXPECT_EQ(c.diagnostics.entries().size(), 0u) << c.diagnostics.format();
     qeRuleSet rules;
@@ -193,6 +194,23 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
     EXPECT_TRUE(rules.mGravity.mEnabled);
     EXPECT_EQ(rules.mGravity.mLandScript.source(), "iterate");
     EXPECT_EQ(rules.mComplete.mEnd.source(), "!evt:cmp:end");
+
+    ASSERT_EQ(rules.mPatterns.count(), 2);
+    const auto* rows = nth<qePatternRecursive>(rules.mPatterns, 0);
+    ASSERT_EQ(rows->letter(), 'r');
+    EXPECT_EQ(rows->id(), 1u);
+    EXPECT_TRUE(rows->mEnabled);
+    EXPECT_EQ(rows->mMinoMask, 3u);
+    EXPECT_EQ(rows->mDirectionCode, 0);
+    EXPECT_EQ(rows->mDirections, qePattern::cRowDirections);
+    EXPECT_EQ(rows->mMinCount.source(), "10");
+    EXPECT_EQ(rows->mDistinctCount, 0);
+    EXPECT_EQ(rows->mPerMino.source(), "kill mino");
+    const auto* corners = nth<qePatternShape>(rules.mPatterns, 1);
+    ASSERT_EQ(corners->letter(), 's');
+    EXPECT_FALSE(corners->mEnabled);
+    EXPECT_EQ(corners->mShapeId, 1u);
+    EXPECT_EQ(corners->mDistinctCount, qePattern::cNoDistinctTest);
 }
 
 TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding)
@@ -297,7 +315,7 @@ TEST(qeRuleCompiler, PackedBytesAreInverted)
 // The load-back check notices when the bytes do not say what the source said.
 TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently)
 {
-    Compiled c = compileFixture("records.rules");
+    Compiled c = compileFixture("every-record.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     struct Change {
         const char* label;
@@ -329,6 +347,10 @@ TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently)
         {"animate", [](qeRuleModel& m) { m.phases[5].animation.id = 2; }, "animation of killed cells"},
         {"eliminate", [](qeRuleModel& m) { m.phases[6].noCollapse = true; }, "no-collapse flag"},
         {"gravity", [](qeRuleModel& m) { m.phases[8].enabled = false; }, "gravity flag"},
+        {"pattern kind", [](qeRuleModel& m) { m.patterns[0].enabled = false; },
+         "pattern kind, minos or distinct values"},
+        {"pattern directions", [](qeRuleModel& m) { m.patterns[0].direction = 1; }, "pattern directions"},
+        {"pattern shape", [](qeRuleModel& m) { m.patterns[1].shape.id = 2; }, "pattern shape"},
         {"piece event", [](qeRuleModel& m) { m.pieceEvents.scripts[11].lines[0] = "win"; }, "lock script"},
         {"lost object", [](qeRuleModel& m) { m.shapes.push_back(m.shapes[0]); }, "lost shape"},
     };
@@ -360,29 +382,15 @@ TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes)
     }
 }
 
-// Patterns have no writer in the rules library yet: a source that uses them is refused with a
-// message at each pattern rather than written without them.
-TEST(qeRuleCompiler, RecordsWithoutWritersAreRefusedWhereTheyStand)
-{
-    Compiled c = compileFixture("every-record.rules");
-    EXPECT_FALSE(c.ok);
-    std::string text = c.diagnostics.format();
-    for (const char* expected : {"every-record.rules:4: error: pattern \"rows\" (chunk ptrn)",
-                                 "every-record.rules:21: error: pattern \"t-corners\" (chunk ptrn)"})
-        EXPECT_NE(text.find(expected), std::string::npos) << text;
-    EXPECT_EQ(c.diagnostics.errorCount(), 2) << text;
-    EXPECT_TRUE(c.output.qpf.empty());
-}
-
 // Recordings replay against these bytes: changing them must be deliberate.
 TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums)
 {
-    Compiled c = compileFixture("records.rules");
+    Compiled c = compileFixture("every-record.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     std::vector<uint8_t> packed = qeRuleCompiler::pack(c.output.qpf);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08x", qeCrc32(packed.data(), packed.size()));
-    EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "00cf09ae 4870");
+    EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "1f620860 5039");
 }
 
 TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums)

@@ -2,6 +2,7 @@
 #include "tools/rulec/qeRuleEmitter.h"
 
 #include "rules/QpfWriter.h"
+#include "rules/qePattern.h"
 #include "rules/qeRuleSet.h"
 #include "rules/qeScript.h"
 
@@ -40,16 +41,6 @@ void emitList(QpfWriter& out, const char* tag, char letter, uint16_t version, co
         static_cast<T*>(o)->emit(out);
     }
     out.endList();
-}
-
-// Records whose writers the rules library does not have yet.
-bool refuseUnwritten(const qeRuleModel& m, qeDiagnostics& diagnostics)
-{
-    for (const auto& p : m.patterns)
-        diagnostics.error(p.where, "pattern \"" + p.name +
-                                       "\" (chunk ptrn) cannot be written "
-                                       "yet: the rules library has no writer for it");
-    return m.patterns.empty();
 }
 
 void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
@@ -273,6 +264,30 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(game.mTopOutScript, m.gameData.topOut);
     game.mQueueLength = m.gameData.queueLength;
 
+    for (const qeModelPattern& s : m.patterns) {
+        qePattern* pattern = nullptr;
+        if (s.shapeKind) {
+            auto* stamp = new qePatternShape();
+            stamp->mShapeId = s.shape.present ? s.shape.id : 0;
+            pattern = stamp;
+        } else {
+            auto* connected = new qePatternRecursive();
+            connected->mDirectionCode = s.direction;
+            connected->mDirections = qePatternRecursive::directionsOf(s.direction);
+            compile(connected->mMinCount, s.minCount);
+            pattern = connected;
+        }
+        pattern->setName(s.name.c_str());
+        pattern->setId(s.id);
+        pattern->mEnabled = s.enabled;
+        pattern->mMinoMask = s.minoMask;
+        compile(pattern->mBegin, s.begin);
+        compile(pattern->mPerMino, s.permino);
+        compile(pattern->mEnd, s.end);
+        pattern->mDistinctCount = s.distinctValues;
+        rules.mPatterns.append(pattern);
+    }
+
     for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
         compile(rules.mPieceEvents.mScripts[i], m.pieceEvents.scripts[i]);
     buildPhases(m, rules);
@@ -283,8 +298,6 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes, qeDi
                          const qeSourceLocation& file)
 {
     bytes.clear();
-    if (!refuseUnwritten(m, diagnostics))
-        return false;
     qeRuleSet rules;
     if (!build(m, rules, diagnostics))
         return false;
@@ -321,6 +334,8 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes, qeDi
         out.tag("fldd");
         rules.mPlayfieldData.emit(out);
     }
+    if (rules.mPatterns.count() > 0)
+        rules.mPatterns.emit(out, kListVersion); // sized from the playfield written before
     emitList<qeLayout>(out, "plyt", 'L', kListVersion, rules.mLayouts);
     if (rules.mLevels.count() > 0 || m.hasLevelList) {
         uint16_t version = m.hasLevelList ? qeLevelList::kListScriptsVersion : kListVersion;

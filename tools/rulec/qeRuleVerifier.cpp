@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rules/KorPloMemoryReader.h"
+#include "rules/qePattern.h"
 #include "rules/qeRuleSet.h"
 #include "tools/rulec/qeScriptLint.h"
 
@@ -299,6 +300,28 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
                s.where, "garbage mino");
         c.expression(s.garbage1Count, f.mGarbage1Count, "garbage1-count");
         c.expression(s.garbage2Count, f.mGarbage2Count, "garbage2-count");
+    }
+    c.count(m.patterns.size(), r.mPatterns, file, "patterns");
+    for (size_t i = 0; i < m.patterns.size(); ++i) {
+        const qeModelPattern& s = m.patterns[i];
+        const qePattern* l = c.at<qePattern>(r.mPatterns, i);
+        c.object(s, l, "pattern");
+        if (!l)
+            continue;
+        c.same(l->letter() == (s.shapeKind ? 's' : 'r') && l->mEnabled == s.enabled &&
+                   l->mMinoMask == s.minoMask && l->mDistinctCount == s.distinctValues,
+               s.where, "pattern kind, minos or distinct values");
+        c.script(s.begin, l->mBegin, "pattern begin");
+        c.script(s.permino, l->mPerMino, "pattern permino");
+        c.script(s.end, l->mEnd, "pattern end");
+        if (s.shapeKind) {
+            c.same(static_cast<const qePatternShape*>(l)->mShapeId == s.shape.id, s.where,
+                   "pattern shape");
+        } else {
+            const auto* connected = static_cast<const qePatternRecursive*>(l);
+            c.same(connected->mDirectionCode == s.direction, s.where, "pattern directions");
+            c.expression(s.minCount, connected->mMinCount, "min-count");
+        }
     }
     c.count(m.layouts.size(), r.mLayouts, file, "layouts");
     for (size_t i = 0; i < m.layouts.size(); ++i) {
