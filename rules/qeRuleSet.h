@@ -1,0 +1,186 @@
+// qeRuleSet: everything one rule file defines, and the reader of the rule-file container.
+#pragma once
+
+#include "rules/qeAnimation.h"
+#include "rules/qeControlsData.h"
+#include "rules/qeCustomEvent.h"
+#include "rules/qeFallingPhase.h"
+#include "rules/qeFieldPhases.h"
+#include "rules/qeGameData.h"
+#include "rules/qeGenerationPhase.h"
+#include "rules/qeLayout.h"
+#include "rules/qeLevel.h"
+#include "rules/qeLockPhase.h"
+#include "rules/qeMino.h"
+#include "rules/qeObject.h"
+#include "rules/qePieceEvents.h"
+#include "rules/qePlayfieldData.h"
+#include "rules/qePlomirino.h"
+#include "rules/qeSFX.h"
+#include "rules/qeSequence.h"
+#include "rules/qeShape.h"
+#include "rules/qeSong.h"
+#include "rules/qeTag.h"
+#include "rules/qeTrash.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+class KorPloInputStream;
+class qePlayfield;
+
+// How a record loader uses the container reader
+// ---------------------------------------------
+// A rule file is the magic "qpf2", then tagged chunks, then the end tag "xxxx". A chunk has no
+// length field: its loader must read exactly its own fields, or everything after it shifts.
+// qeRuleSet::load reads each tag and hands it to loadChunk (qeRuleSetChunks.cpp), which calls the
+// chunk's loader; a loader answers false after reporting through fail (or one of the helpers
+// below), and the first false ends the load.
+//
+// A list chunk is read with loadList<T>(in, list, chunk, context): it reads the list header (a
+// skipped u8, a skipped u32, the u16 chunk version), calls the optional extension with the
+// version, then for every object letter news a T, calls
+//     bool T::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context)
+// and appends the object when it answers true (a failing object is destroyed, not appended);
+// 'x' ends the list (the optional finish runs then), any other letter is reported as an unknown
+// chunk. Lists with more than one object letter use loadListChunk directly.
+//
+// An object record starts with qeObject::loadPrefix. Expressions are read with
+// qeExpression::load and scripts with qeScript::load; both always succeed, so a record reports
+// expressionFailed / scriptFailed only when the bytes themselves are missing, if at all.
+// Lookups by name compare nameHash values (rules/qeNameHash.h).
+
+// One list chunk's framing: its object letter and the texts of its reports.
+struct qeListChunk {
+    uint8_t letter;                // the object letter ('s' for "snds")
+    const char* name;              // chunk name in reports ("sfx")
+    const char* allocationFailure; // "new qeSFX failed"
+};
+
+// What a list's object callback did with one letter.
+enum class qeListObject { Loaded, Failed, NotMine };
+
+class qeRuleSet {
+public:
+    // Receives every load report: the format text and its arguments, and the user value given
+    // with the callback.
+    using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args,
+                                   void* user);
+
+    qeRuleSet();
+    ~qeRuleSet();
+    qeRuleSet(const qeRuleSet&) = delete;
+    qeRuleSet& operator=(const qeRuleSet&) = delete;
+
+    // Rewinds the stream, checks the magic and reads chunks up to the end tag. Answers false on
+    // the first failure, after reporting it; what was read before it stays. The context is
+    // handed to the loaders that prepare media handles (null in the game).
+    bool load(KorPloInputStream& in, void* context);
+
+    void setErrorCallback(ErrorCallback callback, void* user);
+    // A ready callback that writes each report into the debug log.
+    static void logToDebug(const qeRuleSet& rules, const char* format, va_list args, void* user);
+
+    // Reports through the error callback and answers false.
+    bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "Encountered unknown chunk Id %02x('%c') while reading %s chunk (chunk version %d)."
+    bool unknownChunk(const char* chunkName, uint8_t letter, uint16_t chunkVersion);
+    // "failed to load an expression for <field> in <record>"
+    bool expressionFailed(const char* recordName, const char* fieldName);
+    // "failed to load a script for <field> in <record>"
+    bool scriptFailed(const char* recordName, const char* fieldName);
+
+    // The last report, formatted; empty when nothing was reported. The session shows it when it
+    // refuses broken rules.
+    const std::string& lastReport() const { return mLastReport; }
+
+    // A new match for these rules: the field's size and the queue length from the rule data.
+    // The session makes one and restarts it for every game and replay.
+    std::unique_ptr<qePlayfield> createPlayfield();
+
+    // The list framing (see the comment above). `extension` (may be empty) runs after the header,
+    // `object` for every letter other than 'x', `finish` (may be empty) at the 'x'.
+    bool loadListChunk(KorPloInputStream& in, const char* chunkName,
+                       const std::function<bool(uint16_t chunkVersion)>& extension,
+                       const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
+                       const std::function<void()>& finish);
+
+    // A list chunk of one object class T with one letter.
+    template <class T>
+    bool loadList(KorPloInputStream& in, qeObjectList& list, const qeListChunk& chunk, void* context,
+                  const std::function<bool(uint16_t chunkVersion)>& extension = {},
+                  const std::function<void()>& finish = {})
+    {
+        return loadListChunk(
+            in, chunk.name, extension,
+            [&](uint8_t letter, uint16_t version) {
+                if (letter != chunk.letter)
+                    return qeListObject::NotMine;
+                T* object = new (std::nothrow) T();
+                if (object == nullptr) {
+                    fail("%s", chunk.allocationFailure);
+                    return qeListObject::Failed;
+                }
+                if (!object->load(*this, in, version, context)) {
+                    delete object;
+                    return qeListObject::Failed;
+                }
+                list.append(object);
+                return qeListObject::Loaded;
+            },
+            finish);
+    }
+
+    // ---- Records and lists of the rule set ----
+    // In the order of the rule set's table, so they are destroyed in reverse: layouts (which
+    // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
+    // and the piece events join them with their own classes.
+
+    qeMinoList mMinos;            // "mino"
+    qeObjectList mPieces;         // "plom": qePlomirino definitions
+    qeObjectList mSequences;      // "seqs": qeSequence
+    qeSFXList mSounds;            // "snds"
+    qeSongList mSongs;            // "song"
+    qeObjectList mShapes;         // "shap": qeShape
+    qeObjectList mTrash;          // "trsh": qeTrash garbage blocks
+    qeLevelList mLevels;          // "lvls"
+    qeObjectList mAnimations;     // "anim": qeAnimation
+    qeGenerationPhase mGeneration; // "pgen", phase 1
+    qeFallingPhase mFalling;      // "pfal", phase 2
+    qeLockPhase mLock;            // "plok", phase 3
+    qeSolidifyPhase mSolidify;    // "psol", phase 8
+    qePatternPhase mPattern;      // "ppat", phase 4
+    qeIteratePhase mIterate;      // "ptr8", phase 5
+    qeAnimatePhase mAnimate;      // "panm", phase 6
+    qeEliminatePhase mEliminate;  // "pelm", phase 7
+    qeGravityPhase mGravity;      // "pgvt", phase 9
+    qeCompletePhase mComplete;    // "pcmp", phase 10
+    qePlayfieldData mPlayfieldData; // "fldd"
+    qePieceEvents mPieceEvents;   // "pcev"
+    qeControlsData mControls;     // "ctrl"
+    qeGameData mGameData;         // "data"
+    qeCustomEventList mEvents;    // "evnt"
+    qeObjectList mLayouts;        // "plyt": qeLayout
+
+    // The phase object of a phase number 1..10; null for any other number.
+    qePhase* phase(int id);
+    const qePhase* phase(int id) const { return const_cast<qeRuleSet*>(this)->phase(id); }
+
+    const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
+    const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
+    const qeTrash* garbageBlock(uint32_t id) const { return mTrash.findById<const qeTrash>(id); }
+    const qeLayout* layout(uint32_t id) const { return mLayouts.findById<const qeLayout>(id); }
+
+private:
+    // Dispatches one top-level tag to its loader. Sets `known` false for a tag that no loader
+    // takes (the caller reports it).
+    bool loadChunk(uint32_t tag, KorPloInputStream& in, void* context, bool& known);
+
+    ErrorCallback mErrorCallback = nullptr;
+    void* mErrorUser = nullptr;
+    std::string mLastReport;
+};

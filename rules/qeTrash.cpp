@@ -1,0 +1,38 @@
+// qeTrash: a garbage block, a rectangle of minos pushed into the field from below.
+#include "rules/qeTrash.h"
+
+#include <algorithm>
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qeMino.h"
+#include "rules/qeRuleSet.h"
+
+const qeMino* qeTrash::minoAt(int column, int row) const
+{
+    if (column < 0 || column >= mWidth || row < 0 || row >= mHeight)
+        return nullptr;
+    return mCells[size_t(row) * mWidth + column];
+}
+
+bool qeTrash::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+{
+    if (!loadPrefix(in))
+        return false;
+    // Sizes are signed bytes; a negative one is an empty block.
+    mWidth = std::max<int>(0, in.readS8());
+    mHeight = std::max<int>(0, in.readS8());
+    mCells.assign(size_t(mWidth) * mHeight, nullptr);
+    for (auto& cell : mCells)
+        cell = rules.mMinos.find(in.readU32()); // 0 or an unknown id: an empty cell
+    return true;
+}
+
+void qeTrash::emit(QpfWriter& out) const
+{
+    emitPrefix(out);
+    out.s8(int8_t(mWidth));
+    out.s8(int8_t(mHeight));
+    for (const qeMino* mino : mCells)
+        out.u32(mino ? mino->id() : 0);
+}
