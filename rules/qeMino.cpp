@@ -98,11 +98,13 @@ void qeMino::emit(QpfWriter& out, uint16_t chunkVersion) const
     out.u32(mMutateTarget);
 }
 
-bool qeMinoList::loadExtension(qeRuleSet& /*rules*/, KorPloInputStream& in)
+bool qeMinoList::loadExtension(qeRuleSet& rules, KorPloInputStream& in)
 {
     mStickNeedsEqual = in.readBool();
     mJoinNeedsEqual = in.readBool();
-    return in.readBytes(mRelations, sizeof mRelations);
+    if (!in.readBytes(mRelations, sizeof mRelations))
+        return rules.fail("premature end of the mino relation table");
+    return true;
 }
 
 void qeMinoList::emitExtension(QpfWriter& out) const

@@ -8,6 +8,7 @@
 
 #include "rules/qeMinoImage.h"
 #include "rules/qeObject.h"
+#include "rules/qeScriptContext.h"
 
 class KorPloInputStream;
 class qeRuleSet;
@@ -16,8 +17,7 @@ class QpfWriter;
 // One kind of block: its kind bits, the numbers scripts read as "mino.d", and what it may turn into.
 class qeMino : public qeObject {
 public:
-    static constexpr int kDCount = 100;    // elements of every d-array
-    static constexpr int kFileDCount = 10; // elements the file gives
+    static constexpr int kFileDCount = 10; // d-array elements the file gives
     static constexpr int kKindBits = 32;
     static constexpr uint16_t kChunkVersion = 2; // the chunk version written by default
 
@@ -29,9 +29,9 @@ public:
 
     bool mAnchored = false;
     uint8_t mDealMutationChance = 0; // percent
-    int mIndex = 0;                  // position in the mino list; addresses the pair tables
+    int mIndex = -1;                 // position in the mino list once numbered; addresses the pair tables
     uint32_t mKindBits = 0;
-    float mD[kDCount] = {};
+    float mD[kDArraySize] = {};
     qeMinoImage* mNormalImage = nullptr;
     qeMinoImage* mLockedImage = nullptr; // the normal handle when the file names none
     qeMinoImage* mDyingImage = nullptr;  // the locked handle when the file names none

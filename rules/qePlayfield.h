@@ -39,7 +39,7 @@ public:
     static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
     static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
     // A chain of ticks that use no time ends the step after this many, so a step always ends.
-    static constexpr int     cMaxZeroTicks = 64;
+    static constexpr int     cMaxZeroTicks = 1024;
     static constexpr uint8_t cPlaybackInput = 16;      // playback channel of the input events
 
     // Redraw flags; nothing reads them, they are kept for the views.
@@ -224,6 +224,7 @@ public:
 
 private:
     void        walkFlag(int x, int y, uint8_t flag);
+    void        moveField(int direction, bool wrap);
     template <typename Action> void walk(int x, int y, Action action);
     void        clearVisited();
     void        clearFlags(uint8_t flags);

@@ -40,8 +40,11 @@ bool qeRuleSet::fail(const char* format, ...)
 
 bool qeRuleSet::unknownChunk(const char* chunkName, uint8_t letter, uint16_t chunkVersion)
 {
+    // A letter that does not print (a file cut short reads 0) is shown as '?': a NUL in the text
+    // would cut the report short. The hexadecimal value is always the real one.
+    char shown = (letter >= 32 && letter < 127) ? char(letter) : '?';
     return fail("Encountered unknown chunk Id %02x('%c') while reading %s chunk (chunk version %d).",
-                unsigned(letter), letter, chunkName, int(chunkVersion));
+                unsigned(letter), shown, chunkName, int(chunkVersion));
 }
 
 bool qeRuleSet::expressionFailed(const char* recordName, const char* fieldName)

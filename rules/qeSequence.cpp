@@ -12,14 +12,15 @@ uint32_t qeSequence::next()
     return mIds[size_t(mCursor++)];
 }
 
-bool qeSequence::load(qeRuleSet& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/,
-                      void* /*context*/)
+bool qeSequence::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
     int count = in.readS8(); // 0 or less: an empty sequence
     mIds.clear();
     mCursor = 0;
+    if (count > 0 && uint32_t(count) > in.length() / sizeof(uint32_t))
+        return rules.fail("sequence %d of %d pieces is larger than its data", int(id()), count);
     for (int i = 0; i < count; ++i)
         mIds.push_back(in.readU32());
     return true;

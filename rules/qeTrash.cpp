@@ -22,7 +22,14 @@ bool qeTrash::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVers
     // Sizes are signed bytes; a negative one is an empty block.
     mWidth = std::max<int>(0, in.readS8());
     mHeight = std::max<int>(0, in.readS8());
-    mCells.assign(size_t(mWidth) * mHeight, nullptr);
+    size_t count = size_t(mWidth) * mHeight;
+    if (count > in.length() / sizeof(uint32_t)) {
+        int width = mWidth, height = mHeight;
+        mWidth = mHeight = 0;
+        return rules.fail("garbage block %d of %d x %d minos is larger than its data", int(id()), width,
+                          height);
+    }
+    mCells.assign(count, nullptr);
     for (auto& cell : mCells)
         cell = rules.mMinos.find(in.readU32()); // 0 or an unknown id: an empty cell
     return true;

@@ -8,7 +8,7 @@ PLO_BUILD_PACKAGES=(
   libfreetype-dev fonts-dejavu-core espeak-ng
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl libssl-dev coreutils
+  googletest libgtest-dev zlib1g-dev xvfb xauth xdotool imagemagick vorbis-tools openssl libssl-dev coreutils
   gsoap libgsoap-dev
 )
 
