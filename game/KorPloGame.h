@@ -23,7 +23,7 @@ struct KorPloRect {
     float y = 0.0f;
     float w = 0.0f;
     float h = 0.0f;
-    bool  operator==(const KorPloRect&) const = default;
+    bool operator==(const KorPloRect&) const = default;
 };
 
 // The session owns its rule set, match, player and adapter, and the replay data (header and
@@ -35,15 +35,15 @@ struct KorPloRect {
 // so a half-read rule set is never stepped.
 class KorPloGame : public IxoObject {
 public:
-    static constexpr int   cStepMs       = 16;
-    static constexpr float cStepSeconds  = 0.016f;
-    static constexpr int   cRecordRate   = 60;
+    static constexpr int cStepMs = 16;
+    static constexpr float cStepSeconds = 0.016f;
+    static constexpr int cRecordRate = 60;
     // The playback channel of input events.
     static constexpr uint32_t cInputChannel = 16;
     // Playfield d-entries shown by the display.
-    static constexpr int   cFourLinesIndex = 10;
-    static constexpr int   cTSpinsIndex    = 11;
-    static constexpr int   cCombosIndex    = 12;
+    static constexpr int cFourLinesIndex = 10;
+    static constexpr int cTSpinsIndex = 11;
+    static constexpr int cCombosIndex = 12;
 
     // Keeps a reference to the rule resource and reads the rule set from its bytes (the
     // resource is loaded to the end first when it is not yet).
@@ -51,40 +51,40 @@ public:
     ~KorPloGame() override;
 
     // False when the rule file did not load; such a session starts nothing.
-    bool     usable() const { return mMatch != nullptr; }
+    bool usable() const { return mMatch != nullptr; }
 
     // A new game (recorded) or, with replay, the current record played again from its start.
     // The guard value keys the player's tamper guard. False (and nothing changes) when the
     // session is not usable, or for a replay without a record.
-    bool     startGame(uint32_t seed, uint32_t guardValue, int startLevel, bool replay);
+    bool startGame(uint32_t seed, uint32_t guardValue, int startLevel, bool replay);
     // Plays the current record again with its own seed; nothing without a record.
-    bool     replayLast(uint32_t guardValue);
+    bool replayLast(uint32_t guardValue);
     // Plays stored replay data (header and stream, header little-endian) from level 0. Refused,
     // with nothing changed, unless its first word is 9, its mode is this session's and its
     // length word lies in 20..122,900.
-    bool     loadRecord(const uint8_t* stored, size_t size, uint32_t guardValue);
-    bool     loadRecord(const GameRecord& record, uint32_t guardValue);
+    bool loadRecord(const uint8_t* stored, size_t size, uint32_t guardValue);
+    bool loadRecord(const GameRecord& record, uint32_t guardValue);
 
     // Frame time in seconds: whole milliseconds are kept and given to the match in 16 ms steps.
-    void     step(float seconds);
+    void step(float seconds);
 
-    void     keyDown(uint8_t bits);
-    void     keyUp(uint8_t bits);
-    void     clearInput();
+    void keyDown(uint8_t bits);
+    void keyUp(uint8_t bits);
+    void clearInput();
 
     // Reached from the adapter.
-    void     gameOver(int won, float seconds);
-    void     setWon() { mWon = true; }
-    void     onSpecialClear(int lines, bool tSpin, bool backToBack, bool combo);
-    void     checkScoreChanged();
-    void     markTopClearedRow();
-    void     updateStats();
+    void gameOver(int won, float seconds);
+    void setWon() { mWon = true; }
+    void onSpecialClear(int lines, bool tSpin, bool backToBack, bool combo);
+    void checkScoreChanged();
+    void markTopClearedRow();
+    void updateStats();
 
     // The active piece's rectangle, or null without one; also kept as pieceRectangle().
     const KorPloRect* pieceRect();
     // The held piece's rectangle without position, or null when the hold slot is empty.
     const KorPloRect* holdPieceShape();
-    int      holdRotation() const;
+    int holdRotation() const;
     // The held piece's id; 0 when the slot is empty.
     uint32_t holdPieceType() const;
 
@@ -114,10 +114,10 @@ public:
     virtual void onGameOver() = 0;
 
     // ---- state ----
-    int          mode() const { return mMode; }
-    qeRuleSet&   rules() { return *mRules; }
+    int mode() const { return mMode; }
+    qeRuleSet& rules() { return *mRules; }
     qePlayfield* match() const { return mMatch.get(); }
-    qePlayer&    player() { return *mPlayer; }
+    qePlayer& player() { return *mPlayer; }
     KorPloInputFlags* inputFlags() const { return mInputFlags; }
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
     // The recorder of the game played, or the record of the game loaded; the playback running.
@@ -125,31 +125,31 @@ public:
     qeInputRecord* playback() const { return mPlayback.get(); }
     // Header and stream, 122,900 bytes, header words little-endian.
     const uint8_t* replayData() const { return mReplay; }
-    uint32_t     replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
-    int          seed() const { return mSeed; }
-    int          stepAccumulator() const { return mStepAccumulator; }
-    bool         running() const { return mRunning; }
-    bool         over() const { return mOver; }
-    bool         won() const { return mWon; }
-    bool         paused() const { return mPaused; }
+    uint32_t replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
+    int seed() const { return mSeed; }
+    int stepAccumulator() const { return mStepAccumulator; }
+    bool running() const { return mRunning; }
+    bool over() const { return mOver; }
+    bool won() const { return mWon; }
+    bool paused() const { return mPaused; }
     // Set and cleared by the game screen.
-    void         setPaused(bool paused) { mPaused = paused; }
+    void setPaused(bool paused) { mPaused = paused; }
     const KorPloRect& pieceRectangle() const { return mPieceRect; }
     const KorPloRect& holdKeyRectangle() const { return mHoldKeyRect; }
     const KorPloRect& holdRectangle() const { return mHoldRect; }
-    int          width() const { return mWidth; }
-    int          visibleRows() const { return mVisibleRows; }
-    int          topClearedRow() const { return mTopClearedRow; }
+    int width() const { return mWidth; }
+    int visibleRows() const { return mVisibleRows; }
+    int topClearedRow() const { return mTopClearedRow; }
 
     // Statistics after the last step; the display reads them by address.
     int32_t mScore = 0;
     int32_t mLastGain = 0;
-    int32_t mLevel = 0;          // the match's level + 1
+    int32_t mLevel = 0; // the match's level + 1
     int32_t mGoal = 0;
     int32_t mTimeMs = 0;
-    float   mTimeSeconds = 0.0f;
-    int32_t mLevelSeconds = 0;   // the per-mode session may rewrite it
-    int32_t mPieces = 0;         // counted by the per-mode session
+    float mTimeSeconds = 0.0f;
+    int32_t mLevelSeconds = 0; // the per-mode session may rewrite it
+    int32_t mPieces = 0;       // counted by the per-mode session
     int32_t mLines = 0;
     int32_t mRateLines = 0;
     int32_t mFourLineClears = 0;
@@ -159,34 +159,34 @@ public:
     int32_t mLinesPerMinute = 0;
 
 private:
-    bool     measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
-    void     resetStats();
+    bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
+    void resetStats();
 
-    int                  mMode;
-    IxoResource*         mRuleResource = nullptr;   // reference slot
-    std::unique_ptr<KorPloMemoryReader>     mReader;
-    std::unique_ptr<qeRuleSet>              mRules;
-    std::unique_ptr<qePlayfield>            mMatch;
-    std::unique_ptr<qePlayer>               mPlayer;
+    int mMode;
+    IxoResource* mRuleResource = nullptr; // reference slot
+    std::unique_ptr<KorPloMemoryReader> mReader;
+    std::unique_ptr<qeRuleSet> mRules;
+    std::unique_ptr<qePlayfield> mMatch;
+    std::unique_ptr<qePlayer> mPlayer;
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
-    KorPloInputFlags*    mInputFlags = nullptr;     // owned by the player
-    bool                 mRunning = false;
-    bool                 mOver = false;
-    bool                 mPaused = false;
-    bool                 mWon = false;
-    KorPloRect           mPieceRect;
-    KorPloRect           mHoldKeyRect;
-    KorPloRect           mHoldRect;
-    int                  mWidth = 0;
-    int                  mVisibleRows = 0;
-    int                  mTopClearedRow = 0;
-    bool                 mScoreChanged = false;
-    int                  mLinesIndex;
-    int                  mRateIndex;
-    int                  mSeed = 0;
+    KorPloInputFlags* mInputFlags = nullptr; // owned by the player
+    bool mRunning = false;
+    bool mOver = false;
+    bool mPaused = false;
+    bool mWon = false;
+    KorPloRect mPieceRect;
+    KorPloRect mHoldKeyRect;
+    KorPloRect mHoldRect;
+    int mWidth = 0;
+    int mVisibleRows = 0;
+    int mTopClearedRow = 0;
+    bool mScoreChanged = false;
+    int mLinesIndex;
+    int mRateIndex;
+    int mSeed = 0;
     std::unique_ptr<qeInputRecord> mRecord;
     std::unique_ptr<qeInputRecord> mPlayback;
     // The replay header, directly in front of the stream.
-    uint8_t              mReplay[KorPloReplay::cDataBytes] = {};
-    int                  mStepAccumulator = 0;
+    uint8_t mReplay[KorPloReplay::cDataBytes] = {};
+    int mStepAccumulator = 0;
 };

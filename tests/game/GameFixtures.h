@@ -52,7 +52,10 @@ public:
     void onHardDropStep() override { add("onHardDropStep"); }
     void onSoftDropStep() override { add("onSoftDropStep"); }
     void onMoveFeedback(int direction, bool moved) override { add("onMoveFeedback %d %d", direction, moved); }
-    void onRotateFeedback(int direction, bool rotated) override { add("onRotateFeedback %d %d", direction, rotated); }
+    void onRotateFeedback(int direction, bool rotated) override
+    {
+        add("onRotateFeedback %d %d", direction, rotated);
+    }
     void onLockStart() override { add("onLockStart"); }
     void onLockEnd(bool hardDropped) override
     {
@@ -96,9 +99,18 @@ inline PieceSpec gamePiece(uint32_t id, std::vector<std::pair<int, int>> cells)
     }
     return spec;
 }
-inline PieceSpec tPiece(uint32_t id = 1) { return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {3, 2}}); }
-inline PieceSpec longPiece(uint32_t id = 6) { return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}); }
-inline PieceSpec squarePiece(uint32_t id = 7) { return gamePiece(id, {{3, 3}, {4, 3}, {3, 4}, {4, 4}}); }
+inline PieceSpec tPiece(uint32_t id = 1)
+{
+    return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {3, 2}});
+}
+inline PieceSpec longPiece(uint32_t id = 6)
+{
+    return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {5, 3}});
+}
+inline PieceSpec squarePiece(uint32_t id = 7)
+{
+    return gamePiece(id, {{3, 3}, {4, 3}, {3, 4}, {4, 4}});
+}
 
 // A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, pieces
 // entering at the top visible row and falling a row every 32 ms, a lock delay of 64 ms, and
@@ -167,9 +179,9 @@ public:
     }
     IxoResource* resource(int32_t id) { return manager.loadResourceBlocking(id); }
 
-    PloFakeOS      os;
+    PloFakeOS os;
     IxoResourceMgr manager;
-    Factory        factory{&manager};
+    Factory factory{&manager};
 };
 
 // A session of mode 0 on the small rule file, with the field phases stood in for.

@@ -26,7 +26,7 @@ constexpr uint8_t cRotateRight = KorPloInputSource::cRotateRight;
 constexpr uint8_t cHardDrop = KorPloInputSource::cHardDrop;
 constexpr uint8_t cHold = KorPloInputSource::cHold;
 
-constexpr float cFrame = 1.0f / 60.0f;   // 16.67 ms: one step per frame, the fraction dropped
+constexpr float cFrame = 1.0f / 60.0f; // 16.67 ms: one step per frame, the fraction dropped
 constexpr int cFrameLimit = 5000;
 
 // The keys of a game: a few chosen presses, then pieces sent alternately left and right and
@@ -39,7 +39,7 @@ void pressKeys(KorPloGame& game, int frame)
         bool down;
     };
     static const Press presses[] = {
-        {5, cRight, true},        {12, cRight, false},      {20, cHold, true},  {21, cHold, false},
+        {5, cRight, true},        {12, cRight, false},       {20, cHold, true}, {21, cHold, false},
         {24, cRotateRight, true}, {25, cRotateRight, false}, {26, cLeft, true}, {44, cLeft, false},
         {46, cHardDrop, true},    {47, cHardDrop, false},
     };
@@ -84,8 +84,14 @@ struct Result {
 
 Result resultOf(const RecordingGame& game)
 {
-    Result r{game.without({"onHoldKey"}), game.mScore, game.mLevel, game.mTimeMs, game.mPieces,
-             game.mPiecesPerMinute, game.match()->gameTimeMs(), ""};
+    Result r{game.without({"onHoldKey"}),
+             game.mScore,
+             game.mLevel,
+             game.mTimeMs,
+             game.mPieces,
+             game.mPiecesPerMinute,
+             game.match()->gameTimeMs(),
+             ""};
     const qePlayfield& match = *game.match();
     for (int y = 0; y < match.height(); ++y)
         for (int x = 0; x < match.width(); ++x)
@@ -123,11 +129,12 @@ TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
 
     const Lines events = game.without({"onStep", "onPieceStep", "onHardDropStep", "onSoftDropStep"});
     ASSERT_GE(events.size(), 20u);
-    EXPECT_EQ(Lines(events.begin(), events.begin() + 18),
-              (Lines{"onMatchStart", "onPieceEnterPlay", "onNextPiece", "onMoveFeedback 1 1", "onMoveFeedback 1 1",
-                     "onHoldKey 1", "onHold", "onHold", "onRotateFeedback 1 1", "onMoveFeedback 0 1",
-                     "onMoveFeedback 0 1", "onMoveFeedback 1 0", "onMoveFeedback 1 0", "onMoveFeedback 1 0",
-                     "onLockStart", "onMoveFeedback 1 0", "onMoveFeedback 1 0", "onLockEnd 0"}));
+    EXPECT_EQ(
+        Lines(events.begin(), events.begin() + 18),
+        (Lines{"onMatchStart", "onPieceEnterPlay", "onNextPiece", "onMoveFeedback 1 1", "onMoveFeedback 1 1",
+               "onHoldKey 1", "onHold", "onHold", "onRotateFeedback 1 1", "onMoveFeedback 0 1",
+               "onMoveFeedback 0 1", "onMoveFeedback 1 0", "onMoveFeedback 1 0", "onMoveFeedback 1 0",
+               "onLockStart", "onMoveFeedback 1 0", "onMoveFeedback 1 0", "onLockEnd 0"}));
     EXPECT_EQ(events.back(), "onGameOver");
     EXPECT_EQ(count(events, "onGameOver"), 1u);
     // Every piece that entered play locked once, except the one whose entry ended the game.
@@ -200,7 +207,7 @@ TEST(KorPloGame, ANewGameAfterAReplayRecordsFromAnEmptyStream)
     ASSERT_TRUE(game.replayLast(0));
     for (int frame = 0; frame < cFrameLimit && !game.over(); ++frame) {
         if (frame % 7 == 0)
-            game.keyDown(cLeft);   // held keys are not polled while a recording plays
+            game.keyDown(cLeft); // held keys are not polled while a recording plays
         game.step(cFrame);
     }
     EXPECT_EQ(resultOf(game).field, played.field);
@@ -273,13 +280,14 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
 {
     struct Case {
         const char* name;
-        uint64_t bits;   // bits in the stream, the 56 of its header included
+        uint64_t bits; // bits in the stream, the 56 of its header included
         uint32_t n;
     } cases[] = {
         {"1,000 bits", 1000, 125},
         {"one bit into a byte", 1001, 126},
         {"the header only", 56, 7},
-        {"past the stream", uint64_t(KorPloReplay::cStreamBytes) * 8 + 4000, uint32_t(KorPloReplay::cStreamBytes)},
+        {"past the stream", uint64_t(KorPloReplay::cStreamBytes) * 8 + 4000,
+         uint32_t(KorPloReplay::cStreamBytes)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +316,8 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
     SmallGame source;
     ASSERT_TRUE(source.game->startGame(7, 0, 0, false));
     playToTheEnd(*source.game, true);
-    const std::vector<uint8_t> good(source.game->replayData(), source.game->replayData() + KorPloReplay::cDataBytes);
+    const std::vector<uint8_t> good(source.game->replayData(),
+                                    source.game->replayData() + KorPloReplay::cDataBytes);
 
     struct Case {
         const char* name;
@@ -455,8 +464,8 @@ TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
     EXPECT_EQ(game.mTimeMs, 960);
     EXPECT_FLOAT_EQ(game.mTimeSeconds, 0.96f);
     EXPECT_EQ(game.mLevelSeconds, 0);
-    EXPECT_EQ(game.mPiecesPerMinute, 312);   // 5 / 0.016 minutes = 312.5
-    EXPECT_EQ(game.mLinesPerMinute, 187);    // 3 / 0.016 = 187.5
+    EXPECT_EQ(game.mPiecesPerMinute, 312); // 5 / 0.016 minutes = 312.5
+    EXPECT_EQ(game.mLinesPerMinute, 187);  // 3 / 0.016 = 187.5
 
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     EXPECT_EQ(game.mScore, 0);
@@ -485,7 +494,7 @@ TEST(KorPloGame, AScoreGainIsReportedOnlyAfterASpecialClear)
     EXPECT_EQ(game.mLastGain, 250);
 
     game.hooks.clear();
-    game.player().setScore(100);   // back to the score of the last step: no gain
+    game.player().setScore(100); // back to the score of the last step: no gain
     game.onSpecialClear(1, false, false, false);
     game.checkScoreChanged();
     EXPECT_EQ(game.hooks, (Lines{"onLinesCleared 1 0 0 0"}));
@@ -498,7 +507,7 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
 {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> killed;   // (column, row counted from the bottom)
+        std::vector<std::pair<int, int>> killed; // (column, row counted from the bottom)
         int before;
         int expected;
     } cases[] = {
@@ -538,10 +547,12 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         int direction;
         KorPloRect rect;
     } cases[] = {
-        {tPiece, 1, 0, {1, 13, 3, 2}},      {tPiece, 1, 1, {2, 12, 2, 3}},      {tPiece, 1, 2, {1, 12, 3, 2}},
-        {tPiece, 1, 3, {1, 12, 2, 3}},      {tPiece, 5, 2, {1, 12, 3, 2}},      {longPiece, 6, 0, {1, 13, 4, 1}},
-        {longPiece, 6, 1, {2, 11, 1, 4}},   {longPiece, 6, 2, {0, 12, 4, 1}},   {longPiece, 6, 3, {2, 11, 1, 4}},
-        {squarePiece, 7, 0, {2, 13, 2, 2}}, {squarePiece, 7, 1, {1, 13, 2, 2}}, {squarePiece, 7, 2, {1, 13, 2, 2}},
+        {tPiece, 1, 0, {1, 13, 3, 2}},      {tPiece, 1, 1, {2, 12, 2, 3}},
+        {tPiece, 1, 2, {1, 12, 3, 2}},      {tPiece, 1, 3, {1, 12, 2, 3}},
+        {tPiece, 5, 2, {1, 12, 3, 2}},      {longPiece, 6, 0, {1, 13, 4, 1}},
+        {longPiece, 6, 1, {2, 11, 1, 4}},   {longPiece, 6, 2, {0, 12, 4, 1}},
+        {longPiece, 6, 3, {2, 11, 1, 4}},   {squarePiece, 7, 0, {2, 13, 2, 2}},
+        {squarePiece, 7, 1, {1, 13, 2, 2}}, {squarePiece, 7, 2, {1, 13, 2, 2}},
         {squarePiece, 7, 3, {2, 13, 2, 2}}, {tPiece, 0, 1, {2, 13, 2, 3}},
     };
     SmallGame small;
