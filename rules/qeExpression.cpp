@@ -21,14 +21,14 @@ struct Substitution {
     const char* code;
 };
 constexpr Substitution kSubstitutions[] = {
-    {"mino.d", "m"},      {"mino.x", "mx"},     {"mino.y", "my"},      {"mino.mark2", "m@"},
-    {"mino.mark", "m!"},  {"mino.fresh", "mf"}, {"mino.id", "mi"},     {"phase.d", "p"},
-    {"ph.d", "p"},        {"lines", "fr"},      {"height", "fh"},      {"held", "fH"},
-    {"playfield.d", "f"}, {"pf.d", "f"},        {"score", "us"},       {"goal", "ug"},
-    {"gain", "uG"},       {"player.d", "u"},    {"pl.d", "u"},         {"gametime", "tg"},
-    {"leveltime", "tl"},  {"phasetime", "tp"},  {"level", "fl"},       {"piece.x", "Px"},
-    {"piece.y", "Py"},    {"piece.dir", "PD"},  {"piece.id", "Pi"},    {"ghost.x", "Px"},
-    {"ghost.y", "Pg"},    {"spin", "Ps"},       {"result", "s9"},      {"cascades", "fc"},
+    {"mino.d", "m"},      {"mino.x", "mx"},     {"mino.y", "my"},   {"mino.mark2", "m@"},
+    {"mino.mark", "m!"},  {"mino.fresh", "mf"}, {"mino.id", "mi"},  {"phase.d", "p"},
+    {"ph.d", "p"},        {"lines", "fr"},      {"height", "fh"},   {"held", "fH"},
+    {"playfield.d", "f"}, {"pf.d", "f"},        {"score", "us"},    {"goal", "ug"},
+    {"gain", "uG"},       {"player.d", "u"},    {"pl.d", "u"},      {"gametime", "tg"},
+    {"leveltime", "tl"},  {"phasetime", "tp"},  {"level", "fl"},    {"piece.x", "Px"},
+    {"piece.y", "Py"},    {"piece.dir", "PD"},  {"piece.id", "Pi"}, {"ghost.x", "Px"},
+    {"ghost.y", "Pg"},    {"spin", "Ps"},       {"result", "s9"},   {"cascades", "fc"},
     {"client.d", "c"},    {"cl.d", "c"},        {"d", "s"},
 };
 
@@ -228,7 +228,8 @@ private:
             if (!t.live || t.type != TokenType::Operator)
                 continue;
             uint8_t op;
-            if (t.code == qeExpression::kNot || t.code == qeExpression::kIntPart || t.code == qeExpression::kAbs)
+            if (t.code == qeExpression::kNot || t.code == qeExpression::kIntPart ||
+                t.code == qeExpression::kAbs)
                 op = t.code;
             else if (t.code == qeExpression::kSub && !isOperand(previousLive(i, open)))
                 op = qeExpression::kNeg;
@@ -334,7 +335,8 @@ bool qeExpression::compileLine(const char* text, const char** end)
         *end = text + length;
     if (length > size_t(kMaxLineText)) {
         IxoDebug_print("qeExpression: expression of %zu characters in a script line, longer than %d; "
-                       "it reads 0\n", length, kMaxLineText);
+                       "it reads 0\n",
+                       length, kMaxLineText);
         clear();
         mSource.assign(text, length);
         return true;
@@ -381,27 +383,68 @@ bool qeExpression::compile(const char* text)
     while (!endsText(*p) && !tooMany) {
         char c = *p++;
         switch (c) {
-        case '*': addOperator(kMul); break;
-        case '/': addOperator(kDiv); break;
-        case '\\': addOperator(kIntDiv); break;
-        case '%': addOperator(kRem); break;
-        case '^': addOperator(kPow); break;
-        case '+': addOperator(kAdd); break;
-        case '-': addOperator(kSub); break;
-        case '?': addOperator(kSelect); break;
-        case '=': addOperator(kEq); break;
-        case '&': addOperator(kAnd); break;
-        case '|': addOperator(kOr); break;
-        case '#': addOperator(kIntPart); break;
-        case '@': addOperator(kAbs); break;
+        case '*':
+            addOperator(kMul);
+            break;
+        case '/':
+            addOperator(kDiv);
+            break;
+        case '\\':
+            addOperator(kIntDiv);
+            break;
+        case '%':
+            addOperator(kRem);
+            break;
+        case '^':
+            addOperator(kPow);
+            break;
+        case '+':
+            addOperator(kAdd);
+            break;
+        case '-':
+            addOperator(kSub);
+            break;
+        case '?':
+            addOperator(kSelect);
+            break;
+        case '=':
+            addOperator(kEq);
+            break;
+        case '&':
+            addOperator(kAnd);
+            break;
+        case '|':
+            addOperator(kOr);
+            break;
+        case '#':
+            addOperator(kIntPart);
+            break;
+        case '@':
+            addOperator(kAbs);
+            break;
         case '!':
-            if (*p == '=') { ++p; addOperator(kNe); } else { addOperator(kNot); }
+            if (*p == '=') {
+                ++p;
+                addOperator(kNe);
+            } else {
+                addOperator(kNot);
+            }
             break;
         case '>':
-            if (*p == '=') { ++p; addOperator(kGe); } else { addOperator(kGt); }
+            if (*p == '=') {
+                ++p;
+                addOperator(kGe);
+            } else {
+                addOperator(kGt);
+            }
             break;
         case '<':
-            if (*p == '=') { ++p; addOperator(kLe); } else { addOperator(kLt); }
+            if (*p == '=') {
+                ++p;
+                addOperator(kLe);
+            } else {
+                addOperator(kLt);
+            }
             break;
         case '(':
             ++depth;
@@ -409,16 +452,24 @@ bool qeExpression::compile(const char* text)
             break;
         case ')':
             if (depth == 0) {
-                p = "";  // an unmatched ')' ends the text
+                p = ""; // an unmatched ')' ends the text
                 break;
             }
             --depth;
             tokens.push_back({TokenType::Close, kCloseCode, true});
             break;
-        case 's': addOperand({true, kVarLocal, readIndex(p)}); break;
-        case 'p': addOperand({true, kVarPhase, readIndex(p)}); break;
-        case 'c': addOperand({true, kVarClient, readIndex(p)}); break;
-        case 'x': addOperand({true, kVarRandom, 0}); break;
+        case 's':
+            addOperand({true, kVarLocal, readIndex(p)});
+            break;
+        case 'p':
+            addOperand({true, kVarPhase, readIndex(p)});
+            break;
+        case 'c':
+            addOperand({true, kVarClient, readIndex(p)});
+            break;
+        case 'x':
+            addOperand({true, kVarRandom, 0});
+            break;
         case 'm': {
             uint8_t index = namedIndex(*p, "xy!@fi");
             if (index != kIndexNone) {
@@ -591,13 +642,93 @@ int64_t power(int64_t base, int64_t exponentFixed)
     return r == 0 ? base : wrapDiv(100000000, r);
 }
 
+// Runs one instruction on the registers; D is the destination, S and T the sources.
+void execute(const qeExpression::Instruction& in, int64_t* reg)
+{
+    if (in.dst >= qeExpression::kMaxOperands || in.src1 >= qeExpression::kMaxOperands ||
+        in.src2 >= qeExpression::kMaxOperands)
+        return;
+    int64_t& d = reg[in.dst];
+    int64_t s = reg[in.src1];
+    int64_t t = reg[in.src2];
+    switch (in.op) {
+    case qeExpression::kMul:
+        d = wrapDiv(wrapMul(d, s), kOne);
+        break;
+    case qeExpression::kDiv:
+        if (s != 0)
+            d = wrapDiv(wrapMul(d, kOne), s);
+        break;
+    case qeExpression::kIntDiv:
+        if (s != 0)
+            d = wrapMul(wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne), kOne);
+        else
+            d = wrapMul(d / kOne, kOne);
+        break;
+    case qeExpression::kRem:
+        if (s != 0) {
+            int64_t q = wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne);
+            d = wrapSub(d, wrapMul(q, s));
+        }
+        break;
+    case qeExpression::kPow:
+        d = power(d, s);
+        break;
+    case qeExpression::kAdd:
+        d = wrapAdd(d, s);
+        break;
+    case qeExpression::kSub:
+        d = wrapSub(d, s);
+        break;
+    case qeExpression::kSelect:
+        d = d != 0 ? s : t;
+        break;
+    case qeExpression::kEq:
+        d = d == s ? kOne : 0;
+        break;
+    case qeExpression::kNe:
+        d = d != s ? kOne : 0;
+        break;
+    case qeExpression::kGt:
+        d = d > s ? kOne : 0;
+        break;
+    case qeExpression::kLt:
+        d = d < s ? kOne : 0;
+        break;
+    case qeExpression::kGe:
+        d = d >= s ? kOne : 0;
+        break;
+    case qeExpression::kLe:
+        d = d <= s ? kOne : 0;
+        break;
+    case qeExpression::kAnd:
+        d = (d != 0 && s != 0) ? kOne : 0;
+        break;
+    case qeExpression::kOr:
+        d = (d != 0 || s != 0) ? kOne : 0;
+        break;
+    case qeExpression::kNot:
+        d = d == 0 ? kOne : 0;
+        break;
+    case qeExpression::kIntPart:
+        d = (d / kOne) * kOne;
+        break;
+    case qeExpression::kAbs:
+        if (d < 0)
+            d = wrapNeg(d);
+        break;
+    case qeExpression::kNeg:
+        d = wrapNeg(d);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+void qeExpression::bindVariables(const qeScriptContext* context, int64_t* registers) const
 {
-    if (mCode.empty())
-        return 0.0f;
-    int64_t reg[kMaxOperands] = {};
     for (size_t n = 0; n < mSlots.size(); ++n) {
         const Slot& slot = mSlots[n];
         float value;
@@ -605,54 +736,20 @@ float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) cons
             value = slot.index < mConstants.size() ? mConstants[slot.index] : 0.0f;
         else
             value = context != nullptr ? readContextVariable(*context, slot) : 0.0f;
-        reg[n] = toFixed(value);
+        registers[n] = toFixed(value);
     }
+}
+
+float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+{
+    if (mCode.empty())
+        return 0.0f;
+    int64_t reg[kMaxOperands] = {};
+    bindVariables(context, reg);
     for (const Instruction& in : mCode) {
-        if (in.dst >= kMaxOperands || in.src1 >= kMaxOperands || in.src2 >= kMaxOperands)
+        if (in.op == kReturn)
             break;
-        int64_t& d = reg[in.dst];
-        int64_t s = reg[in.src1];
-        int64_t t = reg[in.src2];
-        switch (in.op) {
-        case kMul: d = wrapDiv(wrapMul(d, s), kOne); break;
-        case kDiv:
-            if (s != 0)
-                d = wrapDiv(wrapMul(d, kOne), s);
-            break;
-        case kIntDiv:
-            if (s != 0)
-                d = wrapMul(wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne), kOne);
-            else
-                d = wrapMul(d / kOne, kOne);
-            break;
-        case kRem:
-            if (s != 0) {
-                int64_t q = wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne);
-                d = wrapSub(d, wrapMul(q, s));
-            }
-            break;
-        case kPow: d = power(d, s); break;
-        case kAdd: d = wrapAdd(d, s); break;
-        case kSub: d = wrapSub(d, s); break;
-        case kSelect: d = d != 0 ? s : t; break;
-        case kEq: d = d == s ? kOne : 0; break;
-        case kNe: d = d != s ? kOne : 0; break;
-        case kGt: d = d > s ? kOne : 0; break;
-        case kLt: d = d < s ? kOne : 0; break;
-        case kGe: d = d >= s ? kOne : 0; break;
-        case kLe: d = d <= s ? kOne : 0; break;
-        case kAnd: d = (d != 0 && s != 0) ? kOne : 0; break;
-        case kOr: d = (d != 0 || s != 0) ? kOne : 0; break;
-        case kNot: d = d == 0 ? kOne : 0; break;
-        case kIntPart: d = (d / kOne) * kOne; break;
-        case kAbs:
-            if (d < 0)
-                d = wrapNeg(d);
-            break;
-        case kNeg: d = wrapNeg(d); break;
-        case kReturn: return float(double(wrapMul(reg[0], scale)) / 10000.0);
-        default: break;
-        }
+        execute(in, reg);
     }
     return float(double(wrapMul(reg[0], scale)) / 10000.0);
 }

@@ -18,23 +18,25 @@ class QpfWriter;
 // with a warning in the debug log. Evaluation keeps its registers local, so it is re-entrant.
 class qeExpression {
 public:
-    static constexpr int64_t kOne = 10000;     // fixed-point 1.0
-    static constexpr int kMaxOperands = 64;    // registers per expression
-    static constexpr int kMaxLineText = 255;   // characters of an expression inside a script line
+    static constexpr int64_t kOne = 10000;   // fixed-point 1.0
+    static constexpr int kMaxOperands = 64;  // registers per expression
+    static constexpr int kMaxLineText = 255; // characters of an expression inside a script line
 
     // Operation codes of the instructions.
+    // clang-format off
     enum Op : uint8_t {
         kMul = 0, kDiv, kIntDiv, kRem, kPow, kAdd, kSub, kSelect, kEq, kNe, kGt, kLt, kGe, kLe,
         kAnd, kOr, kNot, kIntPart, kAbs, kNeg, kOpenCode, kCloseCode, kStartCode, kReturn
     };
+    // clang-format on
     struct Instruction {
         uint8_t op, dst, src1, src2;
     };
     // One operand: a variable (kind, index) or a number (its constant index).
     struct Slot {
         bool variable;
-        uint8_t kind;   // qeVariableKind for variables
-        uint8_t index;  // variable index, or constant index for numbers
+        uint8_t kind;  // qeVariableKind for variables
+        uint8_t index; // variable index, or constant index for numbers
     };
 
     // Reads a string8 text; no text (length 0, or the data ended) leaves the expression as it was.
@@ -72,13 +74,15 @@ public:
     // The conversions a host applies to the variables it reads, so that every reader rounds the
     // same way.
     static float secondsFromMs(int64_t milliseconds);   // ms * 0.001f
-    static float rowFromMillionths(int64_t millionths);  // millionths * 0.000001f
-    static float randomFromDraw(uint32_t draw11);        // draw / 2047.0, as a float
+    static float rowFromMillionths(int64_t millionths); // millionths * 0.000001f
+    static float randomFromDraw(uint32_t draw11);       // draw / 2047.0, as a float
     // A float as fixed point: value * 10000.0 truncated toward zero, saturating; NaN gives 0.
     static int64_t toFixed(float value);
 
 private:
     void clear();
+    // Each slot's value as fixed point into its register.
+    void bindVariables(const qeScriptContext* context, int64_t* registers) const;
 
     std::vector<Instruction> mCode;
     std::vector<Slot> mSlots;

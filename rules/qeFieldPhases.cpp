@@ -10,7 +10,8 @@ namespace {
 // A mask is 32 flag bytes, byte n setting bit n.
 constexpr int cMaskBits = 32;
 
-uint32_t readMask(KorPloInputStream& in) {
+uint32_t readMask(KorPloInputStream& in)
+{
     uint32_t mask = 0;
     for (int n = 0; n < cMaskBits; ++n)
         if (in.readBool())
@@ -20,7 +21,8 @@ uint32_t readMask(KorPloInputStream& in) {
 
 } // namespace
 
-bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     for (int k = 0; k < cIterators; ++k) {
@@ -35,7 +37,8 @@ bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeIteratePhase::emit(QpfWriter& out) const {
+void qeIteratePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     for (int k = 0; k < cIterators; ++k) {
         out.u8(mAllMinos[k] ? 1 : 0);
@@ -47,19 +50,22 @@ void qeIteratePhase::emit(QpfWriter& out) const {
     }
 }
 
-bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     mAnimationId = in.readU32();
     return true;
 }
 
-void qeAnimatePhase::emit(QpfWriter& out) const {
+void qeAnimatePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     out.u32(mAnimationId);
 }
 
-bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (!mCollapseScript.load(in))
@@ -74,7 +80,8 @@ bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeEliminatePhase::emit(QpfWriter& out) const {
+void qeEliminatePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mCollapseScript.emit(out);
     mFallSpeed.emit(out);
@@ -83,7 +90,8 @@ void qeEliminatePhase::emit(QpfWriter& out) const {
     mLandScript.emit(out);
 }
 
-bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (mVersion < cPerCellVersion)
@@ -95,7 +103,8 @@ bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeSolidifyPhase::emit(QpfWriter& out) const {
+void qeSolidifyPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     if (mVersion < cPerCellVersion)
         return;
@@ -104,7 +113,8 @@ void qeSolidifyPhase::emit(QpfWriter& out) const {
     mMinoIterate.emit(out);
 }
 
-bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     mEnabled = in.readBool();
@@ -115,7 +125,8 @@ bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeGravityPhase::emit(QpfWriter& out) const {
+void qeGravityPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     out.u8(mEnabled ? 1 : 0);
     mFallSpeed.emit(out);

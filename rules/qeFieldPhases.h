@@ -14,7 +14,7 @@
 class qePatternPhase : public qePhase {
 public:
     const char* chunkName() const override { return "ppat"; }
-    bool mEnabled = true;   // until a script changes it
+    bool mEnabled = true; // until a script changes it
 };
 
 // Phase 5: up to two per-cell scripts over the minos that match their masks, repeated while a
@@ -26,12 +26,12 @@ public:
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "ptr8"; }
 
-    bool         mAllMinos[cIterators] = {};
-    bool         mAgain = false;
-    bool         mHasRunExpression[cIterators] = {};
+    bool mAllMinos[cIterators] = {};
+    bool mAgain = false;
+    bool mHasRunExpression[cIterators] = {};
     qeExpression mRunExpression[cIterators];
-    uint32_t     mMinoMask[cIterators] = {};
-    qeScript     mMinoIterate[cIterators];
+    uint32_t mMinoMask[cIterators] = {};
+    qeScript mMinoIterate[cIterators];
 };
 
 // Phase 6: plays the clear animation of killed cells and the animations scripts attached.
@@ -51,11 +51,11 @@ public:
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pelm"; }
 
-    qeScript     mCollapseScript;
-    qeScript     mFallScript;
-    qeScript     mLandScript;
+    qeScript mCollapseScript;
+    qeScript mFallScript;
+    qeScript mLandScript;
     qeExpression mFallSpeed;
-    bool         mNoCollapse = false;
+    bool mNoCollapse = false;
 };
 
 // Phase 8: recomputes the links between minos and runs a per-cell script.
@@ -67,7 +67,7 @@ public:
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "psol"; }
 
-    bool     mAllMinos = false;
+    bool mAllMinos = false;
     uint32_t mMinoMask = 0;
     qeScript mMinoIterate;
 };
@@ -79,9 +79,9 @@ public:
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pgvt"; }
 
-    bool         mEnabled = false;
+    bool mEnabled = false;
     qeExpression mFallSpeed;
-    qeScript     mLandScript;
+    qeScript mLandScript;
 };
 
 // Phase 10: ends the piece cycle.

@@ -3,6 +3,7 @@
 
 #include "rules/qeCell.h"
 #include "rules/qeDArray.h"
+#include "rules/qeExpression.h"
 #include "rules/qeRandomSource.h"
 #include "rules/qeRandomState.h"
 #include "rules/qeScriptContext.h"
@@ -178,8 +179,8 @@ public:
     bool        nextLevelRequested() const { return mNextLevelRequest; }
     bool        customEventDone(int index) const;
 
-    // Milliseconds as game seconds: ms x 0.001 in 32-bit float.
-    static float seconds(int ms) { return static_cast<float>(ms) * 0.001f; }
+    // Milliseconds as game seconds: ms x 0.001 in 32-bit float, as expressions read times.
+    static float seconds(int ms) { return qeExpression::secondsFromMs(ms); }
     // Whole seconds of a millisecond count, as the timed scripts count them.
     static int  wholeSeconds(int ms) { return static_cast<int>(seconds(ms)); }
 

@@ -75,10 +75,10 @@ bool qeRuleSet::load(KorPloInputStream& in, void* context)
     }
 }
 
-bool qeRuleSet::loadListChunk(KorPloInputStream& in, const char* chunkName,
-                              const std::function<bool(uint16_t chunkVersion)>& extension,
-                              const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
-                              const std::function<void()>& finish)
+bool qeRuleSet::loadListChunk(
+    KorPloInputStream& in, const char* chunkName, const std::function<bool(uint16_t chunkVersion)>& extension,
+    const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
+    const std::function<void()>& finish)
 {
     in.readU8();
     in.readU32();

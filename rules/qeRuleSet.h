@@ -68,8 +68,7 @@ class qeRuleSet {
 public:
     // Receives every load report: the format text and its arguments, and the user value given
     // with the callback.
-    using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args,
-                                   void* user);
+    using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args, void* user);
 
     qeRuleSet();
     ~qeRuleSet();

@@ -13,15 +13,15 @@ constexpr char kCR = '\r';
 
 // How the operands of a keyword are written after it.
 enum class Form : uint8_t {
-    None,     // nothing
-    E,        // expression
-    N,        // "name"
-    NsE,      // "name" + one separator + expression
-    NssE,     // "name" + two separators + expression
-    NssEE,    // "name" + two separators + expression , expression
-    NssN,     // "name" + two separators + "name"
-    Send,     // "name" [, expression [, expression]]
-    Text,     // the rest of the line
+    None,  // nothing
+    E,     // expression
+    N,     // "name"
+    NsE,   // "name" + one separator + expression
+    NssE,  // "name" + two separators + expression
+    NssEE, // "name" + two separators + expression , expression
+    NssN,  // "name" + two separators + "name"
+    Send,  // "name" [, expression [, expression]]
+    Text,  // the rest of the line
 };
 
 struct Keyword {
@@ -339,8 +339,11 @@ size_t skipFalseIf(const std::vector<qeScriptInstruction>& code, size_t at)
     int depth = 1;
     for (size_t i = at + 1; i < code.size(); ++i) {
         switch (code[i].op) {
-        case qeScript::kEndOfText: return code.size();
-        case qeScript::kIf: ++depth; break;
+        case qeScript::kEndOfText:
+            return code.size();
+        case qeScript::kIf:
+            ++depth;
+            break;
         case qeScript::kEnd:
             if (--depth == 0)
                 return i + 1;
@@ -349,7 +352,8 @@ size_t skipFalseIf(const std::vector<qeScriptInstruction>& code, size_t at)
             if (depth == 1)
                 return i + 1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return code.size();
@@ -361,13 +365,17 @@ size_t skipElse(const std::vector<qeScriptInstruction>& code, size_t at)
     int depth = 1;
     for (size_t i = at + 1; i < code.size(); ++i) {
         switch (code[i].op) {
-        case qeScript::kEndOfText: return code.size();
-        case qeScript::kIf: ++depth; break;
+        case qeScript::kEndOfText:
+            return code.size();
+        case qeScript::kIf:
+            ++depth;
+            break;
         case qeScript::kEnd:
             if (--depth == 0)
                 return i + 1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return code.size();

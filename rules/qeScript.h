@@ -30,7 +30,9 @@ struct qeScriptInstruction {
 class qeScript;
 
 // One run of a script: the caller's context, the working copy every expression is evaluated on,
-// and the run's own local d-array (a copy of the caller's, or zeros).
+// and the run's own local d-array (a copy of the caller's, or zeros). A nested run (a custom
+// event, the scripts of an immediate pattern) runs on `work`, so it starts from this run's local
+// values and cannot change them.
 struct qeScriptRun {
     explicit qeScriptRun(const qeScriptContext& callerContext);
 
@@ -49,6 +51,7 @@ using qeScriptOperation = void (*)(const qeScriptInstruction& instruction, qeScr
 
 class qeScript {
 public:
+    // clang-format off
     enum Op : uint16_t {
         kEndOfText = 0, kExit = 1, kIf = 2, kElse = 3, kEnd = 4,
         kSetLocalD = 5, kSetPhaseD = 6, kSetPlayfieldD = 7, kSetPlayerD = 8, kSetClientD = 9,
@@ -68,6 +71,7 @@ public:
         kSetPattern = 62, kSetGravity = 63, kTouch = 64, kHold = 65, kHoldReset = 66,
         kSolidify = 67, kAnimate = 68, kScriptEvent = 69, kLayout = 70,
     };
+    // clang-format on
     static constexpr int kOperationCount = 71;
 
     qeScript() = default;

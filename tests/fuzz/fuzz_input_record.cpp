@@ -1,7 +1,9 @@
 // Fuzz target: the input recording, read from hostile bytes and written at every capacity.
 // Input: the first byte picks the clock step of the reader and the recorder's capacity; the
-// rest is read as a recording, and drives a recording whose replay must give back its changes.
+// rest is read as a recording and as stored replay data, and drives a recording whose replay
+// must give back its changes.
 #include "rules/qeInputRecord.h"
+#include "rules/qeReplayData.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exactly sized copy, so any read past the end is caught.
     std::vector<uint8_t> bytes(data + 1, data + size);
     readHostile(bytes, step);
+    qeReplayData stored;
+    if (stored.parse(bytes.data(), bytes.size())) {
+        require(qeReplayData::cHeaderBytes + stored.stream.size() <= bytes.size());
+        // Written again, it reads back the same (the seed word keeps its low 16 bits only).
+        const std::vector<uint8_t> again = stored.bytes();
+        qeReplayData reread;
+        require(reread.parse(again.data(), again.size()) && reread.stream == stored.stream &&
+                reread.seed == stored.seed && reread.mode == stored.mode);
+        readHostile(stored.stream, step);
+    }
     roundTrip(data + 1, size - 1, capacity);
     return 0;
 }

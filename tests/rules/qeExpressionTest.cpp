@@ -1,7 +1,7 @@
 // The expression language: preparation, operand slots, precedence, arithmetic, binding, limits.
+#include "rules/qeExpression.h"
 #include "rules/KorPloMemoryReader.h"
 #include "rules/QpfWriter.h"
-#include "rules/qeExpression.h"
 
 #include "tests/support/PloDebugCapture.h"
 
@@ -68,7 +68,7 @@ TEST(qeExpression, PreparationReplacesNamesInOrder)
         {"ghost.x ghost.y spin", "PxPgPs"},
         {"result", "s9"},
         {"d5 + D6", "s5+s6"},
-        {"a\tb\nc\rd e", "abcse"}, // every byte 1..32 goes, CR included
+        {"a\tb\nc\rd e", "abcse"},          // every byte 1..32 goes, CR included
         {"\xC3\xA9t\xE9", "\xC3\xA9t\xE9"}, // bytes from 128 up stay
     };
     for (const auto& [text, prepared] : cases) {
@@ -189,8 +189,8 @@ TEST(qeExpression, ValuesOfTexts)
         // the end of the text
         {"1;+5", 10000},
         {"1)+5", 10000},
-        {"1 2", 120000}, // blanks do not separate tokens
-        {"lvel", 0},     // no operand letter: nothing to compute
+        {"1 2", 120000},     // blanks do not separate tokens
+        {"lvel", 0},         // no operand letter: nothing to compute
         {"2 apples", 20000}, // "2apples": 2, then p0, p0 and s0 as further operands
     };
     for (const Case& c : cases)
@@ -221,10 +221,10 @@ TEST(qeExpression, VariablesReadTheContextAndTheHost)
     localD[44] = 3.0f;
     phaseD[1] = 0.25f;
     TestHost host;
-    host.values[{kVarPlayfield, 100}] = 3.0f;   // level
-    host.values[{kVarPlayfield, 3}] = 11.0f;    // playfield d3
-    host.values[{kVarPlayer, 100}] = 1234.0f;   // score
-    host.values[{kVarMino, 2}] = 0.5f;          // mino d2
+    host.values[{kVarPlayfield, 100}] = 3.0f; // level
+    host.values[{kVarPlayfield, 3}] = 11.0f;  // playfield d3
+    host.values[{kVarPlayer, 100}] = 1234.0f; // score
+    host.values[{kVarMino, 2}] = 0.5f;        // mino d2
     host.values[{kVarTime, 0}] = qeExpression::secondsFromMs(1500);
     host.values[{kVarPiece, 1}] = qeExpression::rowFromMillionths(2500000);
     qeScriptContext context;
@@ -238,8 +238,8 @@ TEST(qeExpression, VariablesReadTheContextAndTheHost)
         {"d5", 2.5f},
         {"D5*2", 5.0f},
         {"result", 4.0f},
-        {"d300", 3.0f},  // the index is taken modulo 256
-        {"d150", 0.0f},  // d-array indexes above 99 read 0
+        {"d300", 3.0f}, // the index is taken modulo 256
+        {"d150", 0.0f}, // d-array indexes above 99 read 0
         {"phase.d1+ph.d1", 0.5f},
         {"mino.x", 7.0f},
         {"mino.y", -2.0f},
@@ -319,7 +319,8 @@ TEST(qeExpression, HugeValuesWrapAndSaturateWithoutUndefinedBehaviour)
     EXPECT_EQ(evaluateText(("@(" + minimum + ")").c_str()), float(double(kMin) / 10000.0));
     // Products and quotients that overflow wrap; divisions by a tiny negative value do not trap.
     for (const char* text : {"99999999999999999999*99999999999999999999", "99999999999999999999/(-(1/10000))",
-                             "(" "99999999999999999999+(1/10000))\\(-(1/10000))",
+                             "("
+                             "99999999999999999999+(1/10000))\\(-(1/10000))",
                              "(99999999999999999999+(1/10000))%(-(1/10000))", "99999999999999999999^1000000",
                              "2^-99999999999", "0.5^99999999999", "99999999999999999999*1000"})
         evaluateText(text, nullptr, 1000);
@@ -337,8 +338,8 @@ TEST(qeExpression, HugeValuesWrapAndSaturateWithoutUndefinedBehaviour)
 TEST(qeExpression, MalformedTextsCompileToZeroWithAWarning)
 {
     const char* cases[] = {
-        "", "   ", "+", "1+", "*2", "1**2", "-", "!", "-#x", "1==1", "()", "(1+2", "((1)", "?", "1?2",
-        "2^", "#", "1 ? (2)",
+        "",     "   ", "+",    "1+",   "*2", "1**2", "-",  "!", "-#x",
+        "1==1", "()",  "(1+2", "((1)", "?",  "1?2",  "2^", "#", "1 ? (2)",
     };
     for (const char* text : cases) {
         PloDebugCapture capture;

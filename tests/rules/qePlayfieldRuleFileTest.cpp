@@ -20,8 +20,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Field 4 x 4 visible; bag mode with three one-mino pieces; a queue of three; scripts that
-// report through "!" lines; a level list without records (levels by number); three events.
-std::vector<uint8_t> smallRuleFile() {
+// report through "!" lines; three events. Levels by number, or (levelList) from a list of two
+// levels, the first of which pushes in a one-row garbage block.
+std::vector<uint8_t> smallRuleFile(bool levelList = false) {
     qeRuleSet source;
     QpfWriter out;
     out.magic();
@@ -56,6 +57,7 @@ std::vector<uint8_t> smallRuleFile() {
 
     qeGameData& game = source.mGameData;
     game.mBagMode = true;
+    game.mLevelMode = levelList ? 1 : 0;
     game.mQueueLength = 3;
     game.mStartScript.compileText("!start");
     game.mGameSecondScript.compileText("!second");
@@ -64,8 +66,28 @@ std::vector<uint8_t> smallRuleFile() {
 
     source.mLevels.mStartScript.compileText("!level start");
     source.mLevels.mEndScript.compileText("!level end");
+    if (levelList) {
+        qeTrash block;
+        block.setId(30);
+        block.mWidth = 4;
+        block.mHeight = 1;
+        block.mCells = {mino, mino, nullptr, mino};
+        out.beginList("trsh", 1);
+        out.letter('t');
+        block.emit(out);
+        out.endList();
+    }
     out.beginList("lvls", qeLevelList::kListScriptsVersion);
     source.mLevels.emitExtension(out, qeLevelList::kListScriptsVersion);
+    for (uint32_t id = 1; levelList && id <= 2; ++id) {
+        qeLevel level;
+        level.setId(id);
+        level.mGarbageBlockId = id == 1 ? 30 : 0;
+        level.mBeginScript.compileText(id == 1 ? "!begin one" : "!begin two");
+        level.mEndScript.compileText(id == 1 ? "!end one" : "!end two");
+        out.letter('l');
+        level.emit(out);
+    }
     out.endList();
 
     struct { uint8_t mode; const char* time; const char* script; } events[] = {
@@ -150,4 +172,44 @@ TEST(qePlayfieldRuleFile, AMatchFromAWrittenRuleFileRunsItsScriptsAtTheirTimes) 
         "1104 onScriptEvent level event",
     }));
     EXPECT_EQ(match->level(), 5);
+}
+
+TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPastItsLastLevel) {
+    qeRuleSet rules;
+    ASSERT_TRUE(loadRules(rules, smallRuleFile(true))) << rules.lastReport();
+    std::unique_ptr<qePlayfield> match = rules.createPlayfield();
+    LevelingPhase phase;
+    phase.mMatch = match.get();
+    match->setPhaseObject(qePlayfield::cPhasePattern, &phase);
+    qePlayer player;
+    PloTraceListener trace;
+    match->startMatch(&player, &trace, 7, false, 1);
+    EXPECT_EQ(trace.lines(), (Lines{"onScriptEvent start", "onMatchStart", "onFieldReset",
+                                    "onScriptEvent level start", "onScriptEvent begin one", "onLevelStart 1"}));
+    auto bottomRow = [&] {
+        std::string row;
+        for (int x = 0; x < 4; ++x) row += match->cellAt(x, 7)->hasMino() ? '#' : '.';
+        return row;
+    };
+    EXPECT_EQ(bottomRow(), "##.#");
+    EXPECT_EQ(match->phaseId(), qePlayfield::cPhasePattern);
+
+    Lines timeline;
+    for (int k = 0; k < 40 && match->endState() == qePlayfield::cRunning; ++k) {
+        const size_t before = trace.lines().size();
+        match->step(16);
+        for (const std::string& line : trace.since(before))
+            timeline.push_back(std::to_string(match->gameTimeMs()) + " " + line);
+        if (match->level() == 2 && bottomRow() != "....") timeline.push_back("field kept");
+    }
+    EXPECT_EQ(timeline, (Lines{
+        "64 onScriptEvent level event", "112 onScriptEvent game event",
+        "224 onScriptEvent end one", "224 onScriptEvent level end", "224 onLevelEnd 1 0.208", "224 onLevelAdvance",
+        "224 onFieldReset", "224 onScriptEvent level start", "224 onScriptEvent begin two", "224 onLevelStart 2",
+        "272 onScriptEvent level event",
+        // Past the last level: the clocks of the ending tick are not charged.
+        "416 onScriptEvent end two", "416 onScriptEvent level end", "416 onLevelEnd 2 0.208", "416 onLevelAdvance",
+        "416 onLevelEnd 3 0.000", "416 onGameEnd 1 0.416", "416 onWon",
+    }));
+    EXPECT_EQ(match->endState(), qePlayfield::cWon);
 }

@@ -43,6 +43,8 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     qePlayer player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 9, false, 0);
+    for (int id = 1; id <= qePlayfield::cPhaseCount; ++id)
+        match->setPhaseObject(id, nullptr);
     match->step(48); // no phase objects: nothing ticks, the clocks stay
 
     match->cellAt(1, 5)->set(mino, 3);

@@ -769,3 +769,86 @@ TEST(qeRuleData, GarbageBlocksAndSequencesLargerThanTheirDataFail)
 }
 
 } // namespace
+
+namespace {
+
+// Record bytes spelled out from the record layouts, so that an emitter and its loader cannot
+// agree on a wrong field order between themselves.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& u8(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            data.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& u32(uint32_t v) { return u8({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}); }
+    Bytes& text(const char* t)
+    {
+        for (; *t; ++t)
+            data.push_back(uint8_t(*t));
+        return *this;
+    }
+};
+
+TEST(qeRuleData, EmittersWriteTheRecordLayouts)
+{
+    qeMino mino;
+    mino.setName("m");
+    mino.setId(3);
+    mino.mKindBits = 1u << 2;
+    mino.mD[0] = 1.0f;
+    mino.mNormalImageName = "n";
+    mino.mDyingImageName = "d";
+    mino.mAnchored = true;
+    mino.mDealMutationTarget = 0x01020304;
+    mino.mDealMutationChance = 55;
+    mino.mMutateTarget = 9;
+    Bytes minoBytes;
+    minoBytes.u8({1, 1}).text("m").u32(3).u8({0, 0, 1});
+    for (int i = 3; i < 32; ++i)
+        minoBytes.u8({0});
+    minoBytes.u32(0x3F800000);
+    for (int i = 1; i < 10; ++i)
+        minoBytes.u32(0);
+    minoBytes.u8({1}).text("n").u8({0, 1, 1}).text("d").u8({1}).u32(0x01020304).u8({55}).u32(9);
+    QpfWriter out;
+    mino.emit(out);
+    EXPECT_EQ(out.data(), minoBytes.data);
+
+    qeCustomEvent event;
+    event.setId(4);
+    event.mMode = 2;
+    event.mExecTime.compileText("1");
+    event.mScript.compileText("win");
+    Bytes eventBytes;
+    eventBytes.u8({1, 0}).u32(4).u8({0, 3}).text("win").u8({2, 1}).text("1");
+    QpfWriter eventOut;
+    event.emit(eventOut);
+    EXPECT_EQ(eventOut.data(), eventBytes.data);
+
+    qeAnimation animation;
+    animation.setId(5);
+    animation.mFrameCount = 2;
+    Bytes animationBytes;
+    animationBytes.u8({1, 0}).u32(5).u8({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    QpfWriter animationOut;
+    animation.emit(animationOut);
+    EXPECT_EQ(animationOut.data(), animationBytes.data);
+
+    // A track of kind 3 carries a name, which the loader reads past.
+    QpfWriter file;
+    file.magic();
+    file.beginList("anim", 1);
+    file.letter('a');
+    const Bytes record = Bytes().u8({1, 0}).u32(5).u8({1, 7, 3, 2}).text("ab").u8({1, 8, 0, 0, 0, 0});
+    file.bytes(record.data.data(), record.data.size());
+    file.endList();
+    file.finish();
+    qeRuleSet rules;
+    ASSERT_TRUE(loadRules(rules, file.data())) << rules.lastReport();
+    EXPECT_EQ(rules.animation(5)->mDuration, 33);
+    EXPECT_TRUE(rules.animation(5)->mScript.empty());
+}
+
+} // namespace

@@ -1,9 +1,11 @@
 // The rule-file container: magic, tags, list chunks, the object prefix, reports and the writer.
+#include "rules/qeRuleSet.h"
 #include "rules/KorPloMemoryReader.h"
 #include "rules/QpfWriter.h"
 #include "rules/qeNameHash.h"
 #include "rules/qeObject.h"
-#include "rules/qeRuleSet.h"
+
+#include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +90,30 @@ TEST(qeRuleSet, ContainerFramingAndTopLevelReports)
     };
     const Case cases[] = {
         {"magic and end tag only", {'q', 'p', 'f', '2', 'x', 'x', 'x', 'x'}, true, nullptr},
-        {"padding after the end tag is not read", {'q', 'p', 'f', '2', 'x', 'x', 'x', 'x', 0xFF, 0xFF}, true, nullptr},
-        {"wrong magic", {'q', 'p', 'f', '1', 'x', 'x', 'x', 'x'}, false, "input doesn't seem to be a QPF2 file"},
-        {"magic in the wrong byte order", {'2', 'f', 'p', 'q', 'x', 'x', 'x', 'x'}, false,
+        {"padding after the end tag is not read",
+         {'q', 'p', 'f', '2', 'x', 'x', 'x', 'x', 0xFF, 0xFF},
+         true,
+         nullptr},
+        {"wrong magic",
+         {'q', 'p', 'f', '1', 'x', 'x', 'x', 'x'},
+         false,
+         "input doesn't seem to be a QPF2 file"},
+        {"magic in the wrong byte order",
+         {'2', 'f', 'p', 'q', 'x', 'x', 'x', 'x'},
+         false,
          "input doesn't seem to be a QPF2 file"},
         {"empty input", {}, false, "input doesn't seem to be a QPF2 file"},
-        {"no end tag reads tag 0", {'q', 'p', 'f', '2'}, false,
+        {"no end tag reads tag 0",
+         {'q', 'p', 'f', '2'},
+         false,
          "encountered unknown chunk at the toplevel; chunk id is 00000000"},
-        {"end tag cut short", {'q', 'p', 'f', '2', 'x', 'x', 'x'}, false,
+        {"end tag cut short",
+         {'q', 'p', 'f', '2', 'x', 'x', 'x'},
+         false,
          "encountered unknown chunk at the toplevel; chunk id is 00000000"},
-        {"unknown tag", {'q', 'p', 'f', '2', 'z', 'o', 'r', 'k', 'x', 'x', 'x', 'x'}, false,
+        {"unknown tag",
+         {'q', 'p', 'f', '2', 'z', 'o', 'r', 'k', 'x', 'x', 'x', 'x'},
+         false,
          "encountered unknown chunk at the toplevel; chunk id is 7a6f726b"},
     };
     for (const Case& c : cases) {
@@ -141,7 +157,8 @@ TEST(qeRuleSet, ReportHelpersFormatTheirTexts)
     EXPECT_FALSE(rules.scriptFailed("level", "begin"));
     EXPECT_FALSE(rules.fail("new %s failed", "qeSFX"));
     ASSERT_EQ(log.texts.size(), 4u);
-    EXPECT_EQ(log.texts[0], "Encountered unknown chunk Id 71('q') while reading sfx chunk (chunk version 3).");
+    EXPECT_EQ(log.texts[0],
+              "Encountered unknown chunk Id 71('q') while reading sfx chunk (chunk version 3).");
     EXPECT_EQ(log.texts[1], "failed to load an expression for enable-hold in controlsdata");
     EXPECT_EQ(log.texts[2], "failed to load a script for begin in level");
     EXPECT_EQ(log.texts[3], "new qeSFX failed");
@@ -151,21 +168,20 @@ TEST(qeRuleSet, ListChunkWrittenByHandReadsObjectsInOrder)
 {
     // Written byte by byte, so that the writer and the reader cannot share one mistake.
     const std::vector<uint8_t> bytes = {
-        's', 'n', 'd', 's',          // tag (skipped by readList)
+        's',  'n',  'd',  's',        // tag (skipped by readList)
         0x7F, 0xAA, 0xBB, 0xCC, 0xDD, // skipped byte and word
         0x00, 0x02,                   // chunk version 2
         's',                          // object letter
         0x01,                         // object version 1: no skipped word
-        0x03, 'B', 'o', 'p',          // name
+        0x03, 'B',  'o',  'p',        // name
         0x00, 0x00, 0x00, 0x07,       // id
         0x00, 0x00, 0x01, 0x00,       // the record's value
         's',
-        0x02,                         // object version 2: four skipped bytes
+        0x02, // object version 2: four skipped bytes
         0xEE, 0xEE, 0xEE, 0xEE,
-        0x00,                         // no name
-        0x12, 0x34, 0x56, 0x78,       // id
-        0x00, 0x00, 0x00, 0x2A,
-        'x',
+        0x00,                   // no name
+        0x12, 0x34, 0x56, 0x78, // id
+        0x00, 0x00, 0x00, 0x2A, 'x',
     };
     qeRuleSet rules;
     qeObjectList list;
@@ -196,7 +212,7 @@ TEST(qeRuleSet, ListChunkWrittenByHandReadsObjectsInOrder)
     second->emit(out, 2);
     out.endList();
     std::vector<uint8_t> expected = bytes;
-    expected[4] = 0;                                          // the writer writes its skipped
+    expected[4] = 0;                                           // the writer writes its skipped
     expected[5] = expected[6] = expected[7] = expected[8] = 0; // fields as zeros
     expected[27] = expected[28] = expected[29] = expected[30] = 0;
     EXPECT_EQ(out.data(), expected);
@@ -208,7 +224,7 @@ TEST(qeRuleSet, ListChunkFailures)
     struct Case {
         const char* name;
         std::function<void(QpfWriter&)> body; // after the list header
-        int kept;                              // objects left in the list
+        int kept;                             // objects left in the list
         const char* report;
     };
     auto record = [](QpfWriter& out, uint32_t id, uint32_t value) {
@@ -218,11 +234,20 @@ TEST(qeRuleSet, ListChunkFailures)
     };
     const Case cases[] = {
         {"first letter x gives an empty list", [](QpfWriter& out) { out.endList(); }, 0, nullptr},
-        {"foreign letter", [&](QpfWriter& out) { record(out, 1, 5); out.letter('q'); }, 1,
-         "Encountered unknown chunk Id 71('q') while reading sfx chunk (chunk version 4)."},
+        {"foreign letter",
+         [&](QpfWriter& out) {
+             record(out, 1, 5);
+             out.letter('q');
+         },
+         1, "Encountered unknown chunk Id 71('q') while reading sfx chunk (chunk version 4)."},
         {"refusing object is not appended, earlier ones stay",
-         [&](QpfWriter& out) { record(out, 1, 5); record(out, 2, 0xDEAD); record(out, 3, 5); out.endList(); }, 1,
-         "record 2 refused"},
+         [&](QpfWriter& out) {
+             record(out, 1, 5);
+             record(out, 2, 0xDEAD);
+             record(out, 3, 5);
+             out.endList();
+         },
+         1, "record 2 refused"},
         {"truncated list reads letter 0, shown as '?'", [&](QpfWriter& out) { record(out, 1, 5); }, 1,
          "Encountered unknown chunk Id 00('?') while reading sfx chunk (chunk version 4)."},
     };
@@ -272,7 +297,8 @@ TEST(qeRuleSet, ListExtensionAndFinishRunAroundTheObjects)
     KorPloMemoryReader again(out.data().data(), uint32_t(out.size()));
     again.skip(4);
     qeObjectList none;
-    EXPECT_FALSE(rules.loadList<TestRecord>(again, none, kTestChunk, nullptr, [](uint16_t) { return false; }));
+    EXPECT_FALSE(
+        rules.loadList<TestRecord>(again, none, kTestChunk, nullptr, [](uint16_t) { return false; }));
     EXPECT_EQ(none.count(), 0);
 }
 
@@ -292,18 +318,17 @@ TEST(qeRuleSet, ListWithTwoLettersThroughTheFraming)
     qeRuleSet rules;
     qeObjectList list;
     std::string letters;
-    EXPECT_TRUE(rules.loadListChunk(
-        in, "pattern", {},
-        [&](uint8_t letter, uint16_t version) {
-            if (letter != 'r' && letter != 's')
-                return qeListObject::NotMine;
-            auto* record = new TestRecord;
-            record->load(rules, in, version, nullptr);
-            list.append(record);
-            letters += char(letter);
-            return qeListObject::Loaded;
-        },
-        {}));
+    EXPECT_TRUE(rules.loadListChunk(in, "pattern", {},
+                                    [&](uint8_t letter, uint16_t version) {
+                                        if (letter != 'r' && letter != 's')
+                                            return qeListObject::NotMine;
+                                        auto* record = new TestRecord;
+                                        record->load(rules, in, version, nullptr);
+                                        list.append(record);
+                                        letters += char(letter);
+                                        return qeListObject::Loaded;
+                                    },
+                                    {}));
     EXPECT_EQ(letters, "rsr");
     EXPECT_EQ(list.count(), 3);
 }
@@ -403,12 +428,13 @@ TEST(QpfWriter, PrimitivesAreBigEndianAndFinishPads)
     out.str16("cd");
     out.tag("plom");
     out.finish();
-    std::vector<uint8_t> expected = {'q', 'p', 'f', '2', 0x01, 0xFE, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                                     0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x80, 0x00, 0x00, 0x01};
+    std::vector<uint8_t> expected = {'q',  'p',  'f',  '2',  0x01, 0xFE, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                     0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x80, 0x00, 0x00, 0x01};
     std::vector<uint8_t> mask(32, 0);
     mask[0] = mask[2] = mask[31] = 1;
     expected.insert(expected.end(), mask.begin(), mask.end());
-    for (uint8_t b : std::vector<uint8_t>{0x02, 'a', 'b', 0x00, 0x02, 'c', 'd', 'p', 'l', 'o', 'm', 'x', 'x', 'x', 'x'})
+    for (uint8_t b :
+         std::vector<uint8_t>{0x02, 'a', 'b', 0x00, 0x02, 'c', 'd', 'p', 'l', 'o', 'm', 'x', 'x', 'x', 'x'})
         expected.push_back(b);
     expected.insert(expected.end(), QpfWriter::kEndPadding, 0);
     EXPECT_EQ(out.data(), expected);
@@ -436,4 +462,14 @@ TEST(QpfWriter, OverlongTextsAreCutAndMarked)
     tags.tag("abc");
     EXPECT_FALSE(tags.ok());
     EXPECT_EQ(tags.size(), 4u);
+}
+
+TEST(qeRuleSet, DebugLogCallbackWritesTheReport)
+{
+    PloDebugCapture capture;
+    qeRuleSet rules;
+    rules.setErrorCallback(&qeRuleSet::logToDebug, nullptr);
+    std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'b', 'a', 'd', '!'};
+    EXPECT_FALSE(loadBytes(rules, bytes));
+    EXPECT_TRUE(capture.contains("encountered unknown chunk at the toplevel; chunk id is 62616421"));
 }

@@ -1,8 +1,8 @@
 // The script language: preparation, the keyword table, operand forms and the control flow.
+#include "rules/qeScript.h"
 #include "rules/KorPloMemoryReader.h"
 #include "rules/QpfWriter.h"
 #include "rules/qeNameHash.h"
-#include "rules/qeScript.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace {
 
 // Names the tables below use; an operand hash is shown as the name it came from.
-const char* const kNames[] = {"", "boom", "big bang", "seq", "minoa", "shape1", "evt", "song", "anim",
-                              "lay", "pat", "trash1", "piece"};
+const char* const kNames[] = {"",     "boom", "big bang", "seq", "minoa",  "shape1", "evt",
+                              "song", "anim", "lay",      "pat", "trash1", "piece"};
 
 std::string nameOf(uint32_t hash)
 {
@@ -100,18 +100,18 @@ TEST(qeScript, Preparation)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Win\rLose", "win\rlose"},
-        {"win\r\r\r  \r\t\rlose\r", "win\rlose"},        // empty lines and the trailing CR go
-        {"*comment\rwin", "win"},                         // a comment takes its CR along
+        {"win\r\r\r  \r\t\rlose\r", "win\rlose"}, // empty lines and the trailing CR go
+        {"*comment\rwin", "win"},                 // a comment takes its CR along
         {"  \t* indented comment\rwin", "win"},
         {"win\r*last comment", "win"},
         {"win*not a comment", "win*notacomment"},
-        {"Sound \"Big Bang\"", "sound\"big bang\""},      // blanks survive inside quotes
-        {"! Hello  World", "! hello  world"},             // and on '!' lines
-        {"!say \"a b\" c", "!say \"ab\" c"},              // where a quote clears keeping until the next
-        {"sound \"a b\rwin now", "sound\"a b\rwinnow"},   // a CR ends keeping blanks
-        {"if d0\r\n  end", "ifd0\rend"},                  // CRLF works
-        {"win\nlose", "winlose"},                         // LF alone does not end a line
-        {"x = 1 ! y", "x=1!y"},                           // '!' keeps blanks only at the line start
+        {"Sound \"Big Bang\"", "sound\"big bang\""},    // blanks survive inside quotes
+        {"! Hello  World", "! hello  world"},           // and on '!' lines
+        {"!say \"a b\" c", "!say \"ab\" c"},            // where a quote clears keeping until the next
+        {"sound \"a b\rwin now", "sound\"a b\rwinnow"}, // a CR ends keeping blanks
+        {"if d0\r\n  end", "ifd0\rend"},                // CRLF works
+        {"win\nlose", "winlose"},                       // LF alone does not end a line
+        {"x = 1 ! y", "x=1!y"},                         // '!' keeps blanks only at the line start
         {"*only a comment\r   \r", ""},
         {"", ""},
     };
@@ -240,6 +240,8 @@ TEST(qeScript, PrefixMatchesIndexesAndOperandForms)
         {"set mino using \"Shape1\"", "15 N(shape1) N()"},
         {"set d1 to", "5/1 E()"},
         {"sound", "31 N()"},
+        // a comma ends an expression; what follows it on the line is ignored
+        {"score 1,2", "30 E(1)"},
         // lines that compile to nothing
         {"!", ""},
         {"bogus line", ""},
@@ -285,6 +287,7 @@ TEST(qeScript, ControlFlow)
         // the local d-array belongs to the run
         {"set d1 to 5\rif d1=5\r!five\rend", "five"},
         {"set d1 to 5\rset d1 to d1*2\rif d1=10\r!ten\rend", "ten"},
+        {"set d1 to 5 ; a trailing comment\rif d1=5\r!five\rend", "five"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ran(text), expected) << text;
