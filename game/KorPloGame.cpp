@@ -20,8 +20,6 @@
 
 namespace {
 
-static_assert(KorPloReplay::cStreamBytes == qeInputRecord::cSessionCapacity);
-
 // The bytes of a loaded file resource; none for anything else.
 const IxoBuffer* resourceBytes(IxoResource* resource)
 {

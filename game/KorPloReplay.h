@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/core/GameRecord.h"
+#include "rules/qeInputRecord.h"
+#include "rules/qeReplayData.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,17 +16,18 @@
 //   word 4  the stream length n
 // The words are little-endian wherever the data is held as bytes (the session, the caches, the
 // built-in records); they are read and written byte by byte here, so no host order leaks in.
+// (qeReplayData is the same data as a value, for the match runner's files.)
 //
 // A GameRecord's replay field holds the data in one of two forms: as bytes (caches, decoded
 // downloads, built-in records), or as six-bit text of its first L bytes with the header words
 // big-endian (upload records and the wire).
 namespace KorPloReplay {
 
-constexpr uint32_t cMagic = 9;
+constexpr uint32_t cMagic = qeReplayData::cTag;
 constexpr int cWordCount = 5;
-constexpr size_t cHeaderBytes = 20;
-constexpr size_t cStreamBytes = 0x1E000;                   // 122,880
-constexpr size_t cDataBytes = cHeaderBytes + cStreamBytes; // 122,900: what a session plays
+constexpr size_t cHeaderBytes = qeReplayData::cHeaderBytes;
+constexpr size_t cStreamBytes = qeInputRecord::cSessionCapacity; // 122,880
+constexpr size_t cDataBytes = cHeaderBytes + cStreamBytes;       // 122,900: what a session plays
 constexpr int cModeCount = 4;
 
 enum Word { cWordMagic = 0, cWordLength = 1, cWordMode = 2, cWordSeed = 3, cWordStreamLength = 4 };

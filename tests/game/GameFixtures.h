@@ -184,15 +184,39 @@ public:
     Factory factory{&manager};
 };
 
-// A session of mode 0 on the small rule file, with the field phases stood in for.
-class SmallGame {
-public:
-    static constexpr int32_t cRuleId = 1003;
+// One mode as the game's factory makes its session: the rule resource's id and file, and the
+// playfield d-entries of its lines and of its rate.
+struct ModeSetup {
+    int mode;
+    int32_t ruleId;
+    const char* ruleFile;
+    int linesIndex;
+    int rateIndex;
+};
 
-    SmallGame()
+inline const ModeSetup cModes[] = {
+    {0, 1003, "QPF_m.gvr", 20, 21},
+    {1, 1000, "QPF_c.gvr", 20, 21},
+    {2, 1001, "QPF_s.gvr", 20, 20},
+    {3, 1002, "QPF_ms.gvr", 20, 20},
+};
+
+// The rule file a mode's session reads. Until the modes' own rule files are built, every mode
+// plays the small rule file with the field phases stood in for; pointing the tests at the built
+// files means reading them here and installing no stand-in below.
+inline std::vector<uint8_t> ruleFileOf(const ModeSetup&)
+{
+    return smallRuleFile();
+}
+
+// A session of a mode made from its rule resource through the fake platform.
+class ModeGame {
+public:
+    explicit ModeGame(const ModeSetup& setup = cModes[0])
     {
-        resources.addRuleFile(cRuleId, "QPF_t.gvr", smallRuleFile());
-        game = std::make_unique<RecordingGame>(0, resources.resource(cRuleId), 20, 21);
+        resources.addRuleFile(setup.ruleId, setup.ruleFile, ruleFileOf(setup));
+        game = std::make_unique<RecordingGame>(setup.mode, resources.resource(setup.ruleId), setup.linesIndex,
+                                               setup.rateIndex);
         if (game->match() != nullptr)
             game->match()->setPhaseObject(qePlayfield::cPhasePattern, &cycle);
     }

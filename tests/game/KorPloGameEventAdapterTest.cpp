@@ -26,7 +26,7 @@ protected:
             adapter().onScriptEvent(text, nullptr);
     }
 
-    SmallGame small;
+    ModeGame small;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/KorPloReplay.h"
 #include "rules/KorPloInputFlags.h"
 #include "rules/qeInputRecord.h"
+#include "rules/qeReplayData.h"
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ size_t count(const Lines& lines, const std::string& line)
 // the match, and a replay header that says exactly what the recorder wrote.
 TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.usable());
     ASSERT_TRUE(game.startGame(0x51234, 77, 0, false));
@@ -155,50 +156,66 @@ TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
     for (int k = 0; k < KorPloReplay::cWordCount; ++k)
         header.push_back(std::to_string(game.replayWord(k)));
     EXPECT_EQ(header, (Lines{"9", std::to_string(20 + n), "0", std::to_string(0x1234), std::to_string(n)}));
+
+    // The match runner reads the same data.
+    qeReplayData runnerData;
+    ASSERT_TRUE(runnerData.parse(game.replayData(), KorPloReplay::cDataBytes));
+    EXPECT_EQ(runnerData.seed, 0x1234);
+    EXPECT_EQ(runnerData.stream, std::vector<uint8_t>(game.replayData() + 20, game.replayData() + 20 + n));
 }
 
-// The game replays to the same hooks and result from its recording, and from a stored record,
-// also after the record's trip through its text form and into another session.
-TEST(KorPloGame, ReplaysAndLoadedRecordsPlayTheSameGame)
+// In every mode a game replays to the same hooks and result from its recording, and from a
+// stored record after the record's trip through its text form into another session; a session
+// of another mode refuses the record.
+TEST(KorPloGame, EveryModeReplaysAndLoadsTheSameGame)
 {
-    SmallGame small;
-    RecordingGame& game = *small.game;
-    ASSERT_TRUE(game.startGame(4321, 1, 0, false));
-    playToTheEnd(game, true);
-    ASSERT_TRUE(game.over());
-    const Result played = resultOf(game);
-    const std::vector<uint8_t> header(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes);
+    for (const ModeSetup& setup : cModes) {
+        SCOPED_TRACE(setup.ruleFile);
+        ModeGame played(setup);
+        RecordingGame& game = *played.game;
+        ASSERT_TRUE(game.startGame(4321 + uint32_t(setup.mode), 1, 0, false));
+        playToTheEnd(game, true);
+        ASSERT_TRUE(game.over());
+        const Result result = resultOf(game);
+        EXPECT_EQ(game.replayWord(KorPloReplay::cWordMode), uint32_t(setup.mode));
+        const std::vector<uint8_t> header(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes);
 
-    game.hooks.clear();
-    ASSERT_TRUE(game.replayLast(2));
-    EXPECT_NE(game.playback(), nullptr);
-    playToTheEnd(game, false);
-    EXPECT_EQ(resultOf(game), played);
-    EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes), header)
-        << "a replay's game over leaves the header";
+        game.hooks.clear();
+        ASSERT_TRUE(game.replayLast(2));
+        EXPECT_NE(game.playback(), nullptr);
+        playToTheEnd(game, false);
+        EXPECT_EQ(resultOf(game), result);
+        EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes),
+                  header)
+            << "a replay's game over leaves the header";
 
-    // Stored as an upload record is, read back as a download is.
-    auto record = zeroRecord();
-    ASSERT_TRUE(KorPloReplay::storeText(*record, game.replayData(), KorPloReplay::cDataBytes));
-    ASSERT_TRUE(KorPloReplay::decodeText(*record));
+        // Stored as an upload record is, read back as a download is.
+        auto record = zeroRecord();
+        ASSERT_TRUE(KorPloReplay::storeText(*record, game.replayData(), KorPloReplay::cDataBytes));
+        ASSERT_TRUE(KorPloReplay::decodeText(*record));
 
-    SmallGame other;
-    ASSERT_TRUE(other.game->loadRecord(*record, 3));
-    EXPECT_EQ(other.game->seed(), 4321);
-    playToTheEnd(*other.game, false);
-    EXPECT_EQ(resultOf(*other.game), played);
+        ModeGame loaded(setup);
+        ASSERT_TRUE(loaded.game->loadRecord(*record, 3));
+        EXPECT_EQ(loaded.game->seed(), 4321 + setup.mode);
+        playToTheEnd(*loaded.game, false);
+        EXPECT_EQ(resultOf(*loaded.game), result);
 
-    // A loaded game can be replayed as well.
-    other.game->hooks.clear();
-    ASSERT_TRUE(other.game->replayLast(4));
-    playToTheEnd(*other.game, false);
-    EXPECT_EQ(resultOf(*other.game), played);
+        // A loaded game can be replayed as well.
+        loaded.game->hooks.clear();
+        ASSERT_TRUE(loaded.game->replayLast(4));
+        playToTheEnd(*loaded.game, false);
+        EXPECT_EQ(resultOf(*loaded.game), result);
+
+        ModeGame otherMode(cModes[(setup.mode + 1) % 4]);
+        EXPECT_FALSE(otherMode.game->loadRecord(*record, 3));
+        EXPECT_TRUE(otherMode.game->hooks.empty());
+    }
 }
 
 // Keys pressed during a replay change nothing; a new game afterwards records afresh.
 TEST(KorPloGame, ANewGameAfterAReplayRecordsFromAnEmptyStream)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(99, 0, 0, false));
     playToTheEnd(game, true);
@@ -238,7 +255,7 @@ TEST(KorPloGame, TheAccumulatorKeepsWholeMillisecondsAndStepsEvery16)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallGame small;
+        ModeGame small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(1, 0, 0, false));
         for (float frame : c.frames)
@@ -251,7 +268,7 @@ TEST(KorPloGame, TheAccumulatorKeepsWholeMillisecondsAndStepsEvery16)
 
 TEST(KorPloGame, NothingStepsWhilePausedOverOrNotStarted)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     game.step(0.1f);
     EXPECT_TRUE(game.hooks.empty()) << "not started";
@@ -291,7 +308,7 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallGame small;
+        ModeGame small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(0xABCDE, 0, 0, false));
         for (uint64_t left = c.bits - 56; left > 0;) {
@@ -313,7 +330,7 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
 // A stored record is played only when it is a game of this session's mode with a sound length.
 TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
 {
-    SmallGame source;
+    ModeGame source;
     ASSERT_TRUE(source.game->startGame(7, 0, 0, false));
     playToTheEnd(*source.game, true);
     const std::vector<uint8_t> good(source.game->replayData(),
@@ -334,14 +351,14 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> stored = good;
         KorPloReplay::setWord(stored.data(), c.word, c.value);
-        SmallGame small;
+        ModeGame small;
         EXPECT_FALSE(small.game->loadRecord(stored.data(), stored.size(), 0));
         EXPECT_FALSE(small.game->running());
         EXPECT_EQ(small.game->record(), nullptr);
         small.game->step(0.1f);
         EXPECT_TRUE(small.game->hooks.empty());
     }
-    SmallGame small;
+    ModeGame small;
     EXPECT_FALSE(small.game->loadRecord(good.data(), KorPloReplay::cHeaderBytes - 1, 0));
     EXPECT_FALSE(small.game->replayLast(0)) << "no record yet";
     EXPECT_TRUE(small.game->hooks.empty());
@@ -351,7 +368,7 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
 // A refused record leaves a finished game's replay data as it was.
 TEST(KorPloGame, ARefusedRecordKeepsTheLastGame)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(7, 0, 0, false));
     playToTheEnd(game, true);
@@ -407,7 +424,7 @@ TEST(KorPloGame, ARuleFileThatFailsToLoadLeavesASessionThatStartsNothing)
 // and keeps the piece's rectangle of that moment.
 TEST(KorPloGame, TheHoldKeyHookComesWithEveryPress)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.step(cFrame);
@@ -434,7 +451,7 @@ TEST(KorPloGame, TheHoldKeyHookComesWithEveryPress)
 
 TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.updateStats();
@@ -476,7 +493,7 @@ TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
 // The gain is measured against the score of the last step, and only after a special clear.
 TEST(KorPloGame, AScoreGainIsReportedOnlyAfterASpecialClear)
 {
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.player().setScore(100);
@@ -520,7 +537,7 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallGame small;
+        ModeGame small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(5, 0, 0, false));
         qePlayfield& match = *game.match();
@@ -555,7 +572,7 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         {squarePiece, 7, 1, {1, 13, 2, 2}}, {squarePiece, 7, 2, {1, 13, 2, 2}},
         {squarePiece, 7, 3, {2, 13, 2, 2}}, {tPiece, 0, 1, {2, 13, 2, 3}},
     };
-    SmallGame small;
+    ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     EXPECT_EQ(game.pieceRect(), nullptr) << "no piece before the first step";
