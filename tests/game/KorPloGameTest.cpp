@@ -365,6 +365,40 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
     EXPECT_TRUE(small.game->loadRecord(good.data(), good.size(), 0));
 }
 
+// A stored record's stream is outside data: whatever it holds plays without harm, and plays the
+// same twice.
+TEST(KorPloGame, AnyStreamInAnAcceptedRecordPlaysTheSameTwice)
+{
+    for (bool recorderHeader : {true, false}) {
+        SCOPED_TRACE(recorderHeader ? "events of any time and input" : "no stream header");
+        std::vector<uint8_t> stored(KorPloReplay::cDataBytes, 0);
+        uint32_t x = 12345;
+        for (size_t k = KorPloReplay::cHeaderBytes; k < stored.size(); ++k) {
+            x = x * 1103515245u + 12345u;
+            stored[k] = uint8_t(x >> 16);
+        }
+        if (recorderHeader) {
+            const uint8_t header[] = {11, 5, 60, 32, 0x12, 0x34, 16};
+            std::memcpy(stored.data() + KorPloReplay::cHeaderBytes, header, sizeof header);
+        }
+        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordMagic, 9);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordLength, uint32_t(KorPloReplay::cDataBytes));
+        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordSeed, 0x1234);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordStreamLength,
+                              uint32_t(KorPloReplay::cStreamBytes));
+
+        Result results[2];
+        for (Result& result : results) {
+            ModeGame watched;
+            ASSERT_TRUE(watched.game->loadRecord(stored.data(), stored.size(), 0));
+            playToTheEnd(*watched.game, false);
+            result = resultOf(*watched.game);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_FALSE(results[0].hooks.empty());
+    }
+}
+
 // A refused record leaves a finished game's replay data as it was.
 TEST(KorPloGame, ARefusedRecordKeepsTheLastGame)
 {
