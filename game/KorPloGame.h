@@ -54,8 +54,9 @@ public:
     bool usable() const { return mMatch != nullptr; }
 
     // A new game (recorded) or, with replay, the current record played again from its start.
-    // The guard value keys the player's tamper guard. False (and nothing changes) when the
-    // session is not usable, or for a replay without a record.
+    // The guard value keys the player's tamper guard; the game screen passes its clock value as
+    // the guard of every start and as the seed of a new game (a replay takes the record's seed).
+    // False (and nothing changes) when the session is not usable, or for a replay without a record.
     bool startGame(uint32_t seed, uint32_t guardValue, int startLevel, bool replay);
     // Plays the current record again with its own seed; nothing without a record.
     bool replayLast(uint32_t guardValue);
