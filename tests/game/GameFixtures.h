@@ -114,8 +114,8 @@ inline PieceSpec squarePiece(uint32_t id = 7)
 
 // A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, pieces
 // entering at the top visible row and falling a row every 32 ms, a lock delay of 64 ms, and
-// the piece events raising the client's script events.
-inline std::vector<uint8_t> smallRuleFile()
+// the piece events raising the client's script events. Hold may be switched off.
+inline std::vector<uint8_t> smallRuleFile(bool holdEnabled = true)
 {
     PiecePlay play(8, 12);
     play.addPiece(tPiece());
@@ -132,6 +132,7 @@ inline std::vector<uint8_t> smallRuleFile()
     rules.mLock.mDelay.compileText("64/1000");
     rules.mLock.mResetMode = qeLockPhase::cAlwaysReset;
     rules.mLock.mExtendedCount.compileText("0");
+    rules.mControls.mEnableHold.compileText(holdEnabled ? "1" : "0");
     rules.mControls.mMoveDelay = 6;
     rules.mControls.mMoveRepeat = 2;
     rules.mControls.mRotateDelay = 100;

@@ -483,6 +483,23 @@ TEST(KorPloGame, TheHoldKeyHookComesWithEveryPress)
     EXPECT_EQ(game.without({"onStep", "onPieceStep"}), (Lines{"onHoldKey 0"}));
 }
 
+TEST(KorPloGame, TheHoldKeyHookComesAlsoWhenTheRulesAllowNoHold)
+{
+    GameResources resources;
+    resources.addRuleFile(1003, "QPF_m.gvr", smallRuleFile(false));
+    PieceCyclePhase cycle;
+    auto game = std::make_unique<RecordingGame>(0, resources.resource(1003), 20, 21);
+    game->match()->setPhaseObject(qePlayfield::cPhasePattern, &cycle);
+    ASSERT_TRUE(game->startGame(5, 0, 0, false));
+    game->step(cFrame);
+    game->hooks.clear();
+    game->keyDown(cHold);
+    for (int k = 0; k < 5; ++k)
+        game->step(cFrame);
+    EXPECT_EQ(game->without({"onStep", "onPieceStep"}), (Lines{"onHoldKey 1"}));
+    EXPECT_EQ(game->holdPieceShape(), nullptr);
+}
+
 TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
 {
     ModeGame small;
