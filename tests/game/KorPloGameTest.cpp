@@ -62,13 +62,13 @@ void pressKeys(KorPloGame& game, int frame)
 }
 
 // Plays frames until the game is over; with keys, from the script above. Answers the frames.
-int playToTheEnd(KorPloGame& game, bool keys)
+int playToTheEnd(KorPloGame& game, bool keys, float frameSeconds = cFrame)
 {
     int frame = 0;
     for (; frame < cFrameLimit && !game.over(); ++frame) {
         if (keys)
             pressKeys(game, frame);
-        game.step(cFrame);
+        game.step(frameSeconds);
     }
     return frame;
 }
@@ -200,10 +200,10 @@ TEST(KorPloGame, EveryModeReplaysAndLoadsTheSameGame)
         playToTheEnd(*loaded.game, false);
         EXPECT_EQ(resultOf(*loaded.game), result);
 
-        // A loaded game can be replayed as well.
+        // A loaded game can be replayed as well, at any speed: frames of 0.1 s make six steps.
         loaded.game->hooks.clear();
         ASSERT_TRUE(loaded.game->replayLast(4));
-        playToTheEnd(*loaded.game, false);
+        playToTheEnd(*loaded.game, false, 0.1f);
         EXPECT_EQ(resultOf(*loaded.game), result);
 
         ModeGame otherMode(cModes[(setup.mode + 1) % 4]);
