@@ -1,6 +1,7 @@
 // qeScript: rule scripts, compiled from line-based texts and run on a script context.
 #include "rules/qeScript.h"
 
+#include "engine/core/IxoDebug.h"
 #include "rules/KorPloInputStream.h"
 #include "rules/QpfWriter.h"
 #include "rules/qeNameHash.h"
@@ -383,9 +384,55 @@ size_t skipElse(const std::vector<qeScriptInstruction>& code, size_t at)
 
 } // namespace
 
+namespace {
+
+// Runs nested inside the current one (events firing events, pattern scripts running patterns,
+// garbage pushed by a top-out script that pushes garbage). Rule files nest a few levels; a run
+// beyond the depth cap does nothing, so a script that fires itself cannot exhaust the stack.
+// A script that fires itself twice would still make 2^32 runs within the cap, so the runs
+// nested under one outermost run are counted too, and those past the budget do nothing.
+thread_local int tRunDepth = 0;
+thread_local int tNestedRuns = 0;
+
+class RunDepth {
+public:
+    RunDepth()
+    {
+        if (++tRunDepth == 1)
+            tNestedRuns = 0;
+        else
+            ++tNestedRuns;
+    }
+    ~RunDepth() { --tRunDepth; }
+    RunDepth(const RunDepth&) = delete;
+    RunDepth& operator=(const RunDepth&) = delete;
+    // Logs the first refusal of each kind under one outermost run.
+    bool refused() const
+    {
+        if (tRunDepth > qeScript::kMaxRunDepth) {
+            IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n",
+                           qeScript::kMaxRunDepth);
+            return true;
+        }
+        if (tNestedRuns > qeScript::kMaxNestedRuns) {
+            if (tNestedRuns == qeScript::kMaxNestedRuns + 1)
+                IxoDebug_print(
+                    "qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
+                    qeScript::kMaxNestedRuns);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void qeScript::run(const qeScriptContext& context) const
 {
     if (mCode.empty())
+        return;
+    RunDepth depth;
+    if (depth.refused())
         return;
     qeScriptRun run(context);
     size_t at = 0;
