@@ -5,7 +5,9 @@
 #include "engine/core/IxoTextCodec.h"
 #include "game/KorPloReplay.h"
 #include "rules/KorPloInputFlags.h"
+#include "rules/qeAnimation.h"
 #include "rules/qeInputRecord.h"
+#include "rules/qePattern.h"
 #include "rules/qeReplayData.h"
 #include "tests/support/PloDebugCapture.h"
 
@@ -162,6 +164,103 @@ TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
     ASSERT_TRUE(runnerData.parse(game.replayData(), KorPloReplay::cDataBytes));
     EXPECT_EQ(runnerData.seed, 0x1234);
     EXPECT_EQ(runnerData.stream, std::vector<uint8_t>(game.replayData() + 20, game.replayData() + 20 + n));
+}
+
+// The whole loop of the rules with the session: a field 4 wide where every flat bar fills a row.
+// The "rows" pattern kills a full row, counts it in d[20] and d[22] and asks for the next level;
+// the cycle's end scores the rows and reports the gain (a gain is measured against the score of
+// the step before, so the rules score in the step that ends the cycle), and the third row wins.
+std::vector<uint8_t> lineClearRuleFile()
+{
+    PiecePlay play(4, 6);
+    play.addPiece(gamePiece(6, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}));
+    qeRuleSet& rules = play.source();
+    rules.mGeneration.mDelay.compileText("0");
+    rules.mGeneration.mStartX.compileText("1");
+    rules.mGeneration.mStartY.compileText("0");
+    rules.mFalling.mFallSpeed.compileText("32/1000");
+    rules.mFalling.mSoftSpeed.compileText("16/1000");
+    rules.mFalling.mHardSpeed.compileText("0");
+    rules.mFalling.mTolerance.compileText("0");
+    rules.mLock.mDelay.compileText("32/1000");
+    rules.mLock.mExtendedCount.compileText("0");
+    rules.mControls.mMoveDelay = 100;
+    rules.mControls.mMoveRepeat = 100;
+    qePieceEvents& events = rules.mPieceEvents;
+    events.mScripts[qePieceEvents::cGenerated].compileText("!evt:pce:ply\r!evt:nxt");
+    events.mScripts[qePieceEvents::cMoveBad].compileText("!evt:pce:mvf");
+    events.mScripts[qePieceEvents::cTouchdown].compileText("!evt:pce:lck:str");
+    events.mScripts[qePieceEvents::cLock].compileText("!evt:pce:lck:end");
+
+    auto* rows = new qePatternRecursive;
+    rows->setName("rows");
+    rows->setId(1);
+    rows->mEnabled = true;
+    rows->mMinoMask = 1;
+    rows->mDirectionCode = 0;
+    rows->mMinCount.compileText("4");
+    rows->mBegin.compileText(
+        "!evt:spc:lin:1\rsetpf.d20topf.d20+1\rsetpf.d21topf.d21+1\rsetpf.d22topf.d22+1\rnextlevel");
+    rows->mPerMino.compileText("killmino");
+    rules.mPatterns.append(rows);
+    auto* clear = new qeAnimation;
+    clear->setId(7);
+    clear->mFrameCount = 3;
+    rules.mAnimations.append(clear);
+    rules.mAnimate.mAnimationId = 7;
+    rules.mEliminate.mFallSpeed.compileText("0.1");
+    rules.mEliminate.mBegin.compileText("!evt:elm:str");
+    rules.mComplete.mBegin.compileText(
+        "score pf.d22*100\rsetpf.d22to0\r!evt:cmp:end\rif pf.d20>2\r!evt:win\rwin\rend");
+    play.mFieldPhases = true;
+    return play.ruleFile();
+}
+
+TEST(KorPloGame, AGameOfTheWholeLoopReportsClearsGainsLevelsAndTheWin)
+{
+    GameResources resources;
+    resources.addRuleFile(1001, "QPF_s.gvr", lineClearRuleFile());
+    auto session = std::make_unique<RecordingGame>(2, resources.resource(1001), 20, 20);
+    RecordingGame& game = *session;
+    ASSERT_TRUE(game.usable());
+    ASSERT_TRUE(game.startGame(77, 0, 0, false));
+    int frame = 0;
+    for (; frame < cFrameLimit && !game.over(); ++frame) {
+        if (frame % 20 == 3)
+            game.keyDown(frame % 40 == 3 ? cLeft : cRight);
+        if (frame % 20 == 5)
+            game.keyUp(cLeft | cRight);
+        game.step(cFrame);
+    }
+    ASSERT_TRUE(game.over());
+    EXPECT_TRUE(game.won());
+
+    const Lines events = game.without({"onStep", "onPieceStep", "onMoveFeedback"});
+    const Lines cycle = {"onPieceEnterPlay",       "onNextPiece",        "onLockStart", "onLockEnd 0",
+                         "onLinesCleared 1 0 0 0", "onScoreChanged 100", "onLevelUp"};
+    Lines expected = {"onMatchStart"};
+    for (int k = 0; k < 3; ++k)
+        expected.insert(expected.end(), cycle.begin(), cycle.end());
+    expected.back() = "onGameOver"; // the win ends the match before the third level begins
+    EXPECT_EQ(events, expected);
+    EXPECT_GE(count(game.hooks, "onMoveFeedback 1 0"), 2u);
+
+    EXPECT_EQ(game.mScore, 300);
+    EXPECT_EQ(game.mLastGain, 100);
+    EXPECT_EQ(game.mLines, 3);
+    EXPECT_EQ(game.mRateLines, 3);
+    EXPECT_EQ(game.mLevel, 3);
+    EXPECT_EQ(game.mPieces, 3);
+    EXPECT_EQ(game.topClearedRow(), 0);
+    EXPECT_GT(game.mLinesPerMinute, 0);
+    EXPECT_GT(game.replayWord(KorPloReplay::cWordStreamLength), qeInputRecord::cHeaderBytes);
+
+    const Result played = resultOf(game);
+    game.hooks.clear();
+    ASSERT_TRUE(game.replayLast(0));
+    playToTheEnd(game, false);
+    EXPECT_TRUE(game.won());
+    EXPECT_EQ(resultOf(game), played);
 }
 
 // In every mode a game replays to the same hooks and result from its recording, and from a
