@@ -112,9 +112,41 @@ inline PieceSpec squarePiece(uint32_t id = 7)
     return gamePiece(id, {{3, 3}, {4, 3}, {3, 4}, {4, 4}});
 }
 
-// A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, pieces
-// entering at the top visible row and falling a row every 32 ms, a lock delay of 64 ms, and
-// the piece events raising the client's script events. Hold may be switched off.
+// The piece phases of the test rule files: pieces enter at once at the top visible row and
+// fall a row every 32 ms; a hard drop lands at once; rotations do not repeat.
+inline void setPiecePhases(qeRuleSet& rules, const char* startX, const char* lockDelay, int moveDelay,
+                           int moveRepeat)
+{
+    rules.mGeneration.mDelay.compileText("0");
+    rules.mGeneration.mStartX.compileText(startX);
+    rules.mGeneration.mStartY.compileText("0");
+    rules.mFalling.mFallSpeed.compileText("32/1000");
+    rules.mFalling.mSoftSpeed.compileText("16/1000");
+    rules.mFalling.mHardSpeed.compileText("0");
+    rules.mFalling.mTolerance.compileText("0");
+    rules.mLock.mDelay.compileText(lockDelay);
+    rules.mLock.mResetMode = qeLockPhase::cAlwaysReset;
+    rules.mLock.mExtendedCount.compileText("0");
+    rules.mControls.mMoveDelay = moveDelay;
+    rules.mControls.mMoveRepeat = moveRepeat;
+    rules.mControls.mRotateDelay = 100;
+    rules.mControls.mRotateRepeat = 100;
+}
+
+// The piece events raise the client's script events.
+inline void raiseClientEvents(qePieceEvents& events)
+{
+    events.mScripts[qePieceEvents::cGenerated].compileText("!evt:pce:ply\r!evt:nxt");
+    events.mScripts[qePieceEvents::cMoveBad].compileText("!evt:pce:mvf");
+    events.mScripts[qePieceEvents::cRotateBad].compileText("!evt:pce:rtf");
+    events.mScripts[qePieceEvents::cHardDrop].compileText("!evt:pce:hrd:str");
+    events.mScripts[qePieceEvents::cTouchdown].compileText("!evt:pce:lck:str");
+    events.mScripts[qePieceEvents::cLock].compileText("!evt:pce:lck:end");
+}
+
+// A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, a lock
+// delay of 64 ms, moves repeating after 6 ticks every 2, the client's script events. Hold may
+// be switched off.
 inline std::vector<uint8_t> smallRuleFile(bool holdEnabled = true)
 {
     PiecePlay play(8, 12);
@@ -122,28 +154,9 @@ inline std::vector<uint8_t> smallRuleFile(bool holdEnabled = true)
     play.addPiece(longPiece());
     play.addPiece(squarePiece());
     qeRuleSet& rules = play.source();
-    rules.mGeneration.mDelay.compileText("0");
-    rules.mGeneration.mStartX.compileText("3");
-    rules.mGeneration.mStartY.compileText("0");
-    rules.mFalling.mFallSpeed.compileText("32/1000");
-    rules.mFalling.mSoftSpeed.compileText("16/1000");
-    rules.mFalling.mHardSpeed.compileText("0");
-    rules.mFalling.mTolerance.compileText("0");
-    rules.mLock.mDelay.compileText("64/1000");
-    rules.mLock.mResetMode = qeLockPhase::cAlwaysReset;
-    rules.mLock.mExtendedCount.compileText("0");
+    setPiecePhases(rules, "3", "64/1000", 6, 2);
     rules.mControls.mEnableHold.compileText(holdEnabled ? "1" : "0");
-    rules.mControls.mMoveDelay = 6;
-    rules.mControls.mMoveRepeat = 2;
-    rules.mControls.mRotateDelay = 100;
-    rules.mControls.mRotateRepeat = 100;
-    qePieceEvents& events = rules.mPieceEvents;
-    events.mScripts[qePieceEvents::cGenerated].compileText("!evt:pce:ply\r!evt:nxt");
-    events.mScripts[qePieceEvents::cMoveBad].compileText("!evt:pce:mvf");
-    events.mScripts[qePieceEvents::cRotateBad].compileText("!evt:pce:rtf");
-    events.mScripts[qePieceEvents::cHardDrop].compileText("!evt:pce:hrd:str");
-    events.mScripts[qePieceEvents::cTouchdown].compileText("!evt:pce:lck:str");
-    events.mScripts[qePieceEvents::cLock].compileText("!evt:pce:lck:end");
+    raiseClientEvents(rules.mPieceEvents);
     return play.ruleFile();
 }
 

@@ -175,22 +175,8 @@ std::vector<uint8_t> lineClearRuleFile()
     PiecePlay play(4, 6);
     play.addPiece(gamePiece(6, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}));
     qeRuleSet& rules = play.source();
-    rules.mGeneration.mDelay.compileText("0");
-    rules.mGeneration.mStartX.compileText("1");
-    rules.mGeneration.mStartY.compileText("0");
-    rules.mFalling.mFallSpeed.compileText("32/1000");
-    rules.mFalling.mSoftSpeed.compileText("16/1000");
-    rules.mFalling.mHardSpeed.compileText("0");
-    rules.mFalling.mTolerance.compileText("0");
-    rules.mLock.mDelay.compileText("32/1000");
-    rules.mLock.mExtendedCount.compileText("0");
-    rules.mControls.mMoveDelay = 100;
-    rules.mControls.mMoveRepeat = 100;
-    qePieceEvents& events = rules.mPieceEvents;
-    events.mScripts[qePieceEvents::cGenerated].compileText("!evt:pce:ply\r!evt:nxt");
-    events.mScripts[qePieceEvents::cMoveBad].compileText("!evt:pce:mvf");
-    events.mScripts[qePieceEvents::cTouchdown].compileText("!evt:pce:lck:str");
-    events.mScripts[qePieceEvents::cLock].compileText("!evt:pce:lck:end");
+    setPiecePhases(rules, "1", "32/1000", 100, 100);
+    raiseClientEvents(rules.mPieceEvents);
 
     auto* rows = new qePatternRecursive;
     rows->setName("rows");
