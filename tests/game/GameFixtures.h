@@ -145,8 +145,8 @@ inline void raiseClientEvents(qePieceEvents& events)
 }
 
 // A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, a lock
-// delay of 64 ms, moves repeating after 6 ticks every 2, the client's script events. Hold may
-// be switched off.
+// delay of 64 ms, moves repeating after 6 ticks every 2, the client's script events, and field
+// phases that find nothing to clear. Hold may be switched off.
 inline std::vector<uint8_t> smallRuleFile(bool holdEnabled = true)
 {
     PiecePlay play(8, 12);
@@ -157,14 +157,10 @@ inline std::vector<uint8_t> smallRuleFile(bool holdEnabled = true)
     setPiecePhases(rules, "3", "64/1000", 6, 2);
     rules.mControls.mEnableHold.compileText(holdEnabled ? "1" : "0");
     raiseClientEvents(rules.mPieceEvents);
+    rules.mComplete.mBegin.compileText("!evt:cmp:end");
+    play.mFieldPhases = true;
     return play.ruleFile();
 }
-
-// Stands in for the field phases: the end of a piece cycle, straight back to generation.
-class PieceCyclePhase : public NextPiecePhase {
-public:
-    PieceCyclePhase() { mBegin.compileText("!evt:cmp:end"); }
-};
 
 // The resources of a session: a fake platform holding the rule files and a factory that knows
 // them by id, as the game's factory does.
@@ -216,8 +212,7 @@ inline const ModeSetup cModes[] = {
 };
 
 // The rule file a mode's session reads. Until the modes' own rule files are built, every mode
-// plays the small rule file with the field phases stood in for; pointing the tests at the built
-// files means reading them here and installing no stand-in below.
+// plays the small rule file; pointing the tests at the built files means reading them here.
 inline std::vector<uint8_t> ruleFileOf(const ModeSetup&)
 {
     return smallRuleFile();
@@ -231,11 +226,8 @@ public:
         resources.addRuleFile(setup.ruleId, setup.ruleFile, ruleFileOf(setup));
         game = std::make_unique<RecordingGame>(setup.mode, resources.resource(setup.ruleId), setup.linesIndex,
                                                setup.rateIndex);
-        if (game->match() != nullptr)
-            game->match()->setPhaseObject(qePlayfield::cPhasePattern, &cycle);
     }
 
     GameResources resources;
-    PieceCyclePhase cycle;
     std::unique_ptr<RecordingGame> game;
 };

@@ -132,6 +132,7 @@ TEST_F(Adapter, EveryMatchStartClearsTheHardDrop)
     EXPECT_TRUE(adapter().hardDropped());
     ASSERT_TRUE(game().startGame(2, 0, 0, false));
     EXPECT_FALSE(adapter().hardDropped());
+    EXPECT_EQ(adapter().locksSinceEntry(), 1);
     game().hooks.clear();
     events({"evt:pce:ply", "evt:pce:lck:end"});
     EXPECT_EQ(game().hooks, (Lines{"onPieceEnterPlay", "onLockEnd 0"}));

@@ -75,6 +75,13 @@ int playToTheEnd(KorPloGame& game, bool keys, float frameSeconds = cFrame)
     return frame;
 }
 
+// The field phases pass once before the first piece comes.
+void stepUntilAPieceIsInPlay(KorPloGame& game)
+{
+    for (int k = 0; k < 10 && game.player().activePiece() == nullptr; ++k)
+        game.step(cFrame);
+}
+
 // What a game leaves: its hooks (a replay presses no keys, so the hold-key hook is left out),
 // results and field.
 struct Result {
@@ -546,7 +553,7 @@ TEST(KorPloGame, TheHoldKeyHookComesWithEveryPress)
     ModeGame small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
-    game.step(cFrame);
+    stepUntilAPieceIsInPlay(game);
     ASSERT_NE(game.player().activePiece(), nullptr);
     game.hooks.clear();
 
@@ -572,11 +579,10 @@ TEST(KorPloGame, TheHoldKeyHookComesAlsoWhenTheRulesAllowNoHold)
 {
     GameResources resources;
     resources.addRuleFile(1003, "QPF_m.gvr", smallRuleFile(false));
-    PieceCyclePhase cycle;
     auto game = std::make_unique<RecordingGame>(0, resources.resource(1003), 20, 21);
-    game->match()->setPhaseObject(qePlayfield::cPhasePattern, &cycle);
     ASSERT_TRUE(game->startGame(5, 0, 0, false));
-    game->step(cFrame);
+    stepUntilAPieceIsInPlay(*game);
+    ASSERT_NE(game->player().activePiece(), nullptr);
     game->hooks.clear();
     game->keyDown(cHold);
     for (int k = 0; k < 5; ++k)
