@@ -393,35 +393,34 @@ namespace {
 // nested under one outermost run are counted too, and those past the budget do nothing.
 thread_local int tRunDepth = 0;
 thread_local int tNestedRuns = 0;
+thread_local bool tDepthReported = false;
 
 class RunDepth {
 public:
     RunDepth()
     {
-        if (++tRunDepth == 1)
+        if (++tRunDepth == 1) {
             tNestedRuns = 0;
-        else
+            tDepthReported = false;
+        } else {
             ++tNestedRuns;
+        }
     }
     ~RunDepth() { --tRunDepth; }
     RunDepth(const RunDepth&) = delete;
     RunDepth& operator=(const RunDepth&) = delete;
-    // Logs the first refusal of each kind under one outermost run.
+    // Each kind of refusal is logged once under one outermost run.
     bool refused() const
     {
-        if (tRunDepth > qeScript::kMaxRunDepth) {
-            IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n",
+        if (tNestedRuns == qeScript::kMaxNestedRuns + 1)
+            IxoDebug_print("qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
+                           qeScript::kMaxNestedRuns);
+        if (tRunDepth > qeScript::kMaxRunDepth && !tDepthReported) {
+            IxoDebug_print("qeScript::run: more than %d nested runs; the deeper ones are skipped\n",
                            qeScript::kMaxRunDepth);
-            return true;
+            tDepthReported = true;
         }
-        if (tNestedRuns > qeScript::kMaxNestedRuns) {
-            if (tNestedRuns == qeScript::kMaxNestedRuns + 1)
-                IxoDebug_print(
-                    "qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
-                    qeScript::kMaxNestedRuns);
-            return true;
-        }
-        return false;
+        return tRunDepth > qeScript::kMaxRunDepth || tNestedRuns > qeScript::kMaxNestedRuns;
     }
 };
 

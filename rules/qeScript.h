@@ -76,7 +76,7 @@ public:
     // Nested runs beyond this depth do nothing (and are logged).
     static constexpr int kMaxRunDepth = 32;
     // Runs nested under one outermost run beyond this count do nothing (and are logged once).
-    static constexpr int kMaxNestedRuns = 100000;
+    static constexpr int kMaxNestedRuns = 10000;
 
     qeScript() = default;
 

@@ -521,6 +521,24 @@ TEST(qeScriptOperations, SendsCountTheirValuesAndEventLinesCarryTheirText)
               (Rows{"send v 0", "send v 1 1.500", "send v 2 1.000 2.000", "onScriptEvent hello  world"}));
 }
 
+// The listener gets two floats whatever the count; those past it are 0.
+TEST(qeScriptOperations, SendValuesPastTheCountAreZero)
+{
+    struct Values : KorPloEngineListener {
+        void onScriptSend(uint32_t, int count, const float* values) override
+        {
+            mSeen.push_back({float(count), values[0], values[1]});
+        }
+        std::vector<std::vector<float>> mSeen;
+    };
+    OpsRules f;
+    f.start();
+    Values listener;
+    f.match->startMatch(&f.player, &listener, 1, false, 0);
+    f.run("send\"v\"\rsend\"v\",3\rsend\"v\",3,4");
+    EXPECT_EQ(listener.mSeen, (std::vector<std::vector<float>>{{0, 0, 0}, {1, 3, 0}, {2, 3, 4}}));
+}
+
 TEST(qeScriptOperations, AnEventSeesTheCallersLocalValuesAndCannotChangeThem)
 {
     OpsRules f;
