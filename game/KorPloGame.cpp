@@ -87,10 +87,10 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
         return false;
     clearInput();
     mPlayer->reset(this, guardValue);
-    // The match starts before anything is attached: its start is neither recorded nor replayed.
-    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & 0xFFFF), false, startLevel);
+    // The match starts with nothing attached: its start is neither recorded nor replayed.
     mMatch->setPlayback(nullptr);
     mMatch->setRecorder(nullptr);
+    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & 0xFFFF), false, startLevel);
     if (replay) {
         mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(*mRecord));
         mMatch->setPlayback(mPlayback.get());
