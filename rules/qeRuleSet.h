@@ -4,11 +4,16 @@
 #include "rules/qeAnimation.h"
 #include "rules/qeControlsData.h"
 #include "rules/qeCustomEvent.h"
+#include "rules/qeFallingPhase.h"
+#include "rules/qeFieldPhases.h"
 #include "rules/qeGameData.h"
+#include "rules/qeGenerationPhase.h"
 #include "rules/qeLayout.h"
 #include "rules/qeLevel.h"
+#include "rules/qeLockPhase.h"
 #include "rules/qeMino.h"
 #include "rules/qeObject.h"
+#include "rules/qePieceEvents.h"
 #include "rules/qePlayfieldData.h"
 #include "rules/qePlomirino.h"
 #include "rules/qeSFX.h"
@@ -21,10 +26,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
 class KorPloInputStream;
+class qePlayfield;
 
 // How a record loader uses the container reader
 // ---------------------------------------------
@@ -90,6 +97,10 @@ public:
     // refuses broken rules.
     const std::string& lastReport() const { return mLastReport; }
 
+    // A new match for these rules: the field's size and the queue length from the rule data.
+    // The session makes one and restarts it for every game and replay.
+    std::unique_ptr<qePlayfield> createPlayfield();
+
     // The list framing (see the comment above). `extension` (may be empty) runs after the header,
     // `object` for every letter other than 'x', `finish` (may be empty) at the 'x'.
     bool loadListChunk(KorPloInputStream& in, const char* chunkName,
@@ -128,20 +139,35 @@ public:
     // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
     // and the piece events join them with their own classes.
 
-    qeMinoList mMinos;              // "mino"
-    qeObjectList mPieces;           // "plom": qePlomirino definitions
-    qeObjectList mSequences;        // "seqs": qeSequence
-    qeSFXList mSounds;              // "snds"
-    qeSongList mSongs;              // "song"
-    qeObjectList mShapes;           // "shap": qeShape
-    qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
-    qeLevelList mLevels;            // "lvls"
-    qeObjectList mAnimations;       // "anim": qeAnimation
+    qeMinoList mMinos;            // "mino"
+    qeObjectList mPieces;         // "plom": qePlomirino definitions
+    qeObjectList mSequences;      // "seqs": qeSequence
+    qeSFXList mSounds;            // "snds"
+    qeSongList mSongs;            // "song"
+    qeObjectList mShapes;         // "shap": qeShape
+    qeObjectList mTrash;          // "trsh": qeTrash garbage blocks
+    qeLevelList mLevels;          // "lvls"
+    qeObjectList mAnimations;     // "anim": qeAnimation
+    qeGenerationPhase mGeneration; // "pgen", phase 1
+    qeFallingPhase mFalling;      // "pfal", phase 2
+    qeLockPhase mLock;            // "plok", phase 3
+    qeSolidifyPhase mSolidify;    // "psol", phase 8
+    qePatternPhase mPattern;      // "ppat", phase 4
+    qeIteratePhase mIterate;      // "ptr8", phase 5
+    qeAnimatePhase mAnimate;      // "panm", phase 6
+    qeEliminatePhase mEliminate;  // "pelm", phase 7
+    qeGravityPhase mGravity;      // "pgvt", phase 9
+    qeCompletePhase mComplete;    // "pcmp", phase 10
     qePlayfieldData mPlayfieldData; // "fldd"
-    qeControlsData mControls;       // "ctrl"
-    qeGameData mGameData;           // "data"
-    qeCustomEventList mEvents;      // "evnt"
-    qeObjectList mLayouts;          // "plyt": qeLayout
+    qePieceEvents mPieceEvents;   // "pcev"
+    qeControlsData mControls;     // "ctrl"
+    qeGameData mGameData;         // "data"
+    qeCustomEventList mEvents;    // "evnt"
+    qeObjectList mLayouts;        // "plyt": qeLayout
+
+    // The phase object of a phase number 1..10; null for any other number.
+    qePhase* phase(int id);
+    const qePhase* phase(int id) const { return const_cast<qeRuleSet*>(this)->phase(id); }
 
     const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
     const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }

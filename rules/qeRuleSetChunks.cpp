@@ -74,8 +74,47 @@ bool qeRuleSet::loadChunk(uint32_t tag, KorPloInputStream& in, void* context, bo
         return mControls.load(*this, in);
     case qeTag("data"):
         return mGameData.load(*this, in, context);
+    case qeTag("pcev"):
+        return mPieceEvents.load(*this, in);
+    case qeTag("pgen"):
+        return mGeneration.load(*this, in);
+    case qeTag("pfal"):
+        return mFalling.load(*this, in);
+    case qeTag("plok"):
+        return mLock.load(*this, in);
+    case qeTag("ppat"):
+        return mPattern.load(*this, in);
+    case qeTag("ptr8"):
+        return mIterate.load(*this, in);
+    case qeTag("panm"):
+        return mAnimate.load(*this, in);
+    case qeTag("pelm"):
+        return mEliminate.load(*this, in);
+    case qeTag("psol"):
+        return mSolidify.load(*this, in);
+    case qeTag("pgvt"):
+        return mGravity.load(*this, in);
+    case qeTag("pcmp"):
+        return mComplete.load(*this, in);
     default:
         known = false;
         return false;
+    }
+}
+
+qePhase* qeRuleSet::phase(int id)
+{
+    switch (id) {
+    case 1: return &mGeneration;
+    case 2: return &mFalling;
+    case 3: return &mLock;
+    case 4: return &mPattern;
+    case 5: return &mIterate;
+    case 6: return &mAnimate;
+    case 7: return &mEliminate;
+    case 8: return &mSolidify;
+    case 9: return &mGravity;
+    case 10: return &mComplete;
+    default: return nullptr;
     }
 }

@@ -1,0 +1,26 @@
+// qeCell: one cell of the playfield grid.
+#include "rules/qeCell.h"
+
+void qeCell::reset() {
+    mMino = nullptr;
+    mValue = 0;
+    mAnimation = nullptr;
+    mJoinMask = cResetMask;
+    mStickMask = cResetMask;
+    mFlags &= cKeptByReset;
+}
+
+void qeCell::set(const qeMino* mino, int32_t value) {
+    reset();
+    mMino = mino;
+    mValue = value;
+}
+
+void qeCell::copyFrom(const qeCell& other) {
+    mMino = other.mMino;
+    mValue = other.mValue;
+    mAnimation = other.mAnimation;
+    mJoinMask = other.mJoinMask;
+    mStickMask = other.mStickMask;
+    mFlags = static_cast<uint8_t>((other.mFlags & ~cAnimating) | (other.mAnimation ? cAnimating : 0));
+}

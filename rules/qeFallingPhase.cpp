@@ -1,0 +1,95 @@
+// qeFallingPhase: input handling of a falling piece, and its fall for the slice.
+#include "rules/qeFallingPhase.h"
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qePiece.h"
+#include "rules/qePiecePhaseSteps.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScriptContext.h"
+#include "rules/qeTruncate.h"
+
+#include <algorithm>
+
+bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    // The file order differs from the order of the fields.
+    if (!mFallSpeed.load(in))
+        return rules.expressionFailed(chunkName(), "fall-speed");
+    if (!mSoftSpeed.load(in))
+        return rules.expressionFailed(chunkName(), "soft-speed");
+    if (!mTolerance.load(in))
+        return rules.expressionFailed(chunkName(), "tolerance");
+    if (!mHardSpeed.load(in))
+        return rules.expressionFailed(chunkName(), "hard-speed");
+    return true;
+}
+
+void qeFallingPhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    mFallSpeed.emit(out);
+    mSoftSpeed.emit(out);
+    mTolerance.emit(out);
+    mHardSpeed.emit(out);
+}
+
+void qeFallingPhase::enter(qeScriptContext* context) {
+    qePhase::enter(context);
+    if (qePlayer* player = context ? context->player : nullptr) {
+        player->mDropMode = qePiece::cGravity;
+        player->mFallSpeedMs = qeTruncate(mFallSpeed.evaluate(context, 1000));
+    }
+}
+
+int qeFallingPhase::tick(qeScriptContext* context, int ms) {
+    qePlayfield* match = context ? context->playfield : nullptr;
+    qePlayer* player = context ? context->player : nullptr;
+    if (!match || !player)
+        return ms;
+    player->tickRepeat();
+    qePiece* piece = player->activePiece();
+    if (!piece) {
+        // Nothing to move (a script took the piece away): the piece cycle goes on without it.
+        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
+        return 0;
+    }
+
+    if (player->mFallSpeedMs == 0) {
+        player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
+    } else if (player->mDropMode != qePiece::cHardDrop) {
+        if (player->wantsHold(context)) {
+            match->hold();
+            match->mRedraw |= qePlayfield::cRedrawPiece;
+            return 0;
+        }
+        qePiecePhaseSteps::handleMoves(*match, *player, *piece, &mTolerance, context);
+        player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
+        if (player->wantsHardDrop(context)) {
+            if (!player->mHardDropLatch) {
+                player->mDropMode = qePiece::cHardDrop;
+                player->mHardDropLatch = true;
+            }
+        } else {
+            player->mHardDropLatch = false;
+        }
+    }
+
+    int msPerRow = player->mFallSpeedMs;
+    if (player->mDropMode == qePiece::cSoftDrop)
+        msPerRow = qeTruncate(mSoftSpeed.evaluate(context, 1000));
+    else if (player->mDropMode == qePiece::cHardDrop)
+        msPerRow = qeTruncate(mHardSpeed.evaluate(context, 1000));
+    int used = ms;
+    if (!piece->drop(msPerRow, context, used, player->mDropMode))
+        return ms;
+    if (player->mDropMode == qePiece::cHardDrop) {
+        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
+    } else {
+        match->mFieldChanged = false;
+        match->setPhase(qePlayfield::cPhaseLock);
+    }
+    return std::clamp(used, 0, ms);
+}

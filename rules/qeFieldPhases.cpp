@@ -1,0 +1,123 @@
+// qeFieldPhases: chunk loaders and writers of the field phases.
+#include "rules/qeFieldPhases.h"
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qeRuleSet.h"
+
+namespace {
+
+// A mask is 32 flag bytes, byte n setting bit n.
+constexpr int cMaskBits = 32;
+
+uint32_t readMask(KorPloInputStream& in) {
+    uint32_t mask = 0;
+    for (int n = 0; n < cMaskBits; ++n)
+        if (in.readBool())
+            mask |= 1u << n;
+    return mask;
+}
+
+} // namespace
+
+bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    for (int k = 0; k < cIterators; ++k) {
+        mAllMinos[k] = in.readBool();
+        mMinoMask[k] = readMask(in);
+        if (!mMinoIterate[k].load(in))
+            return rules.scriptFailed(chunkName(), "minoiterate");
+        mHasRunExpression[k] = in.readBool();
+        if (mHasRunExpression[k] && !mRunExpression[k].load(in))
+            return rules.expressionFailed(chunkName(), "run-exp");
+    }
+    return true;
+}
+
+void qeIteratePhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    for (int k = 0; k < cIterators; ++k) {
+        out.u8(mAllMinos[k] ? 1 : 0);
+        out.mask32(mMinoMask[k]);
+        mMinoIterate[k].emit(out);
+        out.u8(mHasRunExpression[k] ? 1 : 0);
+        if (mHasRunExpression[k])
+            mRunExpression[k].emit(out);
+    }
+}
+
+bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    mAnimationId = in.readU32();
+    return true;
+}
+
+void qeAnimatePhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    out.u32(mAnimationId);
+}
+
+bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    if (!mCollapseScript.load(in))
+        return rules.scriptFailed(chunkName(), "collapse-script");
+    if (!mFallSpeed.load(in))
+        return rules.expressionFailed(chunkName(), "fall-speed");
+    if (!mFallScript.load(in))
+        return rules.scriptFailed(chunkName(), "fall-script");
+    mNoCollapse = in.readBool();
+    if (!mLandScript.load(in))
+        return rules.scriptFailed(chunkName(), "land-script");
+    return true;
+}
+
+void qeEliminatePhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    mCollapseScript.emit(out);
+    mFallSpeed.emit(out);
+    mFallScript.emit(out);
+    out.u8(mNoCollapse ? 1 : 0);
+    mLandScript.emit(out);
+}
+
+bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    if (mVersion < cPerCellVersion)
+        return true;
+    mAllMinos = in.readBool();
+    mMinoMask = readMask(in);
+    if (!mMinoIterate.load(in))
+        return rules.scriptFailed(chunkName(), "minoiterate");
+    return true;
+}
+
+void qeSolidifyPhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    if (mVersion < cPerCellVersion)
+        return;
+    out.u8(mAllMinos ? 1 : 0);
+    out.mask32(mMinoMask);
+    mMinoIterate.emit(out);
+}
+
+bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    mEnabled = in.readBool();
+    if (!mFallSpeed.load(in))
+        return rules.expressionFailed(chunkName(), "fall-speed");
+    if (!mLandScript.load(in))
+        return rules.scriptFailed(chunkName(), "land-script");
+    return true;
+}
+
+void qeGravityPhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    out.u8(mEnabled ? 1 : 0);
+    mFallSpeed.emit(out);
+    mLandScript.emit(out);
+}

@@ -1,0 +1,118 @@
+// qeGenerationPhase: initial rotation, the delay, the spawn and its placement.
+#include "rules/qeGenerationPhase.h"
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qePieceEvents.h"
+#include "rules/qePiece.h"
+#include "rules/qePieceQueue.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScriptContext.h"
+#include "rules/qeTruncate.h"
+
+#include <algorithm>
+
+namespace {
+
+// A piece pushed this many times past the field width still sticking out can never fit.
+constexpr int cPushMargin = 7;
+
+} // namespace
+
+bool qeGenerationPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    if (!mDelay.load(in))
+        return rules.expressionFailed(chunkName(), "delay");
+    if (!mStartX.load(in))
+        return rules.expressionFailed(chunkName(), "start-x");
+    if (!mStartY.load(in))
+        return rules.expressionFailed(chunkName(), "start-y");
+    mRotationMode = in.readU8();
+    return true;
+}
+
+void qeGenerationPhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    mDelay.emit(out);
+    mStartX.emit(out);
+    mStartY.emit(out);
+    out.u8(static_cast<uint8_t>(mRotationMode));
+}
+
+int qeGenerationPhase::startColumn(qeScriptContext* context) const {
+    return qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
+}
+
+double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const {
+    double y = mStartY.evaluate(context, 1);
+    if (match.mCountGarbage)
+        y -= match.mGarbageRowsPushed;
+    return match.height() * 0.5 + y;
+}
+
+int32_t qeGenerationPhase::startRowMillionths(const qePlayfield& match, qeScriptContext* context) const {
+    return qeTruncate(startRow(match, context) * qePlayfield::cRowUnit);
+}
+
+void qeGenerationPhase::place(qePlayfield& match, qePiece& piece) {
+    for (int k = 0; k < match.width() + cPushMargin; ++k) {
+        const int c = piece.collide(0, 0);
+        if (c == qePiece::cLeftWall)
+            piece.mColumn += 1;
+        else if (c == qePiece::cRightWall)
+            piece.mColumn -= 1;
+        else
+            break;
+    }
+    piece.resetMoves();
+    // A match that a script ended already is not lost a second time.
+    if (piece.collide(0, 0) != qePiece::cFree && match.endState() == qePlayfield::cRunning)
+        match.lose();
+}
+
+int qeGenerationPhase::tick(qeScriptContext* context, int ms) {
+    qePlayfield* match = context ? context->playfield : nullptr;
+    qePlayer* player = context ? context->player : nullptr;
+    if (!match || !player)
+        return ms;
+
+    if (mRotationMode != cNoRotation) {
+        player->tickRepeat();
+        if (mRotationMode == cInitialRotation || mRotationMode == cTurning) {
+            // Both are always asked: their auto-repeat records are part of a replay.
+            const bool right = player->wantsRotateRight();
+            const bool left = player->wantsRotateLeft();
+            qePieceQueue& queue = match->queue();
+            if (mRotationMode == cTurning) {
+                if (right) queue.turnNextRight();
+                if (left)  queue.turnNextLeft();
+            } else {
+                queue.setNextDirection(left ? 3 : (right ? 1 : 0));
+            }
+        }
+    }
+
+    const int phaseTime = match->phaseTimeMs();
+    const int delay = qeTruncate(mDelay.evaluate(context, 1000));
+    if (phaseTime + ms < delay)
+        return ms;
+
+    const int column = startColumn(context);
+    const int row = qeTruncate(startRow(*match, context));
+    player->spawnPiece(column, row);
+    if (const qeRuleSet* rules = match->rules())
+        rules->mPieceEvents.run(qePieceEvents::cGenerated, context);
+    if (qePiece* piece = player->activePiece())
+        place(*match, *piece);
+    match->setPhase(qePlayfield::cPhaseFalling);
+    return std::clamp(delay - phaseTime, 0, ms);
+}
+
+void qeGenerationPhase::exit(qeScriptContext* context) {
+    qePhase::exit(context);
+    if (context && context->player)
+        context->player->mHoldAllowed = true;
+}

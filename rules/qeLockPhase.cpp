@@ -1,0 +1,87 @@
+// qeLockPhase: hold, hard drop, lock-delay resets and the lock.
+#include "rules/qeLockPhase.h"
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qePiece.h"
+#include "rules/qePiecePhaseSteps.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScriptContext.h"
+#include "rules/qeTruncate.h"
+
+#include <algorithm>
+
+bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    if (!qePhase::load(rules, in))
+        return false;
+    if (!mDelay.load(in))
+        return rules.expressionFailed(chunkName(), "delay");
+    if (mVersion < cResetModeVersion) {
+        mResetMode = in.readBool() ? cAlwaysReset : cNoReset;
+    } else {
+        mResetMode = in.readU8();
+        if (mResetMode == cLimitedReset && !mExtendedCount.load(in))
+            return rules.expressionFailed(chunkName(), "extended-count");
+    }
+    return true;
+}
+
+void qeLockPhase::emit(QpfWriter& out) const {
+    qePhase::emit(out);
+    mDelay.emit(out);
+    if (mVersion < cResetModeVersion) {
+        out.u8(mResetMode == cAlwaysReset ? 1 : 0);
+    } else {
+        out.u8(mResetMode);
+        if (mResetMode == cLimitedReset)
+            mExtendedCount.emit(out);
+    }
+}
+
+int qeLockPhase::tick(qeScriptContext* context, int ms) {
+    qePlayfield* match = context ? context->playfield : nullptr;
+    qePlayer* player = context ? context->player : nullptr;
+    if (!match || !player)
+        return ms;
+    player->tickRepeat();
+    qePiece* piece = player->activePiece();
+    if (!piece) {
+        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
+        return 0;
+    }
+
+    if (player->wantsHold(context)) {
+        match->hold();
+        match->mRedraw |= qePlayfield::cRedrawPiece;
+        match->setPhase(qePlayfield::cPhaseFalling);
+        return 0;
+    }
+    bool lockNow = false;
+    // Only a press of hard drop sets the latch here; letting go clears it in the falling phase.
+    if (player->wantsHardDrop(context) && !player->mHardDropLatch) {
+        player->mHardDropLatch = true;
+        lockNow = true;
+    }
+    if (!lockNow) {
+        const int extendedCount = qeTruncate(mExtendedCount.evaluate(context, 1));
+        if (mResetMode == cLimitedReset && piece->mMovesSinceDeepest >= extendedCount)
+            lockNow = true;
+    }
+    if (!lockNow && qePiecePhaseSteps::handleMoves(*match, *player, *piece, nullptr, context)) {
+        if (piece->collide(0, 1) == qePiece::cFree) {
+            match->setPhase(qePlayfield::cPhaseFalling);
+            return 0;
+        }
+        if (mResetMode == cLimitedReset || mResetMode == cAlwaysReset)
+            match->resetPhaseTime();
+    }
+
+    const int phaseTime = match->phaseTimeMs();
+    const int delay = qeTruncate(mDelay.evaluate(context, 1000));
+    if (!lockNow && phaseTime + ms < delay)
+        return ms;
+    qePiecePhaseSteps::lockAndFinish(*match, *player, context);
+    return lockNow ? 0 : std::clamp(delay - phaseTime, 0, ms);
+}

@@ -1,0 +1,33 @@
+// qePhase: the common part of every phase chunk and the begin and end scripts.
+#include "rules/qePhase.h"
+
+#include "rules/KorPloInputStream.h"
+#include "rules/QpfWriter.h"
+#include "rules/qeRuleSet.h"
+
+bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+    mFirstByte = in.readU8();
+    if (!mBegin.load(in))
+        return rules.scriptFailed(chunkName(), "begin");
+    if (!mEnd.load(in))
+        return rules.scriptFailed(chunkName(), "end");
+    mVersion = in.readU16();
+    return true;
+}
+
+void qePhase::emit(QpfWriter& out) const {
+    out.u8(mFirstByte);
+    mBegin.emit(out);
+    mEnd.emit(out);
+    out.u16(mVersion);
+}
+
+void qePhase::enter(qeScriptContext* context) {
+    if (context)
+        mBegin.run(*context);
+}
+
+void qePhase::exit(qeScriptContext* context) {
+    if (context)
+        mEnd.run(*context);
+}

@@ -1,0 +1,31 @@
+// qePieceEvents: the twelve piece-event scripts of a rule set ("pcev").
+#pragma once
+
+#include "rules/qeScript.h"
+
+#include <cstdint>
+
+class KorPloInputStream;
+class qeRuleSet;
+struct qeScriptContext;
+class QpfWriter;
+
+// One script per piece event, run with the context of the current step; an empty script does
+// nothing. The chunk is a 16-bit value that nothing uses, then the twelve scripts in event order.
+class qePieceEvents {
+public:
+    enum Event {
+        cGenerated = 0, cMoveOk, cMoveBad, cRotateOk, cRotateBad, cStep, cSoftDrop, cSoftStep,
+        cHardDrop, cHardStep, cTouchdown, cLock, cEventCount
+    };
+    // The event's name as reports give it.
+    static const char* name(int event);
+
+    bool load(qeRuleSet& rules, KorPloInputStream& in);
+    void emit(QpfWriter& out) const;
+    // Runs the event's script; nothing for an unknown event or without a context.
+    void run(int event, qeScriptContext* context) const;
+
+    uint16_t mUnused = 0;   // read and written back, never looked at
+    qeScript mScripts[cEventCount];
+};

@@ -1,0 +1,37 @@
+// qePiecePhaseSteps: moves with their latches, and the lock at the end of a piece.
+#include "rules/qePiecePhaseSteps.h"
+
+#include "rules/qePiece.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+
+namespace qePiecePhaseSteps {
+
+bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece,
+                 const qeExpression* tolerance, qeScriptContext* context) {
+    bool moved = false;
+    auto action = [&](bool wanted, bool& latch, auto&& act) {
+        if (!wanted) {
+            latch = false;
+            return;
+        }
+        if (act()) {
+            moved = true;
+            match.mRedraw |= qePlayfield::cRedrawPiece;
+        }
+    };
+    action(player.wantsMoveLeft(), piece.mMoveLeftLatch, [&] { return piece.moveLeft(tolerance, context); });
+    action(player.wantsMoveRight(), piece.mMoveRightLatch, [&] { return piece.moveRight(tolerance, context); });
+    action(player.wantsRotateRight(), piece.mRotateRightLatch, [&] { return piece.rotateRight(context); });
+    action(player.wantsRotateLeft(), piece.mRotateLeftLatch, [&] { return piece.rotateLeft(context); });
+    return moved;
+}
+
+void lockAndFinish(qePlayfield& match, qePlayer& player, qeScriptContext* context) {
+    match.checkTopOut();
+    player.lockPiece(context);
+    match.mFieldChanged = false;
+    match.setPhase(qePlayfield::cPhasePattern);
+}
+
+} // namespace qePiecePhaseSteps

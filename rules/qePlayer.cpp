@@ -1,0 +1,197 @@
+// qePlayer: reset, polling, requests with auto-repeat, spawn and lock.
+#include "rules/qePlayer.h"
+
+#include "rules/KorPloInputFlags.h"
+#include "rules/qeControlsData.h"
+#include "rules/qePiece.h"
+#include "rules/qePieceQueue.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+
+#include <algorithm>
+
+namespace {
+
+// Stands in for a missing context: every variable then reads 0.
+const qeScriptContext cNoContext{};
+
+const qeScriptContext& contextOr(const qeScriptContext* context) {
+    return context ? *context : cNoContext;
+}
+
+} // namespace
+
+qePlayer::qePlayer() : mInput(new KorPloInputFlags) {}
+
+qePlayer::~qePlayer() {
+    release();
+}
+
+void qePlayer::reset(void* owner, uint32_t guardValue) {
+    mGuard.reset(guardValue);
+    mHardDropLatch = false;
+    mHoldAllowed = false;
+    setActivePiece(nullptr);
+    mMoveLeftRepeat.clear();
+    mMoveRightRepeat.clear();
+    mRotateRightRepeat.clear();
+    mRotateLeftRepeat.clear();
+    qeDArray::zero(mD);
+    mDropMode = 0;
+    mFallSpeedMs = 0;
+    mGhost = 0.0f;
+    if (!mInput)
+        mInput = new KorPloInputFlags;
+    mInput->mPolledInput = 0;
+    mInput->mReleaseWait = false;
+    mInput->reset(owner);
+}
+
+void qePlayer::release() {
+    setActivePiece(nullptr);
+    delete mInput;
+    mInput = nullptr;
+}
+
+void qePlayer::setInputSource(KorPloInputSource* source) {
+    if (!source || source == mInput)
+        return;
+    delete mInput;
+    mInput = source;
+}
+
+KorPloInputFlags* qePlayer::inputFlags() const {
+    return dynamic_cast<KorPloInputFlags*>(mInput);
+}
+
+void qePlayer::beginStep() {
+    if (mInput)
+        mInput->beginStep();
+}
+
+void qePlayer::tickRepeat() {
+    if (mInput)
+        mInput->beginTick();
+    mMoveLeftRepeat.tick();
+    mMoveRightRepeat.tick();
+    mRotateRightRepeat.tick();
+    mRotateLeftRepeat.tick();
+}
+
+void qePlayer::pollInput() {
+    if (!mInput)
+        return;
+    KorPloInputSource& in = *mInput;
+    // One query per bit, always in this order: a replay depends on nothing else.
+    uint8_t polled = 0;
+    if (in.isMoveLeft())    polled |= KorPloInputSource::cMoveLeft;
+    if (in.isMoveRight())   polled |= KorPloInputSource::cMoveRight;
+    if (in.isRotateRight()) polled |= KorPloInputSource::cRotateRight;
+    if (in.isRotateLeft())  polled |= KorPloInputSource::cRotateLeft;
+    if (in.isSoftDrop())    polled |= KorPloInputSource::cSoftDrop;
+    if (in.mReleaseWait) {
+        if (!in.isHardDrop())
+            in.mReleaseWait = false;
+    } else if (in.isHardDrop()) {
+        polled |= KorPloInputSource::cHardDrop;
+    }
+    if (in.isHold())        polled |= KorPloInputSource::cHold;
+    in.mPolledInput = polled;
+}
+
+uint8_t qePlayer::polledInput() const {
+    return mInput ? mInput->mPolledInput : 0;
+}
+
+void qePlayer::setPolledInput(uint8_t input) {
+    if (mInput)
+        mInput->mPolledInput = input;
+}
+
+bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation) {
+    if (!mMatch)
+        return false;
+    int delay = 0, repeat = 0;
+    if (const qeRuleSet* rules = mMatch->rules()) {
+        const qeControlsData& controls = rules->mControls;
+        delay = rotation ? controls.mRotateDelay : controls.mMoveDelay;
+        repeat = rotation ? controls.mRotateRepeat : controls.mMoveRepeat;
+    }
+    return record.wants(polledBit(bit), delay, repeat);
+}
+
+bool qePlayer::wantsMoveLeft() {
+    return repeats(mMoveLeftRepeat, KorPloInputSource::cMoveLeft, false);
+}
+
+bool qePlayer::wantsMoveRight() {
+    return repeats(mMoveRightRepeat, KorPloInputSource::cMoveRight, false);
+}
+
+bool qePlayer::wantsRotateRight() {
+    return repeats(mRotateRightRepeat, KorPloInputSource::cRotateRight, true);
+}
+
+bool qePlayer::wantsRotateLeft() {
+    return repeats(mRotateLeftRepeat, KorPloInputSource::cRotateLeft, true);
+}
+
+bool qePlayer::wantsSoftDrop() const {
+    return polledBit(KorPloInputSource::cSoftDrop);
+}
+
+bool qePlayer::wantsHardDrop(qeScriptContext* context) {
+    // The expression may draw random numbers, so it is evaluated exactly here and only with a match.
+    if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.hardDropEnabled(contextOr(context)))
+        return false;
+    return polledBit(KorPloInputSource::cHardDrop);
+}
+
+bool qePlayer::wantsHold(qeScriptContext* context) {
+    if (!mHoldAllowed)
+        return false;
+    if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.holdEnabled(contextOr(context)))
+        return false;
+    return polledBit(KorPloInputSource::cHold);
+}
+
+qePiece* qePlayer::spawnPiece(int column, int row) {
+    if (!mMatch)
+        return nullptr;
+    mGuard.set(qeTamperGuard::cGain, 0);
+    setActivePiece(nullptr);
+    mActivePiece = mMatch->queue().take(column, row);
+    mMatch->notify(&KorPloEngineListener::onPieceSpawned);
+    return mActivePiece;
+}
+
+void qePlayer::lockPiece(qeScriptContext* context) {
+    if (mActivePiece && mMatch) {
+        mActivePiece->stamp(context);
+        mMatch->notify(&KorPloEngineListener::onPieceLocked, mActivePiece->column(), mActivePiece->row(),
+                       mActivePiece->mDirection, mMatch->gameSeconds());
+        setActivePiece(nullptr);
+    }
+    mHardDropLatch = false;
+    if (mInput) {
+        // Cleared in playback too: a replay sees the same byte until its next event.
+        mInput->mPolledInput &= static_cast<uint8_t>(~KorPloInputSource::cHardDrop);
+        mInput->mReleaseWait = true;
+    }
+}
+
+void qePlayer::addScore(int32_t amount) {
+    mGuard.add(qeTamperGuard::cScore, amount);
+    mGuard.add(qeTamperGuard::cGain, amount);
+}
+
+void qePlayer::setGhost(float value) {
+    // NaN fails both comparisons and ends as 0.
+    mGhost = value >= 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+}
+
+void qePlayer::setActivePiece(qePiece* piece) {
+    if (piece != mActivePiece)
+        delete mActivePiece;
+    mActivePiece = piece;
+}

@@ -1,0 +1,271 @@
+// qePlayfield: the running match: cell grid, clocks, phase, level, generator, queue and hold.
+#pragma once
+
+#include "rules/qeCell.h"
+#include "rules/qeDArray.h"
+#include "rules/qeRandomSource.h"
+#include "rules/qeRandomState.h"
+#include "rules/qeScriptContext.h"
+#include "rules/KorPloEngineListener.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class qeInputRecord;
+class qeLevel;
+class qeMino;
+class qePhase;
+class qePiece;
+class qePieceQueue;
+class qePlayer;
+class qePlomirino;
+class qeRuleSet;
+class qeShape;
+class qeTrash;
+
+// One match of the rules engine. The game session creates one per session and reuses it:
+// startMatch resets it, step advances it in fixed slices of 16 ms, stop ends the stepping.
+// Everything happens inside these calls, on the caller's thread; the engine is single-threaded.
+//
+// Grid: width x height cells, row-major, row 0 at the top; the upper height/2 rows are hidden.
+// Grid coordinates outside the field are ignored by every operation.
+class qePlayfield : public qeRandomSource, public qeScriptHost {
+public:
+    static constexpr int     cStepMs       = 16;        // one tick of the phase loop
+    static constexpr int32_t cRowUnit      = 1000000;   // millionths of a row
+    static constexpr int     cPhaseCount   = 10;        // phases 1..10
+    static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
+    static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
+    // A chain of ticks that use no time ends the step after this many, so a step always ends.
+    static constexpr int     cMaxZeroTicks = 64;
+    static constexpr uint8_t cPlaybackInput = 16;      // playback channel of the input events
+
+    // Redraw flags; nothing reads them, they are kept for the views.
+    static constexpr uint32_t cRedrawField = 0x11;
+    static constexpr uint32_t cRedrawPiece = 0x20;
+
+    enum EndState { cRunning = 0, cWon = 1, cLost = 2 };
+
+    // Phase numbers.
+    enum {
+        cPhaseGeneration = 1, cPhaseFalling = 2, cPhaseLock = 3, cPhasePattern = 4,
+        cPhaseIterate = 5, cPhaseAnimate = 6, cPhaseEliminate = 7, cPhaseSolidify = 8,
+        cPhaseGravity = 9, cPhaseComplete = 10
+    };
+
+    // The match for a rule set: grid size and queue length from its data (qeRuleSet::createPlayfield).
+    explicit qePlayfield(qeRuleSet& rules);
+    // A match of the given size; rules may be null for a bare grid (tools and tests).
+    qePlayfield(qeRuleSet* rules, int width, int height, int queueLength);
+    ~qePlayfield() override;
+    qePlayfield(const qePlayfield&) = delete;
+    qePlayfield& operator=(const qePlayfield&) = delete;
+
+    // ---- the match ----
+    // Starts a match. Refuses (and reports) without a player; a missing listener is replaced
+    // by an internal one that does nothing.
+    void        startMatch(qePlayer* player, KorPloEngineListener* listener, int seed,
+                           bool startFlag, int startLevel);
+    // Advances the match by ms milliseconds in 16 ms ticks of the current phase.
+    void        step(int ms);
+    // Ends the current and every later step loop at its next check; safe from a listener call.
+    void        stop() { mStop = true; }
+    // The phase switch: exit script of the old phase, then the begin script of the new one,
+    // both only while a script context exists.
+    void        setPhase(int id);
+    void        requestNextLevel() { mNextLevelRequest = true; }
+    void        advanceLevelIfRequested();
+    void        nextLevel(bool first);
+    void        resetPhaseTime() { mPhaseTimeMs = 0; }
+    void        win();
+    void        lose();
+    void        checkTopOut();
+    void        resetCascadeCount() { mCascadePasses = 0; }
+    void        countCascadePass();
+
+    // ---- random generator and queue ----
+    void        seedRandom(uint16_t seed) { mRandom.seed(seed); }
+    int         nextRandom() override { return mRandom.next(); }
+
+    // ---- what scripts and expressions reach through their context ----
+    // The expression variables that live in match state (mino, player, playfield, times, the
+    // active piece, the random draw, the client array).
+    float       readVariable(const qeScriptContext& context, qeVariableKind kind, uint8_t index) override;
+    // A "!" line of a script goes to the listener.
+    void        scriptEvent(const char* text, const qeScriptContext& context) override;
+    qePieceQueue& queue() { return *mQueue; }
+
+    // ---- grid ----
+    int         width() const { return mWidth; }
+    int         height() const { return mHeight; }
+    bool        inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+    qeCell*     cellAt(int x, int y);
+    const qeCell* cellAt(int x, int y) const;
+    void        setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
+    void        killCell(int x, int y);
+    void        mutateCell(int x, int y, int32_t value);
+    void        walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
+    void        walkKill(int x, int y)  { walkFlag(x, y, qeCell::cKilled); }
+    void        walkMark(int x, int y)  { walkFlag(x, y, qeCell::cMark); }
+    void        walkMark2(int x, int y) { walkFlag(x, y, qeCell::cMark2); }
+    void        clearMatched();
+    void        clearMarks(bool mark, bool mark2);
+    void        clearFresh();
+    void        updateJoins();
+    void        removeRow(int row);
+    int         pushUp();
+    void        prepareGarbage();
+    void        fillGarbageTemplate(int count, const qeMino* mino);
+    void        insertGarbageRow();
+    void        shiftField(int direction);
+    void        rotateField(int direction);
+    bool        rowsSettled() const;
+    void        clearRowOffsets();
+    void        applyLayout(uint32_t layoutId);
+    void        clearHold();
+    // Swaps the active piece's shape with the hold slot (or the queue's next piece when the slot
+    // is empty) and places it as a new piece; nothing without an active piece.
+    void        hold();
+    // Sets the dirty flag of every in-grid cell of the 3 x 3 block around (x, y).
+    void        markDirtyAround(int x, int y);
+    void        resetCells();
+    // Field height minus the topmost row that holds a mino; 0 for an empty field.
+    int         stackHeight() const;
+
+    // Shapes laid with their anchor at (px, py): every covered in-field cell gets the flag
+    // (killed, mark or mark2), or the mino through setCell; the filled test answers 0 as soon as
+    // a covered in-field cell is empty, else 1 when every covered cell lies inside, -1 otherwise.
+    void        stampShape(const qeShape& shape, int px, int py, uint8_t flag);
+    void        setMinosUsingShape(const qeShape& shape, int px, int py, const qeMino* mino,
+                                   int32_t value, uint8_t stickMask, uint8_t joinMask);
+    int         shapeFilled(const qeShape& shape, int px, int py) const;
+    // Pushes a garbage block in from below, one push-up per block row.
+    void        insertGarbageBlock(const qeTrash& block);
+
+    int32_t     rowOffset(int row) const { return (row >= 0 && row < mHeight) ? mRowOffsets[row] : 0; }
+    const qeMino*     garbageTemplate(int column) const { return (column >= 0 && column < mWidth) ? mGarbageTemplate[column] : nullptr; }
+
+    // ---- d-arrays ----
+    float       getD(int index) const { return qeDArray::read(mD, index); }
+    void        setD(int index, float value) { qeDArray::write(mD, index, value); }
+    float*      d() { return mD; }
+    float*      phaseD() { return mPhaseD; }
+    float       getPhaseD(int index) const { return qeDArray::read(mPhaseD, index); }
+    void        setPhaseD(int index, float value) { qeDArray::write(mPhaseD, index, value); }
+    // No client array is connected in this system: reads give 0, writes change nothing.
+    float       getClientD(int) const { return 0.0f; }
+    void        setClientD(int, float) {}
+
+    // ---- state seen by phases, scripts and views ----
+    qeRuleSet*  rules() const { return mRules; }
+    qePlayer*   player() const { return mPlayer; }
+    KorPloEngineListener* listener() const { return mListener; }
+    qeScriptContext* context() const { return mContext; }
+    int         phaseId() const { return mPhaseId; }
+    int         gameTimeMs() const { return mGameTimeMs; }
+    int         phaseTimeMs() const { return mPhaseTimeMs; }
+    int         levelTimeMs() const { return mLevelTimeMs; }
+    int         accumulatorMs() const { return mAccumulatorMs; }
+    float       gameSeconds() const { return seconds(mGameTimeMs); }
+    float       levelSeconds() const { return seconds(mLevelTimeMs); }
+    int         endState() const { return mEndState; }
+    int         level() const { return mLevel; }
+    const qeLevel* currentLevel() const { return mCurrentLevel; }
+    bool        isStopped() const { return mStop; }
+    bool        startFlag() const { return mStartFlag; }
+    bool        nextLevelRequested() const { return mNextLevelRequest; }
+    bool        customEventDone(int index) const;
+
+    // Milliseconds as game seconds: ms x 0.001 in 32-bit float.
+    static float seconds(int ms) { return static_cast<float>(ms) * 0.001f; }
+    // Whole seconds of a millisecond count, as the timed scripts count them.
+    static int  wholeSeconds(int ms) { return static_cast<int>(seconds(ms)); }
+
+    // Calls one listener operation, counting the call so that re-entry can be seen.
+    template <typename... P, typename... A>
+    void        notify(void (KorPloEngineListener::*op)(P...), A&&... args) {
+        if (!mListener)
+            return;
+        ++mListenerDepth;
+        (mListener->*op)(std::forward<A>(args)...);
+        --mListenerDepth;
+    }
+
+    // The phase object of a number 1..10, or null. The rule set's phases unless replaced
+    // (a tool or test may run the loop with phases of its own).
+    qePhase*    phaseObject(int id) const;
+    void        setPhaseObject(int id, qePhase* phase);
+
+    // Input recording and playback (not owned).
+    void        setRecorder(qeInputRecord* record) { mRecorder = record; }
+    void        setPlayback(qeInputRecord* record) { mPlayback = record; }
+    void        setPlaybackChannels(uint32_t mask) { mPlaybackChannels = mask; }
+
+    // Public state, read and written by the phases, the player, the piece and the scripts.
+    int32_t     mLines = 0;
+    int32_t     mCascades = 0;
+    int32_t     mCascadePasses = 0;
+    int32_t     mFallingState = 0;
+    int32_t     mGarbageRowsPushed = 0;
+    bool        mCountGarbage = false;   // nothing in this system sets it
+    bool        mFieldChanged = false;
+    uint32_t    mRedraw = 0;
+    int32_t     mLongestAnimationMs = 0;
+    qePlomirino* mHeldPiece = nullptr;   // owned
+    int32_t     mHeldDirection = 0;      // always 0
+
+private:
+    void        walkFlag(int x, int y, uint8_t flag);
+    template <typename Action> void walk(int x, int y, Action action);
+    void        clearVisited();
+    void        clearFlags(uint8_t flags);
+    qeCell&     at(int x, int y) { return mCells[static_cast<size_t>(y) * mWidth + x]; }
+    void        runStartOfMatch(int startLevel);
+    void        tickLoop();
+    void        pollTickInput();
+    void        advanceClocks(int usedMs);
+    void        runCustomEvents();
+    void        runTopOutScript();
+    void        resetCustomEventFlags();
+    void        rearmLevelEvents();
+    void        restoreRuleState();
+    void        endMatch(int endState);
+    void        openContext();
+    void        closeContext();
+
+    qeRuleSet*            mRules = nullptr;
+    qePlayer*             mPlayer = nullptr;
+    KorPloEngineListener* mListener = nullptr;
+    std::unique_ptr<KorPloEngineListener> mQuietListener;
+    int                   mWidth = 0;
+    int                   mHeight = 0;
+    std::vector<qeCell>   mCells;
+    std::unique_ptr<qePieceQueue> mQueue;
+    float                 mD[qeDArray::cSize] = {};
+    float                 mPhaseD[qeDArray::cSize] = {};
+    int                   mAccumulatorMs = 0;
+    int                   mGameTimeMs = 0;
+    int                   mPhaseTimeMs = 0;
+    int                   mLevelTimeMs = 0;
+    int                   mPhaseId = 0;
+    bool                  mStop = false;
+    bool                  mNextLevelRequest = false;
+    bool                  mStartFlag = false;
+    qeInputRecord*        mRecorder = nullptr;
+    qeInputRecord*        mPlayback = nullptr;
+    uint32_t              mPlaybackChannels = 0;
+    qeScriptContext       mContextStore;
+    qeScriptContext*      mContext = nullptr;    // set only during a step or a match start
+    qeRandomState         mRandom;
+    int                   mEndState = cRunning;
+    const qeLevel*        mCurrentLevel = nullptr;
+    int                   mLevel = 0;
+    std::vector<const qeMino*>  mGarbageTemplate;
+    std::vector<int32_t>  mRowOffsets;
+    std::vector<uint8_t>  mCustomEventDone;
+    qePhase*              mPhaseObjects[cPhaseCount + 1] = {};
+    std::vector<std::pair<int, int>> mWalkStack;  // reused by every walk
+    int                   mListenerDepth = 0;
+};

@@ -1,0 +1,39 @@
+// qePlayfield::hold: the active piece's shape goes into the hold slot and another comes out.
+#include "rules/qePlayfield.h"
+
+#include "rules/qeGenerationPhase.h"
+#include "rules/qePiece.h"
+#include "rules/qePieceQueue.h"
+#include "rules/qePlayer.h"
+
+void qePlayfield::hold() {
+    qePiece* piece = mPlayer ? mPlayer->activePiece() : nullptr;
+    if (!piece)
+        return;
+    qePlomirino* outgoing = piece->takeShape();
+    if (mHeldPiece) {
+        piece->setShape(mHeldPiece);
+        piece->mDirection = mHeldDirection;
+        mHeldPiece = nullptr;
+    } else {
+        // Consumes a serial and a draw; the active piece keeps its own value.
+        qePiece* taken = mQueue->take(0, 0);
+        piece->setShape(taken->takeShape());
+        piece->mDirection = 0;
+        delete taken;
+    }
+    // Placed as the generation phase places a new piece, with its start row as computed.
+    const qeGenerationPhase* generation = dynamic_cast<const qeGenerationPhase*>(phaseObject(cPhaseGeneration));
+    const qeGenerationPhase fallback;
+    const qeGenerationPhase& start = generation ? *generation : fallback;
+    // The column's expression is evaluated before the row's, as at a spawn.
+    const int column = start.startColumn(mContext);
+    piece->setPosition(column, start.startRowMillionths(*this, mContext));
+    qeGenerationPhase::place(*this, *piece);
+
+    mHeldDirection = 0;
+    mHeldPiece = outgoing;
+    mPlayer->mHoldAllowed = false;
+    notify(&KorPloEngineListener::onHold, mHeldDirection, gameSeconds());
+    notify(&KorPloEngineListener::onHoldDone);
+}

@@ -1,0 +1,35 @@
+// qeTamperGuard: keeps the player's score, gain and goal away from casual memory edits.
+#pragma once
+
+#include <cstdint>
+
+// The three values are stored masked with a key made from the match's guard value, next to a
+// check word over all three. A value changed in memory from outside no longer fits the check,
+// which the session asks before it stores a finished game. It is a tripwire, not a secret:
+// the key and the mixing are plain code, and nothing may rely on them for security.
+class qeTamperGuard {
+public:
+    enum Slot { cScore = 0, cGain = 1, cGoal = 2, cSlots = 3 };
+
+    qeTamperGuard() { reset(0); }
+
+    // All three values 0 under a key made from the guard value; the guard is intact after it.
+    void    reset(uint32_t guardValue);
+    int32_t get(Slot slot) const;
+    void    set(Slot slot, int32_t value);
+    void    add(Slot slot, int32_t amount);
+    // False once a stored word was changed other than through set and add.
+    bool    intact() const;
+
+    // The raw stored word of a slot, for tests that play the memory editor.
+    uint32_t& storedWord(Slot slot) { return mStored[slot]; }
+
+private:
+    uint32_t mask(int slot) const;
+    uint32_t checkOf(const int32_t values[cSlots]) const;
+    void     seal();
+
+    uint32_t mKey = 0;
+    uint32_t mStored[cSlots] = {};
+    uint32_t mCheck = 0;
+};

@@ -1,0 +1,214 @@
+// A small match for the piece tests: a rule set written with the writer and read back, a player
+// with a scripted input source, and a trace of every listener call.
+#pragma once
+
+#include "tests/support/PloTraceListener.h"
+
+#include "rules/KorPloInputSource.h"
+#include "rules/KorPloMemoryReader.h"
+#include "rules/QpfWriter.h"
+#include "rules/qePhase.h"
+#include "rules/qePiece.h"
+#include "rules/qePieceQueue.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScriptContext.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Answers from a byte of held keys the test sets, and writes one letter per query asked.
+class ScriptedInput : public KorPloInputSource {
+public:
+    bool isMoveLeft() override { return ask('L', cMoveLeft); }
+    bool isMoveRight() override { return ask('R', cMoveRight); }
+    bool isRotateRight() override { return ask('r', cRotateRight); }
+    bool isRotateLeft() override { return ask('l', cRotateLeft); }
+    bool isSoftDrop() override { return ask('s', cSoftDrop); }
+    bool isHardDrop() override { return ask('h', cHardDrop); }
+    bool isHold() override { return ask('H', cHold); }
+    void beginStep() override { mQueries += '|'; }
+    void beginTick() override { ++mTicks; }
+
+    uint8_t     mHeld = 0;
+    std::string mQueries;
+    int         mTicks = 0;
+
+private:
+    bool ask(char letter, uint8_t bit) {
+        mQueries += letter;
+        return (mHeld & bit) != 0;
+    }
+};
+
+// Stands in for the field phases: the piece cycle goes straight back to generation.
+class NextPiecePhase : public qePhase {
+public:
+    int tick(qeScriptContext* context, int) override {
+        context->playfield->setPhase(qePlayfield::cPhaseGeneration);
+        return 0;
+    }
+};
+
+// One piece definition: its minos in the stored grid, and per direction its marks (column,
+// row) and rotation list.
+struct PieceSpec {
+    uint32_t id = 1;
+    std::vector<std::pair<int, int>> cells;
+    int8_t markCount = 0;
+    std::vector<std::pair<int, int>> marks[4];
+    std::vector<uint8_t> rotations[4];
+};
+
+class PiecePlay {
+public:
+    static constexpr uint32_t cMinoId = 1;
+
+    // A field of width x 2 * visibleHeight cells. Every timing starts at zero; the test sets
+    // the source rule set's expressions and records before build().
+    PiecePlay(int width, int visibleHeight) {
+        auto mino = std::make_unique<qeMino>();
+        mino->setId(cMinoId);
+        mino->mKindBits = 1;
+        mMino = mino.get();
+        mSource.mMinos.append(mino.release());
+        mSource.mMinos.complete();
+        mSource.mPlayfieldData.mWidth = width;
+        mSource.mPlayfieldData.mHeight = 2 * visibleHeight;
+        mSource.mGameData.mQueueLength = 3;
+        mSource.mControls.mEnableHold.compileText("1");
+        mSource.mControls.mEnableHardDrop.compileText("1");
+        mSource.mLock.mVersion = qeLockPhase::cResetModeVersion;
+    }
+
+    qeRuleSet& source() { return mSource; }
+
+    void addPiece(const PieceSpec& spec) {
+        auto piece = std::make_unique<qePlomirino>();
+        piece->setId(spec.id);
+        piece->mWeight = 1;
+        for (auto [x, y] : spec.cells)
+            piece->mGrid[y][x] = mMino;
+        piece->mMarkCount = spec.markCount;
+        for (int d = 0; d < 4; ++d) {
+            for (size_t k = 0; k < spec.marks[d].size(); ++k) {
+                piece->mMarkColumns[d][k] = static_cast<uint8_t>(spec.marks[d][k].first);
+                piece->mMarkRows[d][k] = static_cast<uint8_t>(spec.marks[d][k].second);
+            }
+            for (size_t k = 0; k < spec.rotations[d].size(); ++k)
+                piece->mRotations[d][k] = spec.rotations[d][k];
+        }
+        piece->computeRowMasks();
+        mSource.mPieces.append(piece.release());
+    }
+
+    // The source rule set as a rule file.
+    std::vector<uint8_t> ruleFile() const {
+        QpfWriter out;
+        out.magic();
+        out.beginList("mino", qeMino::kChunkVersion);
+        mSource.mMinos.emitExtension(out);
+        for (qeObject* o = mSource.mMinos.first(); o; o = o->next()) {
+            out.letter('m');
+            static_cast<const qeMino*>(o)->emit(out);
+        }
+        out.endList();
+        out.beginList("plom", qePlomirino::kChunkVersion);
+        for (qeObject* o = mSource.mPieces.first(); o; o = o->next()) {
+            out.letter('t');
+            static_cast<const qePlomirino*>(o)->emit(out);
+        }
+        out.endList();
+        out.tag("fldd");
+        mSource.mPlayfieldData.emit(out);
+        out.tag("ctrl");
+        mSource.mControls.emit(out);
+        out.tag("data");
+        mSource.mGameData.emit(out);
+        out.tag("pcev");
+        mSource.mPieceEvents.emit(out);
+        out.tag("pgen");
+        mSource.mGeneration.emit(out);
+        out.tag("pfal");
+        mSource.mFalling.emit(out);
+        out.tag("plok");
+        mSource.mLock.emit(out);
+        out.finish();
+        return out.data();
+    }
+
+    // Writes and reads the rules, makes the match and starts it; the first step then generates.
+    bool build(uint16_t seed = 1) {
+        const std::vector<uint8_t> bytes = ruleFile();
+        KorPloMemoryReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (!mRules.load(reader, nullptr))
+            return false;
+        mMatch = std::make_unique<qePlayfield>(mRules);
+        mInput = new ScriptedInput;
+        mPlayer.setInputSource(mInput);
+        mPlayer.reset(nullptr, 0);
+        mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
+        mMatch->setPhaseObject(qePlayfield::cPhasePattern, &mNextPiece);
+        mTrace.clear();
+        return true;
+    }
+
+    void step(int count = 1) {
+        for (int k = 0; k < count; ++k)
+            mMatch->step(qePlayfield::cStepMs);
+    }
+    // Steps until the phase is reached, at most limit steps; answers the steps made.
+    int stepUntilPhase(int phase, int limit = 1000) {
+        int k = 0;
+        while (mMatch->phaseId() != phase && k < limit) {
+            step();
+            ++k;
+        }
+        return k;
+    }
+
+    qePlayfield& match() { return *mMatch; }
+    qePlayer& player() { return mPlayer; }
+    qePiece* piece() { return mPlayer.activePiece(); }
+    ScriptedInput& input() { return *mInput; }
+    PloTraceListener& trace() { return mTrace; }
+    const qeMino* mino() const { return mMino; }
+    qeRuleSet& rules() { return mRules; }
+    // Puts a mino into the field.
+    void block(int x, int y) { mMatch->setCell(x, y, mMino, 0, 0, 0); }
+
+private:
+    qeRuleSet mSource;
+    qeRuleSet mRules;
+    const qeMino* mMino = nullptr;
+    std::unique_ptr<qePlayfield> mMatch;
+    qePlayer mPlayer;
+    ScriptedInput* mInput = nullptr;   // owned by the player
+    PloTraceListener mTrace;
+    NextPiecePhase mNextPiece;
+};
+
+// The domino used by most tests: two minos side by side in direction 0, upright in direction
+// 1, with mark 0 on the left (upper) mino. Mark 1 sits one column right of mark 0 in
+// direction 1 only, so rotation-list entry 1 turns the piece one column to the left of where
+// entry 0 would.
+inline PieceSpec domino() {
+    PieceSpec spec;
+    spec.id = 1;
+    spec.cells = {{3, 3}, {4, 3}};
+    spec.markCount = 2;
+    // Direction d turns the stored grid clockwise d times: the minos sit at
+    // d0 (3,3),(4,3)  d1 (3,3),(3,4)  d2 (3,3),(2,3)  d3 (3,3),(3,2).
+    spec.marks[0] = {{3, 3}, {3, 3}};
+    spec.marks[1] = {{3, 3}, {4, 3}};
+    spec.marks[2] = {{3, 3}, {3, 3}};
+    spec.marks[3] = {{3, 3}, {3, 3}};
+    for (auto& list : spec.rotations)
+        list = {0, 1};
+    return spec;
+}

@@ -1,0 +1,501 @@
+// Timelines of the generation, falling and lock phases on small rule sets: where a piece
+// spawns, how it falls, moves, rotates, is held and locks, with every listener call and piece
+// event in order.
+#include "PiecePlayFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t cLeft = KorPloInputSource::cMoveLeft;
+constexpr uint8_t cRight = KorPloInputSource::cMoveRight;
+constexpr uint8_t cTurnRight = KorPloInputSource::cRotateRight;
+constexpr uint8_t cTurnLeft = KorPloInputSource::cRotateLeft;
+constexpr uint8_t cSoft = KorPloInputSource::cSoftDrop;
+constexpr uint8_t cHard = KorPloInputSource::cHardDrop;
+constexpr uint8_t cHoldKey = KorPloInputSource::cHold;
+
+// Timings written as exact fractions, so the fixed-point values are whole milliseconds.
+struct Timings {
+    const char* generationDelay = "0";
+    const char* startX = "2";
+    const char* startY = "8";        // row 10 + 8 = 18 of 20
+    const char* fallSpeed = "32/1000";
+    const char* softSpeed = "16/1000";
+    const char* hardSpeed = "0";
+    const char* tolerance = "0";
+    const char* lockDelay = "64/1000";
+    uint8_t     resetMode = qeLockPhase::cAlwaysReset;
+    const char* extendedCount = "0";
+    int         moveDelay = 100;     // ticks: no repeats in these timelines
+    int         moveRepeat = 100;
+};
+
+void configure(PiecePlay& play, const Timings& t) {
+    qeRuleSet& rules = play.source();
+    rules.mGeneration.mDelay.compileText(t.generationDelay);
+    rules.mGeneration.mStartX.compileText(t.startX);
+    rules.mGeneration.mStartY.compileText(t.startY);
+    rules.mFalling.mFallSpeed.compileText(t.fallSpeed);
+    rules.mFalling.mSoftSpeed.compileText(t.softSpeed);
+    rules.mFalling.mHardSpeed.compileText(t.hardSpeed);
+    rules.mFalling.mTolerance.compileText(t.tolerance);
+    rules.mLock.mDelay.compileText(t.lockDelay);
+    rules.mLock.mResetMode = t.resetMode;
+    rules.mLock.mExtendedCount.compileText(t.extendedCount);
+    rules.mControls.mMoveDelay = t.moveDelay;
+    rules.mControls.mMoveRepeat = t.moveRepeat;
+    rules.mControls.mRotateDelay = t.moveDelay;
+    rules.mControls.mRotateRepeat = t.moveRepeat;
+}
+
+// Every piece event writes its name through a "!" line.
+void traceEvents(PiecePlay& play) {
+    for (int k = 0; k < qePieceEvents::cEventCount; ++k)
+        play.source().mPieceEvents.mScripts[k].compileText((std::string("!") + qePieceEvents::name(k)).c_str());
+}
+
+std::vector<std::string> without(const std::vector<std::string>& lines, const std::string& drop) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+        if (l != drop)
+            kept.push_back(l);
+    return kept;
+}
+
+TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPhase) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.startX = "2.5";     // trunc(2.5 + 0.5) = 3
+    t.startY = "-8";      // trunc(20 * 0.5 - 8) = 2
+    configure(play, t);
+    traceEvents(play);
+    play.source().mGeneration.mEnd.compileText("!generation end");
+    play.source().mFalling.mBegin.compileText("!falling begin");
+    ASSERT_TRUE(play.build());
+    play.step();
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.piece()->column(), 3);
+    EXPECT_EQ(play.piece()->rowMillionths(), 2 * 1000000 + 500000);   // one tick at 32 ms per row
+    EXPECT_EQ(play.piece()->mValue, 1);
+    EXPECT_TRUE(play.player().mHoldAllowed);
+    EXPECT_EQ(play.player().mFallSpeedMs, 32);
+    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
+        "onPieceSpawned", "onScriptEvent generated", "onScriptEvent generation end", "onScriptEvent falling begin"}));
+}
+
+TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.generationDelay = "40/1000";
+    configure(play, t);
+    ASSERT_TRUE(play.build());
+    play.step(2);
+    EXPECT_EQ(play.piece(), nullptr);
+    EXPECT_EQ(play.match().phaseTimeMs(), 32);
+    play.step();   // 32 + 16 >= 40: spawns after 8 ms, and 8 ms stay for the next step
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.match().gameTimeMs(), 40);
+    EXPECT_EQ(play.match().accumulatorMs(), 8);
+    EXPECT_EQ(play.piece()->rowMillionths(), 18 * 1000000);
+    play.step();
+    EXPECT_EQ(play.match().gameTimeMs(), 56);
+    EXPECT_EQ(play.piece()->rowMillionths(), 18 * 1000000 + 500000);
+}
+
+// 32 ms per row from row 18: a row every second tick; landing at row 19 in step 2 hands 16 ms
+// of phase time to the lock phase, which then locks when 64 ms are reached.
+TEST(qePiecePhases, FallLandLockTimeline) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    traceEvents(play);
+    ASSERT_TRUE(play.build());
+    for (int s = 1; s <= 6; ++s) {
+        play.trace().note("step " + std::to_string(s));
+        play.step();
+    }
+    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
+        "# step 1", "onPieceSpawned", "onScriptEvent generated",
+        "# step 2", "onScriptEvent step", "onPieceStep", "onScriptEvent touchdown",
+        "# step 3", "# step 4",
+        "# step 5", "onScriptEvent lock", "onPieceLocked 2 19 0 0.064",
+        "# step 6", "onPieceSpawned", "onScriptEvent generated", "onScriptEvent touchdown"}));   // on the first
+    EXPECT_EQ(play.match().cellAt(2, 19)->mValue, 1);
+    EXPECT_EQ(play.match().cellAt(3, 19)->mValue, 1);
+    EXPECT_TRUE(play.match().cellAt(3, 19)->hasFlag(qeCell::cFresh));
+    EXPECT_EQ(play.piece()->mValue, 2);
+}
+
+TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.startY = "-8";   // row 2
+    configure(play, t);
+    traceEvents(play);
+    ASSERT_TRUE(play.build());
+    play.input().mHeld = cSoft;
+    play.step(3);      // 16 ms per row: one row per tick
+    EXPECT_EQ(play.piece()->rowMillionths(), 5 * 1000000);
+    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent soft-step"), (std::vector<std::string>{
+        "onPieceSpawned", "onScriptEvent generated", "onScriptEvent soft-drop",
+        "onSoftDropStep", "onSoftDropStep", "onSoftDropStep"}));
+    play.input().mHeld = 0;
+    play.step();       // back to gravity: half a row
+    EXPECT_EQ(play.piece()->rowMillionths(), 5 * 1000000 + 500000);
+}
+
+struct LockCase {
+    const char* name;
+    uint8_t     resetMode;
+    const char* extendedCount;
+    int         leftAtStep;   // 0: no move
+    int         lockStep;
+};
+
+TEST(qePiecePhases, LockDelayUnderEachResetMode) {
+    const LockCase cases[] = {
+        {"no reset, still", qeLockPhase::cNoReset, "0", 0, 5},
+        {"no reset, a move", qeLockPhase::cNoReset, "0", 3, 5},
+        {"always reset, a move", qeLockPhase::cAlwaysReset, "0", 3, 6},
+        {"always reset, a later move", qeLockPhase::cAlwaysReset, "0", 4, 7},
+        {"limited reset below the count", qeLockPhase::cLimitedReset, "2", 3, 6},
+        {"limited reset at the count", qeLockPhase::cLimitedReset, "1", 3, 4},
+    };
+    for (const LockCase& c : cases) {
+        PiecePlay play(6, 10);
+        play.addPiece(domino());
+        Timings t;
+        t.resetMode = c.resetMode;
+        t.extendedCount = c.extendedCount;
+        configure(play, t);
+        ASSERT_TRUE(play.build());
+        int lockStep = 0;
+        for (int s = 1; s <= 12 && !lockStep; ++s) {
+            play.input().mHeld = s == c.leftAtStep ? cLeft : 0;
+            const size_t before = play.trace().lines().size();
+            play.step();
+            for (size_t k = before; k < play.trace().lines().size(); ++k)
+                if (play.trace().lines()[k].rfind("onPieceLocked", 0) == 0)
+                    lockStep = s;
+        }
+        EXPECT_EQ(lockStep, c.lockStep) << c.name;
+    }
+}
+
+TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    play.step(2);
+    ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
+    // Stood on a single block under its left mino, a move right takes it off the ledge.
+    play.piece()->setPosition(2, 17 * 1000000);
+    play.block(2, 18);
+    play.input().mHeld = cRight;
+    play.step();
+    EXPECT_EQ(play.piece()->column(), 3);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+}
+
+TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.startY = "-8";   // row 2
+    configure(play, t);
+    traceEvents(play);
+    ASSERT_TRUE(play.build());
+    play.step();
+    play.input().mHeld = cHard;
+    play.trace().clear();
+    play.step();
+    // 21 parts of 952,380 from row 2.5: row 19 in the 18th part, after 18 x 761 us.
+    EXPECT_EQ(play.trace().lines().front(), "onScriptEvent hard-drop");
+    int hardSteps = 0;
+    for (const std::string& line : play.trace().lines())
+        hardSteps += line == "onHardDropStep";
+    EXPECT_EQ(hardSteps, 17);
+    EXPECT_EQ(play.trace().lines().back(), "onPieceLocked 2 19 0 0.016");
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhasePattern);
+    EXPECT_EQ(play.match().gameTimeMs(), 16 + 13);
+
+    // Still held: the next piece falls by gravity.
+    play.step(3);
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.piece()->mValue, 2);
+    EXPECT_EQ(play.player().mDropMode, qePiece::cGravity);
+    EXPECT_LT(play.piece()->row(), 19);
+    // Released for a step, then pressed again: it drops.
+    play.input().mHeld = 0;
+    play.step();
+    play.input().mHeld = cHard;
+    play.step();
+    EXPECT_EQ(play.piece(), nullptr);
+    EXPECT_EQ(play.match().cellAt(2, 18)->mValue, 2);
+}
+
+TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.fallSpeed = "0";
+    t.startY = "-8";
+    configure(play, t);
+    ASSERT_TRUE(play.build());
+    play.input().mHeld = cLeft | cHoldKey;
+    play.step();
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.piece()->row(), 19);
+    EXPECT_EQ(play.piece()->column(), 2);            // no move in the falling phase
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
+    EXPECT_EQ(play.match().mHeldPiece, nullptr);     // and no hold
+}
+
+TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.startY = "-8";
+    configure(play, t);
+    traceEvents(play);
+    play.source().mPieceEvents.mScripts[qePieceEvents::cRotateOk].compileText(
+        "!rotate-ok\rif d0=1\r!kept mark 1\rend\rif d1=-1\r!one column left\rend");
+    ASSERT_TRUE(play.build());
+    play.step();
+    play.block(2, 3);   // upright at column 2 would overlap: entry 1 turns one column left
+    play.trace().clear();
+    play.input().mHeld = cTurnRight;
+    play.step();
+    EXPECT_EQ(play.piece()->mDirection, 1);
+    EXPECT_EQ(play.piece()->column(), 1);
+    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent step"), (std::vector<std::string>{
+        "onScriptEvent rotate-ok", "onScriptEvent kept mark 1", "onScriptEvent one column left",
+        "onRotateRight", "onPieceStep"}));   // then the fall from row 2.5 to 3
+    play.trace().clear();
+    play.input().mHeld = cLeft;
+    play.step();
+    EXPECT_EQ(play.piece()->column(), 0);
+    EXPECT_FALSE(play.piece()->mSpin);
+    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent step"),
+              (std::vector<std::string>{"onScriptEvent move-ok", "onMoveLeft"}));
+}
+
+TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.startX = "0";
+    t.startY = "-8";
+    t.moveDelay = 1;     // every tick asks again
+    t.moveRepeat = 1;
+    configure(play, t);
+    play.source().mPieceEvents.mScripts[qePieceEvents::cMoveBad].compileText("!move-bad");
+    ASSERT_TRUE(play.build());
+    std::vector<int> badSteps;
+    const uint8_t pattern[] = {cLeft, cLeft, cLeft, 0, cLeft, cLeft};
+    for (int s = 0; s < 6; ++s) {
+        play.input().mHeld = pattern[s];
+        const size_t before = play.trace().lines().size();
+        play.step();
+        for (size_t k = before; k < play.trace().lines().size(); ++k)
+            if (play.trace().lines()[k] == "onScriptEvent move-bad")
+                badSteps.push_back(s);
+    }
+    EXPECT_EQ(badSteps, (std::vector<int>{0, 4}));
+}
+
+TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    PieceSpec single;
+    single.id = 2;
+    single.cells = {{3, 3}};
+    single.markCount = 1;
+    single.marks[0] = single.marks[1] = single.marks[2] = single.marks[3] = {{3, 3}};
+    play.addPiece(single);
+    Timings t;
+    t.startY = "-8.5";   // spawn cuts to row 1; the hold keeps 1.5 rows
+    configure(play, t);
+    ASSERT_TRUE(play.build());
+    qePieceQueue& queue = play.match().queue();
+    queue.clearEntries();
+    for (uint32_t id : {1u, 2u, 1u})
+        queue.appendEntry(queue.makeShape(queue.findDefinition(id)));
+    play.step();
+    ASSERT_EQ(play.piece()->shape()->id(), 1u);
+    EXPECT_EQ(play.piece()->row(), 1);
+    const int serialBefore = queue.serial();
+
+    play.input().mHeld = cHoldKey;
+    play.trace().clear();
+    play.step();
+    EXPECT_EQ(play.piece()->shape()->id(), 2u);
+    EXPECT_EQ(play.piece()->mValue, 1);                   // the piece keeps its serial
+    EXPECT_EQ(queue.serial(), serialBefore + 1);          // the queue gave one up
+    ASSERT_NE(play.match().mHeldPiece, nullptr);
+    EXPECT_EQ(play.match().mHeldPiece->id(), 1u);
+    EXPECT_FALSE(play.player().mHoldAllowed);
+    // The hold used no time: the same step ticks the falling phase again.
+    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{"onHold 0 0.016", "onHoldDone", "onPieceStep"}));
+    EXPECT_EQ(play.piece()->rowMillionths(), 1500000 + 500000);   // placed at 1.5 rows, one tick
+
+    play.step(3);                                          // held down: no second hold
+    EXPECT_EQ(play.piece()->shape()->id(), 2u);
+    play.input().mHeld = cHard;
+    play.step();                                           // locks; the next piece comes
+    play.input().mHeld = cHoldKey;
+    play.step(2);
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.piece()->shape()->id(), 1u);            // out of the slot
+    EXPECT_EQ(play.match().mHeldPiece->id(), 1u);          // the next one went in
+}
+
+TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    play.step(2);
+    ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
+    play.input().mHeld = cHoldKey;
+    play.step();
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_NE(play.match().mHeldPiece, nullptr);
+}
+
+struct TurnCase {
+    int32_t mode;
+    std::vector<uint8_t> held;   // one entry per generation tick, the last one spawns
+    int direction;
+};
+
+TEST(qePiecePhases, InitialRotationModes) {
+    const TurnCase cases[] = {
+        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnRight}, 1},
+        {qeGenerationPhase::cInitialRotation, {cTurnRight, cTurnRight, 0}, 0},
+        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnLeft | cTurnRight}, 3},   // left wins
+        {qeGenerationPhase::cTurning, {cTurnRight, 0, cTurnRight}, 2},
+        {qeGenerationPhase::cTurning, {cTurnLeft, 0, 0}, 3},                       // 0 turns to 3
+        {qeGenerationPhase::cTurning, {cTurnRight, cTurnRight, cTurnRight}, 1},    // one press
+        {qeGenerationPhase::cNoRotation, {cTurnRight, 0, cTurnRight}, 0},
+    };
+    for (const TurnCase& c : cases) {
+        PiecePlay play(6, 10);
+        play.addPiece(domino());
+        Timings t;
+        t.generationDelay = "40/1000";   // three ticks, the third spawns
+        t.startY = "-8";
+        configure(play, t);
+        play.source().mGeneration.mRotationMode = c.mode;
+        ASSERT_TRUE(play.build());
+        for (uint8_t held : c.held) {
+            play.input().mHeld = held;
+            play.step();
+        }
+        ASSERT_NE(play.piece(), nullptr) << c.mode;
+        EXPECT_EQ(play.piece()->mDirection, c.direction) << "mode " << c.mode;
+        EXPECT_EQ(play.match().queue().nextDirection(), 0);
+        // Only the rotation modes count down auto-repeat in the generation phase.
+        EXPECT_EQ(play.input().mTicks, c.mode == qeGenerationPhase::cNoRotation ? 0 : 3) << c.mode;
+    }
+}
+
+// ---- faults: every step ends, whatever the rules say ----
+
+TEST(qePiecePhases, SpawnOverlapLosesTheMatch) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    play.block(3, 18);
+    play.step();
+    EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
+        "onPieceSpawned", "onLevelEnd 0 0.000", "onGameEnd 0 0.000", "onLost"}));
+}
+
+TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime) {
+    PiecePlay play(2, 10);
+    PieceSpec wide;
+    wide.id = 1;
+    wide.cells = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
+    wide.markCount = 1;
+    wide.marks[0] = wide.marks[1] = wide.marks[2] = wide.marks[3] = {{3, 3}};
+    play.addPiece(wide);
+    Timings t;
+    t.startX = "0";
+    configure(play, t);
+    ASSERT_TRUE(play.build());
+    play.step();
+    EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
+}
+
+TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing) {
+    PiecePlay play(6, 10);
+    PieceSpec empty = domino();
+    empty.cells.clear();
+    play.addPiece(empty);
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    play.input().mHeld = cLeft | cTurnRight;
+    play.step(40);
+    EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
+    EXPECT_GE(play.match().queue().taken(), 5);
+    for (int y = 0; y < play.match().height(); ++y)
+        for (int x = 0; x < play.match().width(); ++x)
+            EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
+}
+
+TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    const int taken = play.match().queue().taken();
+    play.match().hold();
+    EXPECT_EQ(play.match().mHeldPiece, nullptr);
+    EXPECT_EQ(play.match().queue().taken(), taken);
+    EXPECT_TRUE(play.trace().lines().empty());
+}
+
+TEST(qePiecePhases, NegativeDelaysEndEveryStep) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    Timings t;
+    t.generationDelay = "-1";
+    t.lockDelay = "-1";
+    t.fallSpeed = "0";
+    configure(play, t);
+    ASSERT_TRUE(play.build());
+    play.step(30);   // each step ends; pieces pile up until the stack tops out
+    EXPECT_GE(play.match().queue().taken(), 5);
+    EXPECT_TRUE(play.match().cellAt(2, 19)->hasMino());
+}
+
+TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases) {
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    configure(play, Timings{});
+    ASSERT_TRUE(play.build());
+    play.step();
+    play.player().setActivePiece(nullptr);
+    play.trace().clear();
+    play.step();   // on through the field phases to the next piece, in the same step
+    EXPECT_EQ(play.trace().lines(), std::vector<std::string>{"onPieceSpawned"});
+    ASSERT_NE(play.piece(), nullptr);
+    EXPECT_EQ(play.piece()->mValue, 2);
+    EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
+}
+
+} // namespace

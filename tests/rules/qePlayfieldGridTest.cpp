@@ -1,0 +1,292 @@
+// Tests of the grid operations on small fields written as text.
+#include "rules/qePlayfield.h"
+
+#include "tests/support/PloFieldText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+constexpr int32_t cRow = qePlayfield::cRowUnit;
+
+std::vector<int32_t> offsets(const qePlayfield& f) {
+    std::vector<int32_t> out;
+    for (int y = 0; y < f.height(); ++y) out.push_back(f.rowOffset(y));
+    return out;
+}
+
+void setStick(qePlayfield& f, int x, int y, uint8_t mask) { f.cellAt(x, y)->mStickMask = mask; }
+
+} // namespace
+
+TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 3, 4, 0);
+    EXPECT_EQ(f.cellAt(-1, 0), nullptr);
+    EXPECT_EQ(f.cellAt(3, 0), nullptr);
+    EXPECT_EQ(f.cellAt(0, 4), nullptr);
+    f.setCell(3, 0, minos['A'], 1, 0, 0);
+    f.setCell(-1, -1, minos['A'], 1, 0, 0);
+    f.killCell(0, 9);
+    f.mutateCell(7, 7, 1);
+    f.removeRow(-1);
+    f.removeRow(4);
+    EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "...", "..."}));
+    EXPECT_EQ(f.mLines, 0);
+    EXPECT_FALSE(f.mFieldChanged);
+}
+
+TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirty) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 4, 4, 0);
+    f.setCell(0, 0, minos['A'], 5, 0x40, 0x10);
+    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
+    EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "##..", "....", "...."}));
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) f.cellAt(x, y)->mFlags = 0;
+    f.mFieldChanged = false;
+    f.setCell(0, 0, minos['A'], 5, 0xFF, 0xFF);
+    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
+    EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "##..", "....", "...."}));
+
+    f.setCell(0, 0, minos['A'], 6, 0, 0); // a new value is a change
+    EXPECT_TRUE(f.mFieldChanged);
+
+    f.mFieldChanged = false;
+    f.killCell(2, 2);
+    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "####", ".###", ".###"}));
+}
+
+TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets) {
+    PloTestMinos minos;
+    struct Case {
+        const char* name;
+        Rows before;
+        int row;
+        Rows after;
+        std::vector<int32_t> offsets;
+    };
+    const Case cases[] = {
+        {"top row", {"A..", "B..", "...", "CCC"}, 0,
+         {"...", "B..", "...", "CCC"}, {0, 0, 0, 0}},
+        {"bottom row, gaps above", {"A..", "...", "BB.", "CCC"}, 3,
+         {"...", "A..", "...", "BB."}, {0, cRow, 0, cRow}},
+        {"bottom row of a full field", {"ABC", "DEF", "GHI", "JKL"}, 3,
+         {"...", "ABC", "DEF", "GHI"}, {0, cRow, cRow, cRow}},
+        {"middle row", {"A.A", "..B", "CCC", "D.D"}, 2,
+         {"...", "A.A", "..B", "D.D"}, {0, cRow, cRow, 0}},
+    };
+    for (const Case& c : cases) {
+        qePlayfield f(nullptr, 3, 4, 0);
+        minos.fill(f, c.before);
+        f.removeRow(c.row);
+        EXPECT_EQ(minos.rows(f), c.after) << c.name;
+        EXPECT_EQ(offsets(f), c.offsets) << c.name;
+        EXPECT_EQ(f.mLines, 1) << c.name;
+        EXPECT_TRUE(f.mFieldChanged) << c.name;
+        // Moved minos carry the animating flag; row r and the row below it are dirty.
+        for (int y = 1; y <= c.row; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(f.cellAt(x, y)->hasFlag(qeCell::cAnimating), f.cellAt(x, y)->hasMino())
+                    << c.name << " " << x << "," << y;
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_TRUE(f.cellAt(x, c.row)->hasFlag(qeCell::cDirty)) << c.name;
+            if (c.row + 1 < 4) {
+                EXPECT_TRUE(f.cellAt(x, c.row + 1)->hasFlag(qeCell::cDirty)) << c.name;
+            }
+        }
+    }
+}
+
+TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 3, 4, 0);
+    minos.fill(f, {"A..", "...", "BB.", "CCC"});
+    f.removeRow(3);
+    f.removeRow(3);
+    EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "A..", "..."}));
+    EXPECT_EQ(offsets(f), (std::vector<int32_t>{0, 0, 2 * cRow, 0}));
+    EXPECT_EQ(f.mLines, 2);
+    EXPECT_FALSE(f.rowsSettled());
+    f.clearRowOffsets();
+    EXPECT_TRUE(f.rowsSettled());
+}
+
+TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 3, 4, 0);
+    minos.fill(f, {"...", "A..", ".B.", "CCC"});
+    f.cellAt(1, 2)->mFlags = qeCell::cMark;
+    EXPECT_EQ(f.pushUp(), 3);
+    EXPECT_EQ(minos.rows(f), (Rows{"A..", ".B.", "CCC", "..."}));
+    EXPECT_TRUE(f.cellAt(1, 1)->hasFlag(qeCell::cMark)); // whole records move
+    EXPECT_FALSE(f.mFieldChanged);
+}
+
+TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections) {
+    PloTestMinos minos;
+    const Rows start = {"AB..", "C..D", "....", "E..F"};
+    struct Case { int direction; Rows shifted; Rows rotated; };
+    const Case cases[] = {
+        {0, {"B...", "..D.", "....", "..F."}, {"B..A", "..DC", "....", "..FE"}},
+        {1, {".AB.", ".C..", "....", ".E.."}, {".AB.", "DC..", "....", "FE.."}},
+        {2, {"C..D", "....", "E..F", "...."}, {"C..D", "....", "E..F", "AB.."}},
+        {3, {"....", "AB..", "C..D", "...."}, {"E..F", "AB..", "C..D", "...."}},
+    };
+    for (const Case& c : cases) {
+        qePlayfield shifted(nullptr, 4, 4, 0);
+        minos.fill(shifted, start);
+        shifted.cellAt(1, 0)->mFlags = qeCell::cKilled;
+        shifted.shiftField(c.direction);
+        EXPECT_EQ(minos.rows(shifted), c.shifted) << c.direction;
+        EXPECT_FALSE(shifted.mFieldChanged);
+
+        qePlayfield rotated(nullptr, 4, 4, 0);
+        minos.fill(rotated, start);
+        rotated.rotateField(c.direction);
+        EXPECT_EQ(minos.rows(rotated), c.rotated) << c.direction;
+    }
+    // The killed flag travelled with B's record.
+    qePlayfield f(nullptr, 4, 4, 0);
+    minos.fill(f, start);
+    f.cellAt(1, 0)->mFlags = qeCell::cKilled;
+    f.shiftField(0);
+    EXPECT_TRUE(f.cellAt(0, 0)->hasFlag(qeCell::cKilled));
+    f.shiftField(4);
+    f.rotateField(-1);
+    EXPECT_EQ(minos.rows(f), (Rows{"B...", "..D.", "....", "..F."}));
+}
+
+TEST(qePlayfieldGrid, WalksFollowStickLinks) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 4, 4, 0);
+    // A ring of four cells linked east/south/west/north around (1,1)-(2,2).
+    minos.fill(f, {"....", ".AA.", ".AA.", "...."});
+    setStick(f, 1, 1, qeCell::cEast | qeCell::cSouth);
+    setStick(f, 2, 1, qeCell::cWest | qeCell::cSouth);
+    setStick(f, 1, 2, qeCell::cNorth | qeCell::cEast);
+    setStick(f, 2, 2, qeCell::cNorth | qeCell::cWest);
+    f.walkMark(2, 2);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cMark), (Rows{"....", ".##.", ".##.", "...."}));
+
+    // A walk from an empty cell marks that cell only: a reset cell links north-west only.
+    f.walkKill(0, 3);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cKilled), (Rows{"....", "....", "....", "#..."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cVisited), (Rows{"....", "....", "....", "#..."}));
+
+    // walkSetMino reaches the whole stuck group and nothing else.
+    f.walkSetMino(1, 1, minos['B'], 7, 0, 0);
+    EXPECT_EQ(minos.rows(f), (Rows{"....", ".BB.", ".BB.", "...."}));
+    EXPECT_EQ(f.cellAt(2, 2)->mValue, 7);
+
+    f.clearMarks(true, false);
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cMark), (Rows{"....", "....", "....", "...."}));
+}
+
+TEST(qePlayfieldGrid, WalkOverAHugeRegionNeedsNoDeepRecursion) {
+    PloTestMinos minos;
+    const int w = 700, h = 700;
+    qePlayfield f(nullptr, w, h, 0);
+    // A snake through every cell: rows linked east or west, joined at alternate ends, so a
+    // recursive walk would go half a million calls deep.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            f.cellAt(x, y)->set(minos['A'], 0);
+            uint8_t m = 0;
+            if (x + 1 < w) m |= qeCell::cEast;
+            if (x > 0) m |= qeCell::cWest;
+            if ((y % 2 == 0 && x == w - 1) || (y % 2 == 1 && x == 0)) m |= qeCell::cSouth;
+            setStick(f, x, y, m);
+        }
+    f.walkKill(0, 0);
+    int killed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) killed += f.cellAt(x, y)->hasFlag(qeCell::cKilled);
+    EXPECT_EQ(killed, w * h);
+}
+
+TEST(qePlayfieldGrid, GarbageTemplateFillsColumnsFromTheMatchGenerator) {
+    PloTestMinos minos;
+    auto templateText = [&](const qePlayfield& f) {
+        std::string s;
+        for (int x = 0; x < f.width(); ++x) s += minos.letterOf(f.garbageTemplate(x));
+        return s;
+    };
+    // Expected rows from tests/tools/garbage_template.py.
+    qePlayfield f(nullptr, 10, 4, 0);
+    f.seedRandom(0x1234);
+    f.fillGarbageTemplate(9, minos['A']);
+    EXPECT_EQ(templateText(f), ".AAAAAAAAA");
+    f.fillGarbageTemplate(1, minos['A']);
+    EXPECT_EQ(templateText(f), "AAAAAAAAAA");
+    f.fillGarbageTemplate(3, minos['B']);
+    EXPECT_EQ(templateText(f), "AAABBBAAAA");
+
+    qePlayfield g(nullptr, 7, 4, 0);
+    g.seedRandom(0x0001);
+    g.fillGarbageTemplate(3, minos['A']);
+    g.fillGarbageTemplate(2, minos['B']);
+    EXPECT_EQ(templateText(g), ".AABB.A");
+
+    // No draws: a count below 1, no mino, or a count covering the width.
+    qePlayfield h(nullptr, 5, 4, 0);
+    h.seedRandom(7);
+    h.fillGarbageTemplate(0, minos['A']);
+    h.fillGarbageTemplate(3, nullptr);
+    h.fillGarbageTemplate(5, minos['C']);
+    EXPECT_EQ(templateText(h), "CCCCC");
+    qePlayfield fresh(nullptr, 5, 4, 0);
+    fresh.seedRandom(7);
+    EXPECT_EQ(h.nextRandom(), fresh.nextRandom());
+
+    // A field without columns never divides by its width.
+    qePlayfield empty(nullptr, 0, 4, 0);
+    empty.fillGarbageTemplate(3, minos['A']);
+}
+
+TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
+    PloTestMinos minos;
+    qePlayfield f(nullptr, 4, 4, 0);
+    minos.fill(f, {"....", "....", "....", "AB.."});
+    f.seedRandom(0x1234);
+    f.fillGarbageTemplate(3, minos['G']);
+    f.mFieldChanged = false;
+    f.insertGarbageRow();
+    const Rows rows = minos.rows(f);
+    EXPECT_EQ(rows[2], "AB..");
+    int filled = 0;
+    for (char c : rows[3]) filled += (c == 'G');
+    EXPECT_EQ(filled, 3);
+    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_EQ(f.mGarbageRowsPushed, 0); // the count flag is clear
+    f.mCountGarbage = true;
+    f.insertGarbageRow();
+    EXPECT_EQ(f.mGarbageRowsPushed, 1);
+}
+
+TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange) {
+    qePlayfield f(nullptr, 2, 2, 0);
+    struct { int index; float write; float read; } cases[] = {
+        {0, 1.5f, 1.5f}, {99, 2.0f, 2.0f}, {100, 3.0f, 0.0f}, {-1, 4.0f, 0.0f}, {1 << 30, 5.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        f.setD(c.index, c.write);
+        EXPECT_EQ(f.getD(c.index), c.read) << c.index;
+        f.setPhaseD(c.index, c.write);
+        EXPECT_EQ(f.getPhaseD(c.index), c.read) << c.index;
+        f.setClientD(c.index, c.write);
+        EXPECT_EQ(f.getClientD(c.index), 0.0f) << c.index;
+    }
+    EXPECT_EQ(qeDArray::read(nullptr, 3), 0.0f);
+    qeDArray::write(nullptr, 3, 1.0f);
+}

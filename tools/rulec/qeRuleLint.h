@@ -1,0 +1,17 @@
+// qeRuleLint: the checks a rule model must pass before it is written.
+#pragma once
+
+#include "tools/rulec/qeDiagnostics.h"
+#include "tools/rulec/qeRuleModel.h"
+#include "tools/rulec/qeScriptLint.h"
+
+class qeRuleLint {
+public:
+    // Ids unique and non-zero, names unique and short, references that exist, no deal-mutation
+    // cycles, every expression and script line as strict as qeExpressionLint and qeScriptLint
+    // require. Answers whether no error was found.
+    static bool check(const qeRuleModel& model, qeDiagnostics& diagnostics,
+                      qeScriptLint::EngineCompiler engine = nullptr);
+
+    static qeScriptLint::Names names(const qeRuleModel& model);
+};

@@ -1,0 +1,20 @@
+// qeRuleVerifier: loads written rule bytes with the engine's reader and checks that every field
+// reads back as the source gave it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/rulec/qeDiagnostics.h"
+#include "tools/rulec/qeRuleModel.h"
+
+class qeRuleSet;
+
+class qeRuleVerifier {
+public:
+    // Any report of the reader is an error; so is any field that differs from the model.
+    static bool verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
+                       qeDiagnostics& diagnostics);
+    // The field comparison alone, against a loaded rule set.
+    static bool compare(const qeRuleModel& model, const qeRuleSet& loaded, qeDiagnostics& diagnostics);
+};
