@@ -3,29 +3,15 @@
 
 #include "rules/KorPloInputStream.h"
 #include "rules/QpfWriter.h"
+#include "rules/qeFlagMask.h"
 #include "rules/qeRuleSet.h"
-
-namespace {
-
-// A mask is 32 flag bytes, byte n setting bit n.
-constexpr int cMaskBits = 32;
-
-uint32_t readMask(KorPloInputStream& in) {
-    uint32_t mask = 0;
-    for (int n = 0; n < cMaskBits; ++n)
-        if (in.readBool())
-            mask |= 1u << n;
-    return mask;
-}
-
-} // namespace
 
 bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     for (int k = 0; k < cIterators; ++k) {
         mAllMinos[k] = in.readBool();
-        mMinoMask[k] = readMask(in);
+        mMinoMask[k] = qeReadFlagMask(in);
         if (!mMinoIterate[k].load(in))
             return rules.scriptFailed(chunkName(), "minoiterate");
         mHasRunExpression[k] = in.readBool();
@@ -89,7 +75,7 @@ bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (mVersion < cPerCellVersion)
         return true;
     mAllMinos = in.readBool();
-    mMinoMask = readMask(in);
+    mMinoMask = qeReadFlagMask(in);
     if (!mMinoIterate.load(in))
         return rules.scriptFailed(chunkName(), "minoiterate");
     return true;
@@ -107,7 +93,7 @@ void qeSolidifyPhase::emit(QpfWriter& out) const {
 bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
-    mEnabled = in.readBool();
+    mEnabled = mActive = in.readBool();
     if (!mFallSpeed.load(in))
         return rules.expressionFailed(chunkName(), "fall-speed");
     if (!mLandScript.load(in))

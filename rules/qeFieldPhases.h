@@ -7,13 +7,19 @@
 
 #include <cstdint>
 
-// Each class reads and writes its chunk after the common part; what the phases do with the
-// fields when entered, ticked and left belongs with the field's own operations.
+// Each class reads and writes its chunk after the common part (qeFieldPhases.cpp); what the
+// phases do when entered, ticked and left is in qeFieldPhaseSteps.cpp.
 
 // Phase 4: applies the rule set's patterns while enabled.
 class qePatternPhase : public qePhase {
 public:
     const char* chunkName() const override { return "ppat"; }
+    // The scripts run, and the patterns are applied, only while enabled.
+    void enter(qeScriptContext* context) override;
+    int  tick(qeScriptContext* context, int ms) override;
+    void exit(qeScriptContext* context) override;
+    void restoreLoaded() override { mEnabled = true; }
+
     bool mEnabled = true;   // until a script changes it
 };
 
@@ -22,9 +28,15 @@ public:
 class qeIteratePhase : public qePhase {
 public:
     static constexpr int cIterators = 2;
+    // Passes from which every pass is reported to the listener.
+    static constexpr int cReportedPass = 100;
+    // Passes of one iterator in one tick; a script that always asks again stops here.
+    static constexpr int cMaxPasses = 1000;
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "ptr8"; }
+    int  tick(qeScriptContext* context, int ms) override;
+    void restoreLoaded() override { mAgain = false; }
 
     bool         mAllMinos[cIterators] = {};
     bool         mAgain = false;
@@ -40,8 +52,13 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "panm"; }
+    // Attaches the clear animation to killed cells and cuts their links to the cells that stay.
+    void enter(qeScriptContext* context) override;
+    // Waits for the longest animation, then runs and removes every cell's animation.
+    int  tick(qeScriptContext* context, int ms) override;
 
     uint32_t mAnimationId = 0;
+    bool     mMissingReported = false; // a missing clear animation is logged once
 };
 
 // Phase 7: removes killed cells and emptied rows, and lets the rows above slide down.
@@ -50,6 +67,10 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pelm"; }
+    // Clears the killed cells and removes the rows they emptied.
+    void enter(qeScriptContext* context) override;
+    // Lets the raised rows slide down until they have settled.
+    int  tick(qeScriptContext* context, int ms) override;
 
     qeScript     mCollapseScript;
     qeScript     mFallScript;
@@ -66,6 +87,7 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "psol"; }
+    int  tick(qeScriptContext* context, int ms) override;
 
     bool     mAllMinos = false;
     uint32_t mMinoMask = 0;
@@ -78,8 +100,15 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pgvt"; }
+    // While enabled: "begin", then unsupported minos are lifted out of the field.
+    void enter(qeScriptContext* context) override;
+    // Lets the lifted minos fall and land; then a changed field starts another pass.
+    int  tick(qeScriptContext* context, int ms) override;
+    void exit(qeScriptContext* context) override;
+    void restoreLoaded() override { mActive = mEnabled; }
 
-    bool         mEnabled = false;
+    bool         mEnabled = false;      // as the chunk gives it
+    bool         mActive = false;       // in the running match: mEnabled until a script changes it
     qeExpression mFallSpeed;
     qeScript     mLandScript;
 };
@@ -88,4 +117,5 @@ public:
 class qeCompletePhase : public qePhase {
 public:
     const char* chunkName() const override { return "pcmp"; }
+    int  tick(qeScriptContext* context, int ms) override;
 };

@@ -1,6 +1,8 @@
 // qePlayfield: creation, the start of a match, the step loop, phases, levels and the end.
 #include "rules/qePlayfield.h"
 
+#include "rules/qeFallingBody.h"
+#include "rules/qePattern.h"
 #include "rules/qePhase.h"
 #include "rules/qePiece.h"
 #include "rules/qePieceQueue.h"
@@ -59,9 +61,14 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
     mRowOffsets.assign(static_cast<size_t>(mHeight), 0);
     mWalkStack.reserve(4 * cells + 4);
     mQueue = std::make_unique<qePieceQueue>(*this, queueLength);
-    if (mRules)
+    mPatternTables = std::make_unique<qePatternTables>(cells);
+    mFallingBodies = std::make_unique<qeFallingBodyList>();
+    if (mRules) {
         for (int id = 1; id <= cPhaseCount; ++id)
             mPhaseObjects[id] = mRules->phase(id);
+        // Whatever the order of the chunks, the request stores fit the field.
+        mRules->mPatterns.sizeRequests(mHeight, mWidth);
+    }
 }
 
 qePlayfield::~qePlayfield() {
@@ -146,8 +153,11 @@ void qePlayfield::restoreRuleState() {
     for (int id = 1; id <= cPhaseCount; ++id)
         if (qePhase* phase = phaseObject(id))
             phase->restoreLoaded();
-    if (mRules)
+    if (mRules) {
         forEachIn<qeSequence>(mRules->mSequences, [](qeSequence& s) { s.rewind(); });
+        mRules->mPatterns.sizeRequests(mHeight, mWidth);
+    }
+    mFallingBodies->clear();
 }
 
 void qePlayfield::resetCustomEventFlags() {

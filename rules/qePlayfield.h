@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+class qeFallingBodyList;
 class qeInputRecord;
 class qeLevel;
 class qeMino;
 class qePhase;
 class qePiece;
 class qePieceQueue;
+class qePatternTables;
 class qePlayer;
 class qePlomirino;
 class qeRuleSet;
@@ -96,6 +98,10 @@ public:
     // A "!" line of a script goes to the listener.
     void        scriptEvent(const char* text, const qeScriptContext& context) override;
     qePieceQueue& queue() { return *mQueue; }
+    // The match tables of pattern runs, one per nesting level, sized to the field.
+    qePatternTables& patternTables() { return *mPatternTables; }
+    // The bodies cascade gravity lifted out of the field.
+    qeFallingBodyList& fallingBodies() { return *mFallingBodies; }
 
     // ---- grid ----
     int         width() const { return mWidth; }
@@ -114,6 +120,9 @@ public:
     void        clearMarks(bool mark, bool mark2);
     void        clearFresh();
     void        updateJoins();
+    // The join and stick masks of one cell from its eight neighbours (0 and 0 for an empty
+    // cell), and its dirty mark cleared; answers whether the join mask changed.
+    bool        recomputeJoins(int x, int y);
     void        removeRow(int row);
     int         pushUp();
     void        prepareGarbage();
@@ -122,6 +131,9 @@ public:
     void        shiftField(int direction);
     void        rotateField(int direction);
     bool        rowsSettled() const;
+    // Lowers every raised row by the distance (millionths); a row that comes to one millionth
+    // or less has landed: offset 0, its cells no longer animating. Answers whether any landed.
+    bool        lowerRows(int32_t distance);
     void        clearRowOffsets();
     void        applyLayout(uint32_t layoutId);
     void        clearHold();
@@ -243,6 +255,8 @@ private:
     int                   mHeight = 0;
     std::vector<qeCell>   mCells;
     std::unique_ptr<qePieceQueue> mQueue;
+    std::unique_ptr<qePatternTables> mPatternTables;
+    std::unique_ptr<qeFallingBodyList> mFallingBodies;
     float                 mD[qeDArray::cSize] = {};
     float                 mPhaseD[qeDArray::cSize] = {};
     int                   mAccumulatorMs = 0;

@@ -302,3 +302,21 @@ bool qePlayfield::rowsSettled() const {
 void qePlayfield::clearRowOffsets() {
     std::fill(mRowOffsets.begin(), mRowOffsets.end(), 0);
 }
+
+bool qePlayfield::lowerRows(int32_t distance) {
+    bool landed = false;
+    for (int y = 0; y < mHeight; ++y) {
+        int32_t& offset = mRowOffsets[y];
+        if (offset <= 0)
+            continue;
+        offset = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(offset) - distance, 0));
+        if (offset > 1)
+            continue;
+        offset = 0;
+        for (int x = 0; x < mWidth; ++x)
+            at(x, y).mFlags &= static_cast<uint8_t>(~qeCell::cAnimating);
+        mRedraw |= cRedrawField;
+        landed = true;
+    }
+    return landed;
+}

@@ -33,31 +33,36 @@ void qePlayfield::mutateCell(int x, int y, int32_t value) {
 
 void qePlayfield::updateJoins() {
     mRedraw |= cRedrawField;
+    for (int y = 0; y < mHeight; ++y)
+        for (int x = 0; x < mWidth; ++x)
+            if (at(x, y).hasFlag(qeCell::cDirty))
+                recomputeJoins(x, y);
+}
+
+bool qePlayfield::recomputeJoins(int x, int y) {
     static const int cNeighbour[8][2] = {
         {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (int y = 0; y < mHeight; ++y) {
-        for (int x = 0; x < mWidth; ++x) {
-            qeCell& cell = at(x, y);
-            if (!cell.hasFlag(qeCell::cDirty))
+    if (!inGrid(x, y))
+        return false;
+    qeCell& cell = at(x, y);
+    uint8_t join = 0, stick = 0;
+    if (cell.mMino && mRules) {
+        const qeMinoList& minos = mRules->mMinos;
+        for (int k = 0; k < 8; ++k) {
+            const qeCell* other = cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
+            if (!other)
                 continue;
-            uint8_t join = 0, stick = 0;
-            if (cell.mMino && mRules) {
-                for (int k = 0; k < 8; ++k) {
-                    const qeCell* other = cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
-                    if (!other)
-                        continue;
-                    const qeMinoList& minos = mRules->mMinos;
-                    if (minos.joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
-                        join |= static_cast<uint8_t>(1u << k);
-                    if (minos.sticks(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
-                        stick |= static_cast<uint8_t>(1u << k);
-                }
-            }
-            cell.mJoinMask = join;
-            cell.mStickMask = stick;
-            cell.mFlags &= static_cast<uint8_t>(~qeCell::cDirty);
+            if (minos.joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
+                join |= static_cast<uint8_t>(1u << k);
+            if (minos.sticks(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
+                stick |= static_cast<uint8_t>(1u << k);
         }
     }
+    const bool joinChanged = cell.mJoinMask != join;
+    cell.mJoinMask = join;
+    cell.mStickMask = stick;
+    cell.mFlags &= static_cast<uint8_t>(~qeCell::cDirty);
+    return joinChanged;
 }
 
 void qePlayfield::prepareGarbage() {

@@ -13,6 +13,7 @@
 #include "rules/qeLockPhase.h"
 #include "rules/qeMino.h"
 #include "rules/qeObject.h"
+#include "rules/qePattern.h"
 #include "rules/qePieceEvents.h"
 #include "rules/qePlayfieldData.h"
 #include "rules/qePlomirino.h"
@@ -148,6 +149,7 @@ public:
     qeObjectList mTrash;          // "trsh": qeTrash garbage blocks
     qeLevelList mLevels;          // "lvls"
     qeObjectList mAnimations;     // "anim": qeAnimation
+    qePatternList mPatterns;      // "ptrn": qePatternRecursive, qePatternShape
     qeGenerationPhase mGeneration; // "pgen", phase 1
     qeFallingPhase mFalling;      // "pfal", phase 2
     qeLockPhase mLock;            // "plok", phase 3
@@ -173,6 +175,11 @@ public:
     const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
     const qeTrash* garbageBlock(uint32_t id) const { return mTrash.findById<const qeTrash>(id); }
     const qeLayout* layout(uint32_t id) const { return mLayouts.findById<const qeLayout>(id); }
+
+    // The pattern phase's work: every enabled pattern runs, the others run their requests.
+    bool applyPatterns(qeScriptContext& context) const { return mPatterns.applyPatterns(context); }
+    // The first pattern with the name hash is requested at (x, y), inside the field only.
+    void requestPattern(uint32_t nameHash, int x, int y) const { mPatterns.requestPattern(nameHash, x, y); }
 
 private:
     // Dispatches one top-level tag to its loader. Sets `known` false for a tag that no loader

@@ -66,6 +66,8 @@ bool qeRuleSet::loadChunk(uint32_t tag, KorPloInputStream& in, void* context, bo
                                  [&](uint16_t version) { return mLevels.loadExtension(*this, in, version); });
     case qeTag("evnt"):
         return loadList<qeCustomEvent>(in, mEvents, kEventChunk, context);
+    case qeTag("ptrn"):
+        return mPatterns.load(*this, in);
     case qeTag("plyt"):
         return loadList<qeLayout>(in, mLayouts, kLayoutChunk, context);
     case qeTag("fldd"):

@@ -1,6 +1,7 @@
 // qeScript: rule scripts, compiled from line-based texts and run on a script context.
 #include "rules/qeScript.h"
 
+#include "engine/core/IxoDebug.h"
 #include "rules/KorPloInputStream.h"
 #include "rules/QpfWriter.h"
 #include "rules/qeNameHash.h"
@@ -383,10 +384,33 @@ size_t skipElse(const std::vector<qeScriptInstruction>& code, size_t at)
 
 } // namespace
 
+namespace {
+
+// Runs nested inside the current one (events firing events, pattern scripts running patterns,
+// garbage pushed by a top-out script that pushes garbage). Rule files nest a few levels; a run
+// beyond the cap does nothing, so a script that fires itself cannot exhaust the stack.
+thread_local int tRunDepth = 0;
+
+class RunDepth {
+public:
+    RunDepth() { ++tRunDepth; }
+    ~RunDepth() { --tRunDepth; }
+    RunDepth(const RunDepth&) = delete;
+    RunDepth& operator=(const RunDepth&) = delete;
+    bool tooDeep() const { return tRunDepth > qeScript::kMaxRunDepth; }
+};
+
+} // namespace
+
 void qeScript::run(const qeScriptContext& context) const
 {
     if (mCode.empty())
         return;
+    RunDepth depth;
+    if (depth.tooDeep()) {
+        IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n", kMaxRunDepth);
+        return;
+    }
     qeScriptRun run(context);
     size_t at = 0;
     while (at < mCode.size()) {

@@ -73,6 +73,8 @@ public:
     };
     // clang-format on
     static constexpr int kOperationCount = 71;
+    // Nested runs beyond this depth do nothing (and are logged).
+    static constexpr int kMaxRunDepth = 32;
 
     qeScript() = default;
 
@@ -92,7 +94,8 @@ public:
     void compile(const char* preparedText);
 
     // Runs the script on a fresh local d-array (a copy of the context's, or zeros); expressions
-    // are evaluated at scale 1 on a working copy of the context.
+    // are evaluated at scale 1 on a working copy of the context. A run nested more than
+    // kMaxRunDepth deep does nothing.
     void run(const qeScriptContext& context) const;
 
     // No code: running it does nothing.

@@ -88,6 +88,13 @@ public:
 
     qeRuleSet& source() { return mSource; }
 
+    // With the field phases the rule file also holds the animations, the patterns and the
+    // chunks of phases 4 to 10, and the match runs them; without, the piece cycle goes straight
+    // back to generation.
+    bool mFieldPhases = false;
+    // What the match start reported, before build() cleared the trace.
+    std::vector<std::string> mStartTrace;
+
     void addPiece(const PieceSpec& spec) {
         auto piece = std::make_unique<qePlomirino>();
         piece->setId(spec.id);
@@ -138,6 +145,20 @@ public:
         mSource.mFalling.emit(out);
         out.tag("plok");
         mSource.mLock.emit(out);
+        if (mFieldPhases) {
+            out.beginList("anim", 1);
+            for (qeObject* o = mSource.mAnimations.first(); o; o = o->next()) {
+                out.letter('a');
+                static_cast<const qeAnimation*>(o)->emit(out);
+            }
+            out.endList();
+            mSource.mPatterns.emit(out);
+            const char* tags[] = {"ppat", "ptr8", "panm", "pelm", "psol", "pgvt", "pcmp"};
+            for (int id = qePlayfield::cPhasePattern; id <= qePlayfield::cPhaseComplete; ++id) {
+                out.tag(tags[id - qePlayfield::cPhasePattern]);
+                mSource.phase(id)->emit(out);
+            }
+        }
         out.finish();
         return out.data();
     }
@@ -153,7 +174,9 @@ public:
         mPlayer.setInputSource(mInput);
         mPlayer.reset(nullptr, 0);
         mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
-        mMatch->setPhaseObject(qePlayfield::cPhasePattern, &mNextPiece);
+        if (!mFieldPhases)
+            mMatch->setPhaseObject(qePlayfield::cPhasePattern, &mNextPiece);
+        mStartTrace = mTrace.lines();
         mTrace.clear();
         return true;
     }

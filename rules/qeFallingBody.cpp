@@ -1,0 +1,173 @@
+// qeFallingBody: the support test, lifting unsupported minos, and falling bodies that land.
+#include "rules/qeFallingBody.h"
+
+#include "rules/qeCell.h"
+#include "rules/qeExpression.h"
+#include "rules/qeMino.h"
+#include "rules/qePlayfield.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScript.h"
+#include "rules/qeScriptContext.h"
+#include "rules/qeTruncate.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+bool qeFallingBody::touches(const qeFallingCell& cell, const qeMinoList& minos) const {
+    for (const qeFallingCell& own : mCells) {
+        const bool beside = (own.x == cell.x && std::abs(own.y - cell.y) == 1) ||
+                            (own.y == cell.y && std::abs(own.x - cell.x) == 1);
+        if (beside && minos.sticks(own.mino, uint32_t(own.value), cell.mino, uint32_t(cell.value)))
+            return true;
+    }
+    return false;
+}
+
+void qeFallingBodyList::clear() {
+    mBodies.clear();
+    mProgress = 0;
+}
+
+int qeFallingBodyList::falling() const {
+    return static_cast<int>(std::count_if(mBodies.begin(), mBodies.end(),
+                                          [](const auto& body) { return !body->mLanded; }));
+}
+
+qeFallingBody& qeFallingBodyList::append() {
+    mBodies.push_back(std::make_unique<qeFallingBody>());
+    return *mBodies.back();
+}
+
+// Depth first with an explicit stack, in the order below, then west, east and north along the
+// stick links; only reachability matters for the answer.
+int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y) {
+    const qeCell* root = field.cellAt(x, y);
+    if (!root || !root->hasMino() || root->hasFlag(qeCell::cMatched))
+        return 0;
+    auto& stack = scratch.mSupportStack;
+    stack.clear();
+    stack.emplace_back(x, y);
+    while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        stack.pop_back();
+        qeCell* cell = field.cellAt(cx, cy);
+        if (!cell || !cell->hasMino() || cell->hasFlag(qeCell::cMatched))
+            continue;
+        cell->mFlags |= qeCell::cMatched;
+        if (cy == field.height() - 1 || cell->mMino->mAnchored)
+            return 2;
+        const uint8_t stick = cell->mStickMask;
+        if (stick & qeCell::cNorth) stack.emplace_back(cx, cy - 1);
+        if (stick & qeCell::cEast)  stack.emplace_back(cx + 1, cy);
+        if (stick & qeCell::cWest)  stack.emplace_back(cx - 1, cy);
+        stack.emplace_back(cx, cy + 1);
+    }
+    return 1;
+}
+
+void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field) {
+    bodies.clear();
+    std::vector<qeFallingCell> lifted;
+    for (int y = field.height() - 2; y >= 0; --y)
+        for (int x = 0; x < field.width(); ++x) {
+            const qeCell* cell = field.cellAt(x, y);
+            if (!cell->hasMino())
+                continue;
+            field.clearMatched();
+            if (cellSupport(field, bodies, x, y) != 1)
+                continue;
+            lifted.push_back(qeFallingCell{cell->mMino, cell->mValue, x, y, cell->mStickMask, cell->mJoinMask});
+            field.killCell(x, y);
+        }
+    if (lifted.empty() || !field.rules())
+        return;
+    const qeMinoList& minos = field.rules()->mMinos;
+    while (!lifted.empty()) {
+        qeFallingBody& body = bodies.append();
+        body.mCells.push_back(lifted.front());
+        lifted.erase(lifted.begin());
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (size_t k = 0; k < lifted.size();) {
+                if (body.touches(lifted[k], minos)) {
+                    body.mCells.push_back(lifted[k]);
+                    lifted.erase(lifted.begin() + static_cast<std::ptrdiff_t>(k));
+                    moved = true;
+                } else {
+                    ++k;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+bool canFall(const qePlayfield& field, const qeFallingBody& body) {
+    for (const qeFallingCell& cell : body.mCells) {
+        const qeCell* below = field.cellAt(cell.x, cell.y + body.mRowsFallen + 1);
+        if (!below || below->hasMino())
+            return false;
+    }
+    return true;
+}
+
+void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, const qeScript& landScript) {
+    body.mLanded = true;
+    for (const qeFallingCell& cell : body.mCells)
+        field.setCell(cell.x, cell.y + body.mRowsFallen, cell.mino, cell.value, cell.stickMask, cell.joinMask);
+    if (!context)
+        return;
+    context->cell = nullptr;
+    context->x = body.mCells.front().x;
+    context->y = body.mCells.front().y + body.mRowsFallen;
+    landScript.run(*context);
+}
+
+// One row for every body in the air. A body that cannot move lands where it is; its cells may
+// block another, so landing repeats until none lands. The rest move down together and cannot
+// run into each other.
+void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context, const qeScript& landScript) {
+    for (bool landed = true; landed;) {
+        landed = false;
+        for (int k = 0; k < bodies.count(); ++k) {
+            qeFallingBody& body = bodies.body(k);
+            if (!body.mLanded && !canFall(field, body)) {
+                land(field, body, context, landScript);
+                landed = true;
+            }
+        }
+    }
+    for (int k = 0; k < bodies.count(); ++k) {
+        qeFallingBody& body = bodies.body(k);
+        if (!body.mLanded)
+            body.mRowsFallen += 1;
+    }
+}
+
+} // namespace
+
+bool stepFallingBodies(qeFallingBodyList& bodies, const qeExpression& fallSpeed, qeScriptContext* context,
+                       int* ms, const qeScript& landScript) {
+    qePlayfield* field = context ? context->playfield : nullptr;
+    if (!field || bodies.falling() == 0) {
+        bodies.mProgress = 0;
+        return true;
+    }
+    const int32_t msPerRow = qeTruncate(fallSpeed.evaluate(context, 1000));
+    int64_t rows = 0;
+    if (msPerRow <= 0) {
+        // Every body reaches its place within the height of the field.
+        rows = field->height() + 1;
+    } else {
+        bodies.mProgress += static_cast<int64_t>(ms ? *ms : 0) * qePlayfield::cRowUnit / msPerRow;
+        rows = bodies.mProgress / qePlayfield::cRowUnit;
+        bodies.mProgress %= qePlayfield::cRowUnit;
+    }
+    for (int64_t r = 0; r < rows && bodies.falling() > 0; ++r)
+        fallOneRow(*field, bodies, context, landScript);
+    if (bodies.falling() > 0)
+        return false;
+    bodies.mProgress = 0;
+    return true;
+}
