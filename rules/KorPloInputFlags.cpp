@@ -1,13 +1,15 @@
 // KorPloInputFlags: the held game keys with the parking of the opposite direction.
 #include "rules/KorPloInputFlags.h"
 
-void KorPloInputFlags::reset(void* /*owner*/) {
+void KorPloInputFlags::reset(void* /*owner*/)
+{
     mHeld = 0;
     mParkedRight = false;
     mParkedLeft = false;
 }
 
-void KorPloInputFlags::keyDown(uint8_t bits) {
+void KorPloInputFlags::keyDown(uint8_t bits)
+{
     // Both parking tests look at held before this press is added.
     if ((bits & cMoveLeft) && (mHeld & cMoveRight)) {
         mParkedRight = true;
@@ -20,7 +22,8 @@ void KorPloInputFlags::keyDown(uint8_t bits) {
     mHeld |= bits;
 }
 
-void KorPloInputFlags::keyUp(uint8_t bits) {
+void KorPloInputFlags::keyUp(uint8_t bits)
+{
     // Each restore runs before the released bits are cleared, so releasing both at once
     // brings nothing back.
     if (bits & cMoveLeft) {

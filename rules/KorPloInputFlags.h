@@ -10,25 +10,25 @@
 // let go. So held never carries both directions from key presses.
 class KorPloInputFlags : public KorPloInputSource {
 public:
-    void    reset(void* owner) override;
-    bool    isMoveLeft() override { return (mHeld & cMoveLeft) != 0; }
-    bool    isMoveRight() override { return (mHeld & cMoveRight) != 0; }
-    bool    isRotateRight() override { return (mHeld & cRotateRight) != 0; }
-    bool    isRotateLeft() override { return (mHeld & cRotateLeft) != 0; }
-    bool    isSoftDrop() override { return (mHeld & cSoftDrop) != 0; }
-    bool    isHardDrop() override { return (mHeld & cHardDrop) != 0; }
-    bool    isHold() override { return (mHeld & cHold) != 0; }
+    void reset(void* owner) override;
+    bool isMoveLeft() override { return (mHeld & cMoveLeft) != 0; }
+    bool isMoveRight() override { return (mHeld & cMoveRight) != 0; }
+    bool isRotateRight() override { return (mHeld & cRotateRight) != 0; }
+    bool isRotateLeft() override { return (mHeld & cRotateLeft) != 0; }
+    bool isSoftDrop() override { return (mHeld & cSoftDrop) != 0; }
+    bool isHardDrop() override { return (mHeld & cHardDrop) != 0; }
+    bool isHold() override { return (mHeld & cHold) != 0; }
 
     // Keys of these bits went down, or up.
-    void    keyDown(uint8_t bits);
-    void    keyUp(uint8_t bits);
+    void keyDown(uint8_t bits);
+    void keyUp(uint8_t bits);
 
     uint8_t held() const { return mHeld; }
-    bool    parkedRight() const { return mParkedRight; }
-    bool    parkedLeft() const { return mParkedLeft; }
+    bool parkedRight() const { return mParkedRight; }
+    bool parkedLeft() const { return mParkedLeft; }
 
 private:
     uint8_t mHeld = 0;
-    bool    mParkedRight = false; // right is held, hidden by a later left press
-    bool    mParkedLeft = false;  // left is held, hidden by a later right press
+    bool mParkedRight = false; // right is held, hidden by a later left press
+    bool mParkedLeft = false;  // left is held, hidden by a later right press
 };

@@ -6,20 +6,23 @@
 // and a delay of 0 behaves like 1. The countdown moves only in ticks whose phase calls tick(),
 // and a record goes back to its start only when it is asked while its key is up.
 struct qeAutoRepeat {
-    int  mCountdown = 0;
+    int mCountdown = 0;
     bool mStarted = false;
 
-    void clear() {
+    void clear()
+    {
         mCountdown = 0;
         mStarted = false;
     }
     // Start of a tick: a running countdown comes one tick closer.
-    void tick() {
+    void tick()
+    {
         if (mCountdown > 0)
             --mCountdown;
     }
     // Whether the action acts in this tick, given whether its key is held.
-    bool wants(bool held, int delay, int repeat) {
+    bool wants(bool held, int delay, int repeat)
+    {
         if (!held) {
             clear();
             return false;

@@ -1,6 +1,8 @@
 // qeCell: one cell of the playfield grid.
 #include "rules/qeCell.h"
 
+#include "rules/qeMino.h"
+
 void qeCell::reset() {
     mMino = nullptr;
     mValue = 0;
@@ -23,4 +25,8 @@ void qeCell::copyFrom(const qeCell& other) {
     mJoinMask = other.mJoinMask;
     mStickMask = other.mStickMask;
     mFlags = static_cast<uint8_t>((other.mFlags & ~cAnimating) | (other.mAnimation ? cAnimating : 0));
+}
+
+uint32_t qeCell::minoId() const {
+    return mMino ? mMino->id() : 0;
 }

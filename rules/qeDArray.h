@@ -1,10 +1,12 @@
 // qeDArray: the bounds rule shared by every d-array of the rules engine.
 #pragma once
 
+#include "rules/qeScriptContext.h"
+
 // Every d-array holds 100 floats. An index outside 0..99 reads 0 and a write to it changes
 // nothing; a missing array (null) reads 0 and ignores writes.
 struct qeDArray {
-    static constexpr int cSize = 100;
+    static constexpr int cSize = kDArraySize;
 
     static bool  inRange(int index) { return index >= 0 && index < cSize; }
     static float read(const float* array, int index) {

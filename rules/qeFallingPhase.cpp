@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     // The file order differs from the order of the fields.
@@ -28,7 +29,8 @@ bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeFallingPhase::emit(QpfWriter& out) const {
+void qeFallingPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mFallSpeed.emit(out);
     mSoftSpeed.emit(out);
@@ -36,7 +38,8 @@ void qeFallingPhase::emit(QpfWriter& out) const {
     mHardSpeed.emit(out);
 }
 
-void qeFallingPhase::enter(qeScriptContext* context) {
+void qeFallingPhase::enter(qeScriptContext* context)
+{
     qePhase::enter(context);
     if (qePlayer* player = context ? context->player : nullptr) {
         player->mDropMode = qePiece::cGravity;
@@ -44,27 +47,21 @@ void qeFallingPhase::enter(qeScriptContext* context) {
     }
 }
 
-int qeFallingPhase::tick(qeScriptContext* context, int ms) {
-    qePlayfield* match = context ? context->playfield : nullptr;
-    qePlayer* player = context ? context->player : nullptr;
-    if (!match || !player)
-        return ms;
-    player->tickRepeat();
-    qePiece* piece = player->activePiece();
-    if (!piece) {
-        // Nothing to move (a script took the piece away): the piece cycle goes on without it.
-        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
-        return 0;
-    }
+int qeFallingPhase::tick(qeScriptContext* context, int ms)
+{
+    qePiecePhaseSteps::Tick tick;
+    int used = 0;
+    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+        return used;
+    qePlayfield* match = tick.match;
+    qePlayer* player = tick.player;
+    qePiece* piece = tick.piece;
 
     if (player->mFallSpeedMs == 0) {
         player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
     } else if (player->mDropMode != qePiece::cHardDrop) {
-        if (player->wantsHold(context)) {
-            match->hold();
-            match->mRedraw |= qePlayfield::cRedrawPiece;
+        if (qePiecePhaseSteps::holdIfWanted(tick, context))
             return 0;
-        }
         qePiecePhaseSteps::handleMoves(*match, *player, *piece, &mTolerance, context);
         player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
         if (player->wantsHardDrop(context)) {
@@ -82,7 +79,7 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms) {
         msPerRow = qeTruncate(mSoftSpeed.evaluate(context, 1000));
     else if (player->mDropMode == qePiece::cHardDrop)
         msPerRow = qeTruncate(mHardSpeed.evaluate(context, 1000));
-    int used = ms;
+    used = ms;
     if (!piece->drop(msPerRow, context, used, player->mDropMode))
         return ms;
     if (player->mDropMode == qePiece::cHardDrop) {

@@ -14,7 +14,7 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     void enter(qeScriptContext* context) override;
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
     const char* chunkName() const override { return "pfal"; }
 
     qeExpression mFallSpeed;

@@ -3,8 +3,8 @@
 
 #include "rules/KorPloInputStream.h"
 #include "rules/QpfWriter.h"
-#include "rules/qePieceEvents.h"
 #include "rules/qePiece.h"
+#include "rules/qePieceEvents.h"
 #include "rules/qePieceQueue.h"
 #include "rules/qePlayer.h"
 #include "rules/qePlayfield.h"
@@ -18,10 +18,14 @@ namespace {
 
 // A piece pushed this many times past the field width still sticking out can never fit.
 constexpr int cPushMargin = 7;
+// Start columns are kept this far from the field at most, so that no column arithmetic can
+// overflow; a piece out there is lost either way.
+constexpr int cFarColumn = 1 << 20;
 
 } // namespace
 
-bool qeGenerationPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeGenerationPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (!mDelay.load(in))
@@ -34,7 +38,8 @@ bool qeGenerationPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeGenerationPhase::emit(QpfWriter& out) const {
+void qeGenerationPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mDelay.emit(out);
     mStartX.emit(out);
@@ -42,22 +47,27 @@ void qeGenerationPhase::emit(QpfWriter& out) const {
     out.u8(static_cast<uint8_t>(mRotationMode));
 }
 
-int qeGenerationPhase::startColumn(qeScriptContext* context) const {
-    return qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
+int qeGenerationPhase::startColumn(qeScriptContext* context) const
+{
+    const int column = qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
+    return std::clamp(column, -cFarColumn, cFarColumn);
 }
 
-double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const {
+double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const
+{
     double y = mStartY.evaluate(context, 1);
     if (match.mCountGarbage)
         y -= match.mGarbageRowsPushed;
     return match.height() * 0.5 + y;
 }
 
-int32_t qeGenerationPhase::startRowMillionths(const qePlayfield& match, qeScriptContext* context) const {
+int32_t qeGenerationPhase::startRowMillionths(const qePlayfield& match, qeScriptContext* context) const
+{
     return qeTruncate(startRow(match, context) * qePlayfield::cRowUnit);
 }
 
-void qeGenerationPhase::place(qePlayfield& match, qePiece& piece) {
+void qeGenerationPhase::place(qePlayfield& match, qePiece& piece)
+{
     for (int k = 0; k < match.width() + cPushMargin; ++k) {
         const int c = piece.collide(0, 0);
         if (c == qePiece::cLeftWall)
@@ -73,7 +83,8 @@ void qeGenerationPhase::place(qePlayfield& match, qePiece& piece) {
         match.lose();
 }
 
-int qeGenerationPhase::tick(qeScriptContext* context, int ms) {
+int qeGenerationPhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* match = context ? context->playfield : nullptr;
     qePlayer* player = context ? context->player : nullptr;
     if (!match || !player)
@@ -87,8 +98,10 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms) {
             const bool left = player->wantsRotateLeft();
             qePieceQueue& queue = match->queue();
             if (mRotationMode == cTurning) {
-                if (right) queue.turnNextRight();
-                if (left)  queue.turnNextLeft();
+                if (right)
+                    queue.turnNextRight();
+                if (left)
+                    queue.turnNextLeft();
             } else {
                 queue.setNextDirection(left ? 3 : (right ? 1 : 0));
             }
@@ -111,7 +124,8 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms) {
     return std::clamp(delay - phaseTime, 0, ms);
 }
 
-void qeGenerationPhase::exit(qeScriptContext* context) {
+void qeGenerationPhase::exit(qeScriptContext* context)
+{
     qePhase::exit(context);
     if (context && context->player)
         context->player->mHoldAllowed = true;

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (!mDelay.load(in))
@@ -28,7 +29,8 @@ bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeLockPhase::emit(QpfWriter& out) const {
+void qeLockPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mDelay.emit(out);
     if (mVersion < cResetModeVersion) {
@@ -40,21 +42,17 @@ void qeLockPhase::emit(QpfWriter& out) const {
     }
 }
 
-int qeLockPhase::tick(qeScriptContext* context, int ms) {
-    qePlayfield* match = context ? context->playfield : nullptr;
-    qePlayer* player = context ? context->player : nullptr;
-    if (!match || !player)
-        return ms;
-    player->tickRepeat();
-    qePiece* piece = player->activePiece();
-    if (!piece) {
-        qePiecePhaseSteps::lockAndFinish(*match, *player, context);
-        return 0;
-    }
+int qeLockPhase::tick(qeScriptContext* context, int ms)
+{
+    qePiecePhaseSteps::Tick tick;
+    int used = 0;
+    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+        return used;
+    qePlayfield* match = tick.match;
+    qePlayer* player = tick.player;
+    qePiece* piece = tick.piece;
 
-    if (player->wantsHold(context)) {
-        match->hold();
-        match->mRedraw |= qePlayfield::cRedrawPiece;
+    if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
         match->setPhase(qePlayfield::cPhaseFalling);
         return 0;
     }

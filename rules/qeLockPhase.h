@@ -18,10 +18,10 @@ public:
 
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
     const char* chunkName() const override { return "plok"; }
 
     qeExpression mDelay;
-    uint8_t      mResetMode = cAlwaysReset;
+    uint8_t mResetMode = cAlwaysReset;
     qeExpression mExtendedCount;
 };

@@ -5,7 +5,8 @@
 #include "rules/QpfWriter.h"
 #include "rules/qeRuleSet.h"
 
-bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     mFirstByte = in.readU8();
     if (!mBegin.load(in))
         return rules.scriptFailed(chunkName(), "begin");
@@ -15,19 +16,22 @@ bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qePhase::emit(QpfWriter& out) const {
+void qePhase::emit(QpfWriter& out) const
+{
     out.u8(mFirstByte);
     mBegin.emit(out);
     mEnd.emit(out);
     out.u16(mVersion);
 }
 
-void qePhase::enter(qeScriptContext* context) {
+void qePhase::enter(qeScriptContext* context)
+{
     if (context)
         mBegin.run(*context);
 }
 
-void qePhase::exit(qeScriptContext* context) {
+void qePhase::exit(qeScriptContext* context)
+{
     if (context)
         mEnd.run(*context);
 }

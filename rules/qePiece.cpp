@@ -5,10 +5,21 @@
 #include "rules/qePlomirino.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A whole row in millionths; rows a rule file puts beyond the 32-bit range stop at its ends.
+int32_t millionthsOf(int row) {
+    const int64_t millionths = static_cast<int64_t>(row) * qePlayfield::cRowUnit;
+    return static_cast<int32_t>(std::clamp<int64_t>(millionths, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 qePiece::qePiece(qePlayfield* match, qePlomirino* shape, int column, int row, int32_t value)
-    : mColumn(column), mRow(row * qePlayfield::cRowUnit), mValue(value), mShape(shape),
-      mMatch(match), mDeepestRow(row * qePlayfield::cRowUnit) {}
+    : mColumn(column), mRow(millionthsOf(row)), mValue(value), mShape(shape),
+      mMatch(match), mDeepestRow(millionthsOf(row)) {}
 
 qePiece::~qePiece() {
     delete mShape;

@@ -8,17 +8,19 @@
 namespace {
 
 const char* const cNames[qePieceEvents::cEventCount] = {
-    "generated", "move-ok",  "move-bad",  "rotate-ok", "rotate-bad", "step",
+    "generated", "move-ok",   "move-bad",  "rotate-ok", "rotate-bad", "step",
     "soft-drop", "soft-step", "hard-drop", "hard-step", "touchdown",  "lock",
 };
 
 } // namespace
 
-const char* qePieceEvents::name(int event) {
+const char* qePieceEvents::name(int event)
+{
     return (event >= 0 && event < cEventCount) ? cNames[event] : "";
 }
 
-bool qePieceEvents::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qePieceEvents::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     mUnused = in.readU16();
     for (int k = 0; k < cEventCount; ++k)
         if (!mScripts[k].load(in))
@@ -26,13 +28,15 @@ bool qePieceEvents::load(qeRuleSet& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qePieceEvents::emit(QpfWriter& out) const {
+void qePieceEvents::emit(QpfWriter& out) const
+{
     out.u16(mUnused);
     for (const qeScript& script : mScripts)
         script.emit(out);
 }
 
-void qePieceEvents::run(int event, qeScriptContext* context) const {
+void qePieceEvents::run(int event, qeScriptContext* context) const
+{
     if (context && event >= 0 && event < cEventCount)
         mScripts[event].run(*context);
 }

@@ -15,8 +15,19 @@ class QpfWriter;
 class qePieceEvents {
 public:
     enum Event {
-        cGenerated = 0, cMoveOk, cMoveBad, cRotateOk, cRotateBad, cStep, cSoftDrop, cSoftStep,
-        cHardDrop, cHardStep, cTouchdown, cLock, cEventCount
+        cGenerated = 0,
+        cMoveOk,
+        cMoveBad,
+        cRotateOk,
+        cRotateBad,
+        cStep,
+        cSoftDrop,
+        cSoftStep,
+        cHardDrop,
+        cHardStep,
+        cTouchdown,
+        cLock,
+        cEventCount
     };
     // The event's name as reports give it.
     static const char* name(int event);
@@ -26,6 +37,6 @@ public:
     // Runs the event's script; nothing for an unknown event or without a context.
     void run(int event, qeScriptContext* context) const;
 
-    uint16_t mUnused = 0;   // read and written back, never looked at
+    uint16_t mUnused = 0; // read and written back, never looked at
     qeScript mScripts[cEventCount];
 };

@@ -14,18 +14,20 @@
 namespace {
 
 constexpr int64_t cRowUnit = qePlayfield::cRowUnit;
-constexpr int     cGrid = qePlomirino::kSize;
+constexpr int cGrid = qePlomirino::kSize;
 // Grid rows lie at most six rows from the reference point, so a landing-row search over the
 // field height and this many rows more always meets the floor.
-constexpr int     cGhostMargin = cGrid;
+constexpr int cGhostMargin = cGrid;
 
-int32_t clampRow(int64_t millionths) {
+int32_t clampRow(int64_t millionths)
+{
     return static_cast<int32_t>(std::clamp<int64_t>(millionths, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
 
-bool qePiece::hasMinos() const {
+bool qePiece::hasMinos() const
+{
     if (!mShape)
         return false;
     for (uint8_t mask : mShape->mRowMasks)
@@ -34,12 +36,14 @@ bool qePiece::hasMinos() const {
     return false;
 }
 
-void qePiece::runEvent(int event, qeScriptContext* context) const {
+void qePiece::runEvent(int event, qeScriptContext* context) const
+{
     if (mMatch && mMatch->rules())
         mMatch->rules()->mPieceEvents.run(event, context);
 }
 
-int qePiece::collide(int dx, int dy, int direction) const {
+int qePiece::collide(int dx, int dy, int direction) const
+{
     if (!hasMinos() || !mMatch)
         return cFree;
     const int d = direction < 0 ? mDirection : direction;
@@ -69,7 +73,8 @@ int qePiece::collide(int dx, int dy, int direction) const {
     return cFree;
 }
 
-int qePiece::ghostRow() const {
+int qePiece::ghostRow() const
+{
     if (!hasMinos() || !mMatch)
         return 0;
     int k = 0;
@@ -84,15 +89,18 @@ int qePiece::ghostRow() const {
     return row() + k - 1;
 }
 
-bool qePiece::moveLeft(const qeExpression* tolerance, qeScriptContext* context) {
+bool qePiece::moveLeft(const qeExpression* tolerance, qeScriptContext* context)
+{
     return move(-1, tolerance, context);
 }
 
-bool qePiece::moveRight(const qeExpression* tolerance, qeScriptContext* context) {
+bool qePiece::moveRight(const qeExpression* tolerance, qeScriptContext* context)
+{
     return move(+1, tolerance, context);
 }
 
-bool qePiece::move(int dx, const qeExpression* tolerance, qeScriptContext* context) {
+bool qePiece::move(int dx, const qeExpression* tolerance, qeScriptContext* context)
+{
     bool& latch = dx < 0 ? mMoveLeftLatch : mMoveRightLatch;
     bool fits = hasMinos() && collide(dx, 0) == cFree;
     if (fits && tolerance) {
@@ -117,7 +125,8 @@ bool qePiece::move(int dx, const qeExpression* tolerance, qeScriptContext* conte
     return true;
 }
 
-bool qePiece::tryRotate(int e, int& m, int& dx, int& dy) const {
+bool qePiece::tryRotate(int e, int& m, int& dx, int& dy) const
+{
     if (!hasMinos())
         return false;
     const int n = std::min<int>(mShape->mMarkCount, qePlomirino::kMarkSlots);
@@ -134,15 +143,18 @@ bool qePiece::tryRotate(int e, int& m, int& dx, int& dy) const {
     return false;
 }
 
-bool qePiece::rotateRight(qeScriptContext* context) {
+bool qePiece::rotateRight(qeScriptContext* context)
+{
     return rotate(+1, context);
 }
 
-bool qePiece::rotateLeft(qeScriptContext* context) {
+bool qePiece::rotateLeft(qeScriptContext* context)
+{
     return rotate(-1, context);
 }
 
-bool qePiece::rotate(int turn, qeScriptContext* context) {
+bool qePiece::rotate(int turn, qeScriptContext* context)
+{
     bool& latch = turn > 0 ? mRotateRightLatch : mRotateLeftLatch;
     const int e = (mDirection + turn + 4) & 3;
     int m = 0, dx = 0, dy = 0;
@@ -173,7 +185,8 @@ bool qePiece::rotate(int turn, qeScriptContext* context) {
     return true;
 }
 
-bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode) {
+bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
+{
     if (!hasMinos() || !mMatch) {
         // Nothing can land or block: the piece counts as landed at once.
         ms = 0;
@@ -232,7 +245,8 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode) {
     return false;
 }
 
-void qePiece::stamp(qeScriptContext* context) {
+void qePiece::stamp(qeScriptContext* context)
+{
     if (!hasMinos() || !mMatch)
         return;
     const int d = mDirection & 3;
@@ -246,7 +260,8 @@ void qePiece::stamp(qeScriptContext* context) {
             const int y = row() - mark0.row + gy;
             if (!mMatch->inGrid(x, y))
                 continue;
-            mMatch->setCell(x, y, mino, mValue, mShape->mStickMasks[d][gy][gx], mShape->mJoinMasks[d][gy][gx]);
+            mMatch->setCell(x, y, mino, mValue, mShape->mStickMasks[d][gy][gx],
+                            mShape->mJoinMasks[d][gy][gx]);
             mMatch->cellAt(x, y)->mFlags |= qeCell::cFresh;
         }
     runEvent(qePieceEvents::cLock, context);

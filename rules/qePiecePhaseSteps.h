@@ -9,11 +9,24 @@ struct qeScriptContext;
 
 namespace qePiecePhaseSteps {
 
+// What a tick of the falling or lock phase works on.
+struct Tick {
+    qePlayfield* match = nullptr;
+    qePlayer* player = nullptr;
+    qePiece* piece = nullptr;
+};
+// The start of a tick: the auto-repeat step, then the active piece. False when the tick has
+// nothing to do, with what it used in used: the whole slice without a match, none without a
+// piece (a script took it away), when the piece cycle moves on to the field phases at once.
+bool start(qeScriptContext* context, int ms, Tick& tick, int& used);
+// The hold, when it is allowed and asked for; raises the piece-moved redraw flag.
+bool holdIfWanted(const Tick& tick, qeScriptContext* context);
+
 // Moves left and right, then rotations right and left, each when its request fires; a request
 // that does not fire clears the action's failed-move latch. Raises the piece-moved redraw flag
 // for each success and answers whether any succeeded.
-bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece,
-                 const qeExpression* tolerance, qeScriptContext* context);
+bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece, const qeExpression* tolerance,
+                 qeScriptContext* context);
 // The end of a piece in the field: the top-out test, the lock, and on to the pattern phase
 // with the field-changed flag cleared first.
 void lockAndFinish(qePlayfield& match, qePlayer& player, qeScriptContext* context);

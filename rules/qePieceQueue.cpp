@@ -20,34 +20,24 @@ qePieceQueue::qePieceQueue(qePlayfield& match, int length)
     mBag = match.rules() ? std::make_unique<qeBag>(*match.rules()) : std::make_unique<qeBag>();
 }
 
-qePieceQueue::~qePieceQueue() {
-    freeAll();
-}
-
-void qePieceQueue::freeAll() {
-    for (qePlomirino* copy : mList)
-        delete copy;
-    mList.clear();
-}
+qePieceQueue::~qePieceQueue() = default;
 
 void qePieceQueue::clearEntries() {
-    freeAll();
+    mList.clear();
     mChanged = true;
 }
 
 void qePieceQueue::appendEntry(qePlomirino* copy) {
-    mList.push_back(copy);
+    mList.emplace_back(copy);
     mChanged = true;
 }
 
 const qePlomirino* qePieceQueue::findDefinition(uint32_t id) const {
-    if (id == 0 || !mMatch.rules())
-        return nullptr;
-    return mMatch.rules()->mPieces.findById<qePlomirino>(id);
+    return (id != 0 && mMatch.rules()) ? mMatch.rules()->pieceDefinition(id) : nullptr;
 }
 
 qePlomirino* qePieceQueue::makeShape(const qePlomirino* definition) {
-    if (!definition)
+    if (!definition || !mMatch.rules())
         return nullptr;
     return qePlomirino::copyForPlay(*definition, mMatch.rules()->mMinos, mMatch).release();
 }
@@ -63,24 +53,24 @@ void qePieceQueue::reset() {
     mChanged = true;
     mNextDirection = 0;
     mBag->refill();
-    freeAll();
+    mList.clear();
     for (int k = 0; k < mLength; ++k)
         if (qePlomirino* copy = drawPiece())
-            mList.push_back(copy);
+            mList.emplace_back(copy);
 }
 
 qePiece* qePieceQueue::take(int column, int row) {
     const int32_t value = mSerial++;
     qePlomirino* head = nullptr;
     if (!mList.empty()) {
-        head = mList.front();
+        head = mList.front().release();
         mList.erase(mList.begin());
     }
     qePiece* piece = new qePiece(&mMatch, head, column, row, value);
     piece->mDirection = mNextDirection;
     mNextDirection = 0;
     if (qePlomirino* copy = drawPiece())
-        mList.push_back(copy);
+        mList.emplace_back(copy);
     mTaken += 1;
     mChanged = true;
     return piece;
@@ -89,7 +79,7 @@ qePiece* qePieceQueue::take(int column, int row) {
 qePlomirino* qePieceQueue::peek(int n, int* nextDirection) const {
     if (nextDirection)
         *nextDirection = mNextDirection;
-    return (n >= 0 && n < count()) ? mList[static_cast<size_t>(n)] : nullptr;
+    return (n >= 0 && n < count()) ? mList[static_cast<size_t>(n)].get() : nullptr;
 }
 
 int qePieceQueue::insertPosition(int p) const {
@@ -104,22 +94,21 @@ void qePieceQueue::pick(qeSequence& sequence, int p, bool insert) {
     size_t target;
     if (insert) {
         target = static_cast<size_t>(insertPosition(p));
-        mList.insert(mList.begin() + static_cast<std::ptrdiff_t>(target), nullptr);
+        mList.emplace(mList.begin() + static_cast<std::ptrdiff_t>(target));
     } else {
         // A negative position from a script names no entry.
         if (p < 0 || p >= count())
             return;
         target = static_cast<size_t>(p);
     }
-    delete mList[target];
-    mList[target] = nullptr;
+    mList[target].reset();
     const int items = sequence.count();
     uint32_t id = 0;
     if (items > 1)
         id = sequence.mIds[static_cast<size_t>(mMatch.nextRandom() % items)];
     else if (items == 1)
         id = sequence.mIds[0];
-    mList[target] = makeShape(findDefinition(id));
+    mList[target].reset(makeShape(findDefinition(id)));
     mChanged = true;
 }
 
@@ -129,17 +118,17 @@ bool qePieceQueue::fill(qeSequence& sequence, int p, bool insert) {
         return false;
     sequence.rewind();
     if (insert) {
-        const int first = p < 0 ? 1 : p;
+        // A negative position counts as 1, behind the head.
+        const int64_t first = p < 0 ? 1 : p;
         for (int k = 0; k < items; ++k) {
-            const int at = insertPosition(static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + k, count())));
-            mList.insert(mList.begin() + at, makeShape(findDefinition(sequence.next())));
+            const int at = insertPosition(static_cast<int>(std::min<int64_t>(first + k, count())));
+            mList.emplace(mList.begin() + at, makeShape(findDefinition(sequence.next())));
         }
     } else {
-        for (int k = 0; k < items && p + k < count(); ++k) {
-            qePlomirino*& entry = mList[static_cast<size_t>(p + k)];
-            delete entry;
-            entry = nullptr;
-            entry = makeShape(findDefinition(sequence.next()));
+        for (int k = 0; k < items; ++k) {
+            std::unique_ptr<qePlomirino>& entry = mList[static_cast<size_t>(p + k)];
+            entry.reset();
+            entry.reset(makeShape(findDefinition(sequence.next())));
         }
     }
     mChanged = true;
@@ -151,9 +140,8 @@ void qePieceQueue::shuffle(int k) {
     if (count() <= k)
         return;
     for (size_t i = static_cast<size_t>(k); i < mList.size(); ++i) {
-        delete mList[i];
-        mList[i] = nullptr;
-        mList[i] = drawPiece();
+        mList[i].reset();
+        mList[i].reset(drawPiece());
     }
     mChanged = true;
 }

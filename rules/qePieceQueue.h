@@ -63,9 +63,8 @@ public:
 private:
     qePlomirino* drawPiece();
     int          insertPosition(int p) const;
-    void         freeAll();
 
-    std::vector<qePlomirino*> mList;  // owned copies; null for an entry without one
+    std::vector<std::unique_ptr<qePlomirino>> mList;  // null for an entry without a copy
     int          mTaken = 0;
     int          mLength = 0;
     std::unique_ptr<qeBag> mBag;

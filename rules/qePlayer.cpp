@@ -15,7 +15,8 @@ namespace {
 // Stands in for a missing context: every variable then reads 0.
 const qeScriptContext cNoContext{};
 
-const qeScriptContext& contextOr(const qeScriptContext* context) {
+const qeScriptContext& contextOr(const qeScriptContext* context)
+{
     return context ? *context : cNoContext;
 }
 
@@ -23,11 +24,13 @@ const qeScriptContext& contextOr(const qeScriptContext* context) {
 
 qePlayer::qePlayer() : mInput(new KorPloInputFlags) {}
 
-qePlayer::~qePlayer() {
+qePlayer::~qePlayer()
+{
     release();
 }
 
-void qePlayer::reset(void* owner, uint32_t guardValue) {
+void qePlayer::reset(void* owner, uint32_t guardValue)
+{
     mGuard.reset(guardValue);
     mHardDropLatch = false;
     mHoldAllowed = false;
@@ -47,29 +50,34 @@ void qePlayer::reset(void* owner, uint32_t guardValue) {
     mInput->reset(owner);
 }
 
-void qePlayer::release() {
+void qePlayer::release()
+{
     setActivePiece(nullptr);
     delete mInput;
     mInput = nullptr;
 }
 
-void qePlayer::setInputSource(KorPloInputSource* source) {
+void qePlayer::setInputSource(KorPloInputSource* source)
+{
     if (!source || source == mInput)
         return;
     delete mInput;
     mInput = source;
 }
 
-KorPloInputFlags* qePlayer::inputFlags() const {
+KorPloInputFlags* qePlayer::inputFlags() const
+{
     return dynamic_cast<KorPloInputFlags*>(mInput);
 }
 
-void qePlayer::beginStep() {
+void qePlayer::beginStep()
+{
     if (mInput)
         mInput->beginStep();
 }
 
-void qePlayer::tickRepeat() {
+void qePlayer::tickRepeat()
+{
     if (mInput)
         mInput->beginTick();
     mMoveLeftRepeat.tick();
@@ -78,37 +86,47 @@ void qePlayer::tickRepeat() {
     mRotateLeftRepeat.tick();
 }
 
-void qePlayer::pollInput() {
+void qePlayer::pollInput()
+{
     if (!mInput)
         return;
     KorPloInputSource& in = *mInput;
     // One query per bit, always in this order: a replay depends on nothing else.
     uint8_t polled = 0;
-    if (in.isMoveLeft())    polled |= KorPloInputSource::cMoveLeft;
-    if (in.isMoveRight())   polled |= KorPloInputSource::cMoveRight;
-    if (in.isRotateRight()) polled |= KorPloInputSource::cRotateRight;
-    if (in.isRotateLeft())  polled |= KorPloInputSource::cRotateLeft;
-    if (in.isSoftDrop())    polled |= KorPloInputSource::cSoftDrop;
+    if (in.isMoveLeft())
+        polled |= KorPloInputSource::cMoveLeft;
+    if (in.isMoveRight())
+        polled |= KorPloInputSource::cMoveRight;
+    if (in.isRotateRight())
+        polled |= KorPloInputSource::cRotateRight;
+    if (in.isRotateLeft())
+        polled |= KorPloInputSource::cRotateLeft;
+    if (in.isSoftDrop())
+        polled |= KorPloInputSource::cSoftDrop;
     if (in.mReleaseWait) {
         if (!in.isHardDrop())
             in.mReleaseWait = false;
     } else if (in.isHardDrop()) {
         polled |= KorPloInputSource::cHardDrop;
     }
-    if (in.isHold())        polled |= KorPloInputSource::cHold;
+    if (in.isHold())
+        polled |= KorPloInputSource::cHold;
     in.mPolledInput = polled;
 }
 
-uint8_t qePlayer::polledInput() const {
+uint8_t qePlayer::polledInput() const
+{
     return mInput ? mInput->mPolledInput : 0;
 }
 
-void qePlayer::setPolledInput(uint8_t input) {
+void qePlayer::setPolledInput(uint8_t input)
+{
     if (mInput)
         mInput->mPolledInput = input;
 }
 
-bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation) {
+bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation)
+{
     if (!mMatch)
         return false;
     int delay = 0, repeat = 0;
@@ -120,34 +138,41 @@ bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation) {
     return record.wants(polledBit(bit), delay, repeat);
 }
 
-bool qePlayer::wantsMoveLeft() {
+bool qePlayer::wantsMoveLeft()
+{
     return repeats(mMoveLeftRepeat, KorPloInputSource::cMoveLeft, false);
 }
 
-bool qePlayer::wantsMoveRight() {
+bool qePlayer::wantsMoveRight()
+{
     return repeats(mMoveRightRepeat, KorPloInputSource::cMoveRight, false);
 }
 
-bool qePlayer::wantsRotateRight() {
+bool qePlayer::wantsRotateRight()
+{
     return repeats(mRotateRightRepeat, KorPloInputSource::cRotateRight, true);
 }
 
-bool qePlayer::wantsRotateLeft() {
+bool qePlayer::wantsRotateLeft()
+{
     return repeats(mRotateLeftRepeat, KorPloInputSource::cRotateLeft, true);
 }
 
-bool qePlayer::wantsSoftDrop() const {
+bool qePlayer::wantsSoftDrop() const
+{
     return polledBit(KorPloInputSource::cSoftDrop);
 }
 
-bool qePlayer::wantsHardDrop(qeScriptContext* context) {
+bool qePlayer::wantsHardDrop(qeScriptContext* context)
+{
     // The expression may draw random numbers, so it is evaluated exactly here and only with a match.
     if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.hardDropEnabled(contextOr(context)))
         return false;
     return polledBit(KorPloInputSource::cHardDrop);
 }
 
-bool qePlayer::wantsHold(qeScriptContext* context) {
+bool qePlayer::wantsHold(qeScriptContext* context)
+{
     if (!mHoldAllowed)
         return false;
     if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.holdEnabled(contextOr(context)))
@@ -155,7 +180,8 @@ bool qePlayer::wantsHold(qeScriptContext* context) {
     return polledBit(KorPloInputSource::cHold);
 }
 
-qePiece* qePlayer::spawnPiece(int column, int row) {
+qePiece* qePlayer::spawnPiece(int column, int row)
+{
     if (!mMatch)
         return nullptr;
     mGuard.set(qeTamperGuard::cGain, 0);
@@ -165,7 +191,8 @@ qePiece* qePlayer::spawnPiece(int column, int row) {
     return mActivePiece;
 }
 
-void qePlayer::lockPiece(qeScriptContext* context) {
+void qePlayer::lockPiece(qeScriptContext* context)
+{
     if (mActivePiece && mMatch) {
         mActivePiece->stamp(context);
         mMatch->notify(&KorPloEngineListener::onPieceLocked, mActivePiece->column(), mActivePiece->row(),
@@ -180,17 +207,20 @@ void qePlayer::lockPiece(qeScriptContext* context) {
     }
 }
 
-void qePlayer::addScore(int32_t amount) {
+void qePlayer::addScore(int32_t amount)
+{
     mGuard.add(qeTamperGuard::cScore, amount);
     mGuard.add(qeTamperGuard::cGain, amount);
 }
 
-void qePlayer::setGhost(float value) {
+void qePlayer::setGhost(float value)
+{
     // NaN fails both comparisons and ends as 0.
     mGhost = value >= 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
 }
 
-void qePlayer::setActivePiece(qePiece* piece) {
+void qePlayer::setActivePiece(qePiece* piece)
+{
     if (piece != mActivePiece)
         delete mActivePiece;
     mActivePiece = piece;

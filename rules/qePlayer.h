@@ -26,85 +26,85 @@ public:
 
     // Prepares a new match: counters, latches, piece, auto-repeat, d-array and input cleared;
     // the guard value keys the tamper guard; the input source is reset with the owner.
-    void     reset(void* owner, uint32_t guardValue);
+    void reset(void* owner, uint32_t guardValue);
     // Frees the active piece and the input source.
-    void     release();
+    void release();
 
     // Once per qePlayfield::step call.
-    void     beginStep();
+    void beginStep();
     // Once per tick of the piece phases, before they ask: the source's tick hook, then every
     // running auto-repeat countdown comes one tick closer.
-    void     tickRepeat();
+    void tickRepeat();
     // Seven queries of the input source, in bit order, into the polled input byte. A hard drop
     // is not reported after a lock until the source has once answered it released.
-    void     pollInput();
-    uint8_t  polledInput() const;
+    void pollInput();
+    uint8_t polledInput() const;
     // Playback puts a recorded byte here in place of a poll.
-    void     setPolledInput(uint8_t input);
+    void setPolledInput(uint8_t input);
 
     // Requests of the current tick; the four repeatable ones with auto-repeat. None without a
     // match, except soft drop, hard drop and hold, which ask the rule set's controls only when
     // there is one.
-    bool     wantsMoveLeft();
-    bool     wantsMoveRight();
-    bool     wantsRotateRight();
-    bool     wantsRotateLeft();
-    bool     wantsSoftDrop() const;
-    bool     wantsHardDrop(qeScriptContext* context);
-    bool     wantsHold(qeScriptContext* context);
+    bool wantsMoveLeft();
+    bool wantsMoveRight();
+    bool wantsRotateRight();
+    bool wantsRotateLeft();
+    bool wantsSoftDrop() const;
+    bool wantsHardDrop(qeScriptContext* context);
+    bool wantsHold(qeScriptContext* context);
 
     // Takes the next piece of the queue at (column, row) as the active piece; none without a match.
     qePiece* spawnPiece(int column, int row);
     // Stamps the active piece into the field and frees it; then, always, a held hard drop must
     // be released before it acts again.
-    void     lockPiece(qeScriptContext* context);
+    void lockPiece(qeScriptContext* context);
 
     qePiece* activePiece() const { return mActivePiece; }
     // Frees the old active piece and keeps the given one (owned).
-    void     setActivePiece(qePiece* piece);
+    void setActivePiece(qePiece* piece);
 
     // The source polled (owned). Replacing it frees the old one; null is refused.
     KorPloInputSource* inputSource() const { return mInput; }
-    void     setInputSource(KorPloInputSource* source);
+    void setInputSource(KorPloInputSource* source);
     // The source as held keys, or null when another kind of source is installed.
     KorPloInputFlags* inputFlags() const;
 
-    float    getD(int index) const { return qeDArray::read(mD, index); }
-    void     setD(int index, float value) { qeDArray::write(mD, index, value); }
-    float*   d() { return mD; }
+    float getD(int index) const { return qeDArray::read(mD, index); }
+    void setD(int index, float value) { qeDArray::write(mD, index, value); }
+    float* d() { return mD; }
 
     // Score, gain and goal, through the tamper guard.
-    int32_t  score() const { return mGuard.get(qeTamperGuard::cScore); }
-    int32_t  gain() const { return mGuard.get(qeTamperGuard::cGain); }
-    int32_t  goal() const { return mGuard.get(qeTamperGuard::cGoal); }
-    void     setScore(int32_t value) { mGuard.set(qeTamperGuard::cScore, value); }
+    int32_t score() const { return mGuard.get(qeTamperGuard::cScore); }
+    int32_t gain() const { return mGuard.get(qeTamperGuard::cGain); }
+    int32_t goal() const { return mGuard.get(qeTamperGuard::cGoal); }
+    void setScore(int32_t value) { mGuard.set(qeTamperGuard::cScore, value); }
     // Score and gain both grow by the amount.
-    void     addScore(int32_t amount);
-    void     setGoal(int32_t value) { mGuard.set(qeTamperGuard::cGoal, value); }
+    void addScore(int32_t amount);
+    void setGoal(int32_t value) { mGuard.set(qeTamperGuard::cGoal, value); }
     // False once score, gain or goal was changed behind the player's back.
-    bool     guardIntact() const { return mGuard.intact(); }
+    bool guardIntact() const { return mGuard.intact(); }
 
     // The ghost value scripts set, limited to 0..1.
-    float    ghost() const { return mGhost; }
-    void     setGhost(float value);
+    float ghost() const { return mGhost; }
+    void setGhost(float value);
 
-    float        mD[qeDArray::cSize] = {};
-    qePiece*     mActivePiece = nullptr;   // owned
+    float mD[qeDArray::cSize] = {};
+    qePiece* mActivePiece = nullptr; // owned
     qePlayfield* mMatch = nullptr;
-    int          mDropMode = 0;            // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
+    int mDropMode = 0; // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
     qeAutoRepeat mMoveLeftRepeat;
     qeAutoRepeat mMoveRightRepeat;
     qeAutoRepeat mRotateRightRepeat;
     qeAutoRepeat mRotateLeftRepeat;
-    bool         mHardDropLatch = false;
-    bool         mHoldAllowed = false;
-    int          mFallSpeedMs = 0;         // ms per row, set when the falling phase is entered
-    float        mGhost = 0.0f;
+    bool mHardDropLatch = false;
+    bool mHoldAllowed = false;
+    int mFallSpeedMs = 0; // ms per row, set when the falling phase is entered
+    float mGhost = 0.0f;
 
 private:
-    bool     polledBit(uint8_t bit) const { return (polledInput() & bit) != 0; }
-    bool     repeats(qeAutoRepeat& record, uint8_t bit, bool rotation);
+    bool polledBit(uint8_t bit) const { return (polledInput() & bit) != 0; }
+    bool repeats(qeAutoRepeat& record, uint8_t bit, bool rotation);
 
-    qeTamperGuard      mGuard;
-    KorPloInputSource* mInput = nullptr;   // owned
+    qeTamperGuard mGuard;
+    KorPloInputSource* mInput = nullptr; // owned
 };

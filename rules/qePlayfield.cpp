@@ -3,6 +3,7 @@
 
 #include "rules/qeFallingBody.h"
 #include "rules/qePattern.h"
+#include "rules/qeInputRecord.h"
 #include "rules/qePhase.h"
 #include "rules/qePiece.h"
 #include "rules/qePieceQueue.h"
@@ -223,7 +224,35 @@ void qePlayfield::tickLoop() {
 void qePlayfield::pollTickInput() {
     if (mPhaseId < cPhaseGeneration || mPhaseId > cPhaseLock)
         return;
+    // A replay reads its events in place of the live keys, at most one per tick.
+    if (mPlayback && (mPlaybackChannels & cPlaybackInput)) {
+        qeInputRecord::Event event;
+        if (mPlayback->readInput(event, static_cast<uint32_t>(mGameTimeMs)) &&
+            event.kind == qeInputRecord::cKindInput)
+            mPlayer->setPolledInput(event.input);
+        return;
+    }
+    // The byte as the last tick left it is what a replay holds here; a lock may have changed it
+    // since the last event (it clears the hard-drop bit). Measuring changes from it, not from the
+    // last event, keeps the event in the tick that polled it: a change measured from the last
+    // event could surface in a later tick of the same game time, which a replay would read early.
+    const uint8_t held = mPlayer->polledInput();
     mPlayer->pollInput();
+    if (mRecorder) {
+        mRecorder->holdInput(held);
+        mRecorder->writeInput(static_cast<uint32_t>(mGameTimeMs), mPlayer->polledInput());
+    }
+}
+
+bool qePlayfield::selectPlaybackChannels(uint32_t mask) {
+    if (!mPlayback)
+        return false;
+    if ((mPlaybackChannels & mask) == mask)
+        return true;
+    if ((static_cast<uint32_t>(mPlayback->channels()) & mask) != mask)
+        return false;
+    mPlaybackChannels |= mask;
+    return true;
 }
 
 void qePlayfield::advanceClocks(int usedMs) {

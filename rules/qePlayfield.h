@@ -3,6 +3,7 @@
 
 #include "rules/qeCell.h"
 #include "rules/qeDArray.h"
+#include "rules/qeExpression.h"
 #include "rules/qeRandomSource.h"
 #include "rules/qeRandomState.h"
 #include "rules/qeScriptContext.h"
@@ -41,7 +42,7 @@ public:
     static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
     static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
     // A chain of ticks that use no time ends the step after this many, so a step always ends.
-    static constexpr int     cMaxZeroTicks = 64;
+    static constexpr int     cMaxZeroTicks = 1024;
     static constexpr uint8_t cPlaybackInput = 16;      // playback channel of the input events
 
     // Redraw flags; nothing reads them, they are kept for the views.
@@ -190,8 +191,8 @@ public:
     bool        nextLevelRequested() const { return mNextLevelRequest; }
     bool        customEventDone(int index) const;
 
-    // Milliseconds as game seconds: ms x 0.001 in 32-bit float.
-    static float seconds(int ms) { return static_cast<float>(ms) * 0.001f; }
+    // Milliseconds as game seconds: ms x 0.001 in 32-bit float, as expressions read times.
+    static float seconds(int ms) { return qeExpression::secondsFromMs(ms); }
     // Whole seconds of a millisecond count, as the timed scripts count them.
     static int  wholeSeconds(int ms) { return static_cast<int>(seconds(ms)); }
 
@@ -211,9 +212,15 @@ public:
     void        setPhaseObject(int id, qePhase* phase);
 
     // Input recording and playback (not owned).
+    // The recorder gets every polled byte that differs from what its replay would hold.
     void        setRecorder(qeInputRecord* record) { mRecorder = record; }
-    void        setPlayback(qeInputRecord* record) { mPlayback = record; }
-    void        setPlaybackChannels(uint32_t mask) { mPlaybackChannels = mask; }
+    // Attaching a record (or none) clears the channel selection: nothing plays until selected.
+    void        setPlayback(qeInputRecord* record) { mPlayback = record; mPlaybackChannels = 0; }
+    // Selects channels of the playback record: false without one or when it lacks a bit of mask.
+    bool        selectPlaybackChannels(uint32_t mask);
+    qeInputRecord* recorder() const { return mRecorder; }
+    qeInputRecord* playback() const { return mPlayback; }
+    uint32_t    playbackChannels() const { return mPlaybackChannels; }
 
     // Public state, read and written by the phases, the player, the piece and the scripts.
     int32_t     mLines = 0;
@@ -230,6 +237,7 @@ public:
 
 private:
     void        walkFlag(int x, int y, uint8_t flag);
+    void        moveField(int direction, bool wrap);
     template <typename Action> void walk(int x, int y, Action action);
     void        clearVisited();
     void        clearFlags(uint8_t flags);

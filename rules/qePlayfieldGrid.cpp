@@ -218,73 +218,33 @@ void qePlayfield::insertGarbageRow() {
         mGarbageRowsPushed += 1;
 }
 
-void qePlayfield::shiftField(int direction) {
-    if (direction < 0 || direction > 3)
-        return;
-    mRedraw |= cRedrawField;
-    if (mWidth < 1 || mHeight < 1)
-        return;
-    switch (direction) {
-    case 0: // left
-        for (int y = 0; y < mHeight; ++y) {
-            for (int x = 0; x + 1 < mWidth; ++x) at(x, y) = at(x + 1, y);
-            at(mWidth - 1, y).reset();
-        }
-        break;
-    case 1: // right
-        for (int y = 0; y < mHeight; ++y) {
-            for (int x = mWidth - 1; x >= 1; --x) at(x, y) = at(x - 1, y);
-            at(0, y).reset();
-        }
-        break;
-    case 2: // up
-        for (int y = 0; y + 1 < mHeight; ++y)
-            for (int x = 0; x < mWidth; ++x) at(x, y) = at(x, y + 1);
-        for (int x = 0; x < mWidth; ++x) at(x, mHeight - 1).reset();
-        break;
-    case 3: // down
-        for (int y = mHeight - 1; y >= 1; --y)
-            for (int x = 0; x < mWidth; ++x) at(x, y) = at(x, y - 1);
-        for (int x = 0; x < mWidth; ++x) at(x, 0).reset();
-        break;
-    }
-}
+void qePlayfield::shiftField(int direction) { moveField(direction, false); }
+void qePlayfield::rotateField(int direction) { moveField(direction, true); }
 
-void qePlayfield::rotateField(int direction) {
+// Moves every cell record one place: directions 0 left, 1 right, 2 up, 3 down. The line pushed
+// past the edge comes in on the other side (wrap) or is lost, the freed line being reset.
+void qePlayfield::moveField(int direction, bool wrap) {
     if (direction < 0 || direction > 3)
         return;
     mRedraw |= cRedrawField;
     if (mWidth < 1 || mHeight < 1)
         return;
-    switch (direction) {
-    case 0:
-        for (int y = 0; y < mHeight; ++y) {
-            const qeCell first = at(0, y);
-            for (int x = 0; x + 1 < mWidth; ++x) at(x, y) = at(x + 1, y);
-            at(mWidth - 1, y) = first;
-        }
-        break;
-    case 1:
-        for (int y = 0; y < mHeight; ++y) {
-            const qeCell last = at(mWidth - 1, y);
-            for (int x = mWidth - 1; x >= 1; --x) at(x, y) = at(x - 1, y);
-            at(0, y) = last;
-        }
-        break;
-    case 2:
-        for (int x = 0; x < mWidth; ++x) {
-            const qeCell top = at(x, 0);
-            for (int y = 0; y + 1 < mHeight; ++y) at(x, y) = at(x, y + 1);
-            at(x, mHeight - 1) = top;
-        }
-        break;
-    case 3:
-        for (int x = 0; x < mWidth; ++x) {
-            const qeCell bottom = at(x, mHeight - 1);
-            for (int y = mHeight - 1; y >= 1; --y) at(x, y) = at(x, y - 1);
-            at(x, 0) = bottom;
-        }
-        break;
+    const bool alongRows = direction < 2;
+    const bool towardZero = direction == 0 || direction == 2;
+    const int lines = alongRows ? mHeight : mWidth;
+    const int length = alongRows ? mWidth : mHeight;
+    for (int line = 0; line < lines; ++line) {
+        auto cell = [&](int k) -> qeCell& { return alongRows ? at(k, line) : at(line, k); };
+        const int from = towardZero ? 0 : length - 1;
+        const int to = length - 1 - from;
+        const int stepBy = towardZero ? 1 : -1;
+        const qeCell edge = cell(from);
+        for (int k = from; k != to; k += stepBy)
+            cell(k) = cell(k + stepBy);
+        if (wrap)
+            cell(to) = edge;
+        else
+            cell(to).reset();
     }
 }
 

@@ -6,7 +6,8 @@
 #include "rules/qePieceQueue.h"
 #include "rules/qePlayer.h"
 
-void qePlayfield::hold() {
+void qePlayfield::hold()
+{
     qePiece* piece = mPlayer ? mPlayer->activePiece() : nullptr;
     if (!piece)
         return;
@@ -23,7 +24,8 @@ void qePlayfield::hold() {
         delete taken;
     }
     // Placed as the generation phase places a new piece, with its start row as computed.
-    const qeGenerationPhase* generation = dynamic_cast<const qeGenerationPhase*>(phaseObject(cPhaseGeneration));
+    const qeGenerationPhase* generation =
+        dynamic_cast<const qeGenerationPhase*>(phaseObject(cPhaseGeneration));
     const qeGenerationPhase fallback;
     const qeGenerationPhase& start = generation ? *generation : fallback;
     // The column's expression is evaluated before the row's, as at a spawn.

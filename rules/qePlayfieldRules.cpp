@@ -9,10 +9,6 @@
 #include "rules/qeShape.h"
 #include "rules/qeTrash.h"
 
-uint32_t qeCell::minoId() const {
-    return mMino ? mMino->id() : 0;
-}
-
 void qePlayfield::mutateCell(int x, int y, int32_t value) {
     mRedraw |= cRedrawField;
     // An empty cell has no mino whose mutation target could be read: nothing happens.

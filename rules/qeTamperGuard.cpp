@@ -5,7 +5,8 @@ namespace {
 
 // A plain integer mixer (the finaliser of a well-known 32-bit hash); it spreads every input
 // bit over the word so that one changed stored bit changes the check.
-uint32_t mix(uint32_t v) {
+uint32_t mix(uint32_t v)
+{
     v ^= v >> 16;
     v *= 0x7feb352dU;
     v ^= v >> 15;
@@ -16,46 +17,54 @@ uint32_t mix(uint32_t v) {
 
 } // namespace
 
-void qeTamperGuard::reset(uint32_t guardValue) {
+void qeTamperGuard::reset(uint32_t guardValue)
+{
     mKey = mix(guardValue ^ 0x9e3779b9U);
     for (int k = 0; k < cSlots; ++k)
         mStored[k] = mask(k);
     seal();
 }
 
-uint32_t qeTamperGuard::mask(int slot) const {
+uint32_t qeTamperGuard::mask(int slot) const
+{
     return mix(mKey + static_cast<uint32_t>(slot) * 0x632be5abU);
 }
 
-int32_t qeTamperGuard::get(Slot slot) const {
+int32_t qeTamperGuard::get(Slot slot) const
+{
     return static_cast<int32_t>(mStored[slot] ^ mask(slot));
 }
 
-void qeTamperGuard::set(Slot slot, int32_t value) {
+void qeTamperGuard::set(Slot slot, int32_t value)
+{
     mStored[slot] = static_cast<uint32_t>(value) ^ mask(slot);
     seal();
 }
 
-void qeTamperGuard::add(Slot slot, int32_t amount) {
+void qeTamperGuard::add(Slot slot, int32_t amount)
+{
     // Wraps like the 32-bit counter it stands for, without signed overflow.
     set(slot, static_cast<int32_t>(static_cast<uint32_t>(get(slot)) + static_cast<uint32_t>(amount)));
 }
 
-uint32_t qeTamperGuard::checkOf(const int32_t values[cSlots]) const {
+uint32_t qeTamperGuard::checkOf(const int32_t values[cSlots]) const
+{
     uint32_t c = mKey;
     for (int k = 0; k < cSlots; ++k)
         c = mix(c ^ static_cast<uint32_t>(values[k]));
     return c;
 }
 
-void qeTamperGuard::seal() {
+void qeTamperGuard::seal()
+{
     int32_t values[cSlots];
     for (int k = 0; k < cSlots; ++k)
         values[k] = get(static_cast<Slot>(k));
     mCheck = checkOf(values);
 }
 
-bool qeTamperGuard::intact() const {
+bool qeTamperGuard::intact() const
+{
     int32_t values[cSlots];
     for (int k = 0; k < cSlots; ++k)
         values[k] = get(static_cast<Slot>(k));

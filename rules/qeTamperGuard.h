@@ -14,12 +14,12 @@ public:
     qeTamperGuard() { reset(0); }
 
     // All three values 0 under a key made from the guard value; the guard is intact after it.
-    void    reset(uint32_t guardValue);
+    void reset(uint32_t guardValue);
     int32_t get(Slot slot) const;
-    void    set(Slot slot, int32_t value);
-    void    add(Slot slot, int32_t amount);
+    void set(Slot slot, int32_t value);
+    void add(Slot slot, int32_t amount);
     // False once a stored word was changed other than through set and add.
-    bool    intact() const;
+    bool intact() const;
 
     // The raw stored word of a slot, for tests that play the memory editor.
     uint32_t& storedWord(Slot slot) { return mStored[slot]; }
@@ -27,7 +27,7 @@ public:
 private:
     uint32_t mask(int slot) const;
     uint32_t checkOf(const int32_t values[cSlots]) const;
-    void     seal();
+    void seal();
 
     uint32_t mKey = 0;
     uint32_t mStored[cSlots] = {};

@@ -12,33 +12,47 @@ constexpr uint8_t L = KorPloInputSource::cMoveLeft;
 constexpr uint8_t R = KorPloInputSource::cMoveRight;
 constexpr uint8_t H = KorPloInputSource::cHold;
 
-struct Event { bool down; uint8_t bits; };
+struct Event {
+    bool down;
+    uint8_t bits;
+};
 struct Case {
-    const char*        name;
+    const char* name;
     std::vector<Event> events;
-    uint8_t            held;
-    bool               parkedRight;
-    bool               parkedLeft;
+    uint8_t held;
+    bool parkedRight;
+    bool parkedLeft;
 };
 
 const Case cCases[] = {
     {"left, right, release right", {{true, L}, {true, R}, {false, R}}, L, false, false},
     {"left, right, release left", {{true, L}, {true, R}, {false, L}}, R, false, false},
-    {"left, right, release left, release right", {{true, L}, {true, R}, {false, L}, {false, R}}, 0, false, false},
+    {"left, right, release left, release right",
+     {{true, L}, {true, R}, {false, L}, {false, R}},
+     0,
+     false,
+     false},
     {"right, left, right again", {{true, R}, {true, L}, {true, R}}, R, true, true},
-    {"right, left, right again, release right", {{true, R}, {true, L}, {true, R}, {false, R}}, L, false, false},
+    {"right, left, right again, release right",
+     {{true, R}, {true, L}, {true, R}, {false, R}},
+     L,
+     false,
+     false},
     {"hold down and up", {{true, H}, {false, H}}, 0, false, false},
     {"hold pressed over a parked right", {{true, R}, {true, L}, {true, H}, {false, H}}, L, true, false},
     {"both released together", {{true, R}, {true, L}, {false, L | R}}, 0, false, false},
     {"both pressed together", {{true, L | R}}, L | R, false, false},
 };
 
-TEST(KorPloInputFlags, PressAndReleaseSequences) {
+TEST(KorPloInputFlags, PressAndReleaseSequences)
+{
     for (const Case& c : cCases) {
         KorPloInputFlags flags;
         for (const Event& e : c.events) {
-            if (e.down) flags.keyDown(e.bits);
-            else        flags.keyUp(e.bits);
+            if (e.down)
+                flags.keyDown(e.bits);
+            else
+                flags.keyUp(e.bits);
         }
         EXPECT_EQ(flags.held(), c.held) << c.name;
         EXPECT_EQ(flags.parkedRight(), c.parkedRight) << c.name;
@@ -46,10 +60,11 @@ TEST(KorPloInputFlags, PressAndReleaseSequences) {
     }
 }
 
-TEST(KorPloInputFlags, QueriesAnswerTheirOwnBit) {
+TEST(KorPloInputFlags, QueriesAnswerTheirOwnBit)
+{
     KorPloInputFlags flags;
     using Query = bool (KorPloInputFlags::*)();
-    const Query queries[] = {&KorPloInputFlags::isMoveLeft,   &KorPloInputFlags::isMoveRight,
+    const Query queries[] = {&KorPloInputFlags::isMoveLeft,    &KorPloInputFlags::isMoveRight,
                              &KorPloInputFlags::isRotateRight, &KorPloInputFlags::isRotateLeft,
                              &KorPloInputFlags::isSoftDrop,    &KorPloInputFlags::isHardDrop,
                              &KorPloInputFlags::isHold};
@@ -61,7 +76,8 @@ TEST(KorPloInputFlags, QueriesAnswerTheirOwnBit) {
     }
 }
 
-TEST(KorPloInputFlags, ResetDropsParkedDirections) {
+TEST(KorPloInputFlags, ResetDropsParkedDirections)
+{
     KorPloInputFlags flags;
     flags.keyDown(R);
     flags.keyDown(L);
@@ -69,11 +85,12 @@ TEST(KorPloInputFlags, ResetDropsParkedDirections) {
     flags.reset(nullptr);
     EXPECT_EQ(flags.held(), 0);
     EXPECT_FALSE(flags.parkedRight());
-    flags.keyUp(L);   // a release after the reset brings nothing back
+    flags.keyUp(L); // a release after the reset brings nothing back
     EXPECT_EQ(flags.held(), 0);
 }
 
-TEST(KorPloInputSource, DefaultsAnswerNothing) {
+TEST(KorPloInputSource, DefaultsAnswerNothing)
+{
     KorPloInputSource source;
     source.beginStep();
     source.beginTick();

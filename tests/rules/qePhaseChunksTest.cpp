@@ -11,16 +11,19 @@
 
 namespace {
 
-bool loadBytes(qeRuleSet& rules, const std::vector<uint8_t>& bytes) {
+bool loadBytes(qeRuleSet& rules, const std::vector<uint8_t>& bytes)
+{
     KorPloMemoryReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return rules.load(reader, nullptr);
 }
 
 // Every phase of the source with its chunk tag, in file order.
-std::vector<uint8_t> phaseFile(const qeRuleSet& source) {
+std::vector<uint8_t> phaseFile(const qeRuleSet& source)
+{
     QpfWriter out;
     out.magic();
-    const char* const tags[] = {"pgen", "pfal", "plok", "ppat", "ptr8", "panm", "pelm", "psol", "pgvt", "pcmp"};
+    const char* const tags[] = {"pgen", "pfal", "plok", "ppat", "ptr8",
+                                "panm", "pelm", "psol", "pgvt", "pcmp"};
     for (int id = 1; id <= 10; ++id) {
         out.tag(tags[id - 1]);
         source.phase(id)->emit(out);
@@ -31,14 +34,16 @@ std::vector<uint8_t> phaseFile(const qeRuleSet& source) {
     return out.data();
 }
 
-void commonPart(qePhase& phase, const std::string& name, uint16_t version) {
+void commonPart(qePhase& phase, const std::string& name, uint16_t version)
+{
     phase.mFirstByte = 9;
     phase.mBegin.compileText(("!" + name + " begin").c_str());
     phase.mEnd.compileText(("!" + name + " end").c_str());
     phase.mVersion = version;
 }
 
-TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten) {
+TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
+{
     qeRuleSet source;
     const char* const names[] = {"gen", "fal", "lok", "pat", "tr8", "anm", "elm", "sol", "gvt", "cmp"};
     for (int id = 1; id <= 10; ++id)
@@ -120,35 +125,57 @@ TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten) {
         EXPECT_EQ(rules.mPieceEvents.mScripts[k].source(), std::string("!") + qePieceEvents::name(k));
 }
 
-TEST(qePhaseChunks, PhaseNumbersOutsideOneToTenHaveNoPhase) {
+TEST(qePhaseChunks, PhaseNumbersOutsideOneToTenHaveNoPhase)
+{
     qeRuleSet rules;
     EXPECT_EQ(rules.phase(0), nullptr);
     EXPECT_EQ(rules.phase(11), nullptr);
     EXPECT_EQ(rules.phase(-1), nullptr);
     EXPECT_EQ(rules.phase(1), &rules.mGeneration);
     EXPECT_EQ(rules.phase(10), &rules.mComplete);
-    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cAlwaysReset);   // until a chunk says otherwise
+    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cAlwaysReset); // until a chunk says otherwise
 }
 
 // The lock chunk by hand: the common part, then the delay, then the reset fields by version.
-std::vector<uint8_t> lockChunk(uint16_t version, std::vector<uint8_t> tail) {
-    std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'p', 'l', 'o', 'k',
-                                  0,          // ignored byte
-                                  0, 0, 0, 0, // empty begin and end scripts
-                                  uint8_t(version >> 8), uint8_t(version),
-                                  3, '1', '/', '2'};   // delay "1/2"
+std::vector<uint8_t> lockChunk(uint16_t version, std::vector<uint8_t> tail)
+{
+    std::vector<uint8_t> bytes = {'q',
+                                  'p',
+                                  'f',
+                                  '2',
+                                  'p',
+                                  'l',
+                                  'o',
+                                  'k',
+                                  0, // ignored byte
+                                  0,
+                                  0,
+                                  0,
+                                  0, // empty begin and end scripts
+                                  uint8_t(version >> 8),
+                                  uint8_t(version),
+                                  3,
+                                  '1',
+                                  '/',
+                                  '2'}; // delay "1/2"
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     for (char c : std::string("xxxx"))
         bytes.push_back(static_cast<uint8_t>(c));
     return bytes;
 }
 
-TEST(qePhaseChunks, LockResetModeByVersion) {
-    struct Case { uint16_t version; std::vector<uint8_t> tail; uint8_t mode; std::string extended; };
+TEST(qePhaseChunks, LockResetModeByVersion)
+{
+    struct Case {
+        uint16_t version;
+        std::vector<uint8_t> tail;
+        uint8_t mode;
+        std::string extended;
+    };
     const Case cases[] = {
         {0, {1}, qeLockPhase::cAlwaysReset, ""},
         {1, {0}, qeLockPhase::cNoReset, ""},
-        {1, {7}, qeLockPhase::cAlwaysReset, ""},     // any non-zero flag
+        {1, {7}, qeLockPhase::cAlwaysReset, ""}, // any non-zero flag
         {2, {0}, qeLockPhase::cNoReset, ""},
         {2, {2}, qeLockPhase::cAlwaysReset, ""},
         {2, {1, 2, '1', '0'}, qeLockPhase::cLimitedReset, "10"},
@@ -163,15 +190,15 @@ TEST(qePhaseChunks, LockResetModeByVersion) {
     }
 }
 
-TEST(qePhaseChunks, GenerationChunkByHand) {
-    const std::vector<uint8_t> bytes = {
-        'q', 'p', 'f', '2', 'p', 'g', 'e', 'n',
-        5,                                  // ignored byte
-        0, 2, '!', 'a', 0, 0,               // begin "!a", no end script
-        0, 1,                               // version 1
-        1, '0', 2, '-', '3', 3, '1', '.', '5',
-        2,                                  // turning by presses
-        'x', 'x', 'x', 'x'};
+TEST(qePhaseChunks, GenerationChunkByHand)
+{
+    const std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'p', 'g', 'e', 'n',
+                                        5,                          // ignored byte
+                                        0,   2,   '!', 'a', 0,   0, // begin "!a", no end script
+                                        0,   1,                     // version 1
+                                        1,   '0', 2,   '-', '3', 3,   '1', '.', '5',
+                                        2, // turning by presses
+                                        'x', 'x', 'x', 'x'};
     qeRuleSet rules;
     ASSERT_TRUE(loadBytes(rules, bytes)) << rules.lastReport();
     EXPECT_EQ(rules.mGeneration.mBegin.source(), "!a");
@@ -189,16 +216,17 @@ TEST(qePhaseChunks, GenerationChunkByHand) {
     EXPECT_EQ(out.data(), bytes);
 }
 
-TEST(qePhaseChunks, SolidifyBeforeVersionTwoHasNoPerCellScript) {
+TEST(qePhaseChunks, SolidifyBeforeVersionTwoHasNoPerCellScript)
+{
     QpfWriter out;
     out.magic();
     out.tag("psol");
     qeSolidifyPhase old;
     old.mVersion = 1;
-    old.mAllMinos = true;                 // not written for this version
+    old.mAllMinos = true; // not written for this version
     old.mMinoIterate.compileText("!x");
     old.emit(out);
-    out.tag("pcmp");                      // the next chunk still lines up
+    out.tag("pcmp"); // the next chunk still lines up
     qeCompletePhase complete;
     complete.mBegin.compileText("!done");
     complete.emit(out);
@@ -210,7 +238,8 @@ TEST(qePhaseChunks, SolidifyBeforeVersionTwoHasNoPerCellScript) {
     EXPECT_EQ(rules.mComplete.mBegin.source(), "!done");
 }
 
-TEST(qePhaseChunks, ATruncatedPhaseChunkReadsZerosAndTheFileFails) {
+TEST(qePhaseChunks, ATruncatedPhaseChunkReadsZerosAndTheFileFails)
+{
     const std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'p', 'f', 'a', 'l', 0, 0};
     qeRuleSet rules;
     EXPECT_FALSE(loadBytes(rules, bytes));

@@ -22,19 +22,20 @@ constexpr uint8_t cHoldKey = KorPloInputSource::cHold;
 struct Timings {
     const char* generationDelay = "0";
     const char* startX = "2";
-    const char* startY = "8";        // row 10 + 8 = 18 of 20
+    const char* startY = "8"; // row 10 + 8 = 18 of 20
     const char* fallSpeed = "32/1000";
     const char* softSpeed = "16/1000";
     const char* hardSpeed = "0";
     const char* tolerance = "0";
     const char* lockDelay = "64/1000";
-    uint8_t     resetMode = qeLockPhase::cAlwaysReset;
+    uint8_t resetMode = qeLockPhase::cAlwaysReset;
     const char* extendedCount = "0";
-    int         moveDelay = 100;     // ticks: no repeats in these timelines
-    int         moveRepeat = 100;
+    int moveDelay = 100; // ticks: no repeats in these timelines
+    int moveRepeat = 100;
 };
 
-void configure(PiecePlay& play, const Timings& t) {
+void configure(PiecePlay& play, const Timings& t)
+{
     qeRuleSet& rules = play.source();
     rules.mGeneration.mDelay.compileText(t.generationDelay);
     rules.mGeneration.mStartX.compileText(t.startX);
@@ -53,12 +54,25 @@ void configure(PiecePlay& play, const Timings& t) {
 }
 
 // Every piece event writes its name through a "!" line.
-void traceEvents(PiecePlay& play) {
+void traceEvents(PiecePlay& play)
+{
     for (int k = 0; k < qePieceEvents::cEventCount; ++k)
-        play.source().mPieceEvents.mScripts[k].compileText((std::string("!") + qePieceEvents::name(k)).c_str());
+        play.source().mPieceEvents.mScripts[k].compileText(
+            (std::string("!") + qePieceEvents::name(k)).c_str());
 }
 
-std::vector<std::string> without(const std::vector<std::string>& lines, const std::string& drop) {
+// The domino on the test's field with these timings, written, read back and started.
+bool startDomino(PiecePlay& play, const Timings& t, bool events = false)
+{
+    play.addPiece(domino());
+    configure(play, t);
+    if (events)
+        traceEvents(play);
+    return play.build();
+}
+
+std::vector<std::string> without(const std::vector<std::string>& lines, const std::string& drop)
+{
     std::vector<std::string> kept;
     for (const std::string& l : lines)
         if (l != drop)
@@ -66,12 +80,13 @@ std::vector<std::string> without(const std::vector<std::string>& lines, const st
     return kept;
 }
 
-TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPhase) {
+TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPhase)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     Timings t;
-    t.startX = "2.5";     // trunc(2.5 + 0.5) = 3
-    t.startY = "-8";      // trunc(20 * 0.5 - 8) = 2
+    t.startX = "2.5"; // trunc(2.5 + 0.5) = 3
+    t.startY = "-8";  // trunc(20 * 0.5 - 8) = 2
     configure(play, t);
     traceEvents(play);
     play.source().mGeneration.mEnd.compileText("!generation end");
@@ -81,25 +96,25 @@ TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPh
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
     EXPECT_EQ(play.piece()->column(), 3);
-    EXPECT_EQ(play.piece()->rowMillionths(), 2 * 1000000 + 500000);   // one tick at 32 ms per row
+    EXPECT_EQ(play.piece()->rowMillionths(), 2 * 1000000 + 500000); // one tick at 32 ms per row
     EXPECT_EQ(play.piece()->mValue, 1);
     EXPECT_TRUE(play.player().mHoldAllowed);
     EXPECT_EQ(play.player().mFallSpeedMs, 32);
-    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
-        "onPieceSpawned", "onScriptEvent generated", "onScriptEvent generation end", "onScriptEvent falling begin"}));
+    EXPECT_EQ(play.trace().lines(),
+              (std::vector<std::string>{"onPieceSpawned", "onScriptEvent generated",
+                                        "onScriptEvent generation end", "onScriptEvent falling begin"}));
 }
 
-TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder) {
+TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.generationDelay = "40/1000";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t));
     play.step(2);
     EXPECT_EQ(play.piece(), nullptr);
     EXPECT_EQ(play.match().phaseTimeMs(), 32);
-    play.step();   // 32 + 16 >= 40: spawns after 8 ms, and 8 ms stay for the next step
+    play.step(); // 32 + 16 >= 40: spawns after 8 ms, and 8 ms stay for the next step
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
     EXPECT_EQ(play.match().gameTimeMs(), 40);
@@ -112,56 +127,54 @@ TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder) {
 
 // 32 ms per row from row 18: a row every second tick; landing at row 19 in step 2 hands 16 ms
 // of phase time to the lock phase, which then locks when 64 ms are reached.
-TEST(qePiecePhases, FallLandLockTimeline) {
+TEST(qePiecePhases, FallLandLockTimeline)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}, true));
     for (int s = 1; s <= 6; ++s) {
         play.trace().note("step " + std::to_string(s));
         play.step();
     }
-    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
-        "# step 1", "onPieceSpawned", "onScriptEvent generated",
-        "# step 2", "onScriptEvent step", "onPieceStep", "onScriptEvent touchdown",
-        "# step 3", "# step 4",
-        "# step 5", "onScriptEvent lock", "onPieceLocked 2 19 0 0.064",
-        "# step 6", "onPieceSpawned", "onScriptEvent generated", "onScriptEvent touchdown"}));   // on the first
+    EXPECT_EQ(play.trace().lines(),
+              (std::vector<std::string>{
+                  "# step 1", "onPieceSpawned", "onScriptEvent generated", "# step 2", "onScriptEvent step",
+                  "onPieceStep", "onScriptEvent touchdown", "# step 3", "# step 4", "# step 5",
+                  "onScriptEvent lock", "onPieceLocked 2 19 0 0.064", "# step 6", "onPieceSpawned",
+                  "onScriptEvent generated", "onScriptEvent touchdown"})); // on the first
     EXPECT_EQ(play.match().cellAt(2, 19)->mValue, 1);
     EXPECT_EQ(play.match().cellAt(3, 19)->mValue, 1);
     EXPECT_TRUE(play.match().cellAt(3, 19)->hasFlag(qeCell::cFresh));
     EXPECT_EQ(play.piece()->mValue, 2);
 }
 
-TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed) {
+TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
-    t.startY = "-8";   // row 2
-    configure(play, t);
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    t.startY = "-8"; // row 2
+    ASSERT_TRUE(startDomino(play, t, true));
     play.input().mHeld = cSoft;
-    play.step(3);      // 16 ms per row: one row per tick
+    play.step(3); // 16 ms per row: one row per tick
     EXPECT_EQ(play.piece()->rowMillionths(), 5 * 1000000);
-    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent soft-step"), (std::vector<std::string>{
-        "onPieceSpawned", "onScriptEvent generated", "onScriptEvent soft-drop",
-        "onSoftDropStep", "onSoftDropStep", "onSoftDropStep"}));
+    EXPECT_EQ(
+        without(play.trace().lines(), "onScriptEvent soft-step"),
+        (std::vector<std::string>{"onPieceSpawned", "onScriptEvent generated", "onScriptEvent soft-drop",
+                                  "onSoftDropStep", "onSoftDropStep", "onSoftDropStep"}));
     play.input().mHeld = 0;
-    play.step();       // back to gravity: half a row
+    play.step(); // back to gravity: half a row
     EXPECT_EQ(play.piece()->rowMillionths(), 5 * 1000000 + 500000);
 }
 
 struct LockCase {
     const char* name;
-    uint8_t     resetMode;
+    uint8_t resetMode;
     const char* extendedCount;
-    int         leftAtStep;   // 0: no move
-    int         lockStep;
+    int leftAtStep; // 0: no move
+    int lockStep;
 };
 
-TEST(qePiecePhases, LockDelayUnderEachResetMode) {
+TEST(qePiecePhases, LockDelayUnderEachResetMode)
+{
     const LockCase cases[] = {
         {"no reset, still", qeLockPhase::cNoReset, "0", 0, 5},
         {"no reset, a move", qeLockPhase::cNoReset, "0", 3, 5},
@@ -172,12 +185,10 @@ TEST(qePiecePhases, LockDelayUnderEachResetMode) {
     };
     for (const LockCase& c : cases) {
         PiecePlay play(6, 10);
-        play.addPiece(domino());
         Timings t;
         t.resetMode = c.resetMode;
         t.extendedCount = c.extendedCount;
-        configure(play, t);
-        ASSERT_TRUE(play.build());
+        ASSERT_TRUE(startDomino(play, t));
         int lockStep = 0;
         for (int s = 1; s <= 12 && !lockStep; ++s) {
             play.input().mHeld = s == c.leftAtStep ? cLeft : 0;
@@ -191,11 +202,10 @@ TEST(qePiecePhases, LockDelayUnderEachResetMode) {
     }
 }
 
-TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling) {
+TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
     ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
     // Stood on a single block under its left mino, a move right takes it off the ledge.
@@ -207,14 +217,12 @@ TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling) {
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
 }
 
-TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease) {
+TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
-    t.startY = "-8";   // row 2
-    configure(play, t);
-    traceEvents(play);
-    ASSERT_TRUE(play.build());
+    t.startY = "-8"; // row 2
+    ASSERT_TRUE(startDomino(play, t, true));
     play.step();
     play.input().mHeld = cHard;
     play.trace().clear();
@@ -244,24 +252,24 @@ TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease) {
     EXPECT_EQ(play.match().cellAt(2, 18)->mValue, 2);
 }
 
-TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop) {
+TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.fallSpeed = "0";
     t.startY = "-8";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, t));
     play.input().mHeld = cLeft | cHoldKey;
     play.step();
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->row(), 19);
-    EXPECT_EQ(play.piece()->column(), 2);            // no move in the falling phase
+    EXPECT_EQ(play.piece()->column(), 2); // no move in the falling phase
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
-    EXPECT_EQ(play.match().mHeldPiece, nullptr);     // and no hold
+    EXPECT_EQ(play.match().mHeldPiece, nullptr); // and no hold
 }
 
-TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener) {
+TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     Timings t;
@@ -272,15 +280,16 @@ TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener) {
         "!rotate-ok\rif d0=1\r!kept mark 1\rend\rif d1=-1\r!one column left\rend");
     ASSERT_TRUE(play.build());
     play.step();
-    play.block(2, 3);   // upright at column 2 would overlap: entry 1 turns one column left
+    play.block(2, 3); // upright at column 2 would overlap: entry 1 turns one column left
     play.trace().clear();
     play.input().mHeld = cTurnRight;
     play.step();
     EXPECT_EQ(play.piece()->mDirection, 1);
     EXPECT_EQ(play.piece()->column(), 1);
-    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent step"), (std::vector<std::string>{
-        "onScriptEvent rotate-ok", "onScriptEvent kept mark 1", "onScriptEvent one column left",
-        "onRotateRight", "onPieceStep"}));   // then the fall from row 2.5 to 3
+    EXPECT_EQ(without(play.trace().lines(), "onScriptEvent step"),
+              (std::vector<std::string>{"onScriptEvent rotate-ok", "onScriptEvent kept mark 1",
+                                        "onScriptEvent one column left", "onRotateRight",
+                                        "onPieceStep"})); // then the fall from row 2.5 to 3
     play.trace().clear();
     play.input().mHeld = cLeft;
     play.step();
@@ -290,13 +299,14 @@ TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener) {
               (std::vector<std::string>{"onScriptEvent move-ok", "onMoveLeft"}));
 }
 
-TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress) {
+TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     Timings t;
     t.startX = "0";
     t.startY = "-8";
-    t.moveDelay = 1;     // every tick asks again
+    t.moveDelay = 1; // every tick asks again
     t.moveRepeat = 1;
     configure(play, t);
     play.source().mPieceEvents.mScripts[qePieceEvents::cMoveBad].compileText("!move-bad");
@@ -314,7 +324,8 @@ TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress) {
     EXPECT_EQ(badSteps, (std::vector<int>{0, 4}));
 }
 
-TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue) {
+TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     PieceSpec single;
@@ -324,7 +335,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue) {
     single.marks[0] = single.marks[1] = single.marks[2] = single.marks[3] = {{3, 3}};
     play.addPiece(single);
     Timings t;
-    t.startY = "-8.5";   // spawn cuts to row 1; the hold keeps 1.5 rows
+    t.startY = "-8.5"; // spawn cuts to row 1; the hold keeps 1.5 rows
     configure(play, t);
     ASSERT_TRUE(play.build());
     qePieceQueue& queue = play.match().queue();
@@ -340,31 +351,31 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue) {
     play.trace().clear();
     play.step();
     EXPECT_EQ(play.piece()->shape()->id(), 2u);
-    EXPECT_EQ(play.piece()->mValue, 1);                   // the piece keeps its serial
-    EXPECT_EQ(queue.serial(), serialBefore + 1);          // the queue gave one up
+    EXPECT_EQ(play.piece()->mValue, 1);          // the piece keeps its serial
+    EXPECT_EQ(queue.serial(), serialBefore + 1); // the queue gave one up
     ASSERT_NE(play.match().mHeldPiece, nullptr);
     EXPECT_EQ(play.match().mHeldPiece->id(), 1u);
     EXPECT_FALSE(play.player().mHoldAllowed);
     // The hold used no time: the same step ticks the falling phase again.
-    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{"onHold 0 0.016", "onHoldDone", "onPieceStep"}));
-    EXPECT_EQ(play.piece()->rowMillionths(), 1500000 + 500000);   // placed at 1.5 rows, one tick
+    EXPECT_EQ(play.trace().lines(),
+              (std::vector<std::string>{"onHold 0 0.016", "onHoldDone", "onPieceStep"}));
+    EXPECT_EQ(play.piece()->rowMillionths(), 1500000 + 500000); // placed at 1.5 rows, one tick
 
-    play.step(3);                                          // held down: no second hold
+    play.step(3); // held down: no second hold
     EXPECT_EQ(play.piece()->shape()->id(), 2u);
     play.input().mHeld = cHard;
-    play.step();                                           // locks; the next piece comes
+    play.step(); // locks; the next piece comes
     play.input().mHeld = cHoldKey;
     play.step(2);
     ASSERT_NE(play.piece(), nullptr);
-    EXPECT_EQ(play.piece()->shape()->id(), 1u);            // out of the slot
-    EXPECT_EQ(play.match().mHeldPiece->id(), 1u);          // the next one went in
+    EXPECT_EQ(play.piece()->shape()->id(), 1u);   // out of the slot
+    EXPECT_EQ(play.match().mHeldPiece->id(), 1u); // the next one went in
 }
 
-TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling) {
+TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
     ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
     play.input().mHeld = cHoldKey;
@@ -375,25 +386,26 @@ TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling) {
 
 struct TurnCase {
     int32_t mode;
-    std::vector<uint8_t> held;   // one entry per generation tick, the last one spawns
+    std::vector<uint8_t> held; // one entry per generation tick, the last one spawns
     int direction;
 };
 
-TEST(qePiecePhases, InitialRotationModes) {
+TEST(qePiecePhases, InitialRotationModes)
+{
     const TurnCase cases[] = {
         {qeGenerationPhase::cInitialRotation, {0, 0, cTurnRight}, 1},
         {qeGenerationPhase::cInitialRotation, {cTurnRight, cTurnRight, 0}, 0},
-        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnLeft | cTurnRight}, 3},   // left wins
+        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnLeft | cTurnRight}, 3}, // left wins
         {qeGenerationPhase::cTurning, {cTurnRight, 0, cTurnRight}, 2},
-        {qeGenerationPhase::cTurning, {cTurnLeft, 0, 0}, 3},                       // 0 turns to 3
-        {qeGenerationPhase::cTurning, {cTurnRight, cTurnRight, cTurnRight}, 1},    // one press
+        {qeGenerationPhase::cTurning, {cTurnLeft, 0, 0}, 3},                    // 0 turns to 3
+        {qeGenerationPhase::cTurning, {cTurnRight, cTurnRight, cTurnRight}, 1}, // one press
         {qeGenerationPhase::cNoRotation, {cTurnRight, 0, cTurnRight}, 0},
     };
     for (const TurnCase& c : cases) {
         PiecePlay play(6, 10);
         play.addPiece(domino());
         Timings t;
-        t.generationDelay = "40/1000";   // three ticks, the third spawns
+        t.generationDelay = "40/1000"; // three ticks, the third spawns
         t.startY = "-8";
         configure(play, t);
         play.source().mGeneration.mRotationMode = c.mode;
@@ -412,20 +424,20 @@ TEST(qePiecePhases, InitialRotationModes) {
 
 // ---- faults: every step ends, whatever the rules say ----
 
-TEST(qePiecePhases, SpawnOverlapLosesTheMatch) {
+TEST(qePiecePhases, SpawnOverlapLosesTheMatch)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.block(3, 18);
     play.step();
     EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
-    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{
-        "onPieceSpawned", "onLevelEnd 0 0.000", "onGameEnd 0 0.000", "onLost"}));
+    EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{"onPieceSpawned", "onLevelEnd 0 0.000",
+                                                              "onGameEnd 0 0.000", "onLost"}));
 }
 
-TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime) {
+TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime)
+{
     PiecePlay play(2, 10);
     PieceSpec wide;
     wide.id = 1;
@@ -441,27 +453,34 @@ TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime) {
     EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
 }
 
-TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing) {
-    PiecePlay play(6, 10);
-    PieceSpec empty = domino();
-    empty.cells.clear();
-    play.addPiece(empty);
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
-    play.input().mHeld = cLeft | cTurnRight;
-    play.step(40);
-    EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
-    EXPECT_GE(play.match().queue().taken(), 5);
-    for (int y = 0; y < play.match().height(); ++y)
-        for (int x = 0; x < play.match().width(); ++x)
-            EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
+// A shape whose grid is empty, and an empty queue (a bag of weight 0) that hands out pieces
+// without a shape: both land at once, lock after the delay, and the cycle goes on.
+TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing)
+{
+    for (bool emptyQueue : {false, true}) {
+        PiecePlay play(6, 10);
+        PieceSpec spec = domino();
+        if (!emptyQueue)
+            spec.cells.clear();
+        play.addPiece(spec);
+        if (emptyQueue)
+            static_cast<qePlomirino*>(play.source().mPieces.first())->mWeight = 0;
+        configure(play, Timings{});
+        ASSERT_TRUE(play.build());
+        play.input().mHeld = cLeft | cTurnRight | cHoldKey;
+        play.step(40);
+        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << emptyQueue;
+        EXPECT_GE(play.match().queue().taken(), 5) << emptyQueue;
+        for (int y = 0; y < play.match().height(); ++y)
+            for (int x = 0; x < play.match().width(); ++x)
+                EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
+    }
 }
 
-TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
+TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     const int taken = play.match().queue().taken();
     play.match().hold();
     EXPECT_EQ(play.match().mHeldPiece, nullptr);
@@ -469,33 +488,79 @@ TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing) {
     EXPECT_TRUE(play.trace().lines().empty());
 }
 
-TEST(qePiecePhases, NegativeDelaysEndEveryStep) {
+TEST(qePiecePhases, NegativeDelaysEndEveryStep)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
     Timings t;
     t.generationDelay = "-1";
     t.lockDelay = "-1";
     t.fallSpeed = "0";
-    configure(play, t);
-    ASSERT_TRUE(play.build());
-    play.step(30);   // each step ends; pieces pile up until the stack tops out
+    ASSERT_TRUE(startDomino(play, t));
+    play.step(30); // each step ends; pieces pile up until the stack tops out
     EXPECT_GE(play.match().queue().taken(), 5);
     EXPECT_TRUE(play.match().cellAt(2, 19)->hasMino());
 }
 
-TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases) {
+TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases)
+{
     PiecePlay play(6, 10);
-    play.addPiece(domino());
-    configure(play, Timings{});
-    ASSERT_TRUE(play.build());
+    ASSERT_TRUE(startDomino(play, Timings{}));
     play.step();
     play.player().setActivePiece(nullptr);
     play.trace().clear();
-    play.step();   // on through the field phases to the next piece, in the same step
+    play.step(); // on through the field phases to the next piece, in the same step
     EXPECT_EQ(play.trace().lines(), std::vector<std::string>{"onPieceSpawned"});
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->mValue, 2);
     EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
+}
+
+} // namespace
+
+namespace {
+
+TEST(qePiecePhases, StartPositionsFarOutsideTheFieldStaySafe)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"99999999", "8"},
+        {"-99999999", "8"},
+        {"2", "99999999"},
+        {"2", "-99999999"},
+    };
+    for (auto [x, y] : cases) {
+        PiecePlay play(6, 10);
+        Timings t;
+        t.startX = x;
+        t.startY = y;
+        ASSERT_TRUE(startDomino(play, t));
+        play.step(3);
+        EXPECT_NE(play.piece(), nullptr) << x << " " << y;
+        if (y[0] == '-') {
+            // Far above, the piece falls in from there; it is in play, not lost.
+            EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x << " " << y;
+        } else {
+            EXPECT_EQ(play.match().endState(), qePlayfield::cLost) << x << " " << y;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(qePiecePhases, ASpawnOutsideTheWallsIsPushedBackIn)
+{
+    const std::pair<const char*, int> cases[] = {{"-3", 0}, {"0", 0}, {"4", 4}, {"9", 4}, {"5", 4}};
+    for (auto [x, column] : cases) {
+        PiecePlay play(6, 10);
+        Timings t;
+        t.startX = x;
+        ASSERT_TRUE(startDomino(play, t));
+        play.step();
+        ASSERT_NE(play.piece(), nullptr) << x;
+        EXPECT_EQ(play.piece()->column(), column) << x;
+        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x;
+    }
 }
 
 } // namespace

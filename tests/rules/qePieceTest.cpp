@@ -13,22 +13,25 @@ namespace {
 constexpr int32_t cRow = qePlayfield::cRowUnit;
 
 // A piece of the rig's first definition at (column, row), outside the queue.
-std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direction = 0) {
+std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direction = 0)
+{
     qePieceQueue& queue = play.match().queue();
-    auto piece = std::make_unique<qePiece>(&play.match(), queue.makeShape(queue.findDefinition(1)),
-                                           column, row, 7);
+    auto piece =
+        std::make_unique<qePiece>(&play.match(), queue.makeShape(queue.findDefinition(1)), column, row, 7);
     piece->mDirection = direction;
     return piece;
 }
 
-int count(const std::vector<std::string>& lines, const std::string& line) {
+int count(const std::vector<std::string>& lines, const std::string& line)
+{
     int n = 0;
     for (const std::string& l : lines)
         n += l == line;
     return n;
 }
 
-TEST(qePiece, WholeRowTruncatesThenStepsBelowZero) {
+TEST(qePiece, WholeRowTruncatesThenStepsBelowZero)
+{
     const std::pair<int32_t, int> cases[] = {
         {0, 0}, {999999, 0}, {1000000, 1}, {-1, -1}, {-999999, -1}, {-1000000, -2}, {-1000001, -2},
     };
@@ -36,24 +39,27 @@ TEST(qePiece, WholeRowTruncatesThenStepsBelowZero) {
         EXPECT_EQ(qePiece::wholeRow(millionths), whole) << millionths;
 }
 
-TEST(qePiece, CollideAnswersForTheFirstMinoOutOrBlocked) {
-    PiecePlay play(6, 10);   // 6 x 20
+TEST(qePiece, CollideAnswersForTheFirstMinoOutOrBlocked)
+{
+    PiecePlay play(6, 10); // 6 x 20
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
     play.block(2, 19);
-    struct Case { int column, row, direction, dx, dy, answer; };
+    struct Case {
+        int column, row, direction, dx, dy, answer;
+    };
     const Case cases[] = {
         {0, 10, 0, 0, 0, qePiece::cFree},
         {0, 10, 0, -1, 0, qePiece::cLeftWall},
         {4, 10, 0, 1, 0, qePiece::cRightWall},
         {0, 19, 0, 0, 1, qePiece::cFloor},
         {1, 18, 0, 0, 1, qePiece::cBlocked},
-        {5, 19, 0, 0, 1, qePiece::cFloor},       // floor first in grid order, wall second
-        {0, -1, 0, 0, 0, qePiece::cFree},        // above the grid is free
-        {0, -3, 0, -1, 0, qePiece::cLeftWall},   // the walls hold above the grid
-        {5, 18, 1, 0, 0, qePiece::cFree},        // upright at the right edge
+        {5, 19, 0, 0, 1, qePiece::cFloor},     // floor first in grid order, wall second
+        {0, -1, 0, 0, 0, qePiece::cFree},      // above the grid is free
+        {0, -3, 0, -1, 0, qePiece::cLeftWall}, // the walls hold above the grid
+        {5, 18, 1, 0, 0, qePiece::cFree},      // upright at the right edge
         {5, 18, 1, 0, 1, qePiece::cFloor},
-        {3, 10, 2, 0, 0, qePiece::cFree},        // direction 2 reaches one column left
+        {3, 10, 2, 0, 0, qePiece::cFree}, // direction 2 reaches one column left
         {0, 10, 2, 0, 0, qePiece::cLeftWall},
     };
     for (const Case& c : cases) {
@@ -63,33 +69,35 @@ TEST(qePiece, CollideAnswersForTheFirstMinoOutOrBlocked) {
     }
 }
 
-TEST(qePiece, GhostRowIsTheLandingRow) {
+TEST(qePiece, GhostRowIsTheLandingRow)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
     play.block(1, 12);
     EXPECT_EQ(pieceAt(play, 3, 2)->ghostRow(), 19);
     EXPECT_EQ(pieceAt(play, 0, 2)->ghostRow(), 11);
-    EXPECT_EQ(pieceAt(play, 0, 12)->ghostRow(), 11);   // overlapping: the row above
+    EXPECT_EQ(pieceAt(play, 0, 12)->ghostRow(), 11); // overlapping: the row above
     EXPECT_EQ(pieceAt(play, 0, -30)->ghostRow(), 11);
 }
 
 struct DropCase {
-    int32_t startRow;   // millionths
-    int     msPerRow, ms, mode;
-    bool    landed;
-    int     msAfter;
-    int     steps;      // listener row steps
-    int32_t endRow;     // millionths
+    int32_t startRow; // millionths
+    int msPerRow, ms, mode;
+    bool landed;
+    int msAfter;
+    int steps;      // listener row steps
+    int32_t endRow; // millionths
 };
 
-TEST(qePiece, DropMovesInFixedPointSubSteps) {
+TEST(qePiece, DropMovesInFixedPointSubSteps)
+{
     const DropCase cases[] = {
         {0, 1000, 16, qePiece::cGravity, false, 16, 0, 16000},
-        {0, 2, 5, qePiece::cGravity, false, 5, 2, 2499999},                  // 3 parts of 833,333
-        {0, 0, 16, qePiece::cGravity, true, 15, 19, 19 * cRow},              // 21 parts of 761 us
-        {17 * cRow, 4, 16, qePiece::cSoftDrop, true, 9, 2, 19 * cRow},       // 5 parts of 3,200 us
-        {19 * cRow, 1000, 16, qePiece::cGravity, true, 16, 0, 19 * cRow},    // resting: lands again
+        {0, 2, 5, qePiece::cGravity, false, 5, 2, 2499999},               // 3 parts of 833,333
+        {0, 0, 16, qePiece::cGravity, true, 15, 19, 19 * cRow},           // 21 parts of 761 us
+        {17 * cRow, 4, 16, qePiece::cSoftDrop, true, 9, 2, 19 * cRow},    // 5 parts of 3,200 us
+        {19 * cRow, 1000, 16, qePiece::cGravity, true, 16, 0, 19 * cRow}, // resting: lands again
         {18 * cRow + 990000, 1000, 16, qePiece::cHardDrop, true, 16, 1, 19 * cRow},
     };
     for (const DropCase& c : cases) {
@@ -99,17 +107,20 @@ TEST(qePiece, DropMovesInFixedPointSubSteps) {
         auto piece = pieceAt(play, 0, 0);
         piece->setPosition(0, c.startRow);
         int ms = c.ms;
-        EXPECT_EQ(piece->drop(c.msPerRow, play.match().context(), ms, c.mode), c.landed) << c.startRow << " " << c.msPerRow;
+        EXPECT_EQ(piece->drop(c.msPerRow, play.match().context(), ms, c.mode), c.landed)
+            << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(ms, c.msAfter) << c.startRow << " " << c.msPerRow;
-        const char* step = c.mode == qePiece::cGravity ? "onPieceStep"
-                         : c.mode == qePiece::cSoftDrop ? "onSoftDropStep" : "onHardDropStep";
+        const char* step = c.mode == qePiece::cGravity    ? "onPieceStep"
+                           : c.mode == qePiece::cSoftDrop ? "onSoftDropStep"
+                                                          : "onHardDropStep";
         EXPECT_EQ(count(play.trace().lines(), step), c.steps) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->rowMillionths(), c.endRow) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->mDropMode, c.mode);
     }
 }
 
-TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall) {
+TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
@@ -125,19 +136,24 @@ TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall) {
     EXPECT_EQ(stepCalls, (std::vector<int>{63, 125, 188, 250}));
 }
 
-TEST(qePiece, MovesRespectWallsBlocksAndTolerance) {
+TEST(qePiece, MovesRespectWallsBlocksAndTolerance)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
     play.block(0, 11);
     qeExpression tolerance;
     tolerance.compileText("0.5");
-    struct Case { int32_t row; const qeExpression* tolerance; bool moved; };
+    struct Case {
+        int32_t row;
+        const qeExpression* tolerance;
+        bool moved;
+    };
     const Case cases[] = {
         {10 * cRow, &tolerance, true},
-        {10 * cRow + 500000, &tolerance, true},    // exactly the tolerance
-        {10 * cRow + 500001, &tolerance, false},   // deeper, and the cell below the target is taken
-        {10 * cRow + 500001, nullptr, true},       // no tolerance asked
+        {10 * cRow + 500000, &tolerance, true},  // exactly the tolerance
+        {10 * cRow + 500001, &tolerance, false}, // deeper, and the cell below the target is taken
+        {10 * cRow + 500001, nullptr, true},     // no tolerance asked
     };
     for (const Case& c : cases) {
         auto piece = pieceAt(play, 1, 0);
@@ -157,15 +173,20 @@ TEST(qePiece, MovesRespectWallsBlocksAndTolerance) {
     EXPECT_EQ(count(play.trace().lines(), "onMoveRight"), 0);
 }
 
-TEST(qePiece, RotationTakesTheFirstFittingListEntry) {
+TEST(qePiece, RotationTakesTheFirstFittingListEntry)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
-    struct Case { std::vector<std::pair<int, int>> blocks; bool turned; int m, column, row; };
+    struct Case {
+        std::vector<std::pair<int, int>> blocks;
+        bool turned;
+        int m, column, row;
+    };
     const Case cases[] = {
-        {{}, true, 0, 2, 10},                   // entry 0: in place
-        {{{2, 11}}, true, 1, 1, 10},            // entry 0 blocked below, entry 1 one column left
-        {{{2, 11}, {1, 11}}, false, 0, 2, 10},  // nothing fits
+        {{}, true, 0, 2, 10},                  // entry 0: in place
+        {{{2, 11}}, true, 1, 1, 10},           // entry 0 blocked below, entry 1 one column left
+        {{{2, 11}, {1, 11}}, false, 0, 2, 10}, // nothing fits
     };
     for (const Case& c : cases) {
         PiecePlay p(6, 10);
@@ -194,11 +215,12 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry) {
     EXPECT_EQ(piece->mDirection, 3);
 }
 
-TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin) {
+TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
+{
     PiecePlay play(6, 10);
     PieceSpec spec = domino();
     spec.markCount = 1;
-    spec.marks[1] = {{3, 4}};             // mark 0 one row lower in direction 1
+    spec.marks[1] = {{3, 4}}; // mark 0 one row lower in direction 1
     spec.rotations[0] = {255};
     play.addPiece(spec);
     ASSERT_TRUE(play.build());
@@ -206,11 +228,12 @@ TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin) {
     int m = 0, dx = 0, dy = 0;
     ASSERT_TRUE(piece->tryRotate(1, m, dx, dy));
     EXPECT_EQ(m, 255);
-    EXPECT_EQ(dx, 0);   // (0 - 0) - 3 + 3
-    EXPECT_EQ(dy, 1);   // (0 - 0) - 3 + 4
+    EXPECT_EQ(dx, 0); // (0 - 0) - 3 + 3
+    EXPECT_EQ(dy, 1); // (0 - 0) - 3 + 4
 }
 
-TEST(qePiece, APieceWithoutMarksNeverRotates) {
+TEST(qePiece, APieceWithoutMarksNeverRotates)
+{
     PiecePlay play(6, 10);
     PieceSpec spec = domino();
     spec.markCount = 0;
@@ -224,12 +247,13 @@ TEST(qePiece, APieceWithoutMarksNeverRotates) {
     EXPECT_EQ(piece->mDirection, 0);
 }
 
-TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag) {
+TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)
+{
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
-    auto piece = pieceAt(play, 5, 0, 1);   // upright at the right edge
-    piece->setPosition(5, -1);             // whole row -1: the upper mino lies above the grid
+    auto piece = pieceAt(play, 5, 0, 1); // upright at the right edge
+    piece->setPosition(5, -1);           // whole row -1: the upper mino lies above the grid
     piece->stamp(nullptr);
     const qeCell* cell = play.match().cellAt(5, 0);
     ASSERT_TRUE(cell->hasMino());
@@ -238,7 +262,8 @@ TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag) {
     EXPECT_FALSE(play.match().cellAt(4, 0)->hasMino());
 }
 
-TEST(qePiece, AShapeWithoutMinosCountsAsNone) {
+TEST(qePiece, AShapeWithoutMinosCountsAsNone)
+{
     PiecePlay play(6, 10);
     PieceSpec empty = domino();
     empty.cells.clear();
@@ -249,7 +274,7 @@ TEST(qePiece, AShapeWithoutMinosCountsAsNone) {
     EXPECT_EQ(piece->collide(-100, 100), qePiece::cFree);
     EXPECT_EQ(piece->ghostRow(), 0);
     int ms = 16;
-    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::cGravity));   // lands at once
+    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::cGravity)); // lands at once
     EXPECT_EQ(ms, 0);
     EXPECT_FALSE(piece->moveLeft(nullptr, nullptr));
     EXPECT_FALSE(piece->rotateRight(nullptr));

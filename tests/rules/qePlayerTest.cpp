@@ -13,20 +13,21 @@ namespace {
 constexpr uint8_t cHard = KorPloInputSource::cHardDrop;
 
 struct PollCase {
-    uint8_t     held;
-    bool        releaseWait;
-    uint8_t     polled;
-    bool        releaseWaitAfter;
+    uint8_t held;
+    bool releaseWait;
+    uint8_t polled;
+    bool releaseWaitAfter;
 };
 
-TEST(qePlayer, PollAsksSevenQueriesInBitOrder) {
+TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
+{
     const PollCase cases[] = {
         {0x00, false, 0x00, false},
         {0x7f, false, 0x7f, false},
-        {0x7f, true, 0x5f, true},      // hard drop still held: not reported, still waiting
+        {0x7f, true, 0x5f, true}, // hard drop still held: not reported, still waiting
         {0x20, true, 0x00, true},
-        {0x5f, true, 0x5f, false},     // hard drop let go: the wait ends, bit 32 stays clear
-        {0x83, false, 0x03, false},    // a bit the source does not report is not polled
+        {0x5f, true, 0x5f, false},  // hard drop let go: the wait ends, bit 32 stays clear
+        {0x83, false, 0x03, false}, // a bit the source does not report is not polled
     };
     for (const PollCase& c : cases) {
         qePlayer player;
@@ -41,7 +42,8 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder) {
     }
 }
 
-TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease) {
+TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease)
+{
     qePlayer player;
     auto* input = new ScriptedInput;
     player.setInputSource(input);
@@ -51,7 +53,7 @@ TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease) {
     EXPECT_TRUE(player.wantsHardDrop(nullptr));
     player.mHardDropLatch = true;
 
-    player.lockPiece(nullptr);   // no piece and no match: only the release wait is set up
+    player.lockPiece(nullptr); // no piece and no match: only the release wait is set up
     EXPECT_FALSE(player.mHardDropLatch);
     EXPECT_EQ(player.polledInput(), 0);
     std::vector<bool> wanted;
@@ -63,14 +65,16 @@ TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease) {
     EXPECT_EQ(wanted, (std::vector<bool>{false, false, false, true}));
 }
 
-TEST(qePlayer, LockClearsHardDropInAReplayedByteToo) {
+TEST(qePlayer, LockClearsHardDropInAReplayedByteToo)
+{
     qePlayer player;
     player.setPolledInput(0x21);
     player.lockPiece(nullptr);
     EXPECT_EQ(player.polledInput(), 0x01);
 }
 
-TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource) {
+TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
+{
     qePlayer player;
     auto* input = new ScriptedInput;
     player.setInputSource(input);
@@ -95,13 +99,14 @@ TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource) {
     player.release();
     EXPECT_EQ(player.inputSource(), nullptr);
     player.reset(nullptr, 0);
-    ASSERT_NE(player.inputFlags(), nullptr);   // a fresh set of held keys
+    ASSERT_NE(player.inputFlags(), nullptr); // a fresh set of held keys
     player.inputFlags()->keyDown(KorPloInputSource::cMoveLeft);
     player.pollInput();
     EXPECT_EQ(player.polledInput(), KorPloInputSource::cMoveLeft);
 }
 
-TEST(qePlayer, DArrayReadsAndWritesOnlyItsHundredElements) {
+TEST(qePlayer, DArrayReadsAndWritesOnlyItsHundredElements)
+{
     qePlayer player;
     for (int k : {-1, 100, 1000, -100000})
         player.setD(k, 7.0f);
@@ -115,7 +120,8 @@ TEST(qePlayer, DArrayReadsAndWritesOnlyItsHundredElements) {
     EXPECT_EQ(player.getD(-1), 0.0f);
 }
 
-TEST(qePlayer, ScoreGainAndGoalGoThroughTheGuard) {
+TEST(qePlayer, ScoreGainAndGoalGoThroughTheGuard)
+{
     qePlayer player;
     player.reset(nullptr, 1234);
     player.addScore(300);
@@ -130,7 +136,8 @@ TEST(qePlayer, ScoreGainAndGoalGoThroughTheGuard) {
     EXPECT_TRUE(player.guardIntact());
 }
 
-TEST(qePlayer, GhostIsLimitedToZeroToOne) {
+TEST(qePlayer, GhostIsLimitedToZeroToOne)
+{
     qePlayer player;
     const std::pair<float, float> cases[] = {{3.0f, 1.0f}, {-2.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}};
     for (auto [set, stored] : cases) {
@@ -139,7 +146,8 @@ TEST(qePlayer, GhostIsLimitedToZeroToOne) {
     }
 }
 
-TEST(qePlayer, RequestsNeedAMatchExceptSoftDrop) {
+TEST(qePlayer, RequestsNeedAMatchExceptSoftDrop)
+{
     qePlayer player;
     player.setPolledInput(0x7f);
     player.mHoldAllowed = true;
@@ -154,7 +162,8 @@ TEST(qePlayer, RequestsNeedAMatchExceptSoftDrop) {
 }
 
 // The rule set's controls drive the four auto-repeat records; rotations share their own timings.
-TEST(qePlayer, AutoRepeatUsesTheControlsTimings) {
+TEST(qePlayer, AutoRepeatUsesTheControlsTimings)
+{
     PiecePlay play(4, 8);
     play.addPiece(domino());
     play.source().mControls.mMoveDelay = 10;
@@ -167,8 +176,10 @@ TEST(qePlayer, AutoRepeatUsesTheControlsTimings) {
     std::vector<int> moves, turns;
     for (int t = 0; t < 16; ++t) {
         player.tickRepeat();
-        if (player.wantsMoveRight()) moves.push_back(t);
-        if (player.wantsRotateLeft()) turns.push_back(t);
+        if (player.wantsMoveRight())
+            moves.push_back(t);
+        if (player.wantsRotateLeft())
+            turns.push_back(t);
         EXPECT_FALSE(player.wantsMoveLeft());
     }
     EXPECT_EQ(moves, (std::vector<int>{0, 10, 12, 14}));
@@ -176,8 +187,15 @@ TEST(qePlayer, AutoRepeatUsesTheControlsTimings) {
     EXPECT_EQ(play.input().mTicks, 16);
 }
 
-TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions) {
-    struct Case { const char* hold; const char* hardDrop; bool allowed; bool wantsHold; bool wantsHard; };
+TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions)
+{
+    struct Case {
+        const char* hold;
+        const char* hardDrop;
+        bool allowed;
+        bool wantsHold;
+        bool wantsHard;
+    };
     const Case cases[] = {
         {"1", "1", true, true, true},
         {"0", "1", true, false, true},
@@ -199,6 +217,40 @@ TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions) {
         EXPECT_EQ(player.wantsHold(&context), c.wantsHold) << c.hold << c.hardDrop << c.allowed;
         EXPECT_EQ(player.wantsHardDrop(&context), c.wantsHard) << c.hold << c.hardDrop << c.allowed;
     }
+}
+
+} // namespace
+
+namespace {
+
+float valueOf(const char* text, const qeScriptContext& context)
+{
+    qeExpression expression;
+    expression.compileText(text);
+    return expression.evaluate(context, 1);
+}
+
+TEST(qePlayer, ExpressionsReadScoreGoalGainAndTheLandingRow)
+{
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    play.source().mGeneration.mStartX.compileText("2");
+    ASSERT_TRUE(play.build());
+    play.step(); // a piece at column 2, row 10, which lands on row 19
+    qePlayer& player = play.player();
+    player.addScore(120);
+    player.setScore(200);
+    player.setGoal(15);
+    qeScriptContext context;
+    context.player = &player;
+    context.playfield = &play.match();
+    context.host = &play.match();
+    EXPECT_EQ(valueOf("score", context), 200.0f);
+    EXPECT_EQ(valueOf("goal", context), 15.0f);
+    EXPECT_EQ(valueOf("gain", context), 120.0f);
+    EXPECT_EQ(valueOf("ghost.y", context), 19.0f);
+    EXPECT_EQ(valueOf("ghost.x", context), 2.0f);
+    EXPECT_EQ(valueOf("player.d103", context), 0.0f);
 }
 
 } // namespace

@@ -378,8 +378,14 @@ TEST(qePlayfieldMatch, AMissingListenerIsReplacedByAQuietOne) {
 }
 
 TEST(qePlayfieldMatch, ListenersMayOnlyStopTheMatchFromInsideACall) {
+    // From inside a call: a step at level 1, a new start at level 2, a stop at level 3.
     struct Reentrant : PloTraceListener {
-        void onLevelStart(int level) override { PloTraceListener::onLevelStart(level); if (level == 1) mMatch->step(16); }
+        void onLevelStart(int level) override {
+            PloTraceListener::onLevelStart(level);
+            if (level == 1) mMatch->step(16);
+            if (level == 2) mMatch->startMatch(mMatch->player(), this, 1, false, 0);
+            if (level == 3) mMatch->stop();
+        }
     };
     Match m;
     m.create();
@@ -391,6 +397,13 @@ TEST(qePlayfieldMatch, ListenersMayOnlyStopTheMatchFromInsideACall) {
     EXPECT_TRUE(cap.asserted("step( ): not called from a listener"));
     EXPECT_EQ(m.phase(4).mTicks, 1);
     EXPECT_EQ(m.match->gameTimeMs(), 16);
+    m.match->step(16);
+    EXPECT_TRUE(cap.asserted("startMatch( ): not called from a listener"));
+    EXPECT_EQ(m.match->level(), 2); // the refused start changed nothing
+    EXPECT_EQ(m.match->gameTimeMs(), 32);
+    m.match->step(16);
+    EXPECT_TRUE(m.match->isStopped());
+    EXPECT_EQ(m.match->gameTimeMs(), 32); // the tick that stopped is not charged
 }
 
 TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(qeTamperGuard, KeepsValuesThroughSetAndAdd) {
+TEST(qeTamperGuard, KeepsValuesThroughSetAndAdd)
+{
     for (uint32_t guardValue : {0u, 1u, 0xdeadbeefu}) {
         qeTamperGuard guard;
         guard.reset(guardValue);
@@ -22,20 +23,22 @@ TEST(qeTamperGuard, KeepsValuesThroughSetAndAdd) {
         EXPECT_EQ(guard.get(qeTamperGuard::cGain), -7);
         EXPECT_EQ(guard.get(qeTamperGuard::cGoal), 40);
         EXPECT_TRUE(guard.intact());
-        guard.add(qeTamperGuard::cScore, INT32_MAX);   // wraps like a 32-bit counter
+        guard.add(qeTamperGuard::cScore, INT32_MAX); // wraps like a 32-bit counter
         EXPECT_EQ(guard.get(qeTamperGuard::cScore), static_cast<int32_t>(1000u + 0x7fffffffu));
         EXPECT_TRUE(guard.intact());
     }
 }
 
-TEST(qeTamperGuard, StoredWordsDoNotShowTheValues) {
+TEST(qeTamperGuard, StoredWordsDoNotShowTheValues)
+{
     qeTamperGuard guard;
     guard.reset(12345);
     guard.set(qeTamperGuard::cScore, 5000);
     EXPECT_NE(guard.storedWord(qeTamperGuard::cScore), 5000u);
 }
 
-TEST(qeTamperGuard, AnEditedWordIsSeen) {
+TEST(qeTamperGuard, AnEditedWordIsSeen)
+{
     for (int slot = 0; slot < qeTamperGuard::cSlots; ++slot)
         for (uint32_t flip : {1u, 0x80000000u, 0x00010000u}) {
             qeTamperGuard guard;
@@ -43,7 +46,7 @@ TEST(qeTamperGuard, AnEditedWordIsSeen) {
             guard.set(qeTamperGuard::cScore, 300);
             guard.storedWord(static_cast<qeTamperGuard::Slot>(slot)) ^= flip;
             EXPECT_FALSE(guard.intact()) << "slot " << slot << " flip " << flip;
-            guard.reset(77);   // a new match starts clean
+            guard.reset(77); // a new match starts clean
             EXPECT_TRUE(guard.intact());
         }
 }

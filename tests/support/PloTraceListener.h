@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rules/KorPloEngineListener.h"
+#include "rules/qeAnimation.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <vector>
 
 // Every call becomes a line: the operation's name and its arguments, seconds with three decimals
-// (game times are whole milliseconds). Tests compare the lines, or the whole text, with what the
+// (game times are whole milliseconds), an animation by its id (0 for none). Tests compare the lines, or the whole text, with what the
 // rules should report. Header only, so any test executable can use it.
 class PloTraceListener : public KorPloEngineListener {
 public:
@@ -47,7 +48,7 @@ public:
     void onLevelAdvance() override { add("onLevelAdvance"); }
     void onCellClearStart(int x, int y, float seconds) override { add("onCellClearStart %d %d %.3f", x, y, seconds); }
     void onCellAnimationStart(int x, int y, qeAnimation* animation, float seconds) override {
-        add("onCellAnimationStart %d %d %s %.3f", x, y, animation ? "anim" : "none", seconds);
+        add("onCellAnimationStart %d %d %u %.3f", x, y, animation ? animation->id() : 0u, seconds);
     }
     void onIterateLimit() override { add("onIterateLimit"); }
     void onMatchStart() override { add("onMatchStart"); }

@@ -1,0 +1,111 @@
+// qeInputTimeline: the text form and the random timelines.
+#include "rules/qeInputTimeline.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Parses one unsigned number of the line at p: decimal or 0x hex, at most max. Moves p past it.
+bool number(const char*& p, uint64_t max, uint64_t& value)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(p, &end, 0);
+    if (errno != 0 || end == p || parsed > max)
+        return false;
+    p = end;
+    value = parsed;
+    return true;
+}
+
+// xorshift32: small, integer only, the same everywhere.
+uint32_t nextRandom(uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+} // namespace
+
+bool qeInputTimeline::parse(const std::string& text, std::string& error)
+{
+    mEntries.clear();
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++lineNumber;
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        auto fail = [&](const char* what) {
+            error = "line " + std::to_string(lineNumber) + ": " + what;
+            mEntries.clear();
+            return false;
+        };
+        if (line.size() > cMaxLine)
+            return fail("too long");
+        const char* p = line.c_str();
+        uint64_t time = 0, input = 0;
+        if (!number(p, UINT32_MAX, time))
+            return fail("expected a time in milliseconds (0 to 4294967295)");
+        if (!number(p, 0xFF, input))
+            return fail("expected an input byte (0 to 255)");
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p != '\0')
+            return fail("unexpected text after the input byte");
+        if (!mEntries.empty() && time < mEntries.back().timeMs)
+            return fail("time goes backward");
+        if (mEntries.size() >= cMaxEntries)
+            return fail("too many entries");
+        add(static_cast<uint32_t>(time), static_cast<uint8_t>(input));
+    }
+    return true;
+}
+
+qeInputTimeline qeInputTimeline::random(uint32_t seed, uint32_t durationMs)
+{
+    // Mostly one action at a time, as a player presses them, with drops and hold among them.
+    static const uint8_t kChoices[] = {
+        0x00, 0x00, 0x01, 0x01, 0x02, 0x02, 0x04, 0x08, 0x10, 0x10, 0x20, 0x40,
+        0x11, 0x12, 0x05, 0x0A, 0x30, 0x21,
+    };
+    qeInputTimeline timeline;
+    uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+    if (state == 0)
+        state = 1;
+    uint32_t time = 0;
+    while (time < durationMs) {
+        timeline.add(time, kChoices[nextRandom(state) % sizeof kChoices]);
+        time += 16 * (1 + nextRandom(state) % 24);
+    }
+    return timeline;
+}
+
+std::string qeInputTimeline::text() const
+{
+    std::string out;
+    char line[40];
+    for (const Entry& e : mEntries) {
+        std::snprintf(line, sizeof line, "%u %u\n", e.timeMs, unsigned(e.input));
+        out += line;
+    }
+    return out;
+}

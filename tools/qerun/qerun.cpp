@@ -1,0 +1,247 @@
+// qerun: runs one match of a rule file headless and prints one summary line.
+//
+//   qerun RULES [--seed N] [--level N] [--limit MS] [--keys FILE | --random-keys N | --replay FILE]
+//               [--record FILE] [--mode N] [--simple-field] [--check-replay]
+//   qerun --demo-rules FILE [--timing paced|instant]
+//
+// RULES is a rule file, plain or packed (".gvr", every byte inverted). The keys come from a
+// timeline text ("<time ms> <byte>" per line), from a random timeline, or from a recording,
+// which is either a bare input stream or replay data as the game session keeps it (a 20-byte
+// header of five little-endian words {9, 20 + n, mode, seed, n}, then the n stream bytes); a
+// replay takes its seed from the replay data's header, else from the stream's. --record writes
+// the replay data of the run. --check-replay replays the run's own recording and fails unless it
+// is the same game. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
+#include "rules/qeDemoRules.h"
+#include "rules/qeHeadlessMatch.h"
+#include "rules/qeInputRecord.h"
+#include "rules/qeInputTimeline.h"
+#include "rules/qeReplayData.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxRuleFile = 64u << 20;
+constexpr size_t kMaxTimeline = 64u << 20;
+constexpr uint32_t kDefaultLimitMs = 600000;
+
+int usage(const char* message)
+{
+    std::fprintf(stderr, "qerun: %s\n", message);
+    std::fprintf(stderr,
+                 "usage: qerun RULES [--seed N] [--level N] [--limit MS] [--keys FILE | --random-keys N |"
+                 " --replay FILE] [--record FILE] [--mode N] [--simple-field] [--check-replay]\n"
+                 "       qerun --demo-rules FILE [--timing paced|instant]\n");
+    return 1;
+}
+
+// Reads a whole file of at most max bytes.
+bool readFile(const char* path, size_t max, std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "qerun: cannot open %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    bytes.clear();
+    uint8_t chunk[65536];
+    size_t got;
+    bool ok = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (bytes.size() + got > max) {
+            std::fprintf(stderr, "qerun: %s is larger than %zu bytes\n", path, max);
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (ok && std::ferror(f)) {
+        std::fprintf(stderr, "qerun: cannot read %s\n", path);
+        ok = false;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool writeFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::fprintf(stderr, "qerun: cannot create %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "qerun: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+bool parseNumber(const char* text, uint64_t max, uint64_t& value)
+{
+    if (!text || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || parsed > max)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// The stream and the seed of a recording file; false when it is neither form, or a bare stream
+// whose header is refused.
+bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream, uint16_t& seed)
+{
+    if (!file.empty() && file[0] == qeInputRecord::cMagic) {
+        if (file.size() > qeInputRecord::cSessionCapacity)
+            return false;
+        stream = file;
+        const qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
+        seed = record.seed();
+        // A refused header leaves the seed unknown.
+        return record.channels() != 0;
+    }
+    qeReplayData data;
+    if (!data.parse(file.data(), file.size()))
+        return false;
+    stream = std::move(data.stream);
+    seed = data.seed;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* rulesPath = nullptr;
+    const char* keysPath = nullptr;
+    const char* replayPath = nullptr;
+    const char* recordPath = nullptr;
+    const char* demoPath = nullptr;
+    const char* timingName = "paced";
+    uint64_t seed = 1, level = 0, limit = kDefaultLimitMs, mode = 0, randomKeys = 0;
+    bool random = false, simpleField = false, checkReplay = false;
+
+    for (int k = 1; k < argc; ++k) {
+        const std::string a = argv[k];
+        const char* next = k + 1 < argc ? argv[k + 1] : nullptr;
+        auto number = [&](uint64_t max, uint64_t& value) {
+            if (!parseNumber(next, max, value))
+                return false;
+            ++k;
+            return true;
+        };
+        auto text = [&](const char*& value) {
+            if (!next)
+                return false;
+            value = next;
+            ++k;
+            return true;
+        };
+        bool ok = true;
+        if (a == "--seed") ok = number(0xFFFF, seed);
+        else if (a == "--level") ok = number(INT32_MAX, level);
+        else if (a == "--limit") ok = number(UINT32_MAX, limit);
+        else if (a == "--mode") ok = number(3, mode);
+        else if (a == "--random-keys") ok = (random = number(UINT32_MAX, randomKeys));
+        else if (a == "--keys") ok = text(keysPath);
+        else if (a == "--replay") ok = text(replayPath);
+        else if (a == "--record") ok = text(recordPath);
+        else if (a == "--demo-rules") ok = text(demoPath);
+        else if (a == "--timing") ok = text(timingName);
+        else if (a == "--simple-field") simpleField = true;
+        else if (a == "--check-replay") checkReplay = true;
+        else if (!a.empty() && a[0] != '-' && !rulesPath) rulesPath = argv[k];
+        else return usage(("unknown argument " + a).c_str());
+        if (!ok)
+            return usage(("missing or bad value after " + a).c_str());
+    }
+
+    if (demoPath) {
+        const qeDemoRules::Timings* timings = qeDemoRules::find(timingName);
+        if (!timings)
+            return usage("the timing is paced or instant");
+        return writeFile(demoPath, qeDemoRules::ruleFile(*timings)) ? 0 : 1;
+    }
+    if (!rulesPath)
+        return usage("no rule file");
+    if ((keysPath != nullptr) + (replayPath != nullptr) + random > 1)
+        return usage("keys, random keys and replay exclude each other");
+
+    std::vector<uint8_t> file;
+    if (!readFile(rulesPath, kMaxRuleFile, file))
+        return 1;
+    qeHeadlessMatch match;
+    const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(file);
+    if (!match.load(plain.data(), plain.size())) {
+        std::fprintf(stderr, "qerun: %s: %s\n", rulesPath, match.report().c_str());
+        return 1;
+    }
+    match.setSimpleFieldCycle(simpleField);
+    const int startLevel = static_cast<int>(level);
+    const uint32_t limitMs = static_cast<uint32_t>(limit);
+
+    qeHeadlessMatch::Summary summary;
+    std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
+    uint16_t gameSeed = static_cast<uint16_t>(seed);
+    if (replayPath) {
+        std::vector<uint8_t> recording;
+        if (!readFile(replayPath, qeReplayData::cHeaderBytes + qeInputRecord::cSessionCapacity, recording))
+            return 1;
+        std::vector<uint8_t> stored;
+        if (!openRecording(recording, stored, gameSeed)) {
+            std::fprintf(stderr, "qerun: %s is not a recording\n", replayPath);
+            return 1;
+        }
+        // The session plays from its whole stream area, the stored bytes at its start.
+        std::copy(stored.begin(), stored.end(), stream.begin());
+        summary = match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), gameSeed, startLevel, limitMs);
+    } else {
+        qeInputTimeline keys;
+        if (keysPath) {
+            std::vector<uint8_t> text;
+            if (!readFile(keysPath, kMaxTimeline, text))
+                return 1;
+            std::string error;
+            if (!keys.parse(std::string(text.begin(), text.end()), error)) {
+                std::fprintf(stderr, "qerun: %s: %s\n", keysPath, error.c_str());
+                return 1;
+            }
+        } else if (random) {
+            keys = qeInputTimeline::random(static_cast<uint32_t>(randomKeys), limitMs);
+        }
+        summary = match.play(gameSeed, startLevel, keys, limitMs, stream.data(), stream.size());
+    }
+    std::printf("%s\n", summary.line().c_str());
+
+    const size_t n = replayPath ? 0 : summary.recordBytes;
+    if (recordPath && !replayPath) {
+        qeReplayData data;
+        data.mode = static_cast<uint32_t>(mode);
+        data.seed = gameSeed;
+        data.stream.assign(stream.begin(), stream.begin() + n);
+        if (!writeFile(recordPath, data.bytes()))
+            return 1;
+    }
+    if (checkReplay && !replayPath) {
+        std::vector<uint8_t> copy(stream.begin(), stream.begin() + n);
+        const qeHeadlessMatch::Summary again =
+            match.replay(qeInputRecord::fromBuffer(copy.data(), copy.size()), gameSeed, startLevel, limitMs);
+        if (!again.sameGame(summary)) {
+            std::fprintf(stderr, "qerun: the replay differs: %s\n", again.line().c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
