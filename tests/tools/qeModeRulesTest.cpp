@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "rules/KorPloMemoryReader.h"
+#include "ModeRuleFiles.h"
 #include "rules/qeAnimation.h"
 #include "rules/qePiece.h"
 #include "rules/qePieceQueue.h"
@@ -21,24 +19,7 @@
 
 namespace {
 
-struct Mode {
-    const char* name;
-    const char* file;
-};
-const Mode kModes[] = {
-    {"marathon", "QPF_m.gvr"}, {"challenge", "QPF_c.gvr"}, {"sprint", "QPF_s.gvr"}, {"master", "QPF_ms.gvr"}};
-
-// A rule file from the run folder, unpacked (every byte is stored as 255 - b) and loaded.
-bool loadMode(const char* file, qeRuleSet& rules) {
-    std::ifstream in(std::string(PLO_RUN_DIR) + "/rsrc/QPF/" + file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return false;
-    for (uint8_t& b : bytes)
-        b = uint8_t(255 - b);
-    KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
-    return rules.load(reader, nullptr);
-}
+bool loadMode(const char* file, qeRuleSet& rules) { return loadModeRules(file, rules); }
 
 // Answers "level" with a level the test sets; every other variable reads 0.
 class LevelHost : public qeScriptHost {
@@ -98,7 +79,7 @@ Cells definitionCells(const qePlomirino& p, int direction) {
 
 TEST(ModeRules, EveryModeHoldsWhatTheGameReads) {
     const uint32_t minoOfPiece[] = {0, 6, 1, 2, 3, 4, 7, 5}; // strip frames T J L S Z I O
-    for (const Mode& mode : kModes) {
+    for (const ModeRuleFile& mode : kModeRuleFiles) {
         SCOPED_TRACE(mode.name);
         qeRuleSet rules;
         ASSERT_TRUE(loadMode(mode.file, rules));
