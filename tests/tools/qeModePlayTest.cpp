@@ -373,65 +373,51 @@ TEST(ModePlay, ASpawnOnTheStackLoses) {
     EXPECT_EQ(m.trace().text().find("evt:win"), std::string::npos);
 }
 
-struct BotCase {
-    const char* file;
-    int result;
-    int lines;           // -1: any
-    int level;           // -1: any
-    bool winEvent;
-};
-
-// The bot plays each mode to its end; its keys, replayed by the headless match, play the same game.
-TEST(ModePlay, TheBotPlaysEveryModeToItsEndAndReplays) {
-    const BotCase cases[] = {
-        {"QPF_m.gvr", qePlayfield::cWon, 150, 15, true},
-        {"QPF_s.gvr", qePlayfield::cWon, 40, 1, true},
-        {"QPF_c.gvr", qePlayfield::cWon, -1, -1, true},
-        {"QPF_ms.gvr", qePlayfield::cWon, 200, 20, true},
-    };
+// The bot plays a mode to its end; its keys, replayed by the headless match, play the same game.
+void botPlaysToTheEnd(const char* file, int lines, int level) {
     const uint16_t seed = 3;
     const uint32_t limit = 3600000;
-    for (const BotCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        std::vector<uint8_t> bytes = modeRuleBytes(c.file);
-        qePlacementBot bot;
-        ASSERT_TRUE(bot.load(bytes));
-        qePlacementBot::Result r = bot.play(seed, limit);
-        EXPECT_EQ(r.result, c.result);
-        if (c.lines >= 0) {
-            EXPECT_EQ(r.lines, c.lines);
-        }
-        if (c.level >= 0) {
-            EXPECT_EQ(r.level, c.level);
-        }
-        // The win event comes just before the end, and only once.
-        int wins = 0;
-        for (const auto& e : r.events)
-            wins += e.text == "evt:win";
-        EXPECT_EQ(wins, c.winEvent ? 1 : 0);
-        ASSERT_GE(r.events.size(), 2u);
-        EXPECT_EQ(r.events[r.events.size() - 2].text, "evt:win");
-        if (std::string(c.file) == "QPF_c.gvr") {
-            // Ten minutes of game time, to the step.
-            EXPECT_GE(r.gameTimeMs, 600000);
-            EXPECT_LT(r.gameTimeMs, 600000 + qePlayfield::cStepMs);
-        }
-        if (std::string(c.file) == "QPF_ms.gvr") {
-            EXPECT_EQ(r.landedInSpawnStep, r.spawnedPieces);
-        }
-        // Twice through the headless match from the timeline: the bot's game, identically.
-        qeHeadlessMatch replay;
-        std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
-        ASSERT_TRUE(replay.load(plain.data(), plain.size()));
-        qeHeadlessMatch::Summary first = replay.play(seed, 0, r.keys, limit);
-        qeHeadlessMatch::Summary second = replay.play(seed, 0, r.keys, limit);
-        EXPECT_TRUE(first.sameGame(second)) << first.line() << "\n" << second.line();
-        EXPECT_EQ(first.result, r.result);
-        EXPECT_EQ(first.score, r.score);
-        EXPECT_EQ(first.lines, r.lines);
-        EXPECT_EQ(first.gameTimeMs, r.gameTimeMs);
-        EXPECT_EQ(first.traceHash, r.traceHash);
+    std::vector<uint8_t> bytes = modeRuleBytes(file);
+    qePlacementBot bot;
+    ASSERT_TRUE(bot.load(bytes));
+    qePlacementBot::Result r = bot.play(seed, limit);
+    EXPECT_EQ(r.result, qePlayfield::cWon);
+    if (lines >= 0) {
+        EXPECT_EQ(r.lines, lines);
+        EXPECT_EQ(r.level, level);
+    }
+    // The win event comes once, just before the end.
+    int wins = 0;
+    for (const auto& e : r.events)
+        wins += e.text == "evt:win";
+    EXPECT_EQ(wins, 1);
+    ASSERT_GE(r.events.size(), 2u);
+    EXPECT_EQ(r.events[r.events.size() - 2].text, "evt:win");
+    // Twice through the headless match from the timeline: the bot's game, identically.
+    qeHeadlessMatch replay;
+    std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
+    ASSERT_TRUE(replay.load(plain.data(), plain.size()));
+    qeHeadlessMatch::Summary first = replay.play(seed, 0, r.keys, limit);
+    qeHeadlessMatch::Summary second = replay.play(seed, 0, r.keys, limit);
+    EXPECT_TRUE(first.sameGame(second)) << first.line() << "\n" << second.line();
+    EXPECT_EQ(first.result, r.result);
+    EXPECT_EQ(first.score, r.score);
+    EXPECT_EQ(first.lines, r.lines);
+    EXPECT_EQ(first.gameTimeMs, r.gameTimeMs);
+    EXPECT_EQ(first.traceHash, r.traceHash);
+    if (std::string(file) == "QPF_c.gvr") {
+        // Ten minutes of game time, to the step.
+        EXPECT_GE(r.gameTimeMs, 600000);
+        EXPECT_LT(r.gameTimeMs, 600000 + qePlayfield::cStepMs);
+    }
+    if (std::string(file) == "QPF_ms.gvr") {
+        EXPECT_EQ(r.landedInSpawnStep, r.spawnedPieces);
     }
 }
+
+TEST(ModePlay, TheBotWinsMarathonAt150Lines) { botPlaysToTheEnd("QPF_m.gvr", 150, 15); }
+TEST(ModePlay, TheBotWinsSprintAt40Lines) { botPlaysToTheEnd("QPF_s.gvr", 40, 1); }
+TEST(ModePlay, TheBotPlaysChallengeForTenMinutes) { botPlaysToTheEnd("QPF_c.gvr", -1, -1); }
+TEST(ModePlay, TheBotWinsMasterAt200LinesWithEveryPieceDownAtOnce) { botPlaysToTheEnd("QPF_ms.gvr", 200, 20); }
 
 } // namespace

@@ -247,9 +247,9 @@ TEST(ModeRules, EachKickTestIsTheOneThatFitsOnItsOwnField) {
             }
         }
     }
-    // Nearly every test can be made the only one that fits; the plain turns always can.
-    EXPECT_GE(fields, 6 * 8 * 4) << fields;
-    EXPECT_LE(fields, 6 * 8 * 5) << fields;
+    // All but four of the 240 tests: for the T turning 0->1 and 0->3 at test 3, and 2->1 and
+    // 2->3 at test 2, an earlier test covers only cells of the piece or of the test itself.
+    EXPECT_EQ(fields, 6 * 8 * 5 - 4);
 }
 
 // With every other cell around it taken, the O still turns both ways and keeps its cells.
