@@ -140,32 +140,32 @@ public:
     // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
     // and the piece events join them with their own classes.
 
-    qeMinoList mMinos;            // "mino"
-    qeObjectList mPieces;         // "plom": qePlomirino definitions
-    qeObjectList mSequences;      // "seqs": qeSequence
-    qeSFXList mSounds;            // "snds"
-    qeSongList mSongs;            // "song"
-    qeObjectList mShapes;         // "shap": qeShape
-    qeObjectList mTrash;          // "trsh": qeTrash garbage blocks
-    qeLevelList mLevels;          // "lvls"
-    qeObjectList mAnimations;     // "anim": qeAnimation
-    qePatternList mPatterns;      // "ptrn": qePatternRecursive, qePatternShape
-    qeGenerationPhase mGeneration; // "pgen", phase 1
-    qeFallingPhase mFalling;      // "pfal", phase 2
-    qeLockPhase mLock;            // "plok", phase 3
-    qeSolidifyPhase mSolidify;    // "psol", phase 8
-    qePatternPhase mPattern;      // "ppat", phase 4
-    qeIteratePhase mIterate;      // "ptr8", phase 5
-    qeAnimatePhase mAnimate;      // "panm", phase 6
-    qeEliminatePhase mEliminate;  // "pelm", phase 7
-    qeGravityPhase mGravity;      // "pgvt", phase 9
-    qeCompletePhase mComplete;    // "pcmp", phase 10
+    qeMinoList mMinos;              // "mino"
+    qeObjectList mPieces;           // "plom": qePlomirino definitions
+    qeObjectList mSequences;        // "seqs": qeSequence
+    qeSFXList mSounds;              // "snds"
+    qeSongList mSongs;              // "song"
+    qeObjectList mShapes;           // "shap": qeShape
+    qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
+    qeLevelList mLevels;            // "lvls"
+    qeObjectList mAnimations;       // "anim": qeAnimation
+    qePatternList mPatterns;        // "ptrn": qePatternRecursive, qePatternShape
+    qeGenerationPhase mGeneration;  // "pgen", phase 1
+    qeFallingPhase mFalling;        // "pfal", phase 2
+    qeLockPhase mLock;              // "plok", phase 3
+    qeSolidifyPhase mSolidify;      // "psol", phase 8
+    qePatternPhase mPattern;        // "ppat", phase 4
+    qeIteratePhase mIterate;        // "ptr8", phase 5
+    qeAnimatePhase mAnimate;        // "panm", phase 6
+    qeEliminatePhase mEliminate;    // "pelm", phase 7
+    qeGravityPhase mGravity;        // "pgvt", phase 9
+    qeCompletePhase mComplete;      // "pcmp", phase 10
     qePlayfieldData mPlayfieldData; // "fldd"
-    qePieceEvents mPieceEvents;   // "pcev"
-    qeControlsData mControls;     // "ctrl"
-    qeGameData mGameData;         // "data"
-    qeCustomEventList mEvents;    // "evnt"
-    qeObjectList mLayouts;        // "plyt": qeLayout
+    qePieceEvents mPieceEvents;     // "pcev"
+    qeControlsData mControls;       // "ctrl"
+    qeGameData mGameData;           // "data"
+    qeCustomEventList mEvents;      // "evnt"
+    qeObjectList mLayouts;          // "plyt": qeLayout
 
     // The phase object of a phase number 1..10; null for any other number.
     qePhase* phase(int id);

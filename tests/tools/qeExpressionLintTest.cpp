@@ -35,7 +35,8 @@ const Accepted kAccepted[] = {
     {"1/3 ; a third", {kNumber, kNumber}},
 };
 
-TEST(qeExpressionLint, AcceptedTextsReadTheOperandsTheEngineReads) {
+TEST(qeExpressionLint, AcceptedTextsReadTheOperandsTheEngineReads)
+{
     for (const Accepted& a : kAccepted) {
         SCOPED_TRACE(a.text);
         qeDiagnostics diagnostics;
@@ -76,19 +77,20 @@ const Refused kRefused[] = {
     {"1$2", false, "'$' has no meaning"},
 };
 
-TEST(qeExpressionLint, RefusedTextsSayWhy) {
+TEST(qeExpressionLint, RefusedTextsSayWhy)
+{
     for (const Refused& r : kRefused) {
         SCOPED_TRACE(r.text);
         qeDiagnostics diagnostics;
         EXPECT_FALSE(qeExpressionLint::check(r.text, r.inScript, {"t", 4}, diagnostics).ok);
         ASSERT_TRUE(diagnostics.hasErrors());
-        EXPECT_NE(diagnostics.entries()[0].text.find(r.message), std::string::npos)
-            << diagnostics.format();
+        EXPECT_NE(diagnostics.entries()[0].text.find(r.message), std::string::npos) << diagnostics.format();
         EXPECT_EQ(diagnostics.entries()[0].where.line, 4);
     }
 }
 
-TEST(qeExpressionLint, TooLongTextIsRefused) {
+TEST(qeExpressionLint, TooLongTextIsRefused)
+{
     std::string text = "1";
     while (text.size() < 256)
         text += "+1";
@@ -98,14 +100,15 @@ TEST(qeExpressionLint, TooLongTextIsRefused) {
 }
 
 // The engine holds constants as single precision read digit by digit, in ten-thousandths.
-TEST(qeExpressionLint, DecimalConstantsAsTheEngineHoldsThem) {
+TEST(qeExpressionLint, DecimalConstantsAsTheEngineHoldsThem)
+{
     const struct {
         const char* digits;
         int64_t held;
         bool warned;
     } kCases[] = {
-        {"0.7", 6999, true},   {"0.01", 99, true},    {"2.3", 22999, true}, {"0.9", 8999, true},
-        {"3.14", 31399, true}, {"0.5", 5000, false},  {"0.25", 2500, false}, {"0.1", 1000, false},
+        {"0.7", 6999, true},   {"0.01", 99, true},      {"2.3", 22999, true},     {"0.9", 8999, true},
+        {"3.14", 31399, true}, {"0.5", 5000, false},    {"0.25", 2500, false},    {"0.1", 1000, false},
         {"0.05", 500, false},  {"600", 6000000, false}, {"1.00005", 10000, true},
     };
     for (const auto& c : kCases) {

@@ -24,27 +24,34 @@ struct Compiled {
     qeRuleCompiler::Output output;
 };
 
-Compiled compileFixture(const std::string& name) {
+Compiled compileFixture(const std::string& name)
+{
     Compiled c;
     c.ok = qeRuleCompiler::compileFile(kFixtures + "/" + name, c.output, c.diagnostics);
     return c;
 }
 
-bool load(const std::vector<uint8_t>& bytes, qeRuleSet& rules) {
+bool load(const std::vector<uint8_t>& bytes, qeRuleSet& rules)
+{
     KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
     return rules.load(reader, nullptr);
 }
 
-template <class T> const T* nth(const qeObjectList& list, int index) {
+template <class T> const T* nth(const qeObjectList& list, int index)
+{
     qeObject* o = list.first();
     while (o && index-- > 0)
         o = o->next();
     return static_cast<const T*>(o);
 }
 
-uint32_t idOf(const qeMino* mino) { return mino ? mino->id() : 0; }
+uint32_t idOf(const qeMino* mino)
+{
+    return mino ? mino->id() : 0;
+}
 
-TEST(qeRuleCompiler, SampleRulesReadBackFieldByField) {
+TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     EXPECT_EQ(c.diagnostics.entries().size(), 0u) << c.diagnostics.format();
@@ -188,7 +195,8 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField) {
     EXPECT_EQ(rules.mComplete.mEnd.source(), "!evt:cmp:end");
 }
 
-TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding) {
+TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     const std::vector<uint8_t>& b = c.output.qpf;
@@ -201,7 +209,8 @@ TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding) {
 }
 
 // Turning from d to e tries the shifts O_k(d) - O_k(e) of the kick table, in order.
-TEST(qeRuleCompiler, KickTablesBecomeMarksThatShiftAsWritten) {
+TEST(qeRuleCompiler, KickTablesBecomeMarksThatShiftAsWritten)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     qeRuleSet rules;
@@ -225,12 +234,12 @@ TEST(qeRuleCompiler, KickTablesBecomeMarksThatShiftAsWritten) {
     }
 }
 
-TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted) {
-    const char* source =
-        "include \"shared/minos.rules\"\n"
-        "piece \"p\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .......\n"
-        "    ..T....\n    .......\n    .......\n  >>\n  pivot 2,4\n  kicks <<\n"
-        "    0: 0,0 -3,-5\n    1: 0,0 0,0\n    2: 0,0 0,0\n    3: 0,0 0,0\n  >>\n}\n";
+TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted)
+{
+    const char* source = "include \"shared/minos.rules\"\n"
+                         "piece \"p\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .......\n"
+                         "    ..T....\n    .......\n    .......\n  >>\n  pivot 2,4\n  kicks <<\n"
+                         "    0: 0,0 -3,-5\n    1: 0,0 0,0\n    2: 0,0 0,0\n    3: 0,0 0,0\n  >>\n}\n";
     qeDiagnostics diagnostics;
     qeRuleCompiler::Output out;
     ASSERT_TRUE(qeRuleCompiler::compileText(source, kFixtures + "/case.rules", out, diagnostics))
@@ -247,7 +256,36 @@ TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted) {
     }
 }
 
-TEST(qeRuleCompiler, PackedBytesAreInverted) {
+// When even the first test shifts, every test needs a mark of its own; the rotation list, one
+// entry per mark, repeats its last test, which can only fail again.
+TEST(qeRuleCompiler, KicksThatAllShiftGetAMarkEach)
+{
+    const char* source = "include \"shared/minos.rules\"\n"
+                         "piece \"bar\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .TTTT..\n"
+                         "    .......\n    .......\n    .......\n  >>\n  pivot 3,3\n  kicks <<\n"
+                         "    0: 0,0 -1,0\n    1: -1,0 0,0\n    2: -1,1 1,1\n    3: 0,1 0,-1\n  >>\n}\n";
+    qeDiagnostics diagnostics;
+    qeRuleCompiler::Output out;
+    ASSERT_TRUE(qeRuleCompiler::compileText(source, kFixtures + "/case.rules", out, diagnostics))
+        << diagnostics.format();
+    qeRuleSet rules;
+    ASSERT_TRUE(load(out.qpf, rules));
+    const qePlomirino* bar = rules.pieceDefinition(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->mMarkCount, 3);
+    const int offsets[4][2][2] = {{{0, 0}, {-1, 0}}, {{-1, 0}, {0, 0}}, {{-1, 1}, {1, 1}}, {{0, 1}, {0, -1}}};
+    for (int d = 0; d < 4; ++d)
+        for (int e : {(d + 1) % 4, (d + 3) % 4})
+            for (int k = 0; k < 3; ++k) {
+                int test = k < 2 ? k : 1;
+                qePlomirino::Point expected{offsets[d][test][0] - offsets[e][test][0],
+                                            offsets[d][test][1] - offsets[e][test][1]};
+                EXPECT_EQ(bar->rotationShift(d, e, k), expected) << d << " to " << e << " entry " << k;
+            }
+}
+
+TEST(qeRuleCompiler, PackedBytesAreInverted)
+{
     std::vector<uint8_t> plain = {0x00, 0x71, 0xff, 0x80};
     std::vector<uint8_t> packed = qeRuleCompiler::pack(plain);
     EXPECT_EQ(packed, (std::vector<uint8_t>{0xff, 0x8e, 0x00, 0x7f}));
@@ -257,7 +295,8 @@ TEST(qeRuleCompiler, PackedBytesAreInverted) {
 }
 
 // The load-back check notices when the bytes do not say what the source said.
-TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently) {
+TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     struct Change {
@@ -306,7 +345,8 @@ TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently) {
     EXPECT_TRUE(qeRuleVerifier::verify(c.output.model, c.output.qpf, clean)) << clean.format();
 }
 
-TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes) {
+TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     // Cut inside the mino relations and inside a later chunk.
@@ -322,7 +362,8 @@ TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes) {
 
 // Patterns have no writer in the rules library yet: a source that uses them is refused with a
 // message at each pattern rather than written without them.
-TEST(qeRuleCompiler, RecordsWithoutWritersAreRefusedWhereTheyStand) {
+TEST(qeRuleCompiler, RecordsWithoutWritersAreRefusedWhereTheyStand)
+{
     Compiled c = compileFixture("every-record.rules");
     EXPECT_FALSE(c.ok);
     std::string text = c.diagnostics.format();
@@ -334,7 +375,8 @@ TEST(qeRuleCompiler, RecordsWithoutWritersAreRefusedWhereTheyStand) {
 }
 
 // Recordings replay against these bytes: changing them must be deliberate.
-TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums) {
+TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums)
+{
     Compiled c = compileFixture("records.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     std::vector<uint8_t> packed = qeRuleCompiler::pack(c.output.qpf);
@@ -343,7 +385,8 @@ TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums) {
     EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "00cf09ae 4870");
 }
 
-TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums) {
+TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums)
+{
     // "mode rule-file crc size" lines; every mode source needs one and every line a source.
     std::ifstream golden(std::string(PLO_SOURCE_DIR) + "/tests/tools/golden/rule-files.txt");
     ASSERT_TRUE(golden) << "golden/rule-files.txt is missing";
@@ -357,8 +400,10 @@ TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums) {
         words >> mode >> file >> crc >> size;
         expected[mode] = file + " " + crc + " " + size;
     }
-    const std::map<std::string, std::string> resources = {
-        {"marathon", "QPF_m.gvr"}, {"challenge", "QPF_c.gvr"}, {"sprint", "QPF_s.gvr"}, {"master", "QPF_ms.gvr"}};
+    const std::map<std::string, std::string> resources = {{"marathon", "QPF_m.gvr"},
+                                                          {"challenge", "QPF_c.gvr"},
+                                                          {"sprint", "QPF_s.gvr"},
+                                                          {"master", "QPF_ms.gvr"}};
     std::filesystem::path folder = std::filesystem::path(PLO_SOURCE_DIR) / "assets" / "rules";
     std::set<std::string> seen;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

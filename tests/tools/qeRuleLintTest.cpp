@@ -20,26 +20,25 @@ struct BadSource {
 const BadSource kBadSources[] = {
     {"unknown name", "include \"shared/minos.rules\"\nphase lock {\n  delay = lvel/2\n}\n", 3,
      "unknown name 'lvel'"},
-    {"blank inside a number", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1 2\n}\n",
-     3, "blanks do not separate"},
+    {"blank inside a number", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1 2\n}\n", 3,
+     "blanks do not separate"},
     {"missing operand", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1+\n}\n", 3,
      "an operand is missing"},
-    {"prefix before a prefix", "include \"shared/minos.rules\"\nphase lock {\n  delay = -#x\n}\n",
-     3, "'-' must be followed by"},
+    {"prefix before a prefix", "include \"shared/minos.rules\"\nphase lock {\n  delay = -#x\n}\n", 3,
+     "'-' must be followed by"},
     {"bare choices", "include \"shared/minos.rules\"\nphase lock {\n  delay = spin?1(2)\n}\n", 3,
      "'?' takes its two choices as (A)(B)"},
     {"double equals", "include \"shared/minos.rules\"\nphase lock {\n  delay = level==2\n}\n", 3,
      "'==' is not an operator"},
     {"comma in a field", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1,2\n}\n", 3,
      "',' has no meaning"},
-    {"unmatched parenthesis", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1)+2\n}\n",
-     3, "')' without '('"},
+    {"unmatched parenthesis", "include \"shared/minos.rules\"\nphase lock {\n  delay = 1)+2\n}\n", 3,
+     "')' without '('"},
     {"unknown script statement",
      "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    ending\n  >>\n}\n", 4,
      "no script statement reads 'ending'"},
-    {"compact keyword",
-     "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    setd5to1\n  >>\n}\n", 4,
-     "no script statement reads"},
+    {"compact keyword", "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    setd5to1\n  >>\n}\n",
+     4, "no script statement reads"},
     {"unknown sound",
      "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    sound \"nosuch\"\n  >>\n}\n", 4,
      "no sound is named \"nosuch\""},
@@ -47,8 +46,8 @@ const BadSource kBadSources[] = {
      "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    animate \"gray\"\n  >>\n}\n", 4,
      "no animation is named \"gray\""},
     {"if without end",
-     "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    if level>2\n      win\n  >>\n}\n",
-     3, "an 'if' has no 'end'"},
+     "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    if level>2\n      win\n  >>\n}\n", 3,
+     "an 'if' has no 'end'"},
     {"else without if",
      "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    win\n    else\n  >>\n}\n", 5,
      "'else' without 'if'"},
@@ -61,20 +60,18 @@ const BadSource kBadSources[] = {
     {"blank after the bang",
      "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    ! evt:win\n  >>\n}\n", 4,
      "starts with a blank"},
-    {"id used twice",
-     "include \"shared/minos.rules\"\nshape \"a\" 3 {\n}\nshape \"b\" 3 {\n}\n", 4,
+    {"id used twice", "include \"shared/minos.rules\"\nshape \"a\" 3 {\n}\nshape \"b\" 3 {\n}\n", 4,
      "shape id 3 is used twice"},
     {"id zero", "include \"shared/minos.rules\"\nshape \"a\" 0 {\n}\n", 2, "has id 0"},
-    {"name used twice", "include \"shared/minos.rules\"\nshape \"Ring\" 1 {\n}\nshape \"ring\" 2 {\n}\n",
-     4, "name \"ring\" is used twice"},
+    {"name used twice", "include \"shared/minos.rules\"\nshape \"Ring\" 1 {\n}\nshape \"ring\" 2 {\n}\n", 4,
+     "name \"ring\" is used twice"},
     {"deal-mutation cycle",
      "include \"shared/minos.rules\"\nmino \"a\" 20 {\n  deal-mutation \"b\" 10\n}\nmino \"b\" 21 {\n"
      "  deal-mutation \"a\" 10\n}\n",
      2, "can turn back into itself"},
     {"unknown mino id", "include \"shared/minos.rules\"\nmino \"a\" 20 {\n  mutate 99\n}\n", 3,
      "no mino has id 99"},
-    {"missing animation",
-     "include \"shared/minos.rules\"\nphase animate {\n  animation \"boom\"\n}\n", 3,
+    {"missing animation", "include \"shared/minos.rules\"\nphase animate {\n  animation \"boom\"\n}\n", 3,
      "no animation is named \"boom\""},
     {"kill without animation",
      "include \"shared/minos.rules\"\nphase iterate {\n  iterator {\n    script <<\n      kill mino\n"
@@ -84,8 +81,7 @@ const BadSource kBadSources[] = {
      "include \"shared/minos.rules\"\npiece \"p\" 1 {\n  grid <<\n    .......\n    ......\n    .......\n"
      "    .......\n    .......\n    .......\n    .......\n  >>\n}\n",
      5, "a grid row holds 6 cells; it needs 7"},
-    {"unknown letter",
-     "include \"shared/minos.rules\"\ngarbage \"g\" 1 {\n  grid <<\n    GGQ\n  >>\n}\n", 4,
+    {"unknown letter", "include \"shared/minos.rules\"\ngarbage \"g\" 1 {\n  grid <<\n    GGQ\n  >>\n}\n", 4,
      "no mino has the letter 'Q'"},
     {"open verbatim block", "include \"shared/minos.rules\"\nphase lock {\n  begin <<\n    win\n", 3,
      "verbatim block is not closed"},
@@ -99,10 +95,14 @@ const BadSource kBadSources[] = {
      "    2: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n"
      "    3: 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n  >>\n}\n",
      13, "at most 15 marks"},
-    {"missing include", "include \"shared/nothing.rules\"\n", 1, "cannot read"},
+    {"pattern without playfield",
+     "include \"shared/minos.rules\"\npattern \"p\" 1 {\n  connected all\n  min-count = 3\n}\n", 2,
+     "patterns need a playfield record"},
+    {"missing include", "include \"shared/nothing.rules\"\n", 1, "is not a rule source file"},
 };
 
-TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine) {
+TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine)
+{
     for (const BadSource& bad : kBadSources) {
         SCOPED_TRACE(bad.label);
         qeDiagnostics diagnostics;
@@ -121,7 +121,8 @@ TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine) {
     }
 }
 
-TEST(qeRuleLint, TooManyOperandsAreRejected) {
+TEST(qeRuleLint, TooManyOperandsAreRejected)
+{
     std::string sum = "1";
     for (int i = 1; i < 65; ++i)
         sum += "+1";
@@ -140,21 +141,41 @@ TEST(qeRuleLint, TooManyOperandsAreRejected) {
     }
 }
 
-TEST(qeRuleLint, InexactDecimalsWarnButPass) {
+TEST(qeRuleLint, InexactDecimalsWarnButPass)
+{
     qeDiagnostics diagnostics;
     qeRuleCompiler::Output out;
-    EXPECT_TRUE(qeRuleCompiler::checkText("phase lock {\n  delay = 0.7+0.25\n}\n",
-                                          kFixtures + "/case.rules", out, diagnostics));
+    EXPECT_TRUE(qeRuleCompiler::checkText("phase lock {\n  delay = 0.7+0.25\n}\n", kFixtures + "/case.rules",
+                                          out, diagnostics));
     ASSERT_EQ(diagnostics.entries().size(), 1u) << diagnostics.format();
     EXPECT_EQ(diagnostics.format(), kFixtures + "/case.rules:2: warning: the constant 0.7 is held "
                                                 "as 0.6999; write a ratio such as 7/10\n");
 }
 
-TEST(qeRuleLint, IncludeCycleIsReported) {
+TEST(qeRuleLint, LevelModeWithoutItsLevelsWarns)
+{
+    const struct {
+        const char* source;
+        const char* warning;
+    } kCases[] = {
+        {"game {\n  level-mode list\n}\n", "case.rules:1: warning: level-mode list, but no level"},
+        {"game {\n  level-mode number\n}\nlevel \"one\" 1 {\n}\n",
+         "case.rules:4: warning: levels are defined, but level-mode is number"},
+    };
+    for (const auto& c : kCases) {
+        qeDiagnostics diagnostics;
+        qeRuleCompiler::Output out;
+        EXPECT_TRUE(qeRuleCompiler::checkText(c.source, kFixtures + "/case.rules", out, diagnostics));
+        EXPECT_NE(diagnostics.format().find(c.warning), std::string::npos) << diagnostics.format();
+    }
+}
+
+TEST(qeRuleLint, IncludeCycleIsReported)
+{
     qeDiagnostics diagnostics;
     qeRuleCompiler::Output out;
-    EXPECT_FALSE(qeRuleCompiler::checkText("include \"case.rules\"\n", kFixtures + "/case.rules",
-                                           out, diagnostics));
+    EXPECT_FALSE(
+        qeRuleCompiler::checkText("include \"case.rules\"\n", kFixtures + "/case.rules", out, diagnostics));
     EXPECT_NE(diagnostics.format().find("case.rules:1: error: include cycle"), std::string::npos)
         << diagnostics.format();
 }

@@ -97,14 +97,16 @@ const Statement kStatements[] = {
     {"layout \"a\"", 70, 0, 1, 0},
 };
 
-qeScriptLint::Names everyListHasA() {
+qeScriptLint::Names everyListHasA()
+{
     qeScriptLint::Names names;
     for (auto& list : names.lists)
         list.insert("a");
     return names;
 }
 
-TEST(qeScriptLint, EveryFormReadsAsTheEngineCompilesIt) {
+TEST(qeScriptLint, EveryFormReadsAsTheEngineCompilesIt)
+{
     qeScriptLint::Names names = everyListHasA();
     std::vector<bool> covered(qeScript::kOperationCount, false);
     for (const Statement& s : kStatements) {
@@ -136,19 +138,20 @@ TEST(qeScriptLint, EveryFormReadsAsTheEngineCompilesIt) {
         EXPECT_TRUE(covered[size_t(op)]) << "no statement of op " << op;
 }
 
-TEST(qeScriptLint, MalformedLinesAreRefused) {
+TEST(qeScriptLint, MalformedLinesAreRefused)
+{
     const char* const kLines[] = {
-        "sound",                          // no name
-        "sound \"a\" now",                // text after the name
-        "set mino using \"a\" \"a\"",     // separator missing: the engine would eat a quote
-        "loop sound \"a\" 3",             // comma missing
-        "pattern \"a\" at 1",             // second coordinate missing
-        "send \"ping\", 1, 2, 3",         // at most two values
-        "holdx",                          // the engine would hold
-        "end if",                         // the engine would end
-        "set d5 to",                      // no value
-        "sound \"a",                      // name not closed
-        "!",                              // an empty event
+        "sound",                      // no name
+        "sound \"a\" now",            // text after the name
+        "set mino using \"a\" \"a\"", // separator missing: the engine would eat a quote
+        "loop sound \"a\" 3",         // comma missing
+        "pattern \"a\" at 1",         // second coordinate missing
+        "send \"ping\", 1, 2, 3",     // at most two values
+        "holdx",                      // the engine would hold
+        "end if",                     // the engine would end
+        "set d5 to",                  // no value
+        "sound \"a",                  // name not closed
+        "!",                          // an empty event
     };
     for (const char* text : kLines) {
         SCOPED_TRACE(text);
@@ -159,7 +162,8 @@ TEST(qeScriptLint, MalformedLinesAreRefused) {
     }
 }
 
-TEST(qeScriptLint, CommentsAndBlankLinesAreNotStatements) {
+TEST(qeScriptLint, CommentsAndBlankLinesAreNotStatements)
+{
     for (const char* text : {"", "   ", "* a comment", "    * indented comment"}) {
         qeScriptLint::Line line;
         std::string problem;
@@ -168,7 +172,8 @@ TEST(qeScriptLint, CommentsAndBlankLinesAreNotStatements) {
     }
 }
 
-TEST(qeScriptLint, DisagreementWithTheEngineIsAnError) {
+TEST(qeScriptLint, DisagreementWithTheEngineIsAnError)
+{
     qeScriptLint::Names names = everyListHasA();
     const struct {
         const char* label;

@@ -18,18 +18,42 @@ struct Name {
 
 // Readable names with the variable each one becomes after the engine's substitutions.
 const Name kNames[] = {
-    {"mino.d", 1, 0, true},        {"mino.x", 1, 100, false},     {"mino.y", 1, 101, false},
-    {"mino.mark2", 1, 103, false}, {"mino.mark", 1, 102, false},  {"mino.fresh", 1, 104, false},
-    {"mino.id", 1, 105, false},    {"phase.d", 2, 0, true},       {"ph.d", 2, 0, true},
-    {"lines", 4, 101, false},      {"height", 4, 102, false},     {"held", 4, 103, false},
-    {"playfield.d", 4, 0, true},   {"pf.d", 4, 0, true},          {"score", 3, 100, false},
-    {"goal", 3, 101, false},       {"gain", 3, 102, false},       {"player.d", 3, 0, true},
-    {"pl.d", 3, 0, true},          {"gametime", 5, 0, false},     {"leveltime", 5, 1, false},
-    {"phasetime", 5, 2, false},    {"level", 4, 100, false},      {"piece.x", 6, 0, false},
-    {"piece.y", 6, 1, false},      {"piece.dir", 6, 3, false},    {"piece.id", 6, 4, false},
-    {"ghost.x", 6, 0, false},      {"ghost.y", 6, 2, false},      {"spin", 6, 5, false},
-    {"result", 0, 9, false},       {"cascades", 4, 104, false},   {"client.d", 8, 0, true},
-    {"cl.d", 8, 0, true},          {"d", 0, 0, true},             {"x", 7, 0, false},
+    {"mino.d", 1, 0, true},
+    {"mino.x", 1, 100, false},
+    {"mino.y", 1, 101, false},
+    {"mino.mark2", 1, 103, false},
+    {"mino.mark", 1, 102, false},
+    {"mino.fresh", 1, 104, false},
+    {"mino.id", 1, 105, false},
+    {"phase.d", 2, 0, true},
+    {"ph.d", 2, 0, true},
+    {"lines", 4, 101, false},
+    {"height", 4, 102, false},
+    {"held", 4, 103, false},
+    {"playfield.d", 4, 0, true},
+    {"pf.d", 4, 0, true},
+    {"score", 3, 100, false},
+    {"goal", 3, 101, false},
+    {"gain", 3, 102, false},
+    {"player.d", 3, 0, true},
+    {"pl.d", 3, 0, true},
+    {"gametime", 5, 0, false},
+    {"leveltime", 5, 1, false},
+    {"phasetime", 5, 2, false},
+    {"level", 4, 100, false},
+    {"piece.x", 6, 0, false},
+    {"piece.y", 6, 1, false},
+    {"piece.dir", 6, 3, false},
+    {"piece.id", 6, 4, false},
+    {"ghost.x", 6, 0, false},
+    {"ghost.y", 6, 2, false},
+    {"spin", 6, 5, false},
+    {"result", 0, 9, false},
+    {"cascades", 4, 104, false},
+    {"client.d", 8, 0, true},
+    {"cl.d", 8, 0, true},
+    {"d", 0, 0, true},
+    {"x", 7, 0, false},
 };
 
 enum TokenKind { kNumber, kName, kOperator, kOpen, kClose };
@@ -41,8 +65,14 @@ struct Token {
     int variableIndex = 0;
 };
 
-bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 struct Lexer {
     const std::string& text;
@@ -51,14 +81,16 @@ struct Lexer {
     bool inScript;
     bool ok = true;
 
-    void fail(const std::string& problem) {
+    void fail(const std::string& problem)
+    {
         if (ok)
             diagnostics.error(where, "expression '" + text + "': " + problem);
         ok = false;
     }
 
     // Reads tokens; with blanks as separators when keepBlanks, as the engine does without.
-    std::vector<Token> tokens(bool keepBlanks) {
+    std::vector<Token> tokens(bool keepBlanks)
+    {
         std::vector<Token> out;
         std::string t;
         for (char c : text) {
@@ -177,29 +209,32 @@ struct Grammar {
     size_t at = 0;
     std::string problem;
 
-    bool is(const char* op) const {
+    bool is(const char* op) const
+    {
         return at < tokens.size() && tokens[at].kind == kOperator && tokens[at].text == op;
     }
-    bool isOperand() const {
+    bool isOperand() const
+    {
         return at < tokens.size() && (tokens[at].kind == kNumber || tokens[at].kind == kName);
     }
-    bool fail(const std::string& text) {
+    bool fail(const std::string& text)
+    {
         if (problem.empty())
             problem = text;
         return false;
     }
-    std::string here() const {
-        return at < tokens.size() ? "'" + tokens[at].text + "'" : "the end";
-    }
+    std::string here() const { return at < tokens.size() ? "'" + tokens[at].text + "'" : "the end"; }
 
-    bool whole() {
+    bool whole()
+    {
         if (!ternary())
             return false;
         if (at < tokens.size())
             return fail("unexpected " + here());
         return true;
     }
-    bool ternary() {
+    bool ternary()
+    {
         if (!binary(0))
             return false;
         while (is("?")) {
@@ -219,10 +254,10 @@ struct Grammar {
         }
         return true;
     }
-    bool binary(int level) {
+    bool binary(int level)
+    {
         static const std::vector<std::vector<std::string>> kLevels = {
-            {"|"}, {"&"}, {"=", "!="}, {">", "<", ">=", "<="}, {"+", "-"},
-            {"*", "/", "\\", "%", "^"}};
+            {"|"}, {"&"}, {"=", "!="}, {">", "<", ">=", "<="}, {"+", "-"}, {"*", "/", "\\", "%", "^"}};
         if (level == int(kLevels.size()))
             return unary();
         if (!binary(level + 1))
@@ -238,7 +273,8 @@ struct Grammar {
                 return false;
         }
     }
-    bool unary() {
+    bool unary()
+    {
         if (is("-") || is("!") || is("#") || is("@")) {
             std::string op = tokens[at].text;
             ++at;
@@ -247,7 +283,8 @@ struct Grammar {
         }
         return primary();
     }
-    bool primary() {
+    bool primary()
+    {
         if (isOperand()) {
             ++at;
             if (isOperand() || (at < tokens.size() && tokens[at].kind == kOpen))
@@ -258,7 +295,8 @@ struct Grammar {
             return group();
         return fail("an operand is missing before " + here());
     }
-    bool group() {
+    bool group()
+    {
         ++at; // '('
         if (!ternary())
             return false;
@@ -269,7 +307,8 @@ struct Grammar {
     }
 };
 
-bool sameTokens(const std::vector<Token>& a, const std::vector<Token>& b) {
+bool sameTokens(const std::vector<Token>& a, const std::vector<Token>& b)
+{
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -279,14 +318,16 @@ bool sameTokens(const std::vector<Token>& a, const std::vector<Token>& b) {
 }
 
 // Ten-thousandths as a decimal text.
-std::string fixedText(int64_t value) {
+std::string fixedText(int64_t value)
+{
     std::string fraction = std::to_string(value % 10000);
     return std::to_string(value / 10000) + "." + std::string(4 - fraction.size(), '0') + fraction;
 }
 
 } // namespace
 
-int64_t qeExpressionLint::engineConstant(const std::string& digits) {
+int64_t qeExpressionLint::engineConstant(const std::string& digits)
+{
     // The engine's reading: single precision throughout, the fraction factor in double.
     float v = 0.0f;
     bool fraction = false;
@@ -311,8 +352,8 @@ int64_t qeExpressionLint::engineConstant(const std::string& digits) {
 }
 
 qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool inScript,
-                                                 const qeSourceLocation& where,
-                                                 qeDiagnostics& diagnostics) {
+                                                 const qeSourceLocation& where, qeDiagnostics& diagnostics)
+{
     Result result;
     if (text.size() > kMaxLength) {
         diagnostics.error(where, "expression is longer than 255 bytes");
@@ -328,8 +369,9 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
     Lexer spacedLexer{text, where, silent, inScript};
     std::vector<Token> spaced = spacedLexer.tokens(true);
     if (!spacedLexer.ok || !sameTokens(spaced, joined)) {
-        diagnostics.error(where, "expression '" + text + "': blanks do not separate names or "
-                                 "numbers (the engine removes them)");
+        diagnostics.error(where, "expression '" + text +
+                                     "': blanks do not separate names or "
+                                     "numbers (the engine removes them)");
         return result;
     }
     if (joined.empty()) {
@@ -360,12 +402,12 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
                             std::strtold(part.c_str(), nullptr);
         int64_t held = engineConstant(token.text);
         if (tooFine || static_cast<long double>(held) != exact)
-            diagnostics.warning(where, "the constant " + token.text + " is held as " +
-                                           fixedText(held) + "; write a ratio such as 7/10");
+            diagnostics.warning(where, "the constant " + token.text + " is held as " + fixedText(held) +
+                                           "; write a ratio such as 7/10");
     }
     if (result.operands > kMaxOperands) {
-        diagnostics.error(where, "expression has " + std::to_string(result.operands) +
-                                     " operands; at most 64");
+        diagnostics.error(where,
+                          "expression has " + std::to_string(result.operands) + " operands; at most 64");
         return result;
     }
     // The engine's own compiler must read the same operands in the same order.
@@ -374,10 +416,9 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
     bool same = !engine.empty() && engine.slots().size() == result.variables.size();
     for (size_t i = 0; same && i < result.variables.size(); ++i) {
         const qeExpression::Slot& slot = engine.slots()[i];
-        same = result.variables[i].first < 0
-                   ? !slot.variable
-                   : slot.variable && slot.kind == result.variables[i].first &&
-                         slot.index == result.variables[i].second;
+        same = result.variables[i].first < 0 ? !slot.variable
+                                             : slot.variable && slot.kind == result.variables[i].first &&
+                                                   slot.index == result.variables[i].second;
     }
     if (!same) {
         diagnostics.error(where, "expression '" + text + "': the engine reads it differently");

@@ -12,7 +12,8 @@ constexpr int kKindBits = 32;
 constexpr int kMaxFileName = 255;
 constexpr int kPieceSize = qeModelPiece::kSize;
 
-std::string lowerName(const std::string& name) {
+std::string lowerName(const std::string& name)
+{
     std::string out = name;
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
@@ -20,7 +21,8 @@ std::string lowerName(const std::string& name) {
     return out;
 }
 
-bool parseInteger(const std::string& text, long long& out) {
+bool parseInteger(const std::string& text, long long& out)
+{
     if (text.empty())
         return false;
     errno = 0;
@@ -32,7 +34,8 @@ bool parseInteger(const std::string& text, long long& out) {
     return true;
 }
 
-bool parseFloat(const std::string& text, float& out) {
+bool parseFloat(const std::string& text, float& out)
+{
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -44,7 +47,8 @@ bool parseFloat(const std::string& text, float& out) {
 }
 
 // "c,r" as two integers.
-bool parsePair(const std::string& text, int& first, int& second) {
+bool parsePair(const std::string& text, int& first, int& second)
+{
     size_t comma = text.find(',');
     long long a = 0, b = 0;
     if (comma == std::string::npos || !parseInteger(text.substr(0, comma), a) ||
@@ -55,7 +59,8 @@ bool parsePair(const std::string& text, int& first, int& second) {
     return true;
 }
 
-std::vector<std::string> splitBlanks(const std::string& text) {
+std::vector<std::string> splitBlanks(const std::string& text)
+{
     std::vector<std::string> out;
     std::string current;
     for (char c : text) {
@@ -73,21 +78,34 @@ std::vector<std::string> splitBlanks(const std::string& text) {
 }
 
 // The grid cell that stored cell (x, y) of direction 0 becomes when turned to a direction.
-void turnPoint(int direction, int x, int y, int& outX, int& outY) {
+void turnPoint(int direction, int x, int y, int& outX, int& outY)
+{
     const int last = kPieceSize - 1;
     switch (direction & 3) {
-    case 0: outX = x; outY = y; break;
-    case 1: outX = last - y; outY = x; break;
-    case 2: outX = last - x; outY = last - y; break;
-    default: outX = y; outY = last - x; break;
+    case 0:
+        outX = x;
+        outY = y;
+        break;
+    case 1:
+        outX = last - y;
+        outY = x;
+        break;
+    case 2:
+        outX = last - x;
+        outY = last - y;
+        break;
+    default:
+        outX = y;
+        outY = last - x;
+        break;
     }
 }
 
-const char* const kCellFlagNames[] = {"matched", "killed", "dirty", "visited",
-                                      "mark",    "mark2",  "fresh"};
+const char* const kCellFlagNames[] = {"matched", "killed", "dirty", "visited", "mark", "mark2", "fresh"};
 const char* const kNeighbourNames[] = {"nw", "n", "ne", "w", "e", "sw", "s", "se"};
 
-template <typename T> std::vector<const qeModelObject*> objects(const std::vector<T>& list) {
+template <typename T> std::vector<const qeModelObject*> objects(const std::vector<T>& list)
+{
     std::vector<const qeModelObject*> out;
     for (const T& item : list)
         out.push_back(&item);
@@ -96,7 +114,8 @@ template <typename T> std::vector<const qeModelObject*> objects(const std::vecto
 
 } // namespace
 
-void qeModelBuilder::build(const qeSourceTree& tree) {
+void qeModelBuilder::build(const qeSourceTree& tree)
+{
     // Kinds and minos first, so grids anywhere can use the mino letters.
     for (const auto& node : tree.nodes())
         if (node->keyword == "kind")
@@ -110,34 +129,56 @@ void qeModelBuilder::build(const qeSourceTree& tree) {
     resolve();
 }
 
-void qeModelBuilder::topLevel(const qeSourceNode& node) {
+void qeModelBuilder::topLevel(const qeSourceNode& node)
+{
     const std::string& k = node.keyword;
-    if (k == "relations") relations(node);
-    else if (k == "piece") piece(node);
-    else if (k == "garbage") garbage(node);
-    else if (k == "shape") shape(node);
-    else if (k == "sequence") sequence(node);
-    else if (k == "sound") media(node, mModel.sounds);
-    else if (k == "song") media(node, mModel.songs);
-    else if (k == "animation") animation(node);
-    else if (k == "levels") levelList(node);
-    else if (k == "level") level(node);
-    else if (k == "event") event(node);
-    else if (k == "layout") layout(node);
-    else if (k == "pattern") pattern(node);
-    else if (k == "playfield") playfield(node);
-    else if (k == "controls") controls(node);
-    else if (k == "game") gameData(node);
-    else if (k == "piece-events") pieceEvents(node);
-    else if (k == "phase") phase(node);
-    else unknown(node, "a rule file");
+    if (k == "relations")
+        relations(node);
+    else if (k == "piece")
+        piece(node);
+    else if (k == "garbage")
+        garbage(node);
+    else if (k == "shape")
+        shape(node);
+    else if (k == "sequence")
+        sequence(node);
+    else if (k == "sound")
+        media(node, mModel.sounds);
+    else if (k == "song")
+        media(node, mModel.songs);
+    else if (k == "animation")
+        animation(node);
+    else if (k == "levels")
+        levelList(node);
+    else if (k == "level")
+        level(node);
+    else if (k == "event")
+        event(node);
+    else if (k == "layout")
+        layout(node);
+    else if (k == "pattern")
+        pattern(node);
+    else if (k == "playfield")
+        playfield(node);
+    else if (k == "controls")
+        controls(node);
+    else if (k == "game")
+        gameData(node);
+    else if (k == "piece-events")
+        pieceEvents(node);
+    else if (k == "phase")
+        phase(node);
+    else
+        unknown(node, "a rule file");
 }
 
-void qeModelBuilder::unknown(const qeSourceNode& node, const char* where) {
+void qeModelBuilder::unknown(const qeSourceNode& node, const char* where)
+{
     mDiagnostics.error(node.where, "unknown statement '" + node.keyword + "' in " + where);
 }
 
-bool qeModelBuilder::count(const qeSourceNode& node, size_t words) {
+bool qeModelBuilder::count(const qeSourceNode& node, size_t words)
+{
     if (node.words.size() == words)
         return true;
     mDiagnostics.error(node.where, "'" + node.keyword + "' takes " + std::to_string(words) +
@@ -145,16 +186,18 @@ bool qeModelBuilder::count(const qeSourceNode& node, size_t words) {
     return false;
 }
 
-bool qeModelBuilder::number(const qeSourceNode& node, const std::string& word, long long low,
-                            long long high, long long& out) {
+bool qeModelBuilder::number(const qeSourceNode& node, const std::string& word, long long low, long long high,
+                            long long& out)
+{
     if (parseInteger(word, out) && out >= low && out <= high)
         return true;
-    mDiagnostics.error(node.where, "'" + word + "' is not a whole number from " +
-                                       std::to_string(low) + " to " + std::to_string(high));
+    mDiagnostics.error(node.where, "'" + word + "' is not a whole number from " + std::to_string(low) +
+                                       " to " + std::to_string(high));
     return false;
 }
 
-bool qeModelBuilder::flag(const qeSourceNode& node, bool& out) {
+bool qeModelBuilder::flag(const qeSourceNode& node, bool& out)
+{
     if (node.words.empty()) {
         out = true;
         return true;
@@ -168,7 +211,8 @@ bool qeModelBuilder::flag(const qeSourceNode& node, bool& out) {
     return false;
 }
 
-bool qeModelBuilder::header(const qeSourceNode& node, qeModelObject& object, bool needsBlock) {
+bool qeModelBuilder::header(const qeSourceNode& node, qeModelObject& object, bool needsBlock)
+{
     object.where = node.where;
     if (node.words.size() < 2 || !node.words[0].quoted) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' needs a \"name\" and an id");
@@ -186,7 +230,8 @@ bool qeModelBuilder::header(const qeSourceNode& node, qeModelObject& object, boo
     return true;
 }
 
-bool qeModelBuilder::kindMask(const qeSourceNode& node, size_t first, uint32_t& out) {
+bool qeModelBuilder::kindMask(const qeSourceNode& node, size_t first, uint32_t& out)
+{
     out = 0;
     bool ok = true;
     for (size_t i = first; i < node.words.size(); ++i) {
@@ -205,7 +250,8 @@ bool qeModelBuilder::kindMask(const qeSourceNode& node, size_t first, uint32_t& 
     return ok;
 }
 
-bool qeModelBuilder::ref(const qeSourceNode& node, size_t index, qeModelRef& out) {
+bool qeModelBuilder::ref(const qeSourceNode& node, size_t index, qeModelRef& out)
+{
     out = {};
     out.where = node.where;
     if (index >= node.words.size()) {
@@ -226,7 +272,8 @@ bool qeModelBuilder::ref(const qeSourceNode& node, size_t index, qeModelRef& out
     return true;
 }
 
-void qeModelBuilder::script(const qeSourceNode& node, qeModelScript& out) {
+void qeModelBuilder::script(const qeSourceNode& node, qeModelScript& out)
+{
     out = {};
     out.where = node.where;
     if (!node.hasVerbatim || !node.words.empty()) {
@@ -240,7 +287,8 @@ void qeModelBuilder::script(const qeSourceNode& node, qeModelScript& out) {
     }
 }
 
-void qeModelBuilder::expression(const qeSourceNode& node, qeModelExpression& out) {
+void qeModelBuilder::expression(const qeSourceNode& node, qeModelExpression& out)
+{
     out = {};
     out.where = node.where;
     if (!node.hasExpression || !node.words.empty()) {
@@ -251,8 +299,9 @@ void qeModelBuilder::expression(const qeSourceNode& node, qeModelExpression& out
     out.text = node.expression;
 }
 
-bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxHeight,
-                                bool fixedSize, std::vector<std::vector<uint32_t>>& rows) {
+bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxHeight, bool fixedSize,
+                                std::vector<std::vector<uint32_t>>& rows)
+{
     rows.clear();
     if (!node.hasVerbatim) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' takes a grid between << and >>");
@@ -281,9 +330,8 @@ bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxH
         if (row.empty())
             continue;
         if (int(row.size()) > maxWidth || (fixedSize && int(row.size()) != maxWidth)) {
-            mDiagnostics.error(at, "a grid row holds " + std::to_string(row.size()) +
-                                       " cells; " + (fixedSize ? "it needs " : "at most ") +
-                                       std::to_string(maxWidth));
+            mDiagnostics.error(at, "a grid row holds " + std::to_string(row.size()) + " cells; " +
+                                       (fixedSize ? "it needs " : "at most ") + std::to_string(maxWidth));
             ok = false;
         } else if (!rows.empty() && row.size() != rows[0].size()) {
             mDiagnostics.error(at, "grid rows differ in length");
@@ -292,15 +340,16 @@ bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxH
         rows.push_back(row);
     }
     if (int(rows.size()) > maxHeight || (fixedSize && int(rows.size()) != maxHeight)) {
-        mDiagnostics.error(node.where, "the grid holds " + std::to_string(rows.size()) +
-                                           " rows; " + (fixedSize ? "it needs " : "at most ") +
+        mDiagnostics.error(node.where, "the grid holds " + std::to_string(rows.size()) + " rows; " +
+                                           (fixedSize ? "it needs " : "at most ") +
                                            std::to_string(maxHeight));
         ok = false;
     }
     return ok;
 }
 
-void qeModelBuilder::kind(const qeSourceNode& node) {
+void qeModelBuilder::kind(const qeSourceNode& node)
+{
     long long bit = 0;
     if (!count(node, 2) || !number(node, node.words[1].text, 0, kKindBits - 1, bit))
         return;
@@ -308,7 +357,8 @@ void qeModelBuilder::kind(const qeSourceNode& node) {
         mDiagnostics.error(node.where, "kind '" + node.words[0].text + "' is named twice");
 }
 
-void qeModelBuilder::relations(const qeSourceNode& node) {
+void qeModelBuilder::relations(const qeSourceNode& node)
+{
     qeModelMinoRelations& r = mModel.relations;
     if (r.present)
         mDiagnostics.error(node.where, "relations are given twice");
@@ -341,7 +391,8 @@ void qeModelBuilder::relations(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::mino(const qeSourceNode& node) {
+void qeModelBuilder::mino(const qeSourceNode& node)
+{
     qeModelMino m;
     if (!header(node, m))
         return;
@@ -398,7 +449,8 @@ void qeModelBuilder::mino(const qeSourceNode& node) {
     mModel.minos.push_back(m);
 }
 
-void qeModelBuilder::piece(const qeSourceNode& node) {
+void qeModelBuilder::piece(const qeSourceNode& node)
+{
     qeModelPiece p;
     if (!header(node, p))
         return;
@@ -439,7 +491,8 @@ void qeModelBuilder::piece(const qeSourceNode& node) {
 
 // Reads "d: item item ..." rows, one for each direction 0..3.
 static bool directionTable(const qeSourceNode& node, qeDiagnostics& diagnostics,
-                           std::vector<std::string> (&rows)[4]) {
+                           std::vector<std::string> (&rows)[4])
+{
     if (!node.hasVerbatim) {
         diagnostics.error(node.where, "'" + node.keyword + "' takes a table between << and >>");
         return false;
@@ -471,9 +524,10 @@ static bool directionTable(const qeSourceNode& node, qeDiagnostics& diagnostics,
     return true;
 }
 
-void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode,
-                                const qeSourceNode* kicksNode, const qeSourceNode* marksNode,
-                                const qeSourceNode* rotationsNode, bool noMarks) {
+void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, const qeSourceNode* kicksNode,
+                                const qeSourceNode* marksNode, const qeSourceNode* rotationsNode,
+                                bool noMarks)
+{
     if (noMarks) {
         if (pivotNode || kicksNode || marksNode || rotationsNode)
             mDiagnostics.error(p.where, "a piece with no-marks takes no pivot, kicks or marks");
@@ -506,8 +560,8 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode,
                 int c = 0, r = 0;
                 long long m = 0;
                 if (!parsePair(markRows[d][k], c, r) || c < 0 || c > 255 || r < 0 || r > 255) {
-                    mDiagnostics.error(marksNode->where, "'" + markRows[d][k] +
-                                                             "' is not a mark column,row from 0 to 255");
+                    mDiagnostics.error(marksNode->where,
+                                       "'" + markRows[d][k] + "' is not a mark column,row from 0 to 255");
                     return;
                 }
                 if (!parseInteger(rotationRows[d][k], m) || m < 0 || m >= static_cast<long long>(n)) {
@@ -626,7 +680,8 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode,
     p.markCount = markCount;
 }
 
-void qeModelBuilder::garbage(const qeSourceNode& node) {
+void qeModelBuilder::garbage(const qeSourceNode& node)
+{
     qeModelGarbage g;
     if (!header(node, g))
         return;
@@ -650,7 +705,8 @@ void qeModelBuilder::garbage(const qeSourceNode& node) {
     mModel.garbage.push_back(g);
 }
 
-void qeModelBuilder::shape(const qeSourceNode& node) {
+void qeModelBuilder::shape(const qeSourceNode& node)
+{
     qeModelShape s;
     if (!header(node, s))
         return;
@@ -658,8 +714,8 @@ void qeModelBuilder::shape(const qeSourceNode& node) {
         const std::string& k = child->keyword;
         if (k == "anchor") {
             int c = 0, r = 0;
-            if (count(*child, 1) && parsePair(child->words[0].text, c, r) && c >= 0 && c < 256 &&
-                r >= 0 && r < 256) {
+            if (count(*child, 1) && parsePair(child->words[0].text, c, r) && c >= 0 && c < 256 && r >= 0 &&
+                r < 256) {
                 s.anchorColumn = uint8_t(c);
                 s.anchorRow = uint8_t(r);
             } else {
@@ -699,7 +755,8 @@ void qeModelBuilder::shape(const qeSourceNode& node) {
     mModel.shapes.push_back(s);
 }
 
-void qeModelBuilder::sequence(const qeSourceNode& node) {
+void qeModelBuilder::sequence(const qeSourceNode& node)
+{
     qeModelSequence s;
     if (!header(node, s))
         return;
@@ -719,12 +776,12 @@ void qeModelBuilder::sequence(const qeSourceNode& node) {
     mModel.sequences.push_back(s);
 }
 
-void qeModelBuilder::media(const qeSourceNode& node, std::vector<qeModelMedia>& list) {
+void qeModelBuilder::media(const qeSourceNode& node, std::vector<qeModelMedia>& list)
+{
     qeModelMedia m;
     if (!header(node, m, false))
         return;
-    if (node.words.size() != 3 || !node.words[2].quoted || node.words[2].text.size() > 255 ||
-        node.hasBlock) {
+    if (node.words.size() != 3 || !node.words[2].quoted || node.words[2].text.size() > 255 || node.hasBlock) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' takes \"name\" id \"file\"");
         return;
     }
@@ -732,7 +789,8 @@ void qeModelBuilder::media(const qeSourceNode& node, std::vector<qeModelMedia>& 
     list.push_back(m);
 }
 
-void qeModelBuilder::animation(const qeSourceNode& node) {
+void qeModelBuilder::animation(const qeSourceNode& node)
+{
     qeModelAnimation a;
     if (!header(node, a))
         return;
@@ -750,7 +808,8 @@ void qeModelBuilder::animation(const qeSourceNode& node) {
     mModel.animations.push_back(a);
 }
 
-void qeModelBuilder::levelList(const qeSourceNode& node) {
+void qeModelBuilder::levelList(const qeSourceNode& node)
+{
     if (mModel.hasLevelList)
         mDiagnostics.error(node.where, "'levels' is given twice");
     mModel.hasLevelList = true;
@@ -768,7 +827,8 @@ void qeModelBuilder::levelList(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::level(const qeSourceNode& node) {
+void qeModelBuilder::level(const qeSourceNode& node)
+{
     qeModelLevel l;
     if (!header(node, l))
         return;
@@ -787,7 +847,8 @@ void qeModelBuilder::level(const qeSourceNode& node) {
     mModel.levels.push_back(l);
 }
 
-void qeModelBuilder::event(const qeSourceNode& node) {
+void qeModelBuilder::event(const qeSourceNode& node)
+{
     qeModelEvent e;
     if (!header(node, e))
         return;
@@ -802,8 +863,7 @@ void qeModelBuilder::event(const qeSourceNode& node) {
                     found = true;
                 }
             if (!found)
-                mDiagnostics.error(child->where,
-                                   "'mode' takes by-name, level-time, game-time or at-once");
+                mDiagnostics.error(child->where, "'mode' takes by-name, level-time, game-time or at-once");
         } else if (k == "time") {
             expression(*child, e.time);
         } else if (k == "script") {
@@ -815,7 +875,8 @@ void qeModelBuilder::event(const qeSourceNode& node) {
     mModel.events.push_back(e);
 }
 
-void qeModelBuilder::layout(const qeSourceNode& node) {
+void qeModelBuilder::layout(const qeSourceNode& node)
+{
     qeModelLayout l;
     if (!header(node, l))
         return;
@@ -834,8 +895,8 @@ void qeModelBuilder::layout(const qeSourceNode& node) {
         } else if (k == "cell") {
             // cell c,r [value N] [flags name...] [join dir...] [stick dir...]
             int cx = 0, cy = 0;
-            if (child->words.empty() || !parsePair(child->words[0].text, cx, cy) || cx < 0 ||
-                cy < 0 || uint32_t(cx) >= l.width || uint32_t(cy) >= l.height) {
+            if (child->words.empty() || !parsePair(child->words[0].text, cx, cy) || cx < 0 || cy < 0 ||
+                uint32_t(cx) >= l.width || uint32_t(cy) >= l.height) {
                 mDiagnostics.error(child->where, "'cell' needs a column,row inside the grid above");
                 continue;
             }
@@ -860,11 +921,11 @@ void qeModelBuilder::layout(const qeSourceNode& node) {
                     if (w == names[b])
                         bit = b;
                 if (bit < 0) {
-                    mDiagnostics.error(child->where, "'" + w + "' is not a cell " +
-                                                         (part.empty() ? "part" : part));
+                    mDiagnostics.error(child->where,
+                                       "'" + w + "' is not a cell " + (part.empty() ? "part" : part));
                     continue;
                 }
-                uint8_t& target = part == "flags" ? cell.flags
+                uint8_t& target = part == "flags"  ? cell.flags
                                   : part == "join" ? cell.joinMask
                                                    : cell.stickMask;
                 target = uint8_t(target | (1u << bit));
@@ -888,13 +949,13 @@ void qeModelBuilder::layout(const qeSourceNode& node) {
     mModel.layouts.push_back(l);
 }
 
-void qeModelBuilder::pattern(const qeSourceNode& node) {
+void qeModelBuilder::pattern(const qeSourceNode& node)
+{
     qeModelPattern p;
     if (!header(node, p))
         return;
-    static const char* const kDirections[] = {"west-east",         "north-south",
-                                              "northwest-southeast", "northeast-southwest",
-                                              "orthogonal",        "all"};
+    static const char* const kDirections[] = {"west-east",           "north-south", "northwest-southeast",
+                                              "northeast-southwest", "orthogonal",  "all"};
     bool hasKind = false;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
@@ -943,7 +1004,8 @@ void qeModelBuilder::pattern(const qeSourceNode& node) {
     mModel.patterns.push_back(p);
 }
 
-void qeModelBuilder::playfield(const qeSourceNode& node) {
+void qeModelBuilder::playfield(const qeSourceNode& node)
+{
     qeModelPlayfield& f = mModel.playfield;
     if (f.present)
         mDiagnostics.error(node.where, "'playfield' is given twice");
@@ -977,7 +1039,8 @@ void qeModelBuilder::playfield(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::controls(const qeSourceNode& node) {
+void qeModelBuilder::controls(const qeSourceNode& node)
+{
     qeModelControls& c = mModel.controls;
     if (c.present)
         mDiagnostics.error(node.where, "'controls' is given twice");
@@ -985,7 +1048,7 @@ void qeModelBuilder::controls(const qeSourceNode& node) {
     c.where = node.where;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
-        int32_t* ticks = k == "move-delay"     ? &c.moveDelay
+        int32_t* ticks = k == "move-delay"      ? &c.moveDelay
                          : k == "move-repeat"   ? &c.moveRepeat
                          : k == "rotate-delay"  ? &c.rotateDelay
                          : k == "rotate-repeat" ? &c.rotateRepeat
@@ -993,8 +1056,7 @@ void qeModelBuilder::controls(const qeSourceNode& node) {
         if (ticks) {
             long long n = 0;
             bool unit = child->words.size() == 2 && child->words[1].text == "ticks";
-            if ((child->words.size() == 1 || unit) &&
-                number(*child, child->words[0].text, 0, 100000, n))
+            if ((child->words.size() == 1 || unit) && number(*child, child->words[0].text, 0, 100000, n))
                 *ticks = int32_t(n);
             else if (child->words.size() != 1 && !unit)
                 mDiagnostics.error(child->where, "'" + k + "' takes a count of 16 ms ticks");
@@ -1008,7 +1070,8 @@ void qeModelBuilder::controls(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::gameData(const qeSourceNode& node) {
+void qeModelBuilder::gameData(const qeSourceNode& node)
+{
     qeModelGameData& g = mModel.gameData;
     if (g.present)
         mDiagnostics.error(node.where, "'game' is given twice");
@@ -1017,8 +1080,8 @@ void qeModelBuilder::gameData(const qeSourceNode& node) {
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "level-mode") {
-            if (child->words.size() == 1 && (child->words[0].text == "number" ||
-                                             child->words[0].text == "list"))
+            if (child->words.size() == 1 &&
+                (child->words[0].text == "number" || child->words[0].text == "list"))
                 g.levelMode = child->words[0].text == "list" ? 1 : 0;
             else
                 mDiagnostics.error(child->where, "'level-mode' takes number or list");
@@ -1049,7 +1112,8 @@ void qeModelBuilder::gameData(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::pieceEvents(const qeSourceNode& node) {
+void qeModelBuilder::pieceEvents(const qeSourceNode& node)
+{
     qeModelPieceEvents& e = mModel.pieceEvents;
     if (e.present)
         mDiagnostics.error(node.where, "'piece-events' is given twice");
@@ -1067,7 +1131,8 @@ void qeModelBuilder::pieceEvents(const qeSourceNode& node) {
     }
 }
 
-void qeModelBuilder::iterator(const qeSourceNode& node, qeModelIterator& out, bool runExpression) {
+void qeModelBuilder::iterator(const qeSourceNode& node, qeModelIterator& out, bool runExpression)
+{
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "minos") {
@@ -1086,7 +1151,8 @@ void qeModelBuilder::iterator(const qeSourceNode& node, qeModelIterator& out, bo
     }
 }
 
-void qeModelBuilder::phase(const qeSourceNode& node) {
+void qeModelBuilder::phase(const qeSourceNode& node)
+{
     int number = -1;
     for (int i = 0; i < qeModelPhase::kCount && node.words.size() == 1; ++i)
         if (node.words[0].text == qeModelPhase::kNames[i])
@@ -1125,8 +1191,8 @@ void qeModelBuilder::phase(const qeSourceNode& node) {
                 }
             if (!found)
                 mDiagnostics.error(child->where, "'rotation' takes none, held or presses");
-        } else if (number == 2 && (k == "fall-speed" || k == "soft-speed" || k == "tolerance" ||
-                                   k == "hard-speed")) {
+        } else if (number == 2 &&
+                   (k == "fall-speed" || k == "soft-speed" || k == "tolerance" || k == "hard-speed")) {
             expression(*child, k == "fall-speed"   ? p.fallSpeed
                                : k == "soft-speed" ? p.softSpeed
                                : k == "tolerance"  ? p.tolerance
@@ -1185,7 +1251,8 @@ void qeModelBuilder::phase(const qeSourceNode& node) {
 }
 
 bool qeModelBuilder::resolveRef(qeModelRef& r, const char* listName,
-                                const std::vector<const qeModelObject*>& list) {
+                                const std::vector<const qeModelObject*>& list)
+{
     if (!r.present || !r.byName)
         return true;
     std::string wanted = lowerName(r.name);
@@ -1198,7 +1265,8 @@ bool qeModelBuilder::resolveRef(qeModelRef& r, const char* listName,
     return false;
 }
 
-void qeModelBuilder::resolve() {
+void qeModelBuilder::resolve()
+{
     auto minos = objects(mModel.minos);
     auto pieces = objects(mModel.pieces);
     auto garbage = objects(mModel.garbage);

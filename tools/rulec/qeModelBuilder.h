@@ -10,8 +10,9 @@
 
 class qeModelBuilder {
 public:
-    qeModelBuilder(qeRuleModel& model, qeDiagnostics& diagnostics)
-        : mModel(model), mDiagnostics(diagnostics) {}
+    qeModelBuilder(qeRuleModel& model, qeDiagnostics& diagnostics) : mModel(model), mDiagnostics(diagnostics)
+    {
+    }
 
     // Reads every statement; references between records are resolved to ids at the end.
     void build(const qeSourceTree& tree);
@@ -60,6 +61,6 @@ private:
 
     qeRuleModel& mModel;
     qeDiagnostics& mDiagnostics;
-    std::map<std::string, int> mKinds;  // kind names to kind bits
-    std::map<char, uint32_t> mSymbols;  // grid letters to mino ids
+    std::map<std::string, int> mKinds; // kind names to kind bits
+    std::map<char, uint32_t> mSymbols; // grid letters to mino ids
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics,
-                bool write) {
+bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics, bool write)
+{
     out.files = tree.files();
     if (diagnostics.hasErrors())
         return false;
@@ -22,33 +22,39 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
         return false;
     if (!write)
         return true;
-    return qeRuleEmitter::emit(out.model, out.qpf, diagnostics) &&
-           qeRuleVerifier::verify(out.model, out.qpf, diagnostics);
+    qeSourceLocation file{out.files.empty() ? std::string() : out.files[0], 0};
+    return qeRuleEmitter::emit(out.model, out.qpf, diagnostics, file) &&
+           qeRuleVerifier::verify(out.model, out.qpf, diagnostics, file);
 }
 
 } // namespace
 
-bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics) {
+bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics)
+{
     qeSourceTree tree;
     tree.parseFile(path, diagnostics);
     return afterParse(tree, out, diagnostics, true);
 }
 
 bool qeRuleCompiler::compileText(const std::string& text, const std::string& name, Output& out,
-                                 qeDiagnostics& diagnostics) {
+                                 qeDiagnostics& diagnostics, bool allowIncludes)
+{
     qeSourceTree tree;
+    tree.allowIncludes(allowIncludes);
     tree.parseText(text, name, diagnostics);
     return afterParse(tree, out, diagnostics, true);
 }
 
 bool qeRuleCompiler::checkText(const std::string& text, const std::string& name, Output& out,
-                               qeDiagnostics& diagnostics) {
+                               qeDiagnostics& diagnostics)
+{
     qeSourceTree tree;
     tree.parseText(text, name, diagnostics);
     return afterParse(tree, out, diagnostics, false);
 }
 
-std::vector<uint8_t> qeRuleCompiler::pack(const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> qeRuleCompiler::pack(const std::vector<uint8_t>& bytes)
+{
     IxoBuffer buffer(int32_t(bytes.size()), bytes.data());
     buffer.invert(); // the same packing the resource loader undoes
     return std::vector<uint8_t>(buffer.data(), buffer.data() + buffer.size());

@@ -10,25 +10,28 @@ namespace {
 // A field the source left out is written as the loader's own default would read.
 constexpr const char* kAlwaysEnabled = "1";
 
-const qeMino* minoOf(const qeRuleSet& rules, uint32_t id) {
+const qeMino* minoOf(const qeRuleSet& rules, uint32_t id)
+{
     return id == 0 ? nullptr : rules.mMinos.find(id);
 }
 
-void compile(qeScript& script, const qeModelScript& source) {
+void compile(qeScript& script, const qeModelScript& source)
+{
     if (source.present)
         script.compileText(source.text().c_str());
 }
 
-void compile(qeExpression& expression, const qeModelExpression& source,
-             const char* absent = nullptr) {
+void compile(qeExpression& expression, const qeModelExpression& source, const char* absent = nullptr)
+{
     if (source.present)
         expression.compileText(source.text.c_str());
     else if (absent)
         expression.compileText(absent);
 }
 
-template <class T> void emitList(QpfWriter& out, const char* tag, char letter, uint16_t version,
-                                 const qeObjectList& list) {
+template <class T>
+void emitList(QpfWriter& out, const char* tag, char letter, uint16_t version, const qeObjectList& list)
+{
     if (list.count() == 0)
         return;
     out.beginList(tag, version);
@@ -40,14 +43,17 @@ template <class T> void emitList(QpfWriter& out, const char* tag, char letter, u
 }
 
 // Records whose writers the rules library does not have yet.
-bool refuseUnwritten(const qeRuleModel& m, qeDiagnostics& diagnostics) {
+bool refuseUnwritten(const qeRuleModel& m, qeDiagnostics& diagnostics)
+{
     for (const auto& p : m.patterns)
-        diagnostics.error(p.where, "pattern \"" + p.name + "\" (chunk ptrn) cannot be written "
-                                   "yet: the rules library has no writer for it");
+        diagnostics.error(p.where, "pattern \"" + p.name +
+                                       "\" (chunk ptrn) cannot be written "
+                                       "yet: the rules library has no writer for it");
     return m.patterns.empty();
 }
 
-void buildPhases(const qeRuleModel& m, qeRuleSet& rules) {
+void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (int n = 1; n <= qeModelPhase::kCount; ++n) {
         const qeModelPhase& s = m.phases[n - 1];
         qePhase* phase = rules.phase(n);
@@ -99,7 +105,8 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules) {
 
 } // namespace
 
-bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics) {
+bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+{
     qeMinoList& minos = rules.mMinos;
     minos.mStickNeedsEqual = m.relations.stickNeedsEqual;
     minos.mJoinNeedsEqual = m.relations.joinNeedsEqual;
@@ -272,8 +279,9 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     return !diagnostics.hasErrors();
 }
 
-bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes,
-                         qeDiagnostics& diagnostics) {
+bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes, qeDiagnostics& diagnostics,
+                         const qeSourceLocation& file)
+{
     bytes.clear();
     if (!refuseUnwritten(m, diagnostics))
         return false;
@@ -344,14 +352,15 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes,
         }
     out.finish();
     if (!out.ok()) {
-        diagnostics.error({}, "a text is too long for its field");
+        diagnostics.error(file, "a text is too long for its field");
         return false;
     }
     bytes = out.data();
     return true;
 }
 
-qeScriptLint::EngineCompiler qeRuleEmitter::engineCompiler() {
+qeScriptLint::EngineCompiler qeRuleEmitter::engineCompiler()
+{
     return [](const std::string& line) {
         qeScript script;
         script.compileText(line.c_str());

@@ -21,7 +21,9 @@ public:
     // The rule set the model describes, built in code as the loader would fill it.
     static bool build(const qeRuleModel& model, qeRuleSet& rules, qeDiagnostics& diagnostics);
     // The QPF2 bytes of the model: magic, chunks in dependency order, end tag and padding.
-    static bool emit(const qeRuleModel& model, std::vector<uint8_t>& out, qeDiagnostics& diagnostics);
+    // Reports that belong to no record name the file.
+    static bool emit(const qeRuleModel& model, std::vector<uint8_t>& out, qeDiagnostics& diagnostics,
+                     const qeSourceLocation& file = {});
     // The engine's own script compiler, for the script check: the instructions of one line.
     static qeScriptLint::EngineCompiler engineCompiler();
 };

@@ -12,7 +12,8 @@ constexpr size_t kMaxNameLength = 63;
 constexpr size_t kMaxMinos = 127; // the mino index is a signed byte
 constexpr int kOpKillSticky = 17, kOpKillShape = 18, kOpKill = 19;
 
-std::string lowerName(const std::string& name) {
+std::string lowerName(const std::string& name)
+{
     std::string out = name;
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
@@ -20,17 +21,17 @@ std::string lowerName(const std::string& name) {
     return out;
 }
 
-template <typename T>
-void checkList(const std::vector<T>& list, const char* what, qeDiagnostics& diagnostics) {
+template <typename T> void checkList(const std::vector<T>& list, const char* what, qeDiagnostics& diagnostics)
+{
     std::map<uint32_t, const T*> ids;
     std::map<std::string, const T*> names;
     for (const T& item : list) {
         if (item.id == 0)
-            diagnostics.error(item.where, std::string(what) + " \"" + item.name +
-                                              "\" has id 0, which means none");
+            diagnostics.error(item.where,
+                              std::string(what) + " \"" + item.name + "\" has id 0, which means none");
         else if (!ids.emplace(item.id, &item).second)
-            diagnostics.error(item.where, std::string(what) + " id " + std::to_string(item.id) +
-                                              " is used twice");
+            diagnostics.error(item.where,
+                              std::string(what) + " id " + std::to_string(item.id) + " is used twice");
         if (item.name.empty())
             diagnostics.error(item.where, std::string(what) + " has no name");
         else if (item.name.size() > kMaxNameLength)
@@ -41,7 +42,8 @@ void checkList(const std::vector<T>& list, const char* what, qeDiagnostics& diag
     }
 }
 
-template <typename T> bool hasId(const std::vector<T>& list, uint32_t id) {
+template <typename T> bool hasId(const std::vector<T>& list, uint32_t id)
+{
     for (const T& item : list)
         if (item.id == id)
             return true;
@@ -49,13 +51,14 @@ template <typename T> bool hasId(const std::vector<T>& list, uint32_t id) {
 }
 
 template <typename T>
-void checkRef(const qeModelRef& ref, const std::vector<T>& list, const char* what,
-              qeDiagnostics& diagnostics) {
+void checkRef(const qeModelRef& ref, const std::vector<T>& list, const char* what, qeDiagnostics& diagnostics)
+{
     if (ref.present && !ref.byName && !hasId(list, ref.id))
         diagnostics.error(ref.where, std::string("no ") + what + " has id " + std::to_string(ref.id));
 }
 
-template <typename T> void addNames(std::set<std::string>& out, const std::vector<T>& list) {
+template <typename T> void addNames(std::set<std::string>& out, const std::vector<T>& list)
+{
     for (const T& item : list)
         out.insert(lowerName(item.name));
 }
@@ -68,7 +71,8 @@ struct Texts {
     void add(const qeModelExpression& e) { expressions.push_back(&e); }
 };
 
-Texts allTexts(const qeRuleModel& m) {
+Texts allTexts(const qeRuleModel& m)
+{
     Texts t;
     for (const auto& a : m.animations)
         t.add(a.script);
@@ -101,9 +105,8 @@ Texts allTexts(const qeRuleModel& m) {
     for (const auto& p : m.phases) {
         t.add(p.begin);
         t.add(p.end);
-        for (const qeModelExpression* e : {&p.delay, &p.startX, &p.startY, &p.fallSpeed,
-                                           &p.softSpeed, &p.tolerance, &p.hardSpeed,
-                                           &p.extendedCount})
+        for (const qeModelExpression* e : {&p.delay, &p.startX, &p.startY, &p.fallSpeed, &p.softSpeed,
+                                           &p.tolerance, &p.hardSpeed, &p.extendedCount})
             t.add(*e);
         for (const auto& it : p.iterators) {
             t.add(it.script);
@@ -116,7 +119,8 @@ Texts allTexts(const qeRuleModel& m) {
     return t;
 }
 
-void checkDealCycles(const qeRuleModel& model, qeDiagnostics& diagnostics) {
+void checkDealCycles(const qeRuleModel& model, qeDiagnostics& diagnostics)
+{
     std::map<uint32_t, const qeModelMino*> byId;
     for (const auto& m : model.minos)
         byId.emplace(m.id, &m);
@@ -128,8 +132,8 @@ void checkDealCycles(const qeRuleModel& model, qeDiagnostics& diagnostics) {
             if (next == byId.end())
                 break;
             if (next->second == &start) {
-                diagnostics.error(start.where, "mino \"" + start.name +
-                                                   "\" can turn back into itself when dealt");
+                diagnostics.error(start.where,
+                                  "mino \"" + start.name + "\" can turn back into itself when dealt");
                 break;
             }
             if (!seen.insert(next->first).second)
@@ -141,7 +145,8 @@ void checkDealCycles(const qeRuleModel& model, qeDiagnostics& diagnostics) {
 
 } // namespace
 
-qeScriptLint::Names qeRuleLint::names(const qeRuleModel& m) {
+qeScriptLint::Names qeRuleLint::names(const qeRuleModel& m)
+{
     qeScriptLint::Names n;
     addNames(n.lists[qeScriptLint::kMinos], m.minos);
     addNames(n.lists[qeScriptLint::kShapes], m.shapes);
@@ -157,8 +162,8 @@ qeScriptLint::Names qeRuleLint::names(const qeRuleModel& m) {
     return n;
 }
 
-bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics,
-                       qeScriptLint::EngineCompiler engine) {
+bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics, qeScriptLint::EngineCompiler engine)
+{
     int before = diagnostics.errorCount();
     checkList(m.minos, "mino", diagnostics);
     checkList(m.pieces, "piece", diagnostics);
@@ -194,6 +199,16 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics,
     checkRef(m.playfield.garbage2, m.minos, "mino", diagnostics);
     const qeModelPhase& animate = m.phases[5];
     checkRef(animate.animation, m.animations, "animation", diagnostics);
+
+    // Pattern request stores are sized from the playfield record, written before them.
+    if (!m.patterns.empty() && !m.playfield.present)
+        diagnostics.error(m.patterns[0].where, "patterns need a playfield record (their request "
+                                               "store is sized from it)");
+    // The level list is read only in list mode, and list mode needs levels.
+    if (m.gameData.present && m.gameData.levelMode != 0 && m.levels.empty())
+        diagnostics.warning(m.gameData.where, "level-mode list, but no level is defined");
+    if (m.gameData.present && m.gameData.levelMode == 0 && !m.levels.empty())
+        diagnostics.warning(m.levels[0].where, "levels are defined, but level-mode is number");
 
     Texts texts = allTexts(m);
     for (const qeModelExpression* e : texts.expressions)

@@ -1,18 +1,19 @@
 // qeRuleModel: a rule file as the compiler understands it, between the source and the writers.
 #include "tools/rulec/qeRuleModel.h"
 
-const char* const qeModelPieceEvents::kNames[kCount] = {
-    "generated", "move-ok",   "move-bad",  "rotate-ok", "rotate-bad", "step",
-    "soft-drop", "soft-step", "hard-drop", "hard-step", "touchdown",  "lock"};
+const char* const qeModelPieceEvents::kNames[kCount] = {"generated",  "move-ok",   "move-bad",  "rotate-ok",
+                                                        "rotate-bad", "step",      "soft-drop", "soft-step",
+                                                        "hard-drop",  "hard-step", "touchdown", "lock"};
 
-const char* const qeModelPhase::kNames[kCount] = {
-    "generation", "falling",   "lock",     "pattern", "iterate",
-    "animate",    "eliminate", "solidify", "gravity", "complete"};
+const char* const qeModelPhase::kNames[kCount] = {"generation", "falling", "lock",      "pattern",
+                                                  "iterate",    "animate", "eliminate", "solidify",
+                                                  "gravity",    "complete"};
 
 const char* const qeModelPhase::kChunkTags[kCount] = {"pgen", "pfal", "plok", "ppat", "ptr8",
                                                       "panm", "pelm", "psol", "pgvt", "pcmp"};
 
-std::string qeModelScript::text() const {
+std::string qeModelScript::text() const
+{
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)

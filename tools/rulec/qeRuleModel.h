@@ -205,29 +205,29 @@ struct qeModelIterator {
 // Every phase record; only the fields of its kind are used.
 struct qeModelPhase {
     static constexpr int kCount = 10;
-    static const char* const kNames[kCount];    // source names, phase 1 first
+    static const char* const kNames[kCount]; // source names, phase 1 first
     static const char* const kChunkTags[kCount];
     bool present = false;
     qeSourceLocation where;
     qeModelScript begin;
     qeModelScript end;
-    qeModelExpression delay;      // generation, lock
-    qeModelExpression startX;     // generation
+    qeModelExpression delay;  // generation, lock
+    qeModelExpression startX; // generation
     qeModelExpression startY;
     uint8_t rotationMode = 0;
-    qeModelExpression fallSpeed;  // falling, eliminate, gravity
-    qeModelExpression softSpeed;  // falling
+    qeModelExpression fallSpeed; // falling, eliminate, gravity
+    qeModelExpression softSpeed; // falling
     qeModelExpression tolerance;
     qeModelExpression hardSpeed;
-    uint8_t resetMode = 2;        // lock
+    uint8_t resetMode = 2; // lock
     qeModelExpression extendedCount;
     qeModelIterator iterators[2]; // iterate; solidify uses the first
     qeModelRef animation;         // animate
     qeModelScript collapse;       // eliminate
     qeModelScript fall;
     bool noCollapse = false;
-    qeModelScript land;           // eliminate, gravity
-    bool enabled = false;         // gravity
+    qeModelScript land;   // eliminate, gravity
+    bool enabled = false; // gravity
 };
 
 struct qeRuleModel {

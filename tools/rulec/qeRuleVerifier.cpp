@@ -15,7 +15,8 @@ struct Reports {
     std::vector<std::string> texts;
 };
 
-void collect(const qeRuleSet&, const char* format, va_list args, void* user) {
+void collect(const qeRuleSet&, const char* format, va_list args, void* user)
+{
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     static_cast<Reports*>(user)->texts.push_back(text);
@@ -25,23 +26,25 @@ class Comparison {
 public:
     explicit Comparison(qeDiagnostics& diagnostics) : mDiagnostics(diagnostics) {}
 
-    void same(bool equal, const qeSourceLocation& where, const std::string& what) {
+    void same(bool equal, const qeSourceLocation& where, const std::string& what)
+    {
         if (!equal)
             mDiagnostics.error(where, "the rule file reads back a different " + what);
     }
 
-    void object(const qeModelObject& source, const qeObject* loaded, const char* what) {
+    void object(const qeModelObject& source, const qeObject* loaded, const char* what)
+    {
         if (!loaded) {
-            mDiagnostics.error(source.where, std::string("the rule file lost ") + what + " \"" +
-                                                 source.name + "\"");
+            mDiagnostics.error(source.where,
+                               std::string("the rule file lost ") + what + " \"" + source.name + "\"");
             return;
         }
         same(loaded->id() == source.id, source.where, std::string(what) + " id");
-        same(loaded->name() && source.name == loaded->name(), source.where,
-             std::string(what) + " name");
+        same(loaded->name() && source.name == loaded->name(), source.where, std::string(what) + " name");
     }
 
-    void expression(const qeModelExpression& source, const qeExpression& loaded, const char* what) {
+    void expression(const qeModelExpression& source, const qeExpression& loaded, const char* what)
+    {
         if (!source.present)
             return;
         same(loaded.source() == source.text, source.where, std::string(what) + " expression");
@@ -50,7 +53,8 @@ public:
                                                  " expression '" + source.text + "' to nothing");
     }
 
-    void script(const qeModelScript& source, const qeScript& loaded, const char* what) {
+    void script(const qeModelScript& source, const qeScript& loaded, const char* what)
+    {
         if (!source.present)
             return;
         same(loaded.source() == source.text(), source.where, std::string(what) + " script");
@@ -64,21 +68,21 @@ public:
         }
         size_t compiled = loaded.code().empty() ? 0 : loaded.code().size() - 1;
         if (compiled != statements)
-            mDiagnostics.error(source.where, std::string("the engine compiles the ") + what +
-                                                 " script to " + std::to_string(compiled) +
-                                                 " instructions for " + std::to_string(statements) +
-                                                 " lines");
+            mDiagnostics.error(source.where, std::string("the engine compiles the ") + what + " script to " +
+                                                 std::to_string(compiled) + " instructions for " +
+                                                 std::to_string(statements) + " lines");
     }
 
-    template <class T> const T* at(const qeObjectList& list, size_t index) {
+    template <class T> const T* at(const qeObjectList& list, size_t index)
+    {
         qeObject* o = list.first();
         for (size_t i = 0; o && i < index; ++i)
             o = o->next();
         return static_cast<const T*>(o);
     }
 
-    void count(size_t expected, const qeObjectList& list, const qeSourceLocation& where,
-               const char* what) {
+    void count(size_t expected, const qeObjectList& list, const qeSourceLocation& where, const char* what)
+    {
         same(size_t(list.count()) == expected, where, std::string("number of ") + what);
     }
 
@@ -86,9 +90,13 @@ private:
     qeDiagnostics& mDiagnostics;
 };
 
-uint32_t idOf(const qeMino* mino) { return mino ? mino->id() : 0; }
+uint32_t idOf(const qeMino* mino)
+{
+    return mino ? mino->id() : 0;
+}
 
-void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r) {
+void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
+{
     for (int n = 1; n <= qeModelPhase::kCount; ++n) {
         const qeModelPhase& s = m.phases[n - 1];
         if (!s.present)
@@ -131,8 +139,8 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r) {
         }
     }
     if (s[5].present)
-        c.same(r.mAnimate.mAnimationId == (s[5].animation.present ? s[5].animation.id : 0),
-               s[5].where, "animation of killed cells");
+        c.same(r.mAnimate.mAnimationId == (s[5].animation.present ? s[5].animation.id : 0), s[5].where,
+               "animation of killed cells");
     if (s[6].present) {
         const qeEliminatePhase& l = r.mEliminate;
         c.script(s[6].collapse, l.mCollapseScript, "collapse");
@@ -158,23 +166,25 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r) {
 } // namespace
 
 bool qeRuleVerifier::verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
-                            qeDiagnostics& diagnostics) {
+                            qeDiagnostics& diagnostics, const qeSourceLocation& file)
+{
     qeRuleSet loaded;
     Reports reports;
     loaded.setErrorCallback(collect, &reports);
     KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
     bool ok = loaded.load(reader, nullptr);
     for (const std::string& text : reports.texts)
-        diagnostics.error({}, "the engine's reader reports: " + text);
+        diagnostics.error(file, "the engine's reader reports: " + text);
     if (!ok || !reports.texts.empty()) {
         if (reports.texts.empty())
-            diagnostics.error({}, "the engine's reader refuses the rule file");
+            diagnostics.error(file, "the engine's reader refuses the rule file");
         return false;
     }
     return compare(model, loaded, diagnostics);
 }
 
-bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnostics& diagnostics) {
+bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnostics& diagnostics)
+{
     int before = diagnostics.errorCount();
     Comparison c(diagnostics);
     const qeSourceLocation file{};
@@ -276,8 +286,8 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
         c.object(s, l, "animation");
         if (!l)
             continue;
-        c.same(l->mFrameCount == s.frames && l->mDuration == qeAnimation::durationOf(s.frames),
-               s.where, "animation length");
+        c.same(l->mFrameCount == s.frames && l->mDuration == qeAnimation::durationOf(s.frames), s.where,
+               "animation length");
         c.script(s.script, l->mScript, "animation");
     }
     if (m.playfield.present) {
@@ -312,8 +322,8 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
             pieces = p.id() == s.pieces[k].piece.id && definition;
             for (int y = 0; pieces && y < qeModelPiece::kSize; ++y)
                 for (int x = 0; pieces && x < qeModelPiece::kSize; ++x) {
-                    uint32_t expected = s.pieces[k].grid[y][x] ? s.pieces[k].grid[y][x]
-                                                               : idOf(definition->mGrid[y][x]);
+                    uint32_t expected =
+                        s.pieces[k].grid[y][x] ? s.pieces[k].grid[y][x] : idOf(definition->mGrid[y][x]);
                     pieces = idOf(p.mGrid[y][x]) == expected;
                 }
         }

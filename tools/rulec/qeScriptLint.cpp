@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int kOpIf = 2, kOpElse = 3, kOpEnd = 4, kOpSend = 52, kOpText = 69;
-constexpr int kMaxElement = 99;          // d-array writes above are lost
-constexpr size_t kMaxScript = 65535;     // a 16-bit length
+constexpr int kMaxElement = 99;      // d-array writes above are lost
+constexpr size_t kMaxScript = 65535; // a 16-bit length
 constexpr size_t kMaxNameLength = 63;
 
 struct Form {
@@ -18,40 +18,87 @@ struct Form {
 
 // Specific forms before general ones: the first that matches the whole line is the meaning.
 const Form kForms[] = {
-    {1, "exit"}, {2, "if E"}, {3, "else"}, {4, "end"},
+    {1, "exit"},
+    {2, "if E"},
+    {3, "else"},
+    {4, "end"},
     {5, "set d# to E"},
-    {6, "set phase.d# to E"}, {6, "set ph.d# to E"},
-    {7, "set playfield.d# to E"}, {7, "set pf.d# to E"},
-    {8, "set player.d# to E"}, {8, "set pl.d# to E"},
-    {9, "set client.d# to E"}, {9, "set cl.d# to E"},
-    {10, "set goal to E"}, {11, "win"}, {12, "lose"}, {13, "next level"},
-    {14, "set mino using sticky to N:0"}, {15, "set mino using N:1 to N:0"},
+    {6, "set phase.d# to E"},
+    {6, "set ph.d# to E"},
+    {7, "set playfield.d# to E"},
+    {7, "set pf.d# to E"},
+    {8, "set player.d# to E"},
+    {8, "set pl.d# to E"},
+    {9, "set client.d# to E"},
+    {9, "set cl.d# to E"},
+    {10, "set goal to E"},
+    {11, "win"},
+    {12, "lose"},
+    {13, "next level"},
+    {14, "set mino using sticky to N:0"},
+    {15, "set mino using N:1 to N:0"},
     {16, "set mino to N:0"},
-    {17, "kill using sticky"}, {18, "kill mino using N:1"}, {19, "kill mino"},
-    {20, "mark using sticky"}, {21, "mark mino using N:1"}, {22, "mark mino"},
-    {23, "mark2 using sticky"}, {24, "mark2 mino using N:1"}, {25, "mark2 mino"},
-    {27, "mark reset"}, {28, "mark2 reset"}, {26, "mutate mino"},
-    {29, "score reset"}, {30, "score E"},
-    {31, "sound N:2"}, {32, "loop sound N:2 , E"},
-    {35, "music speed E"}, {33, "music N:3"}, {34, "loop music N:3"},
-    {38, "sequence insert N:4 at E"}, {38, "seqfull insert N:4 at E"},
+    {17, "kill using sticky"},
+    {18, "kill mino using N:1"},
+    {19, "kill mino"},
+    {20, "mark using sticky"},
+    {21, "mark mino using N:1"},
+    {22, "mark mino"},
+    {23, "mark2 using sticky"},
+    {24, "mark2 mino using N:1"},
+    {25, "mark2 mino"},
+    {27, "mark reset"},
+    {28, "mark2 reset"},
+    {26, "mutate mino"},
+    {29, "score reset"},
+    {30, "score E"},
+    {31, "sound N:2"},
+    {32, "loop sound N:2 , E"},
+    {35, "music speed E"},
+    {33, "music N:3"},
+    {34, "loop music N:3"},
+    {38, "sequence insert N:4 at E"},
+    {38, "seqfull insert N:4 at E"},
     {39, "seqpick insert N:4 at E"},
-    {36, "sequence N:4 at E"}, {36, "seqfull N:4 at E"}, {37, "seqpick N:4 at E"},
-    {40, "set bag N:5 to E"}, {41, "reset bag N:5"}, {42, "shuffle E"},
-    {43, "pattern N:6 at E , E"}, {44, "ipattern N:6 at E , E"}, {45, "shape N:1 at E , E"},
-    {46, "trash N:7"}, {70, "layout N:8"},
-    {47, "mix garbage"}, {48, "garbage E"}, {49, "mixed garbage E"},
-    {50, "set ghost to E"}, {51, "event N:9"},
-    {52, "send N:-1 , E , E"}, {52, "send N:-1 , E"}, {52, "send N:-1"},
+    {36, "sequence N:4 at E"},
+    {36, "seqfull N:4 at E"},
+    {37, "seqpick N:4 at E"},
+    {40, "set bag N:5 to E"},
+    {41, "reset bag N:5"},
+    {42, "shuffle E"},
+    {43, "pattern N:6 at E , E"},
+    {44, "ipattern N:6 at E , E"},
+    {45, "shape N:1 at E , E"},
+    {46, "trash N:7"},
+    {70, "layout N:8"},
+    {47, "mix garbage"},
+    {48, "garbage E"},
+    {49, "mixed garbage E"},
+    {50, "set ghost to E"},
+    {51, "event N:9"},
+    {52, "send N:-1 , E , E"},
+    {52, "send N:-1 , E"},
+    {52, "send N:-1"},
     {53, "iterate"},
-    {54, "shift left"}, {55, "shift right"}, {56, "shift up"}, {57, "shift down"},
-    {58, "rotate left"}, {59, "rotate right"}, {60, "rotate up"}, {61, "rotate down"},
-    {62, "set pattern to E"}, {63, "set gravity to E"},
-    {66, "hold reset"}, {65, "hold"}, {64, "touch"}, {67, "solidify"},
+    {54, "shift left"},
+    {55, "shift right"},
+    {56, "shift up"},
+    {57, "shift down"},
+    {58, "rotate left"},
+    {59, "rotate right"},
+    {60, "rotate up"},
+    {61, "rotate down"},
+    {62, "set pattern to E"},
+    {63, "set gravity to E"},
+    {66, "hold reset"},
+    {65, "hold"},
+    {64, "touch"},
+    {67, "solidify"},
     {68, "animate N:10"},
 };
 
-std::vector<std::string> items(const char* pattern) {
+std::vector<std::string> items(const char* pattern)
+{
     std::vector<std::string> out;
     std::string current;
     for (const char* p = pattern; *p; ++p) {
@@ -66,8 +113,12 @@ std::vector<std::string> items(const char* pattern) {
     return out;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-bool isWordChar(char c) {
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+bool isWordChar(char c)
+{
     c = lower(c);
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
 }
@@ -76,12 +127,14 @@ struct Matcher {
     const std::string& line;
     size_t at = 0;
 
-    void blanks() {
+    void blanks()
+    {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
             ++at;
     }
 
-    bool word(const std::string& w, int& index) {
+    bool word(const std::string& w, int& index)
+    {
         blanks();
         size_t p = at;
         for (char c : w) {
@@ -104,7 +157,8 @@ struct Matcher {
         return true;
     }
 
-    bool name(std::string& out) {
+    bool name(std::string& out)
+    {
         blanks();
         if (at >= line.size() || line[at] != '"')
             return false;
@@ -116,7 +170,8 @@ struct Matcher {
         return true;
     }
 
-    bool expression(bool toComma, std::string& out) {
+    bool expression(bool toComma, std::string& out)
+    {
         blanks();
         size_t end = toComma ? line.find(',', at) : line.size();
         if (end == std::string::npos)
@@ -128,7 +183,8 @@ struct Matcher {
         return !out.empty();
     }
 
-    bool comma() {
+    bool comma()
+    {
         blanks();
         if (at >= line.size() || line[at] != ',')
             return false;
@@ -136,7 +192,8 @@ struct Matcher {
         return true;
     }
 
-    bool atEnd() {
+    bool atEnd()
+    {
         blanks();
         return at == line.size();
     }
@@ -144,11 +201,12 @@ struct Matcher {
 
 } // namespace
 
-const char* const qeScriptLint::kListNames[kListCount] = {
-    "mino", "shape", "sound", "song", "sequence", "piece", "pattern", "garbage block", "layout",
-    "event", "animation"};
+const char* const qeScriptLint::kListNames[kListCount] = {"mino",     "shape", "sound",    "song",
+                                                          "sequence", "piece", "pattern",  "garbage block",
+                                                          "layout",   "event", "animation"};
 
-bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& problem) {
+bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& problem)
+{
     out = {};
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == '*') {
@@ -208,7 +266,8 @@ bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& pr
     return false;
 }
 
-bool qeScriptLint::check(const qeModelScript& script) {
+bool qeScriptLint::check(const qeModelScript& script)
+{
     if (!script.present)
         return true;
     bool ok = true;
@@ -228,7 +287,8 @@ bool qeScriptLint::check(const qeModelScript& script) {
     return ok;
 }
 
-bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& where, int& depth) {
+bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& where, int& depth)
+{
     Line line;
     std::string problem;
     if (!parseLine(text, line, problem)) {
@@ -274,8 +334,7 @@ bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& wh
         for (char c : n)
             key += lower(c);
         if (!mNames.lists[lists[i]].count(key)) {
-            mDiagnostics.error(where, std::string("no ") + kListNames[lists[i]] + " is named \"" +
-                                          n + "\"");
+            mDiagnostics.error(where, std::string("no ") + kListNames[lists[i]] + " is named \"" + n + "\"");
             ok = false;
         }
     }
@@ -286,11 +345,11 @@ bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& wh
             (line.op == kOpSend && compiled[0].index != line.index) ||
             (line.names.size() > 0 && compiled[0].a != nameHash(line.names[0].c_str())) ||
             (line.names.size() > 1 && compiled[0].b != nameHash(line.names[1].c_str()))) {
-            mDiagnostics.error(where, "the engine does not read this line as written (" +
-                                          std::to_string(compiled.size()) + " instructions, op " +
-                                          (compiled.empty() ? std::string("none")
-                                                            : std::to_string(compiled[0].op)) +
-                                          ", expected op " + std::to_string(line.op) + ")");
+            mDiagnostics.error(where,
+                               "the engine does not read this line as written (" +
+                                   std::to_string(compiled.size()) + " instructions, op " +
+                                   (compiled.empty() ? std::string("none") : std::to_string(compiled[0].op)) +
+                                   ", expected op " + std::to_string(line.op) + ")");
             ok = false;
         }
     }

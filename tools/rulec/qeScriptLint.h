@@ -13,8 +13,18 @@ class qeScriptLint {
 public:
     // The lists a quoted name may be looked up in.
     enum NameList {
-        kMinos, kShapes, kSounds, kSongs, kSequences, kPieces, kPatterns, kGarbage, kLayouts,
-        kEvents, kAnimations, kListCount
+        kMinos,
+        kShapes,
+        kSounds,
+        kSongs,
+        kSequences,
+        kPieces,
+        kPatterns,
+        kGarbage,
+        kLayouts,
+        kEvents,
+        kAnimations,
+        kListCount
     };
     static const char* const kListNames[kListCount];
 
@@ -29,7 +39,7 @@ public:
         int index = 0;                  // the d-array element, or the expression count of send
         std::vector<std::string> names; // quoted names in order
         std::vector<std::string> expressions;
-        std::string text;               // of a '!' line
+        std::string text; // of a '!' line
     };
 
     // The engine's own reading of one line: its instructions (op, index, name hashes of the
@@ -43,7 +53,9 @@ public:
     using EngineCompiler = std::function<std::vector<EngineInstruction>(const std::string& line)>;
 
     qeScriptLint(const Names& names, qeDiagnostics& diagnostics, EngineCompiler engine = nullptr)
-        : mNames(names), mDiagnostics(diagnostics), mEngine(std::move(engine)) {}
+        : mNames(names), mDiagnostics(diagnostics), mEngine(std::move(engine))
+    {
+    }
 
     // Checks every line of a script; false when any line fails.
     bool check(const qeModelScript& script);

@@ -12,7 +12,8 @@ const char* kBlanks = " \t";
 const char* kVerbatimOpen = "<<";
 const char* kVerbatimClose = ">>";
 
-std::string trim(const std::string& text) {
+std::string trim(const std::string& text)
+{
     size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string::npos)
         return "";
@@ -20,7 +21,8 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitLines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::string current;
     for (char c : text) {
@@ -36,10 +38,14 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-bool isComment(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '#'; }
+bool isComment(const std::string& trimmed)
+{
+    return !trimmed.empty() && trimmed[0] == '#';
+}
 
 // Removes the indentation that every non-empty line shares.
-void dedent(std::vector<qeSourceLine>& lines) {
+void dedent(std::vector<qeSourceLine>& lines)
+{
     size_t common = std::string::npos;
     for (const qeSourceLine& line : lines) {
         size_t first = line.text.find_first_not_of(kBlanks);
@@ -70,7 +76,8 @@ struct Head {
     bool opensBlock = false;
 };
 
-bool splitHead(const std::string& text, Head& head, std::string& problem) {
+bool splitHead(const std::string& text, Head& head, std::string& problem)
+{
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -129,7 +136,8 @@ struct qeSourceParser {
 
     // Reads statements until the end of the file (top level) or a closing brace.
     void statements(std::vector<std::unique_ptr<qeSourceNode>>& out, bool topLevel,
-                    const qeSourceLocation& opener) {
+                    const qeSourceLocation& opener)
+    {
         while (!reader.done()) {
             size_t index = reader.next++;
             std::string text = trim(reader.lines[index]);
@@ -174,7 +182,8 @@ struct qeSourceParser {
             diagnostics.error(opener, "block is not closed with '}'");
     }
 
-    void verbatim(qeSourceNode& node) {
+    void verbatim(qeSourceNode& node)
+    {
         while (!reader.done()) {
             size_t index = reader.next++;
             const std::string& raw = reader.lines[index];
@@ -192,14 +201,15 @@ struct qeSourceParser {
     }
 };
 
-bool qeSourceTree::parseFile(const std::string& path, qeDiagnostics& diagnostics) {
+bool qeSourceTree::parseFile(const std::string& path, qeDiagnostics& diagnostics)
+{
     int before = diagnostics.errorCount();
     includeFile(path, {path, 0}, 0, diagnostics);
     return diagnostics.errorCount() == before;
 }
 
-bool qeSourceTree::parseText(const std::string& text, const std::string& name,
-                             qeDiagnostics& diagnostics) {
+bool qeSourceTree::parseText(const std::string& text, const std::string& name, qeDiagnostics& diagnostics)
+{
     int before = diagnostics.errorCount();
     mFiles.push_back(name);
     mOpen.push_back(name);
@@ -209,7 +219,8 @@ bool qeSourceTree::parseText(const std::string& text, const std::string& name,
 }
 
 bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& where, int depth,
-                               qeDiagnostics& diagnostics) {
+                               qeDiagnostics& diagnostics)
+{
     std::error_code failure;
     std::string canonical = std::filesystem::weakly_canonical(path, failure).string();
     if (failure)
@@ -222,6 +233,11 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
         return true; // shared parts are read once, however often they are included
     if (depth > kMaxIncludeDepth) {
         diagnostics.error(where, "includes nest too deep");
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, failure) ||
+        std::filesystem::file_size(path, failure) > kMaxFileBytes || failure) {
+        diagnostics.error(where, "\"" + path + "\" is not a rule source file");
         return false;
     }
     std::ifstream file(path, std::ios::binary);
@@ -240,7 +256,8 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
 }
 
 bool qeSourceTree::parseInto(const std::string& text, const std::string& name, int depth,
-                             qeDiagnostics& diagnostics) {
+                             qeDiagnostics& diagnostics)
+{
     std::vector<std::string> lines = splitLines(text);
     qeSourceParser parser{{lines}, name, diagnostics};
     std::vector<std::unique_ptr<qeSourceNode>> nodes;
@@ -251,9 +268,13 @@ bool qeSourceTree::parseInto(const std::string& text, const std::string& name, i
             mNodes.push_back(std::move(node));
             continue;
         }
-        if (node->words.size() != 1 || !node->words[0].quoted || node->hasBlock ||
-            node->hasVerbatim || node->hasExpression) {
+        if (node->words.size() != 1 || !node->words[0].quoted || node->hasBlock || node->hasVerbatim ||
+            node->hasExpression) {
             diagnostics.error(node->where, "include takes one \"path\"");
+            continue;
+        }
+        if (!mIncludesAllowed) {
+            diagnostics.error(node->where, "include is not allowed here");
             continue;
         }
         std::filesystem::path target = node->words[0].text;

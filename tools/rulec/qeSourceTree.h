@@ -1,6 +1,7 @@
 // qeSourceTree: the generic syntax of rule sources: statements, blocks, verbatim blocks, includes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,10 @@ struct qeSourceNode {
 class qeSourceTree {
 public:
     static constexpr int kMaxIncludeDepth = 16;
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20; // far above any rule source
+
+    // Without includes an include statement is an error (for texts from anywhere).
+    void allowIncludes(bool allowed) { mIncludesAllowed = allowed; }
 
     // Parses a file and every file it includes (each at most once, paths relative to the file
     // that includes them). Errors go to the diagnostics; what parsed is kept.
@@ -51,8 +56,7 @@ public:
     const std::vector<std::string>& files() const { return mFiles; }
 
 private:
-    bool parseInto(const std::string& text, const std::string& name, int depth,
-                   qeDiagnostics& diagnostics);
+    bool parseInto(const std::string& text, const std::string& name, int depth, qeDiagnostics& diagnostics);
     bool includeFile(const std::string& path, const qeSourceLocation& where, int depth,
                      qeDiagnostics& diagnostics);
 
@@ -60,4 +64,5 @@ private:
     std::vector<std::string> mFiles;
     std::set<std::string> mSeen;    // canonical paths already read
     std::vector<std::string> mOpen; // canonical paths being read, for include cycles
+    bool mIncludesAllowed = true;
 };

@@ -11,20 +11,23 @@
 
 namespace {
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
 }
 
-int usage() {
+int usage()
+{
     std::fprintf(stderr, "usage: rulec SOURCE OUTPUT.gvr [--qpf PLAIN.qpf]\n");
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> positional;
     std::string plainPath;
     for (int i = 1; i < argc; ++i) {
