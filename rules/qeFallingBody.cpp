@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-bool qeFallingBody::touches(const qeFallingCell& cell, const qeMinoList& minos) const {
+bool qeFallingBody::touches(const qeFallingCell& cell, const qeMinoList& minos) const
+{
     for (const qeFallingCell& own : mCells) {
         const bool beside = (own.x == cell.x && std::abs(own.y - cell.y) == 1) ||
                             (own.y == cell.y && std::abs(own.x - cell.x) == 1);
@@ -23,24 +24,28 @@ bool qeFallingBody::touches(const qeFallingCell& cell, const qeMinoList& minos) 
     return false;
 }
 
-void qeFallingBodyList::clear() {
+void qeFallingBodyList::clear()
+{
     mBodies.clear();
     mProgress = 0;
 }
 
-int qeFallingBodyList::falling() const {
-    return static_cast<int>(std::count_if(mBodies.begin(), mBodies.end(),
-                                          [](const auto& body) { return !body->mLanded; }));
+int qeFallingBodyList::falling() const
+{
+    return static_cast<int>(
+        std::count_if(mBodies.begin(), mBodies.end(), [](const auto& body) { return !body->mLanded; }));
 }
 
-qeFallingBody& qeFallingBodyList::append() {
+qeFallingBody& qeFallingBodyList::append()
+{
     mBodies.push_back(std::make_unique<qeFallingBody>());
     return *mBodies.back();
 }
 
 // Depth first with an explicit stack, in the order below, then west, east and north along the
 // stick links; only reachability matters for the answer.
-int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y) {
+int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y)
+{
     const qeCell* root = field.cellAt(x, y);
     if (!root || !root->hasMino() || root->hasFlag(qeCell::cMatched))
         return 0;
@@ -57,15 +62,19 @@ int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y) {
         if (cy == field.height() - 1 || cell->mMino->mAnchored)
             return 2;
         const uint8_t stick = cell->mStickMask;
-        if (stick & qeCell::cNorth) stack.emplace_back(cx, cy - 1);
-        if (stick & qeCell::cEast)  stack.emplace_back(cx + 1, cy);
-        if (stick & qeCell::cWest)  stack.emplace_back(cx - 1, cy);
+        if (stick & qeCell::cNorth)
+            stack.emplace_back(cx, cy - 1);
+        if (stick & qeCell::cEast)
+            stack.emplace_back(cx + 1, cy);
+        if (stick & qeCell::cWest)
+            stack.emplace_back(cx - 1, cy);
         stack.emplace_back(cx, cy + 1);
     }
     return 1;
 }
 
-void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field) {
+void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field)
+{
     bodies.clear();
     std::vector<qeFallingCell> lifted;
     for (int y = field.height() - 2; y >= 0; --y)
@@ -76,7 +85,8 @@ void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field) {
             field.clearMatched();
             if (cellSupport(field, bodies, x, y) != 1)
                 continue;
-            lifted.push_back(qeFallingCell{cell->mMino, cell->mValue, x, y, cell->mStickMask, cell->mJoinMask});
+            lifted.push_back(
+                qeFallingCell{cell->mMino, cell->mValue, x, y, cell->mStickMask, cell->mJoinMask});
             field.killCell(x, y);
         }
     if (lifted.empty() || !field.rules())
@@ -103,7 +113,8 @@ void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field) {
 
 namespace {
 
-bool canFall(const qePlayfield& field, const qeFallingBody& body) {
+bool canFall(const qePlayfield& field, const qeFallingBody& body)
+{
     for (const qeFallingCell& cell : body.mCells) {
         const qeCell* below = field.cellAt(cell.x, cell.y + body.mRowsFallen + 1);
         if (!below || below->hasMino())
@@ -112,10 +123,12 @@ bool canFall(const qePlayfield& field, const qeFallingBody& body) {
     return true;
 }
 
-void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, const qeScript& landScript) {
+void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, const qeScript& landScript)
+{
     body.mLanded = true;
     for (const qeFallingCell& cell : body.mCells)
-        field.setCell(cell.x, cell.y + body.mRowsFallen, cell.mino, cell.value, cell.stickMask, cell.joinMask);
+        field.setCell(cell.x, cell.y + body.mRowsFallen, cell.mino, cell.value, cell.stickMask,
+                      cell.joinMask);
     if (!context)
         return;
     context->cell = nullptr;
@@ -124,10 +137,11 @@ void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, con
     landScript.run(*context);
 }
 
-// One row for every body in the air. A body that cannot move lands where it is; its cells may
-// block another, so landing repeats until none lands. The rest move down together and cannot
-// run into each other.
-void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context, const qeScript& landScript) {
+// Lands every body in the air that cannot fall further. Its cells may block another body, so
+// landing repeats until none lands.
+void landResting(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context,
+                 const qeScript& landScript)
+{
     for (bool landed = true; landed;) {
         landed = false;
         for (int k = 0; k < bodies.count(); ++k) {
@@ -138,22 +152,32 @@ void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* 
             }
         }
     }
+}
+
+// One row for every body in the air: they move together, so they cannot run into each other,
+// and those that now rest land.
+void fallOneRow(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext* context,
+                const qeScript& landScript)
+{
     for (int k = 0; k < bodies.count(); ++k) {
         qeFallingBody& body = bodies.body(k);
         if (!body.mLanded)
             body.mRowsFallen += 1;
     }
+    landResting(field, bodies, context, landScript);
 }
 
 } // namespace
 
 bool stepFallingBodies(qeFallingBodyList& bodies, const qeExpression& fallSpeed, qeScriptContext* context,
-                       int* ms, const qeScript& landScript) {
+                       int* ms, const qeScript& landScript)
+{
     qePlayfield* field = context ? context->playfield : nullptr;
     if (!field || bodies.falling() == 0) {
         bodies.mProgress = 0;
         return true;
     }
+    landResting(*field, bodies, context, landScript);
     const int32_t msPerRow = qeTruncate(fallSpeed.evaluate(context, 1000));
     int64_t rows = 0;
     if (msPerRow <= 0) {

@@ -17,8 +17,8 @@ struct qeScriptContext;
 struct qeFallingCell {
     const qeMino* mino = nullptr;
     int32_t value = 0;
-    int32_t x = 0;          // column it was lifted from
-    int32_t y = 0;          // row it was lifted from
+    int32_t x = 0; // column it was lifted from
+    int32_t y = 0; // row it was lifted from
     uint8_t stickMask = 0;
     uint8_t joinMask = 0;
 };
@@ -33,16 +33,16 @@ public:
 
     std::vector<qeFallingCell> mCells;
     int32_t mRowsFallen = 0;
-    bool    mLanded = false;
+    bool mLanded = false;
 };
 
 // The match's falling bodies.
 class qeFallingBodyList {
 public:
     void clear();
-    int  count() const { return static_cast<int>(mBodies.size()); }
+    int count() const { return static_cast<int>(mBodies.size()); }
     // Bodies still in the air.
-    int  falling() const;
+    int falling() const;
     const qeFallingBody& body(int k) const { return *mBodies[static_cast<size_t>(k)]; }
     qeFallingBody& body(int k) { return *mBodies[static_cast<size_t>(k)]; }
     qeFallingBody& append();
@@ -60,7 +60,7 @@ private:
 // 2 supported. Supported are the bottom row, anchored minos, a mino resting on a supported one,
 // and a mino stuck (west, east or north) to a supported one. The cells' matched flag serves as
 // the visited mark; the caller clears it first.
-int  cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y);
+int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y);
 
 // The gravity phase's entry work: the old bodies go, every unsupported mino above the bottom
 // row is lifted out of the field (bottom row first, so a lifted cell leaves a hole for the ones

@@ -17,13 +17,14 @@
 
 namespace {
 
-qePlayfield* fieldOf(qeScriptContext* context) {
+qePlayfield* fieldOf(qeScriptContext* context)
+{
     return context ? context->playfield : nullptr;
 }
 
 // Every cell, rows from the top down and each row from left to right.
-template <typename Visit>
-void forEachCell(qePlayfield& field, Visit&& visit) {
+template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
+{
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
             visit(*field.cellAt(x, y), x, y);
@@ -31,14 +32,16 @@ void forEachCell(qePlayfield& field, Visit&& visit) {
 
 // A per-cell script sees the cell and its coordinates; the context keeps them afterwards, so
 // the next "end" or "begin" script sees the last cell visited.
-void runOnCell(const qeScript& script, qeScriptContext& context, qeCell& cell, int x, int y) {
+void runOnCell(const qeScript& script, qeScriptContext& context, qeCell& cell, int x, int y)
+{
     context.cell = &cell;
     context.x = x;
     context.y = y;
     script.run(context);
 }
 
-bool kindMatches(const qeCell& cell, bool allMinos, uint32_t mask) {
+bool kindMatches(const qeCell& cell, bool allMinos, uint32_t mask)
+{
     return cell.hasMino() && (allMinos || (cell.mMino->mKindBits & mask) != 0);
 }
 
@@ -46,17 +49,20 @@ bool kindMatches(const qeCell& cell, bool allMinos, uint32_t mask) {
 
 // ---- pattern (4) ----
 
-void qePatternPhase::enter(qeScriptContext* context) {
+void qePatternPhase::enter(qeScriptContext* context)
+{
     if (mEnabled)
         qePhase::enter(context);
 }
 
-void qePatternPhase::exit(qeScriptContext* context) {
+void qePatternPhase::exit(qeScriptContext* context)
+{
     if (mEnabled)
         qePhase::exit(context);
 }
 
-int qePatternPhase::tick(qeScriptContext* context, int ms) {
+int qePatternPhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
@@ -68,12 +74,14 @@ int qePatternPhase::tick(qeScriptContext* context, int ms) {
 
 // ---- iterate (5) ----
 
-int qeIteratePhase::tick(qeScriptContext* context, int ms) {
+int qeIteratePhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
     for (int k = 0; k < cIterators; ++k) {
-        if (mMinoIterate[k].empty() || (mHasRunExpression[k] && mRunExpression[k].evaluate(context, 1) == 0.0f))
+        if (mMinoIterate[k].empty() ||
+            (mHasRunExpression[k] && mRunExpression[k].evaluate(context, 1) == 0.0f))
             continue;
         int passes = 0;
         do {
@@ -87,7 +95,8 @@ int qeIteratePhase::tick(qeScriptContext* context, int ms) {
                 field->notify(&KorPloEngineListener::onIterateLimit);
         } while (mAgain && passes < cMaxPasses);
         if (mAgain) {
-            IxoDebug_print("qeIteratePhase: iterator %d still asks again after %d passes; it stops\n", k, passes);
+            IxoDebug_print("qeIteratePhase: iterator %d still asks again after %d passes; it stops\n", k,
+                           passes);
             mAgain = false;
         }
     }
@@ -97,13 +106,15 @@ int qeIteratePhase::tick(qeScriptContext* context, int ms) {
 
 // ---- animate (6) ----
 
-void qeAnimatePhase::enter(qeScriptContext* context) {
+void qeAnimatePhase::enter(qeScriptContext* context)
+{
     qePhase::enter(context);
     qePlayfield* field = fieldOf(context);
     if (!field)
         return;
     field->mLongestAnimationMs = 0;
-    qeAnimation* clear = field->rules() ? field->rules()->mAnimations.findById<qeAnimation>(mAnimationId) : nullptr;
+    qeAnimation* clear =
+        field->rules() ? field->rules()->mAnimations.findById<qeAnimation>(mAnimationId) : nullptr;
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
         if (!cell.hasMino())
             return;
@@ -111,8 +122,8 @@ void qeAnimatePhase::enter(qeScriptContext* context) {
             cell.mFlags |= qeCell::cAnimating;
             cell.mAnimation = clear;
             // Links to the cells that stay are cut on both sides; bit k's opposite is bit 7 - k.
-            static const int cNeighbour[8][2] = {
-                {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+            static const int cNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                 {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
             for (int k = 0; k < 8; ++k) {
                 qeCell* other = field->cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
                 if (!other || other->hasFlag(qeCell::cKilled))
@@ -143,7 +154,8 @@ void qeAnimatePhase::enter(qeScriptContext* context) {
     });
 }
 
-int qeAnimatePhase::tick(qeScriptContext* context, int ms) {
+int qeAnimatePhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
@@ -165,7 +177,8 @@ int qeAnimatePhase::tick(qeScriptContext* context, int ms) {
 
 // ---- eliminate (7) ----
 
-void qeEliminatePhase::enter(qeScriptContext* context) {
+void qeEliminatePhase::enter(qeScriptContext* context)
+{
     qePhase::enter(context);
     qePlayfield* field = fieldOf(context);
     if (!field)
@@ -203,7 +216,8 @@ void qeEliminatePhase::enter(qeScriptContext* context) {
     }
 }
 
-int qeEliminatePhase::tick(qeScriptContext* context, int ms) {
+int qeEliminatePhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
@@ -224,7 +238,8 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms) {
         if (microsPerRow == 0)
             microsPerRow = 1;
         const int64_t t = ms - used;
-        const float rowPart = static_cast<float>(static_cast<double>(t * 1000) / static_cast<double>(microsPerRow));
+        const float rowPart =
+            static_cast<float>(static_cast<double>(t * 1000) / static_cast<double>(microsPerRow));
         const int32_t distance = qeTruncate(static_cast<double>(rowPart) * qePlayfield::cRowUnit);
         if (field->lowerRows(distance))
             mLandScript.run(*context);
@@ -235,7 +250,8 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms) {
 
 // ---- solidify (8) ----
 
-int qeSolidifyPhase::tick(qeScriptContext* context, int ms) {
+int qeSolidifyPhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
@@ -251,7 +267,8 @@ int qeSolidifyPhase::tick(qeScriptContext* context, int ms) {
 
 // ---- gravity (9) ----
 
-void qeGravityPhase::enter(qeScriptContext* context) {
+void qeGravityPhase::enter(qeScriptContext* context)
+{
     qePlayfield* field = fieldOf(context);
     if (!mActive || !field)
         return;
@@ -259,7 +276,8 @@ void qeGravityPhase::enter(qeScriptContext* context) {
     cascadeGravity(field->fallingBodies(), *field);
 }
 
-int qeGravityPhase::tick(qeScriptContext* context, int ms) {
+int qeGravityPhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
@@ -277,14 +295,16 @@ int qeGravityPhase::tick(qeScriptContext* context, int ms) {
     return ms;
 }
 
-void qeGravityPhase::exit(qeScriptContext* context) {
+void qeGravityPhase::exit(qeScriptContext* context)
+{
     if (mActive)
         qePhase::exit(context);
 }
 
 // ---- complete (10) ----
 
-int qeCompletePhase::tick(qeScriptContext* context, int ms) {
+int qeCompletePhase::tick(qeScriptContext* context, int ms)
+{
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;

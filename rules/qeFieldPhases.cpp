@@ -6,7 +6,8 @@
 #include "rules/qeFlagMask.h"
 #include "rules/qeRuleSet.h"
 
-bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     for (int k = 0; k < cIterators; ++k) {

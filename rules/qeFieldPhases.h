@@ -16,11 +16,11 @@ public:
     const char* chunkName() const override { return "ppat"; }
     // The scripts run, and the patterns are applied, only while enabled.
     void enter(qeScriptContext* context) override;
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
     void exit(qeScriptContext* context) override;
     void restoreLoaded() override { mEnabled = true; }
 
-    bool mEnabled = true;   // until a script changes it
+    bool mEnabled = true; // until a script changes it
 };
 
 // Phase 5: up to two per-cell scripts over the minos that match their masks, repeated while a
@@ -35,7 +35,7 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "ptr8"; }
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
     void restoreLoaded() override { mAgain = false; }
 
     bool         mAllMinos[cIterators] = {};
@@ -55,10 +55,10 @@ public:
     // Attaches the clear animation to killed cells and cuts their links to the cells that stay.
     void enter(qeScriptContext* context) override;
     // Waits for the longest animation, then runs and removes every cell's animation.
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
 
     uint32_t mAnimationId = 0;
-    bool     mMissingReported = false; // a missing clear animation is logged once
+    bool mMissingReported = false; // a missing clear animation is logged once
 };
 
 // Phase 7: removes killed cells and emptied rows, and lets the rows above slide down.
@@ -70,7 +70,7 @@ public:
     // Clears the killed cells and removes the rows they emptied.
     void enter(qeScriptContext* context) override;
     // Lets the raised rows slide down until they have settled.
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
 
     qeScript     mCollapseScript;
     qeScript     mFallScript;
@@ -87,7 +87,7 @@ public:
     bool load(qeRuleSet& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "psol"; }
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
 
     bool     mAllMinos = false;
     uint32_t mMinoMask = 0;
@@ -103,12 +103,12 @@ public:
     // While enabled: "begin", then unsupported minos are lifted out of the field.
     void enter(qeScriptContext* context) override;
     // Lets the lifted minos fall and land; then a changed field starts another pass.
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
     void exit(qeScriptContext* context) override;
     void restoreLoaded() override { mActive = mEnabled; }
 
-    bool         mEnabled = false;      // as the chunk gives it
-    bool         mActive = false;       // in the running match: mEnabled until a script changes it
+    bool mEnabled = false; // as the chunk gives it
+    bool mActive = false;  // in the running match: mEnabled until a script changes it
     qeExpression mFallSpeed;
     qeScript     mLandScript;
 };
@@ -117,5 +117,5 @@ public:
 class qeCompletePhase : public qePhase {
 public:
     const char* chunkName() const override { return "pcmp"; }
-    int  tick(qeScriptContext* context, int ms) override;
+    int tick(qeScriptContext* context, int ms) override;
 };

@@ -8,7 +8,8 @@
 // A mask is written as 32 flag bytes, byte n setting bit n.
 constexpr int cFlagMaskBits = 32;
 
-inline uint32_t qeReadFlagMask(KorPloInputStream& in) {
+inline uint32_t qeReadFlagMask(KorPloInputStream& in)
+{
     uint32_t mask = 0;
     for (int n = 0; n < cFlagMaskBits; ++n)
         if (in.readBool())

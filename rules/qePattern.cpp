@@ -27,8 +27,8 @@ struct Step {
     int dx, dy;
 };
 constexpr Step cWalkOrder[] = {
-    {qeCell::cNorthWest, -1, -1}, {qeCell::cNorth, 0, -1}, {qeCell::cNorthEast, 1, -1},
-    {qeCell::cWest, -1, 0},       {qeCell::cEast, 1, 0},   {qeCell::cSouthWest, -1, 1},
+    {qeCell::cNorthWest, -1, -1}, {qeCell::cNorth, 0, -1},    {qeCell::cNorthEast, 1, -1},
+    {qeCell::cWest, -1, 0},       {qeCell::cEast, 1, 0},      {qeCell::cSouthWest, -1, 1},
     {qeCell::cSouth, 0, 1},       {qeCell::cSouthEast, 1, 1},
 };
 
@@ -50,24 +50,28 @@ private:
 
 // ---- match tables ----
 
-qePatternMatches::qePatternMatches(size_t capacity) : mCapacity(capacity) {
+qePatternMatches::qePatternMatches(size_t capacity) : mCapacity(capacity)
+{
     mEntries.reserve(capacity);
     // A walk pushes at most eight neighbours per cell it takes, plus its start.
     mWalkStack.reserve(8 * capacity + 1);
 }
 
-bool qePatternMatches::push(qeCell* cell, int x, int y) {
+bool qePatternMatches::push(qeCell* cell, int x, int y)
+{
     if (mEntries.size() >= mCapacity)
         return false;
     mEntries.push_back(Entry{cell, x, y});
     return true;
 }
 
-qePatternTables::qePatternTables(size_t cells) : mCells(cells) {
+qePatternTables::qePatternTables(size_t cells) : mCells(cells)
+{
     mTables.push_back(std::make_unique<qePatternMatches>(cells));
 }
 
-qePatternMatches& qePatternTables::acquire() {
+qePatternMatches& qePatternTables::acquire()
+{
     if (mDepth == mTables.size())
         mTables.push_back(std::make_unique<qePatternMatches>(mCells));
     qePatternMatches& table = *mTables[mDepth++];
@@ -75,7 +79,8 @@ qePatternMatches& qePatternTables::acquire() {
     return table;
 }
 
-void qePatternTables::release() {
+void qePatternTables::release()
+{
     if (mDepth > 0)
         --mDepth;
 }
@@ -84,7 +89,8 @@ void qePatternTables::release() {
 
 qePattern::~qePattern() = default;
 
-bool qePattern::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/) {
+bool qePattern::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/)
+{
     loadPrefix(in);
     mEnabled = in.readBool();
     mMinoMask = qeReadFlagMask(in);
@@ -98,7 +104,8 @@ bool qePattern::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVe
     return true;
 }
 
-void qePattern::emit(QpfWriter& out) const {
+void qePattern::emit(QpfWriter& out) const
+{
     emitPrefix(out);
     out.boolean(mEnabled);
     out.mask32(mMinoMask);
@@ -108,14 +115,16 @@ void qePattern::emit(QpfWriter& out) const {
     out.u8(mDistinctCount);
 }
 
-void qePattern::sizeRequests(int rows, int columns) {
+void qePattern::sizeRequests(int rows, int columns)
+{
     mRows = std::max(rows, 0);
     mColumns = std::max(columns, 0);
     mRequests.assign(static_cast<size_t>(mRows) * static_cast<size_t>(mColumns), 0);
     mRequested = false;
 }
 
-bool qePattern::request(int x, int y) {
+bool qePattern::request(int x, int y)
+{
     if (x < 0 || y < 0 || x >= mColumns || y >= mRows)
         return false;
     mRequests[static_cast<size_t>(y) * mColumns + x] = 1;
@@ -123,11 +132,13 @@ bool qePattern::request(int x, int y) {
     return true;
 }
 
-bool qePattern::requestedAt(int x, int y) const {
+bool qePattern::requestedAt(int x, int y) const
+{
     return x >= 0 && y >= 0 && x < mColumns && y < mRows && mRequests[static_cast<size_t>(y) * mColumns + x];
 }
 
-bool qePattern::runRequests(qeScriptContext& context) {
+bool qePattern::runRequests(qeScriptContext& context)
+{
     bool accepted = false;
     for (int y = 0; y < mRows; ++y)
         for (int x = 0; x < mColumns; ++x)
@@ -138,11 +149,13 @@ bool qePattern::runRequests(qeScriptContext& context) {
     return accepted;
 }
 
-bool qePattern::available(const qeCell* cell) const {
+bool qePattern::available(const qeCell* cell) const
+{
     return cell && cell->isLive() && (cell->mMino->mKindBits & mMinoMask) != 0;
 }
 
-void qePattern::commit(qeScriptContext& context, const qePatternMatches& table, bool mark) const {
+void qePattern::commit(qeScriptContext& context, const qePatternMatches& table, bool mark) const
+{
     if (table.empty() || !context.playfield)
         return;
     context.serial = static_cast<uint32_t>(context.playfield->queue().newSerial());
@@ -161,7 +174,8 @@ void qePattern::commit(qeScriptContext& context, const qePatternMatches& table, 
     context.serial = 0;
 }
 
-bool qePattern::distinctValuesOk(const qePatternMatches& table) const {
+bool qePattern::distinctValuesOk(const qePatternMatches& table) const
+{
     if (table.empty())
         return false;
     if (mDistinctCount == 0 || mDistinctCount == cNoDistinctTest)
@@ -181,19 +195,28 @@ bool qePattern::distinctValuesOk(const qePatternMatches& table) const {
 
 // ---- recursive patterns ----
 
-uint8_t qePatternRecursive::directionsOf(int8_t code) {
+uint8_t qePatternRecursive::directionsOf(int8_t code)
+{
     switch (code) {
-    case 0: return cRowDirections;
-    case 1: return cColumnDirections;
-    case 2: return cFallingDiagonal;
-    case 3: return cRisingDiagonal;
-    case 4: return cOrthogonal;
-    case 5: return cAllDirections;
-    default: return 0;
+    case 0:
+        return cRowDirections;
+    case 1:
+        return cColumnDirections;
+    case 2:
+        return cFallingDiagonal;
+    case 3:
+        return cRisingDiagonal;
+    case 4:
+        return cOrthogonal;
+    case 5:
+        return cAllDirections;
+    default:
+        return 0;
     }
 }
 
-bool qePatternRecursive::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion) {
+bool qePatternRecursive::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion)
+{
     if (!qePattern::load(rules, in, chunkVersion))
         return false;
     mDirectionCode = in.readS8();
@@ -203,7 +226,8 @@ bool qePatternRecursive::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t 
     return true;
 }
 
-void qePatternRecursive::emit(QpfWriter& out) const {
+void qePatternRecursive::emit(QpfWriter& out) const
+{
     qePattern::emit(out);
     out.s8(mDirectionCode);
     mMinCount.emit(out);
@@ -212,7 +236,8 @@ void qePatternRecursive::emit(QpfWriter& out) const {
 // Depth first from (x, y): a cell's branches are walked in the fixed order before its next
 // sibling, so the stack holds them in reverse. The check comes when a cell is reached, because
 // an earlier branch may have taken it in the meantime.
-void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x, int y) const {
+void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x, int y) const
+{
     auto& stack = table.walkStack();
     stack.clear();
     stack.emplace_back(x, y);
@@ -229,7 +254,8 @@ void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x
     }
 }
 
-bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool everyCell) {
+bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool everyCell)
+{
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
@@ -261,11 +287,13 @@ bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool ev
     return accepted;
 }
 
-bool qePatternRecursive::run(qeScriptContext& context) {
+bool qePatternRecursive::run(qeScriptContext& context)
+{
     return runFrom(context, 0, 0, true);
 }
 
-bool qePatternRecursive::runAt(qeScriptContext& context, int x, int y) {
+bool qePatternRecursive::runAt(qeScriptContext& context, int x, int y)
+{
     return runFrom(context, x, y, false);
 }
 
@@ -277,7 +305,8 @@ namespace {
 // first that is outside the field or not available.
 template <typename Available>
 bool fits(const qeShape& shape, qePlayfield& field, qePatternMatches& table, int ox, int oy,
-          Available&& available) {
+          Available&& available)
+{
     for (int j = 0; j < qeShape::kSize; ++j)
         for (int i = 0; i < qeShape::kSize; ++i) {
             if (!shape.mStamp[j][i])
@@ -291,19 +320,22 @@ bool fits(const qeShape& shape, qePlayfield& field, qePatternMatches& table, int
 
 } // namespace
 
-bool qePatternShape::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion) {
+bool qePatternShape::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion)
+{
     if (!qePattern::load(rules, in, chunkVersion))
         return false;
     mShapeId = in.readU32();
     return true;
 }
 
-void qePatternShape::emit(QpfWriter& out) const {
+void qePatternShape::emit(QpfWriter& out) const
+{
     qePattern::emit(out);
     out.u32(mShapeId);
 }
 
-bool qePatternShape::run(qeScriptContext& context) {
+bool qePatternShape::run(qeScriptContext& context)
+{
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
@@ -330,7 +362,8 @@ bool qePatternShape::run(qeScriptContext& context) {
     return accepted;
 }
 
-bool qePatternShape::runAt(qeScriptContext& context, int x, int y) {
+bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
+{
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
@@ -360,37 +393,38 @@ bool qePatternShape::runAt(qeScriptContext& context, int x, int y) {
 
 // ---- the list ----
 
-bool qePatternList::load(qeRuleSet& rules, KorPloInputStream& in) {
-    return rules.loadListChunk(
-        in, cChunkName, {},
-        [&](uint8_t letter, uint16_t version) {
-            qePattern* pattern = nullptr;
-            if (letter == 'r') {
-                pattern = new (std::nothrow) qePatternRecursive();
-                if (!pattern) {
-                    rules.fail("new qePatternRecursive failed");
-                    return qeListObject::Failed;
-                }
-            } else if (letter == 's') {
-                pattern = new (std::nothrow) qePatternShape();
-                if (!pattern) {
-                    rules.fail("new qePatternShape failed");
-                    return qeListObject::Failed;
-                }
-            } else {
-                return qeListObject::NotMine;
-            }
-            if (!pattern->load(rules, in, version)) {
-                delete pattern;
-                return qeListObject::Failed;
-            }
-            append(pattern);
-            return qeListObject::Loaded;
-        },
-        {});
+bool qePatternList::load(qeRuleSet& rules, KorPloInputStream& in)
+{
+    return rules.loadListChunk(in, cChunkName, {},
+                               [&](uint8_t letter, uint16_t version) {
+                                   qePattern* pattern = nullptr;
+                                   if (letter == 'r') {
+                                       pattern = new (std::nothrow) qePatternRecursive();
+                                       if (!pattern) {
+                                           rules.fail("new qePatternRecursive failed");
+                                           return qeListObject::Failed;
+                                       }
+                                   } else if (letter == 's') {
+                                       pattern = new (std::nothrow) qePatternShape();
+                                       if (!pattern) {
+                                           rules.fail("new qePatternShape failed");
+                                           return qeListObject::Failed;
+                                       }
+                                   } else {
+                                       return qeListObject::NotMine;
+                                   }
+                                   if (!pattern->load(rules, in, version)) {
+                                       delete pattern;
+                                       return qeListObject::Failed;
+                                   }
+                                   append(pattern);
+                                   return qeListObject::Loaded;
+                               },
+                               {});
 }
 
-void qePatternList::emit(QpfWriter& out, uint16_t chunkVersion) const {
+void qePatternList::emit(QpfWriter& out, uint16_t chunkVersion) const
+{
     out.beginList("ptrn", chunkVersion);
     for (qeObject* o = first(); o; o = o->next()) {
         const auto* pattern = static_cast<const qePattern*>(o);
@@ -400,7 +434,8 @@ void qePatternList::emit(QpfWriter& out, uint16_t chunkVersion) const {
     out.endList();
 }
 
-bool qePatternList::applyPatterns(qeScriptContext& context) const {
+bool qePatternList::applyPatterns(qeScriptContext& context) const
+{
     bool accepted = false;
     for (qeObject* o = first(); o; o = o->next()) {
         auto* pattern = static_cast<qePattern*>(o);
@@ -415,12 +450,14 @@ bool qePatternList::applyPatterns(qeScriptContext& context) const {
     return accepted;
 }
 
-void qePatternList::requestPattern(uint32_t nameHash, int x, int y) const {
+void qePatternList::requestPattern(uint32_t nameHash, int x, int y) const
+{
     if (auto* pattern = findByHash<qePattern>(nameHash))
         pattern->request(x, y);
 }
 
-void qePatternList::sizeRequests(int rows, int columns) const {
+void qePatternList::sizeRequests(int rows, int columns) const
+{
     for (qeObject* o = first(); o; o = o->next())
         static_cast<qePattern*>(o)->sizeRequests(rows, columns);
 }

@@ -28,10 +28,10 @@ public:
 
     explicit qePatternMatches(size_t capacity);
     // Appends; refuses (false) once the table holds its capacity.
-    bool   push(qeCell* cell, int x, int y);
-    void   reset() { mEntries.clear(); }
-    int    count() const { return static_cast<int>(mEntries.size()); }
-    bool   empty() const { return mEntries.empty(); }
+    bool push(qeCell* cell, int x, int y);
+    void reset() { mEntries.clear(); }
+    int count() const { return static_cast<int>(mEntries.size()); }
+    bool empty() const { return mEntries.empty(); }
     const Entry& operator[](int k) const { return mEntries[static_cast<size_t>(k)]; }
     // Scratch of the recursive walk, kept with the table so a walk allocates nothing.
     std::vector<std::pair<int, int>>& walkStack() { return mWalkStack; }
@@ -62,11 +62,11 @@ private:
 class qePattern : public qeObject {
 public:
     // Direction sets of the recursive pattern, bits as the cell masks.
-    static constexpr uint8_t cRowDirections = 0x18;      // west and east
-    static constexpr uint8_t cColumnDirections = 0x42;   // north and south
-    static constexpr uint8_t cFallingDiagonal = 0x81;    // north-west and south-east
-    static constexpr uint8_t cRisingDiagonal = 0x24;     // north-east and south-west
-    static constexpr uint8_t cOrthogonal = 0x5A;         // north, west, east, south
+    static constexpr uint8_t cRowDirections = 0x18;    // west and east
+    static constexpr uint8_t cColumnDirections = 0x42; // north and south
+    static constexpr uint8_t cFallingDiagonal = 0x81;  // north-west and south-east
+    static constexpr uint8_t cRisingDiagonal = 0x24;   // north-east and south-west
+    static constexpr uint8_t cOrthogonal = 0x5A;       // north, west, east, south
     static constexpr uint8_t cAllDirections = 0xFF;
     // 0 and 255 set no condition on the values of a group.
     static constexpr uint8_t cNoDistinctTest = 255;
@@ -97,21 +97,21 @@ public:
     qeScript mBegin;
     qeScript mPerMino;
     qeScript mEnd;
-    bool     mEnabled = false;
-    uint8_t  mDistinctCount = cNoDistinctTest;
+    bool mEnabled = false;
+    uint8_t mDistinctCount = cNoDistinctTest;
 
 protected:
     // The cell holds a mino of this pattern that no walk has taken and that is not killed.
-    bool     available(const qeCell* cell) const;
+    bool available(const qeCell* cell) const;
     // Accepts a group: a fresh serial, "begin", "permino" per cell (marking it when asked),
     // "end" with no cell, serial 0.
-    void     commit(qeScriptContext& context, const qePatternMatches& table, bool mark) const;
-    bool     distinctValuesOk(const qePatternMatches& table) const;
+    void commit(qeScriptContext& context, const qePatternMatches& table, bool mark) const;
+    bool distinctValuesOk(const qePatternMatches& table) const;
 
 private:
-    int      mRows = 0;
-    int      mColumns = 0;
-    bool     mRequested = false;
+    int mRows = 0;
+    int mColumns = 0;
+    bool mRequested = false;
     std::vector<uint8_t> mRequests; // mRows x mColumns flags
 };
 
@@ -128,8 +128,8 @@ public:
     bool run(qeScriptContext& context) override;
     bool runAt(qeScriptContext& context, int x, int y) override;
 
-    int8_t       mDirectionCode = 0;
-    uint8_t      mDirections = cRowDirections;
+    int8_t mDirectionCode = 0;
+    uint8_t mDirections = cRowDirections;
     qeExpression mMinCount;
 
 private:

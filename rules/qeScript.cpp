@@ -388,16 +388,40 @@ namespace {
 
 // Runs nested inside the current one (events firing events, pattern scripts running patterns,
 // garbage pushed by a top-out script that pushes garbage). Rule files nest a few levels; a run
-// beyond the cap does nothing, so a script that fires itself cannot exhaust the stack.
+// beyond the depth cap does nothing, so a script that fires itself cannot exhaust the stack.
+// A script that fires itself twice would still make 2^32 runs within the cap, so the runs
+// nested under one outermost run are counted too, and those past the budget do nothing.
 thread_local int tRunDepth = 0;
+thread_local int tNestedRuns = 0;
+thread_local bool tDepthReported = false;
 
 class RunDepth {
 public:
-    RunDepth() { ++tRunDepth; }
+    RunDepth()
+    {
+        if (++tRunDepth == 1) {
+            tNestedRuns = 0;
+            tDepthReported = false;
+        } else {
+            ++tNestedRuns;
+        }
+    }
     ~RunDepth() { --tRunDepth; }
     RunDepth(const RunDepth&) = delete;
     RunDepth& operator=(const RunDepth&) = delete;
-    bool tooDeep() const { return tRunDepth > qeScript::kMaxRunDepth; }
+    // Each kind of refusal is logged once under one outermost run.
+    bool refused() const
+    {
+        if (tNestedRuns == qeScript::kMaxNestedRuns + 1)
+            IxoDebug_print("qeScript::run: more than %d nested runs under one script; the rest are skipped\n",
+                           qeScript::kMaxNestedRuns);
+        if (tRunDepth > qeScript::kMaxRunDepth && !tDepthReported) {
+            IxoDebug_print("qeScript::run: more than %d nested runs; the deeper ones are skipped\n",
+                           qeScript::kMaxRunDepth);
+            tDepthReported = true;
+        }
+        return tRunDepth > qeScript::kMaxRunDepth || tNestedRuns > qeScript::kMaxNestedRuns;
+    }
 };
 
 } // namespace
@@ -407,10 +431,8 @@ void qeScript::run(const qeScriptContext& context) const
     if (mCode.empty())
         return;
     RunDepth depth;
-    if (depth.tooDeep()) {
-        IxoDebug_print("qeScript::run: more than %d nested runs; this one is skipped\n", kMaxRunDepth);
+    if (depth.refused())
         return;
-    }
     qeScriptRun run(context);
     size_t at = 0;
     while (at < mCode.size()) {

@@ -75,6 +75,8 @@ public:
     static constexpr int kOperationCount = 71;
     // Nested runs beyond this depth do nothing (and are logged).
     static constexpr int kMaxRunDepth = 32;
+    // Runs nested under one outermost run beyond this count do nothing (and are logged once).
+    static constexpr int kMaxNestedRuns = 10000;
 
     qeScript() = default;
 
@@ -95,7 +97,7 @@ public:
 
     // Runs the script on a fresh local d-array (a copy of the context's, or zeros); expressions
     // are evaluated at scale 1 on a working copy of the context. A run nested more than
-    // kMaxRunDepth deep does nothing.
+    // kMaxRunDepth deep, or past kMaxNestedRuns under one outermost run, does nothing.
     void run(const qeScriptContext& context) const;
 
     // No code: running it does nothing.

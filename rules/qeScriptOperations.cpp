@@ -27,47 +27,70 @@ using Run = qeScriptRun;
 // The local d slot that "ipattern" and "shape" answer in (the expression variable result).
 constexpr int cResultSlot = 9;
 
-qePlayfield* fieldOf(const Run& run) { return run.caller.playfield; }
-qePlayer* playerOf(const Run& run) { return run.caller.player; }
-qeRuleSet* rulesOf(const Run& run) { return run.caller.playfield ? run.caller.playfield->rules() : nullptr; }
-int32_t truncated(float value) { return qeTruncate(value); }
+qePlayfield* fieldOf(const Run& run)
+{
+    return run.caller.playfield;
+}
+qePlayer* playerOf(const Run& run)
+{
+    return run.caller.player;
+}
+qeRuleSet* rulesOf(const Run& run)
+{
+    return run.caller.playfield ? run.caller.playfield->rules() : nullptr;
+}
+int32_t truncated(float value)
+{
+    return qeTruncate(value);
+}
 
 // The first record of one of the rule set's lists with the name hash; null without rules.
-template <class T, class List>
-T* named(const Run& run, List qeRuleSet::*list, uint32_t hash) {
+template <class T, class List> T* named(const Run& run, List qeRuleSet::*list, uint32_t hash)
+{
     qeRuleSet* rules = rulesOf(run);
     return rules ? (rules->*list).template findByHash<T>(hash) : nullptr;
 }
 
-const qeMino* minoNamed(const Run& run, uint32_t hash) { return named<const qeMino>(run, &qeRuleSet::mMinos, hash); }
-const qeShape* shapeNamed(const Run& run, uint32_t hash) { return named<const qeShape>(run, &qeRuleSet::mShapes, hash); }
+const qeMino* minoNamed(const Run& run, uint32_t hash)
+{
+    return named<const qeMino>(run, &qeRuleSet::mMinos, hash);
+}
+const qeShape* shapeNamed(const Run& run, uint32_t hash)
+{
+    return named<const qeShape>(run, &qeRuleSet::mShapes, hash);
+}
 
 // ---- d-arrays ----
 
-void setLocalD(const In& in, Run& run) {
+void setLocalD(const In& in, Run& run)
+{
     // Evaluated even when the index is out of range: evaluating may draw a random number.
     const float value = run.value(in.a);
     qeDArray::write(run.localD, in.index, value);
 }
 
-void setPhaseD(const In& in, Run& run) {
+void setPhaseD(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     qeDArray::write(run.caller.phaseD, in.index, value);
 }
 
-void setPlayfieldD(const In& in, Run& run) {
+void setPlayfieldD(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayfield* field = fieldOf(run))
         field->setD(in.index, value);
 }
 
-void setPlayerD(const In& in, Run& run) {
+void setPlayerD(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayer* player = playerOf(run))
         player->setD(in.index, value);
 }
 
-void setClientD(const In& in, Run& run) {
+void setClientD(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayfield* field = fieldOf(run))
         field->setClientD(in.index, value);
@@ -75,39 +98,46 @@ void setClientD(const In& in, Run& run) {
 
 // ---- match and player ----
 
-void setGoal(const In& in, Run& run) {
+void setGoal(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayer* player = playerOf(run))
         player->setGoal(truncated(value));
 }
 
-void win(const In&, Run& run) {
+void win(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->win();
 }
 
-void lose(const In&, Run& run) {
+void lose(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->lose();
 }
 
-void nextLevel(const In&, Run& run) {
+void nextLevel(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->requestNextLevel();
 }
 
-void scoreReset(const In&, Run& run) {
+void scoreReset(const In&, Run& run)
+{
     if (qePlayer* player = playerOf(run))
         player->setScore(0);
 }
 
-void score(const In& in, Run& run) {
+void score(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayer* player = playerOf(run))
         player->addScore(truncated(value));
 }
 
-void setGhost(const In& in, Run& run) {
+void setGhost(const In& in, Run& run)
+{
     const float value = run.value(in.a);
     if (qePlayer* player = playerOf(run))
         player->setGhost(value);
@@ -115,13 +145,15 @@ void setGhost(const In& in, Run& run) {
 
 // ---- cells ----
 
-void setMinoSticky(const In& in, Run& run) {
+void setMinoSticky(const In& in, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->walkSetMino(run.caller.x, run.caller.y, minoNamed(run, in.a.hash),
                            static_cast<int32_t>(run.caller.serial), 0, 0);
 }
 
-void setMinoShape(const In& in, Run& run) {
+void setMinoShape(const In& in, Run& run)
+{
     qePlayfield* field = fieldOf(run);
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (field && shape)
@@ -129,7 +161,8 @@ void setMinoShape(const In& in, Run& run) {
                                   static_cast<int32_t>(run.caller.serial), 0, 0);
 }
 
-void setMino(const In& in, Run& run) {
+void setMino(const In& in, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->setCell(run.caller.x, run.caller.y, minoNamed(run, in.a.hash),
                        static_cast<int32_t>(run.caller.serial), 0, 0);
@@ -137,8 +170,8 @@ void setMino(const In& in, Run& run) {
 
 // Kill, mark and mark2 come in three forms each: along the stick links, under a shape, and on
 // the context cell.
-template <uint8_t Flag>
-void flagSticky(const In&, Run& run) {
+template <uint8_t Flag> void flagSticky(const In&, Run& run)
+{
     qePlayfield* field = fieldOf(run);
     if (!field)
         return;
@@ -150,36 +183,40 @@ void flagSticky(const In&, Run& run) {
         field->walkMark2(run.caller.x, run.caller.y);
 }
 
-template <uint8_t Flag>
-void flagShape(const In& in, Run& run) {
+template <uint8_t Flag> void flagShape(const In& in, Run& run)
+{
     qePlayfield* field = fieldOf(run);
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (field && shape)
         field->stampShape(*shape, run.caller.x, run.caller.y, Flag);
 }
 
-template <uint8_t Flag>
-void flagCell(const In&, Run& run) {
+template <uint8_t Flag> void flagCell(const In&, Run& run)
+{
     if (run.caller.cell)
         run.caller.cell->mFlags |= Flag;
 }
 
-void mutateMino(const In&, Run& run) {
+void mutateMino(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->mutateCell(run.caller.x, run.caller.y, static_cast<int32_t>(run.caller.serial));
 }
 
-void markReset(const In&, Run& run) {
+void markReset(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->clearMarks(true, false);
 }
 
-void mark2Reset(const In&, Run& run) {
+void mark2Reset(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->clearMarks(false, true);
 }
 
-void animate(const In& in, Run& run) {
+void animate(const In& in, Run& run)
+{
     qeAnimation* animation = named<qeAnimation>(run, &qeRuleSet::mAnimations, in.a.hash);
     if (run.caller.cell && animation) {
         run.caller.cell->mAnimation = animation;
@@ -189,30 +226,35 @@ void animate(const In& in, Run& run) {
 
 // ---- sounds and music ----
 
-void sound(const In& in, Run& run) {
+void sound(const In& in, Run& run)
+{
     if (qeRuleSet* rules = rulesOf(run))
         rules->mSounds.play(in.a.hash, 1);
 }
 
-void loopSound(const In& in, Run& run) {
+void loopSound(const In& in, Run& run)
+{
     const float times = run.value(in.b);
     if (qeRuleSet* rules = rulesOf(run))
         rules->mSounds.play(in.a.hash, truncated(times));
 }
 
-void music(const In& in, Run& run) {
+void music(const In& in, Run& run)
+{
     qeRuleSet* rules = rulesOf(run);
     if (rules && fieldOf(run)->startFlag())
         rules->mSongs.play(in.a.hash);
 }
 
-void loopMusic(const In& in, Run& run) {
+void loopMusic(const In& in, Run& run)
+{
     qeRuleSet* rules = rulesOf(run);
     if (rules && fieldOf(run)->startFlag())
         rules->mSongs.loop(in.a.hash);
 }
 
-void musicSpeed(const In& in, Run& run) {
+void musicSpeed(const In& in, Run& run)
+{
     qeRuleSet* rules = rulesOf(run);
     qeSong* song = rules ? rules->mSongs.current() : nullptr;
     if (song)
@@ -221,8 +263,8 @@ void musicSpeed(const In& in, Run& run) {
 
 // ---- the piece queue and the bag ----
 
-template <bool Insert>
-void sequenceFill(const In& in, Run& run) {
+template <bool Insert> void sequenceFill(const In& in, Run& run)
+{
     qeSequence* sequence = named<qeSequence>(run, &qeRuleSet::mSequences, in.a.hash);
     if (!sequence)
         return;
@@ -230,14 +272,15 @@ void sequenceFill(const In& in, Run& run) {
     fieldOf(run)->queue().fill(*sequence, position, Insert);
 }
 
-template <bool Insert>
-void sequencePick(const In& in, Run& run) {
+template <bool Insert> void sequencePick(const In& in, Run& run)
+{
     const int32_t position = truncated(run.value(in.b));
     if (qeSequence* sequence = named<qeSequence>(run, &qeRuleSet::mSequences, in.a.hash))
         fieldOf(run)->queue().pick(*sequence, position, Insert);
 }
 
-void setBag(const In& in, Run& run) {
+void setBag(const In& in, Run& run)
+{
     const qePlomirino* piece = named<const qePlomirino>(run, &qeRuleSet::mPieces, in.a.hash);
     if (!piece)
         return;
@@ -245,12 +288,14 @@ void setBag(const In& in, Run& run) {
     fieldOf(run)->queue().bag().setWeight(piece->id(), weight);
 }
 
-void resetBag(const In& in, Run& run) {
+void resetBag(const In& in, Run& run)
+{
     if (const qePlomirino* piece = named<const qePlomirino>(run, &qeRuleSet::mPieces, in.a.hash))
         fieldOf(run)->queue().bag().resetWeight(piece->id());
 }
 
-void shuffle(const In& in, Run& run) {
+void shuffle(const In& in, Run& run)
+{
     const int32_t position = truncated(run.value(in.a));
     if (qePlayfield* field = fieldOf(run))
         field->queue().shuffle(position);
@@ -258,7 +303,8 @@ void shuffle(const In& in, Run& run) {
 
 // ---- patterns and shapes ----
 
-void pattern(const In& in, Run& run) {
+void pattern(const In& in, Run& run)
+{
     const float y = run.value(in.c);
     const float x = run.value(in.b);
     if (qeRuleSet* rules = rulesOf(run))
@@ -266,7 +312,8 @@ void pattern(const In& in, Run& run) {
 }
 
 // Runs on the working copy, so later expressions of this run see the pattern's last cell.
-void immediatePattern(const In& in, Run& run) {
+void immediatePattern(const In& in, Run& run)
+{
     run.localD[cResultSlot] = 0.0f;
     qePattern* found = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
     if (!found)
@@ -277,7 +324,8 @@ void immediatePattern(const In& in, Run& run) {
         run.localD[cResultSlot] = 1.0f;
 }
 
-void shapeTest(const In& in, Run& run) {
+void shapeTest(const In& in, Run& run)
+{
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (!shape) {
         run.localD[cResultSlot] = 0.0f;
@@ -285,24 +333,28 @@ void shapeTest(const In& in, Run& run) {
     }
     const float y = run.value(in.c);
     const float x = run.value(in.b);
-    run.localD[cResultSlot] = static_cast<float>(fieldOf(run)->shapeFilled(*shape, truncated(x), truncated(y)));
+    run.localD[cResultSlot] =
+        static_cast<float>(fieldOf(run)->shapeFilled(*shape, truncated(x), truncated(y)));
 }
 
 // ---- garbage ----
 
-void trash(const In& in, Run& run) {
+void trash(const In& in, Run& run)
+{
     if (const qeTrash* block = named<const qeTrash>(run, &qeRuleSet::mTrash, in.a.hash))
         fieldOf(run)->insertGarbageBlock(*block);
 }
 
-void mixGarbage(const In&, Run& run) {
+void mixGarbage(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->prepareGarbage();
 }
 
 // ceil(n) rows for n above 0. More rows than the field holds would only push the same empty
 // field up again, so the count stops at the field's height.
-int garbageRows(float n, const qePlayfield& field) {
+int garbageRows(float n, const qePlayfield& field)
+{
     if (!(n > 0.0f))
         return 0;
     const double rows = std::ceil(static_cast<double>(n));
@@ -313,8 +365,8 @@ int garbageRows(float n, const qePlayfield& field) {
     return static_cast<int>(rows);
 }
 
-template <bool Mixed>
-void garbage(const In& in, Run& run) {
+template <bool Mixed> void garbage(const In& in, Run& run)
+{
     const float n = run.value(in.a);
     qePlayfield* field = fieldOf(run);
     if (!field)
@@ -328,13 +380,15 @@ void garbage(const In& in, Run& run) {
 
 // ---- events and the listener ----
 
-void event(const In& in, Run& run) {
+void event(const In& in, Run& run)
+{
     if (qeRuleSet* rules = rulesOf(run))
         rules->mEvents.fire(in.a.hash, run.work);
 }
 
 // The floats past the count are 0, so the listener never sees stale values.
-void send(const In& in, Run& run) {
+void send(const In& in, Run& run)
+{
     const int count = in.index < 2 ? in.index : 2;
     float values[2] = {0.0f, 0.0f};
     if (count == 2)
@@ -342,71 +396,84 @@ void send(const In& in, Run& run) {
     if (count >= 1)
         values[0] = run.value(in.b);
     if (qePlayfield* field = fieldOf(run))
-        field->notify(&KorPloEngineListener::onScriptSend, in.a.hash, count, static_cast<const float*>(values));
+        field->notify(&KorPloEngineListener::onScriptSend, in.a.hash, count,
+                      static_cast<const float*>(values));
 }
 
-void scriptEvent(const In& in, Run& run) {
+void scriptEvent(const In& in, Run& run)
+{
     if (in.text != nullptr && run.caller.host != nullptr)
         run.caller.host->scriptEvent(in.text.get(), run.caller);
 }
 
 // ---- phases ----
 
-void iterate(const In&, Run& run) {
+void iterate(const In&, Run& run)
+{
     qePlayfield* field = fieldOf(run);
-    if (auto* phase = field ? dynamic_cast<qeIteratePhase*>(field->phaseObject(qePlayfield::cPhaseIterate)) : nullptr)
+    if (auto* phase =
+            field ? dynamic_cast<qeIteratePhase*>(field->phaseObject(qePlayfield::cPhaseIterate)) : nullptr)
         phase->mAgain = true;
 }
 
-void setPattern(const In& in, Run& run) {
+void setPattern(const In& in, Run& run)
+{
     const bool enabled = run.value(in.a) == 1.0f;
     qePlayfield* field = fieldOf(run);
-    if (auto* phase = field ? dynamic_cast<qePatternPhase*>(field->phaseObject(qePlayfield::cPhasePattern)) : nullptr)
+    if (auto* phase =
+            field ? dynamic_cast<qePatternPhase*>(field->phaseObject(qePlayfield::cPhasePattern)) : nullptr)
         phase->mEnabled = enabled;
 }
 
-void setGravity(const In& in, Run& run) {
+void setGravity(const In& in, Run& run)
+{
     const bool enabled = run.value(in.a) == 1.0f;
     qePlayfield* field = fieldOf(run);
-    if (auto* phase = field ? dynamic_cast<qeGravityPhase*>(field->phaseObject(qePlayfield::cPhaseGravity)) : nullptr)
+    if (auto* phase =
+            field ? dynamic_cast<qeGravityPhase*>(field->phaseObject(qePlayfield::cPhaseGravity)) : nullptr)
         phase->mActive = enabled;
 }
 
 // ---- the whole field ----
 
-template <int Direction>
-void shift(const In&, Run& run) {
+template <int Direction> void shift(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->shiftField(Direction);
 }
 
-template <int Direction>
-void rotate(const In&, Run& run) {
+template <int Direction> void rotate(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->rotateField(Direction);
 }
 
-void touch(const In&, Run& run) {
+void touch(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->mFieldChanged = true;
 }
 
-void hold(const In&, Run& run) {
+void hold(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->hold();
 }
 
-void holdReset(const In&, Run& run) {
+void holdReset(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->clearHold();
 }
 
-void solidify(const In&, Run& run) {
+void solidify(const In&, Run& run)
+{
     if (qePlayfield* field = fieldOf(run))
         field->updateJoins();
 }
 
-void layout(const In& in, Run& run) {
+void layout(const In& in, Run& run)
+{
     if (const qeLayout* found = named<const qeLayout>(run, &qeRuleSet::mLayouts, in.a.hash))
         fieldOf(run)->applyLayout(found->id());
 }

@@ -8,8 +8,8 @@ PLO_BUILD_PACKAGES=(
   libfreetype-dev fonts-dejavu-core espeak-ng
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils
-  libssl-dev gsoap libgsoap-dev zlib1g-dev
+  googletest libgtest-dev zlib1g-dev xvfb xauth xdotool imagemagick vorbis-tools openssl libssl-dev coreutils
+  gsoap libgsoap-dev
 )
 
 plo_install_packages() {

@@ -30,7 +30,8 @@ struct FieldRules {
     qeScriptContext context;
     std::vector<std::string> sendNames = {"b", "p", "e", "v", "l"};
 
-    FieldRules(int width, int height) {
+    FieldRules(int width, int height)
+    {
         for (int k = 0; k < cMinos; ++k) {
             auto* mino = new qeMino;
             mino->setId(static_cast<uint32_t>(k + 1));
@@ -46,9 +47,10 @@ struct FieldRules {
     }
 
     // Creates and starts the match once the rules are complete; the trace starts empty.
-    qePlayfield& start() {
+    qePlayfield& start(bool startFlag = false)
+    {
         match = rules.createPlayfield();
-        match->startMatch(&player, &trace, 1, false, 0);
+        match->startMatch(&player, &trace, 1, startFlag, 0);
         trace.clear();
         context = qeScriptContext{};
         context.phaseD = match->phaseD();
@@ -58,9 +60,13 @@ struct FieldRules {
         return *match;
     }
 
-    const qeMino* mino(char letter) const { return rules.mMinos.find(static_cast<uint32_t>(letter - 'A' + 1)); }
+    const qeMino* mino(char letter) const
+    {
+        return rules.mMinos.find(static_cast<uint32_t>(letter - 'A' + 1));
+    }
 
-    void fill(const std::vector<std::string>& rows, const std::vector<std::string>& values = {}) {
+    void fill(const std::vector<std::string>& rows, const std::vector<std::string>& values = {})
+    {
         for (size_t y = 0; y < rows.size(); ++y)
             for (size_t x = 0; x < rows[y].size(); ++x) {
                 qeCell* cell = match->cellAt(static_cast<int>(x), static_cast<int>(y));
@@ -73,7 +79,8 @@ struct FieldRules {
             }
     }
 
-    std::vector<std::string> rows() const {
+    std::vector<std::string> rows() const
+    {
         std::vector<std::string> out;
         for (int y = 0; y < match->height(); ++y) {
             std::string row;
@@ -86,7 +93,8 @@ struct FieldRules {
         return out;
     }
 
-    std::vector<std::string> flags(uint8_t flag) const {
+    std::vector<std::string> flags(uint8_t flag) const
+    {
         std::vector<std::string> out;
         for (int y = 0; y < match->height(); ++y) {
             std::string row;
@@ -98,14 +106,16 @@ struct FieldRules {
     }
 
     // Runs a script text in the context.
-    void run(const std::string& text) {
+    void run(const std::string& text)
+    {
         qeScript script;
         script.compileText(text.c_str());
         script.run(context);
     }
 
     // The trace with the hashes of the send names written as the names.
-    std::vector<std::string> calls() const {
+    std::vector<std::string> calls() const
+    {
         std::vector<std::string> out;
         for (std::string line : trace.lines()) {
             for (const std::string& name : sendNames) {
@@ -122,7 +132,8 @@ struct FieldRules {
 
     // The groups the patterns reported through "b" (begin) and "p" (per mino with its x and y),
     // as "x,y x,y|x,y ..." in report order.
-    std::string groups() const {
+    std::string groups() const
+    {
         std::string out;
         for (const std::string& line : calls()) {
             int x = 0, y = 0;
@@ -142,9 +153,10 @@ struct FieldRules {
 };
 
 // A recursive pattern that reports its groups for FieldRules::groups.
-inline qePatternRecursive* addRowsPattern(qeRuleSet& rules, const char* name, int8_t code, const char* minCount,
-                                         uint32_t mask = 1, uint8_t distinct = qePattern::cNoDistinctTest,
-                                         bool enabled = true) {
+inline qePatternRecursive* addRowsPattern(qeRuleSet& rules, const char* name, int8_t code,
+                                          const char* minCount, uint32_t mask = 1,
+                                          uint8_t distinct = qePattern::cNoDistinctTest, bool enabled = true)
+{
     auto* pattern = new qePatternRecursive;
     pattern->setName(name);
     pattern->setId(static_cast<uint32_t>(rules.mPatterns.count() + 1));

@@ -95,7 +95,8 @@ public:
     // What the match start reported, before build() cleared the trace.
     std::vector<std::string> mStartTrace;
 
-    void addPiece(const PieceSpec& spec) {
+    void addPiece(const PieceSpec& spec)
+    {
         auto piece = std::make_unique<qePlomirino>();
         piece->setId(spec.id);
         piece->mWeight = 1;

@@ -24,7 +24,8 @@ constexpr int cClearFrames = 9; // 300 ms
 struct LineClear {
     PiecePlay play{4, 4};
 
-    LineClear() {
+    LineClear()
+    {
         qeRuleSet& rules = play.source();
         PieceSpec bar;
         bar.cells = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
@@ -69,14 +70,16 @@ struct LineClear {
     qePlayfield& match() { return play.match(); }
 
     // The bottom `count` rows full but for column 0.
-    void fillWell(int count) {
+    void fillWell(int count)
+    {
         for (int y = match().height() - count; y < match().height(); ++y)
             for (int x = 1; x < match().width(); ++x)
                 play.block(x, y);
     }
 
     // The field as text, '#' for a mino, top row first.
-    Lines field() {
+    Lines field()
+    {
         Lines out;
         for (int y = 0; y < match().height(); ++y) {
             std::string row;
@@ -89,7 +92,8 @@ struct LineClear {
 
     // Steps one slice at a time up to `steps`; every step that reported something is headed by
     // its number and the phase it ended in.
-    std::string run(int steps) {
+    std::string run(int steps)
+    {
         std::string text;
         for (int k = 1; k <= steps; ++k) {
             const size_t before = play.trace().lines().size();
@@ -107,7 +111,8 @@ struct LineClear {
 
 } // namespace
 
-TEST(qeFieldLoop, AnEmptyFieldPassesEveryFieldPhaseOnceBeforeTheFirstPiece) {
+TEST(qeFieldLoop, AnEmptyFieldPassesEveryFieldPhaseOnceBeforeTheFirstPiece)
+{
     LineClear game;
     ASSERT_TRUE(game.build());
     EXPECT_EQ(game.play.mStartTrace, (Lines{"onMatchStart", "onLevelStart 0", "onScriptEvent begin 4"}));
@@ -134,7 +139,8 @@ TEST(qeFieldLoop, AnEmptyFieldPassesEveryFieldPhaseOnceBeforeTheFirstPiece) {
 
 // The golden trace of a double: the bar locks in the well, two rows are killed and animated,
 // removed, the two bar cells above slide down two rows and land, and the next bar comes.
-TEST(qeFieldLoop, ADoubleClearFollowsThePhasesWithTheirTimings) {
+TEST(qeFieldLoop, ADoubleClearFollowsThePhasesWithTheirTimings)
+{
     LineClear game;
     ASSERT_TRUE(game.build());
     game.run(3);
@@ -201,7 +207,8 @@ struct ClearCase {
 
 class qeFieldLoopClears : public ::testing::TestWithParam<ClearCase> {};
 
-TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown) {
+TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown)
+{
     const ClearCase& c = GetParam();
     LineClear game;
     ASSERT_TRUE(game.build());
@@ -226,7 +233,8 @@ TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     OneToFour, qeFieldLoopClears,
-    ::testing::Values(ClearCase{1, {"....", "....", "....", "....", "....", "#...", "#...", "#..."}, 1000000, 8},
-                      ClearCase{2, {"....", "....", "....", "....", "....", "....", "#...", "#..."}, 2000000, 14},
-                      ClearCase{3, {"....", "....", "....", "....", "....", "....", "....", "#..."}, 3000000, 20},
-                      ClearCase{4, {"....", "....", "....", "....", "....", "....", "....", "...."}, 0, 1}));
+    ::testing::Values(
+        ClearCase{1, {"....", "....", "....", "....", "....", "#...", "#...", "#..."}, 1000000, 8},
+        ClearCase{2, {"....", "....", "....", "....", "....", "....", "#...", "#..."}, 2000000, 14},
+        ClearCase{3, {"....", "....", "....", "....", "....", "....", "....", "#..."}, 3000000, 20},
+        ClearCase{4, {"....", "....", "....", "....", "....", "....", "....", "...."}, 0, 1}));

@@ -30,7 +30,8 @@ class qePatternGroups : public ::testing::TestWithParam<GroupCase> {};
 
 } // namespace
 
-TEST_P(qePatternGroups, AreFoundInWalkOrder) {
+TEST_P(qePatternGroups, AreFoundInWalkOrder)
+{
     const GroupCase& c = GetParam();
     FieldRules f(static_cast<int>(c.field[0].size()), static_cast<int>(c.field.size()));
     qePattern* pattern = addRowsPattern(f.rules, "rows", c.code, c.minCount, 1, c.distinct);
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, qePatternGroups,
     ::testing::Values(
         // Full rows only, top row first; the part row is too short. D is of another kind.
-        GroupCase{"Rows", {"AAAA", "AA.A", "BCAA", "AADA"}, 0, "4", 255, {}, "[0,0 1,0 2,0 3,0]|[0,2 1,2 2,2 3,2]"},
+        GroupCase{
+            "Rows", {"AAAA", "AA.A", "BCAA", "AADA"}, 0, "4", 255, {}, "[0,0 1,0 2,0 3,0]|[0,2 1,2 2,2 3,2]"},
         // A column of five is one group, walked from its top.
         GroupCase{"Column", {"A..", "A..", "A.A", "A.A", "A.A"}, 1, "4", 255, {}, "[0,0 0,1 0,2 0,3 0,4]"},
         // North, west, east, south: a cell's branches in that order, each to its end.
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"DistinctZeroIsNoCondition", {"AAAA"}, 0, "4", 0, {"1234"}, "[0,0 1,0 2,0 3,0]"}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-TEST(qePattern, EveryAcceptedGroupGetsItsOwnSerialFromTheQueue) {
+TEST(qePattern, EveryAcceptedGroupGetsItsOwnSerialFromTheQueue)
+{
     FieldRules f(3, 4);
     qePattern* pattern = addRowsPattern(f.rules, "rows", 0, "3");
     // D is of another kind, so the changed cells cannot start another walk.
@@ -83,7 +86,8 @@ TEST(qePattern, EveryAcceptedGroupGetsItsOwnSerialFromTheQueue) {
     EXPECT_EQ(f.match->queue().serial(), serial + 2);
 }
 
-TEST(qePattern, BeginAndEndSeeTheGroupsEdgesAndTheMatchedFlagStays) {
+TEST(qePattern, BeginAndEndSeeTheGroupsEdgesAndTheMatchedFlagStays)
+{
     FieldRules f(3, 2);
     qePattern* pattern = addRowsPattern(f.rules, "rows", 0, "3");
     pattern->mBegin.compileText("send \"v\",mino.x,mino.y");
@@ -101,7 +105,8 @@ TEST(qePattern, BeginAndEndSeeTheGroupsEdgesAndTheMatchedFlagStays) {
 }
 
 // A group of every cell of a 10 x 40 field outgrows any fixed table of 256 entries.
-TEST(qePattern, GroupsLargerThanTwoHundredFiftySixCellsAreWhole) {
+TEST(qePattern, GroupsLargerThanTwoHundredFiftySixCellsAreWhole)
+{
     FieldRules f(10, 40);
     qePattern* pattern = addRowsPattern(f.rules, "all", 4, "400");
     pattern->mBegin.compileText("");
@@ -114,7 +119,8 @@ TEST(qePattern, GroupsLargerThanTwoHundredFiftySixCellsAreWhole) {
     EXPECT_EQ(f.flags(qeCell::cMatched), Rows(40, "##########"));
 }
 
-TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField) {
+TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField)
+{
     FieldRules f(40, 2);
     addRowsPattern(f.rules, "on", 9, "1", 1, 255, true)->mPerMino.compileText("send \"v\",mino.x,mino.y");
     addRowsPattern(f.rules, "off", 0, "1", 1, 255, false);
@@ -152,7 +158,8 @@ TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField) {
     EXPECT_EQ(f.calls(), (Rows{"send b 0", "send v 2 3.000 0.000", "send e 0"}));
 }
 
-TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder) {
+TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder)
+{
     FieldRules f(4, 3);
     auto* square = new qeShape;
     square->setId(9);
@@ -176,11 +183,15 @@ TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder) {
 
     // At (x, y) the placements that put the stamp's top row on the cell come first, its left
     // column first; only when none fits do those with the bottom row on it get their turn.
-    struct AtCase { Rows field; int x, y; const char* groups; };
-    for (const AtCase& c : {AtCase{{"AAA.", "AAA.", "AAA."}, 1, 1, "[1,1 2,1 1,2 2,2]"},
-                            AtCase{{"AAA.", "AAA.", "...."}, 1, 1, "[1,0 2,0 1,1 2,1]"},
-                            AtCase{{"AA..", "A...", "...."}, 0, 0, ""},
-                            AtCase{{"....", "....", "...."}, 1, 1, ""}}) {
+    struct AtCase {
+        Rows field;
+        int x, y;
+        const char* groups;
+    };
+    for (const AtCase& c :
+         {AtCase{{"AAA.", "AAA.", "AAA."}, 1, 1, "[1,1 2,1 1,2 2,2]"},
+          AtCase{{"AAA.", "AAA.", "...."}, 1, 1, "[1,0 2,0 1,1 2,1]"},
+          AtCase{{"AA..", "A...", "...."}, 0, 0, ""}, AtCase{{"....", "....", "...."}, 1, 1, ""}}) {
         f.trace.clear();
         f.fill(c.field);
         EXPECT_EQ(pattern->runAt(f.context, c.x, c.y), c.groups[0] != '\0');
@@ -192,7 +203,8 @@ TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder) {
     EXPECT_FALSE(pattern->run(f.context)) << "a shape pattern without its shape never matches";
 }
 
-TEST(qePattern, TheChunkRoundTripsAndRefusesUnknownLetters) {
+TEST(qePattern, TheChunkRoundTripsAndRefusesUnknownLetters)
+{
     qeRuleSet source;
     qePatternRecursive* rows = addRowsPattern(source, "Rows", 3, "min+1", 0x80000001u, 2, false);
     auto* shape = new qePatternShape;
@@ -230,12 +242,14 @@ TEST(qePattern, TheChunkRoundTripsAndRefusesUnknownLetters) {
     bad.finish();
     qeRuleSet refused;
     EXPECT_FALSE(loadRules(refused, bad.data()));
-    EXPECT_EQ(refused.lastReport(), "Encountered unknown chunk Id 71('q') while reading pattern chunk (chunk version 3).");
+    EXPECT_EQ(refused.lastReport(),
+              "Encountered unknown chunk Id 71('q') while reading pattern chunk (chunk version 3).");
 }
 
 // The request store is sized by the match, so a pattern chunk read before the field's size
 // still takes requests over the whole field.
-TEST(qePattern, RequestStoresFitTheFieldWhateverTheChunkOrder) {
+TEST(qePattern, RequestStoresFitTheFieldWhateverTheChunkOrder)
+{
     qeRuleSet source;
     addRowsPattern(source, "rows", 0, "1", 1, 255, false);
     source.mPlayfieldData.mWidth = 6;
@@ -251,4 +265,23 @@ TEST(qePattern, RequestStoresFitTheFieldWhateverTheChunkOrder) {
     auto match = loaded.createPlayfield();
     loaded.requestPattern(nameHash("rows"), 5, 9);
     EXPECT_TRUE(static_cast<qePattern*>(loaded.mPatterns.first())->requestedAt(5, 9));
+}
+
+// Every cut of a pattern chunk loads or fails with a report; none reads past its bytes.
+TEST(qePattern, ACutChunkFailsCleanly)
+{
+    qeRuleSet source;
+    addRowsPattern(source, "rows", 1, "4");
+    auto* shape = new qePatternShape;
+    shape->setName("square");
+    source.mPatterns.append(shape);
+    QpfWriter out;
+    out.magic();
+    source.mPatterns.emit(out);
+    const std::vector<uint8_t> whole = out.data();
+    for (size_t cut = 4; cut < whole.size(); ++cut) {
+        qeRuleSet loaded;
+        EXPECT_FALSE(loadRules(loaded, std::vector<uint8_t>(whole.begin(), whole.begin() + cut))) << cut;
+        EXPECT_FALSE(loaded.lastReport().empty()) << cut;
+    }
 }

@@ -1,0 +1,311 @@
+// Tests of the field phases one at a time: their enter, tick and exit on small fields, and the
+// level advance at the end of a piece cycle inside a running match.
+#include "tests/rules/FieldRulesFixtures.h"
+
+#include "tests/support/PloDebugCapture.h"
+
+#include "rules/qeAnimation.h"
+#include "rules/qeCell.h"
+#include "rules/qeFallingBody.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr int cSlice = qePlayfield::cStepMs;
+
+} // namespace
+
+TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled)
+{
+    for (bool enabled : {true, false}) {
+        FieldRules f(4, 2);
+        addRowsPattern(f.rules, "rows", 0, "4");
+        f.rules.mPattern.mBegin.compileText("!begin");
+        f.rules.mPattern.mEnd.compileText("!end");
+        f.start();
+        f.fill({"AAAA", "...."});
+        f.rules.mPattern.mEnabled = enabled;
+        f.rules.mPattern.enter(&f.context);
+        EXPECT_EQ(f.rules.mPattern.tick(&f.context, cSlice), 0);
+        f.rules.mPattern.exit(&f.context);
+        EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseIterate);
+        const Rows expected = enabled ? Rows{"onScriptEvent begin",
+                                             "send b 0",
+                                             "send p 2 0.000 0.000",
+                                             "send p 2 1.000 0.000",
+                                             "send p 2 2.000 0.000",
+                                             "send p 2 3.000 0.000",
+                                             "send e 0",
+                                             "onScriptEvent end"}
+                                      : Rows{};
+        EXPECT_EQ(f.calls(), expected);
+    }
+}
+
+TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked)
+{
+    FieldRules f(3, 2);
+    qeIteratePhase& iterate = f.rules.mIterate;
+    // The first iterator asks for one more pass while pf.d0 is below 2; the second takes every
+    // mino but is switched off by its run expression.
+    iterate.mMinoMask[0] = 2;
+    iterate.mMinoIterate[0].compileText(
+        "send \"p\",mino.x,mino.y\rif pf.d0<2\riterate\rend\rsetpf.d0topf.d0+1");
+    iterate.mAllMinos[1] = true;
+    iterate.mMinoIterate[1].compileText("send \"v\"");
+    iterate.mHasRunExpression[1] = true;
+    iterate.mRunExpression[1].compileText("0");
+    f.start();
+    f.fill({"DAD", "E.D"});
+    f.match->cellAt(2, 1)->mFlags |= qeCell::cKilled;
+    EXPECT_EQ(iterate.tick(&f.context, cSlice), 0);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseAnimate);
+    const Rows pass = {"send p 2 0.000 0.000", "send p 2 2.000 0.000", "send p 2 0.000 1.000"};
+    Rows expected;
+    for (int k = 0; k < 2; ++k)
+        expected.insert(expected.end(), pass.begin(), pass.end());
+    EXPECT_EQ(f.calls(), expected);
+    // The context stays at the last cell visited.
+    EXPECT_EQ(f.context.x, 0);
+    EXPECT_EQ(f.context.y, 1);
+    EXPECT_EQ(f.context.cell, f.match->cellAt(0, 1));
+}
+
+// A script that always asks again: the listener hears every pass from the 100th, and the
+// phase stops after 1,000 passes of each iterator, so the tick ends.
+TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick)
+{
+    FieldRules f(2, 2);
+    for (int k = 0; k < 2; ++k) {
+        f.rules.mIterate.mAllMinos[k] = true;
+        f.rules.mIterate.mMinoIterate[k].compileText("iterate");
+    }
+    f.start();
+    f.fill({"A.", ".."});
+    EXPECT_EQ(f.rules.mIterate.tick(&f.context, cSlice), 0);
+    const Rows& calls = f.trace.lines();
+    EXPECT_EQ(calls.size(), 2u * (qeIteratePhase::cMaxPasses - qeIteratePhase::cReportedPass + 1));
+    EXPECT_EQ(calls.front(), "onIterateLimit");
+    EXPECT_FALSE(f.rules.mIterate.mAgain);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseAnimate);
+}
+
+TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
+{
+    FieldRules f(3, 2);
+    auto* clear = new qeAnimation;
+    clear->setId(5);
+    clear->mDuration = qeAnimation::durationOf(9);
+    clear->mScript.compileText("send \"p\",mino.x,mino.y");
+    f.rules.mAnimations.append(clear);
+    auto* glow = new qeAnimation;
+    glow->setName("glow");
+    glow->setId(6);
+    glow->mDuration = 100;
+    f.rules.mAnimations.append(glow);
+    f.rules.mAnimate.mAnimationId = 5;
+    f.start();
+    f.fill({"AAA", "A.."});
+    for (int x = 0; x < 3; ++x) {
+        qeCell* cell = f.match->cellAt(x, 0);
+        cell->mJoinMask = cell->mStickMask = 0xFF;
+    }
+    f.match->cellAt(0, 1)->mJoinMask = f.match->cellAt(0, 1)->mStickMask = 0xFF;
+    f.match->cellAt(0, 0)->mFlags |= qeCell::cKilled;
+    f.match->cellAt(1, 0)->mFlags |= qeCell::cKilled;
+    f.context.cell = f.match->cellAt(0, 1);
+    f.run("animate \"glow\"");
+
+    f.rules.mAnimate.enter(&f.context);
+    EXPECT_EQ(f.match->mLongestAnimationMs, 300);
+    EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 0 0 0.300", "onCellClearStart 1 0 0.300",
+                               "onCellAnimationStart 0 1 6 0.100"}));
+    // Links between killed cells stay, and so do those towards the outside of the field; every
+    // link between a killed cell and one that stays is gone on both sides.
+    EXPECT_EQ(f.match->cellAt(0, 0)->mStickMask, 0xFF & ~(qeCell::cSouth | qeCell::cSouthEast));
+    EXPECT_EQ(f.match->cellAt(1, 0)->mJoinMask,
+              0xFF & ~(qeCell::cEast | qeCell::cSouthWest | qeCell::cSouth | qeCell::cSouthEast));
+    EXPECT_EQ(f.match->cellAt(2, 0)->mStickMask, 0xFF & ~qeCell::cWest);
+    EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, 0xFF & ~(qeCell::cNorth | qeCell::cNorthEast));
+    EXPECT_EQ(f.match->cellAt(0, 0)->mAnimation, clear);
+    EXPECT_TRUE(f.match->cellAt(1, 0)->hasFlag(qeCell::cAnimating));
+
+    // The phase time is the match's; below the longest animation the tick waits.
+    f.trace.clear();
+    EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
+    EXPECT_NE(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+    EXPECT_TRUE(f.calls().empty());
+    // Once it is over, every animation's script runs and the animations come off; killed cells
+    // stay marked as animating.
+    f.match->mLongestAnimationMs = 0;
+    EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+    EXPECT_EQ(f.calls(), (Rows{"send p 2 0.000 0.000", "send p 2 1.000 0.000"}));
+    EXPECT_EQ(f.match->cellAt(0, 0)->mAnimation, nullptr);
+    EXPECT_TRUE(f.match->cellAt(0, 0)->hasFlag(qeCell::cAnimating));
+    EXPECT_EQ(f.match->cellAt(0, 1)->mAnimation, nullptr);
+    EXPECT_FALSE(f.match->cellAt(0, 1)->hasFlag(qeCell::cAnimating));
+}
+
+TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove)
+{
+    FieldRules f(4, 4);
+    f.rules.mEliminate.mCollapseScript.compileText("!collapse");
+    f.start();
+    f.fill({"A...", "AAAA", "A.A.", "AAAA"});
+    for (int y : {1, 3})
+        for (int x = 0; x < 4; ++x)
+            f.match->cellAt(x, y)->mFlags |= qeCell::cKilled;
+    f.rules.mEliminate.enter(&f.context);
+    EXPECT_EQ(f.rows(), (Rows{"....", "....", "A...", "A.A."}));
+    EXPECT_EQ(f.match->mLines, 2);
+    EXPECT_EQ(f.match->mCascades, 1);
+    EXPECT_EQ(f.match->rowOffset(2), 2000000);
+    EXPECT_EQ(f.match->rowOffset(3), 1000000);
+    EXPECT_EQ(f.match->mFallingState, 0);
+    EXPECT_EQ(f.calls(), (Rows{"onScriptEvent collapse", "onScriptEvent collapse"}));
+}
+
+TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce)
+{
+    FieldRules f(4, 2);
+    f.rules.mEliminate.mNoCollapse = true;
+    f.start();
+    f.fill({"A...", "AAAA"});
+    for (int x = 0; x < 4; ++x)
+        f.match->cellAt(x, 1)->mFlags |= qeCell::cKilled;
+    f.rules.mEliminate.enter(&f.context);
+    EXPECT_EQ(f.rows(), (Rows{"A...", "...."}));
+    EXPECT_EQ(f.match->mLines, 0);
+    EXPECT_EQ(f.match->mCascades, 0);
+    EXPECT_TRUE(f.match->mFieldChanged);
+    EXPECT_EQ(f.rules.mEliminate.tick(&f.context, cSlice), 0);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseSolidify);
+}
+
+TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos)
+{
+    FieldRules f(3, 1);
+    f.rules.mMinos.mRelations[0][0] = qeMinoList::kJoinAndStick;
+    f.rules.mMinos.complete();
+    f.rules.mSolidify.mMinoMask = 2;
+    f.rules.mSolidify.mMinoIterate.compileText("send \"p\",mino.x,mino.y");
+    f.start();
+    f.fill({"AAD"});
+    for (int x = 0; x < 3; ++x)
+        f.match->cellAt(x, 0)->mFlags |= qeCell::cDirty;
+    EXPECT_EQ(f.rules.mSolidify.tick(&f.context, cSlice), 0);
+    EXPECT_EQ(f.match->cellAt(0, 0)->mJoinMask, qeCell::cEast);
+    EXPECT_EQ(f.match->cellAt(1, 0)->mStickMask, qeCell::cWest);
+    EXPECT_EQ(f.match->cellAt(2, 0)->mJoinMask, 0);
+    EXPECT_FALSE(f.match->cellAt(1, 0)->hasFlag(qeCell::cDirty));
+    EXPECT_EQ(f.calls(), (Rows{"send p 2 2.000 0.000"}));
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseGravity);
+}
+
+TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabled)
+{
+    struct Case {
+        bool active;
+        bool changed;
+        int next;
+        int passes;
+    };
+    for (const Case& c : {Case{false, true, qePlayfield::cPhasePattern, 1},
+                          Case{false, false, qePlayfield::cPhaseComplete, 0},
+                          Case{true, false, qePlayfield::cPhaseComplete, 0}}) {
+        FieldRules f(2, 2);
+        f.rules.mGravity.mBegin.compileText("!begin");
+        f.rules.mGravity.mEnd.compileText("!end");
+        f.start();
+        f.rules.mGravity.mActive = c.active;
+        f.match->setPhase(qePlayfield::cPhaseGravity);
+        f.match->mFieldChanged = c.changed;
+        f.rules.mGravity.enter(&f.context);
+        EXPECT_EQ(f.rules.mGravity.tick(&f.context, cSlice), cSlice);
+        f.rules.mGravity.exit(&f.context);
+        EXPECT_EQ(f.match->phaseId(), c.next);
+        EXPECT_EQ(f.match->mCascadePasses, c.passes);
+        EXPECT_FALSE(f.match->mFieldChanged);
+        const Rows expected = c.active ? Rows{"onScriptEvent begin", "onScriptEvent end"} : Rows{};
+        EXPECT_EQ(f.calls(), expected);
+    }
+}
+
+// With gravity on, a floating mino is lifted on entry and falls at 0.1 s per row: the phase
+// waits for it, then the changed field starts another pass.
+TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand)
+{
+    FieldRules f(1, 4);
+    f.rules.mGravity.mEnabled = true;
+    f.rules.mGravity.mFallSpeed.compileText("0.1");
+    f.start();
+    f.fill({"A", ".", ".", "A"});
+    f.match->setPhase(qePlayfield::cPhaseGravity);
+    f.match->mFieldChanged = false;
+    f.rules.mGravity.enter(&f.context);
+    EXPECT_EQ(f.rows(), (Rows{".", ".", ".", "A"}));
+    int ticks = 1;
+    while (f.rules.mGravity.tick(&f.context, cSlice) == cSlice &&
+           f.match->phaseId() != qePlayfield::cPhasePattern && ticks < 100)
+        ++ticks;
+    EXPECT_EQ(ticks, 13); // two rows
+    EXPECT_EQ(f.rows(), (Rows{".", ".", "A", "A"}));
+    EXPECT_EQ(f.match->mCascadePasses, 1);
+}
+
+// The end of a piece cycle: generation's "begin" comes before the level that was asked for.
+TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
+{
+    FieldRules f(2, 2);
+    f.rules.mComplete.mEnd.compileText("!complete end");
+    f.rules.mGeneration.mBegin.compileText("!generation begin");
+    f.rules.mLevels.mStartScript.compileText("!level start");
+    f.start();
+    f.match->mCascades = 3;
+    f.match->mCascadePasses = 5;
+    f.match->cellAt(0, 0)->mFlags |= qeCell::cFresh;
+    f.match->setPhase(qePlayfield::cPhaseComplete);
+    f.match->requestNextLevel();
+    f.match->step(cSlice);
+    const Rows calls = f.calls();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(Rows(calls.begin(), calls.begin() + 5),
+              (Rows{"onScriptEvent complete end", "onScriptEvent generation begin", "onLevelEnd 0 0.000",
+                    "onScriptEvent level start", "onLevelStart 1"}));
+    EXPECT_EQ(f.match->mCascades, 0);
+    EXPECT_EQ(f.match->mCascadePasses, 0);
+    EXPECT_FALSE(f.match->cellAt(0, 0)->hasFlag(qeCell::cFresh));
+}
+
+// A clear animation the rules do not hold: the killed cells clear at once, and the log says so
+// once, however often it happens.
+TEST(qeFieldPhases, AMissingClearAnimationLastsNoTime)
+{
+    FieldRules f(2, 1);
+    f.rules.mAnimate.mAnimationId = 99;
+    f.start();
+    PloDebugCapture capture;
+    for (int k = 0; k < 2; ++k) {
+        f.trace.clear();
+        f.fill({"AA"});
+        f.match->cellAt(1, 0)->mFlags |= qeCell::cKilled;
+        f.match->setPhase(qePlayfield::cPhaseAnimate);
+        f.rules.mAnimate.enter(&f.context);
+        EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 1 0 0.000"}));
+        EXPECT_EQ(f.match->mLongestAnimationMs, 0);
+        EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
+        EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+        f.match->setPhase(qePlayfield::cPhasePattern);
+    }
+    int reports = 0;
+    for (const std::string& text : capture.texts())
+        reports += text.find("no animation with id 99") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
