@@ -85,11 +85,16 @@ bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
     mMatch.reset();
     mRecorder.reset();
     mPlayback.reset();
-    mBytes.assign(bytes, bytes + size);
     mRules = std::make_unique<qeRuleSet>();
     mReport.clear();
+    // The reader counts in 32 bits.
+    if (!bytes || size > UINT32_MAX) {
+        mReport = "the rule file is missing or too large";
+        return false;
+    }
+    mBytes.assign(bytes, bytes + size);
     KorPloMemoryReader reader(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
-    if (mBytes.size() > UINT32_MAX || !mRules->load(reader, nullptr)) {
+    if (!mRules->load(reader, nullptr)) {
         mReport = mRules->lastReport().empty() ? "the rule file could not be read" : mRules->lastReport();
         return false;
     }
