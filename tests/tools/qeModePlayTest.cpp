@@ -283,6 +283,30 @@ TEST(ModePlay, BackToBackNeedsTheLastLineClearToBeDifficultToo) {
     }
 }
 
+// A T-spin double after four lines is back-to-back too, and continues the combo.
+TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack) {
+    ModeMatch m("QPF_m.gvr");
+    ASSERT_TRUE(m.loaded());
+    m.start();
+    m.queue({kI, kT});
+    m.field({"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "..X......X", "...XXXXXXX",
+             "X.XXXXXXXX"});
+    ASSERT_TRUE(m.nextPiece());
+    m.place(8, 22, 1);
+    m.tap(kHardDrop);
+    ASSERT_TRUE(m.until("onScriptEvent evt:cmp:end"));
+    const int before = m.player().score();
+    ASSERT_TRUE(m.nextPiece());
+    m.mark();
+    m.place(1, 38, 1);
+    m.tap(kTurnRight);
+    ASSERT_TRUE(m.until("onScriptEvent evt:cmp:end"));
+    EXPECT_EQ(m.specials(), (std::vector<std::string>{"evt:spc:tsb:2", "evt:spc:cmb"}));
+    EXPECT_EQ(m.player().score() - before, 1200 * 3 / 2 + 50);
+    EXPECT_EQ(m.match().mLines, 6);
+    EXPECT_EQ(m.match().getD(11), 1.0f);
+}
+
 // Ten lines end level 1: the level, the goal and the fall speed change.
 TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed) {
     ModeMatch m("QPF_m.gvr");
@@ -292,7 +316,7 @@ TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed) {
     m.field({"XXXX..XXXX", "XXXX..XXXX"});
     ASSERT_TRUE(m.nextPiece());
     EXPECT_EQ(m.player().mFallSpeedMs, 1000);
-    // Eight lines already made: the double reaches the goal, and the two lines past it... none.
+    // Eight lines already made: the double meets the goal.
     m.match().mLines = 8;
     m.match().setD(20, 8);
     m.place(4, 30, 0);
