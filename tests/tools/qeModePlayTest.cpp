@@ -417,6 +417,11 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
     EXPECT_EQ(wins, 1);
     ASSERT_GE(r.events.size(), 2u);
     EXPECT_EQ(r.events[r.events.size() - 2].text, "evt:win");
+    // Its choices take in the hold slot as well.
+    int holds = 0;
+    for (const qeInputTimeline::Entry& e : r.keys.entries())
+        holds += e.input == KorPloInputSource::cHold;
+    EXPECT_GT(holds, 0);
     // Twice through the headless match from the timeline: the bot's game, identically.
     qeHeadlessMatch replay;
     std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
