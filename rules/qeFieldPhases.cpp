@@ -22,8 +22,7 @@ bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in)
     return true;
 }
 
-void qeIteratePhase::emit(QpfWriter& out) const
-{
+void qeIteratePhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
     for (int k = 0; k < cIterators; ++k) {
         out.u8(mAllMinos[k] ? 1 : 0);
@@ -35,22 +34,19 @@ void qeIteratePhase::emit(QpfWriter& out) const
     }
 }
 
-bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in)
-{
+bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     mAnimationId = in.readU32();
     return true;
 }
 
-void qeAnimatePhase::emit(QpfWriter& out) const
-{
+void qeAnimatePhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
     out.u32(mAnimationId);
 }
 
-bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in)
-{
+bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     if (!mCollapseScript.load(in))
@@ -65,8 +61,7 @@ bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in)
     return true;
 }
 
-void qeEliminatePhase::emit(QpfWriter& out) const
-{
+void qeEliminatePhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
     mCollapseScript.emit(out);
     mFallSpeed.emit(out);
@@ -75,8 +70,7 @@ void qeEliminatePhase::emit(QpfWriter& out) const
     mLandScript.emit(out);
 }
 
-bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in)
-{
+bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     if (mVersion < cPerCellVersion)
@@ -88,8 +82,7 @@ bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in)
     return true;
 }
 
-void qeSolidifyPhase::emit(QpfWriter& out) const
-{
+void qeSolidifyPhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
     if (mVersion < cPerCellVersion)
         return;
@@ -98,8 +91,7 @@ void qeSolidifyPhase::emit(QpfWriter& out) const
     mMinoIterate.emit(out);
 }
 
-bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in)
-{
+bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     mEnabled = mActive = in.readBool();
@@ -110,8 +102,7 @@ bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in)
     return true;
 }
 
-void qeGravityPhase::emit(QpfWriter& out) const
-{
+void qeGravityPhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
     out.u8(mEnabled ? 1 : 0);
     mFallSpeed.emit(out);

@@ -38,12 +38,12 @@ public:
     int tick(qeScriptContext* context, int ms) override;
     void restoreLoaded() override { mAgain = false; }
 
-    bool mAllMinos[cIterators] = {};
-    bool mAgain = false;
-    bool mHasRunExpression[cIterators] = {};
+    bool         mAllMinos[cIterators] = {};
+    bool         mAgain = false;
+    bool         mHasRunExpression[cIterators] = {};
     qeExpression mRunExpression[cIterators];
-    uint32_t mMinoMask[cIterators] = {};
-    qeScript mMinoIterate[cIterators];
+    uint32_t     mMinoMask[cIterators] = {};
+    qeScript     mMinoIterate[cIterators];
 };
 
 // Phase 6: plays the clear animation of killed cells and the animations scripts attached.
@@ -72,11 +72,11 @@ public:
     // Lets the raised rows slide down until they have settled.
     int tick(qeScriptContext* context, int ms) override;
 
-    qeScript mCollapseScript;
-    qeScript mFallScript;
-    qeScript mLandScript;
+    qeScript     mCollapseScript;
+    qeScript     mFallScript;
+    qeScript     mLandScript;
     qeExpression mFallSpeed;
-    bool mNoCollapse = false;
+    bool         mNoCollapse = false;
 };
 
 // Phase 8: recomputes the links between minos and runs a per-cell script.
@@ -89,7 +89,7 @@ public:
     const char* chunkName() const override { return "psol"; }
     int tick(qeScriptContext* context, int ms) override;
 
-    bool mAllMinos = false;
+    bool     mAllMinos = false;
     uint32_t mMinoMask = 0;
     qeScript mMinoIterate;
 };
@@ -110,7 +110,7 @@ public:
     bool mEnabled = false; // as the chunk gives it
     bool mActive = false;  // in the running match: mEnabled until a script changes it
     qeExpression mFallSpeed;
-    qeScript mLandScript;
+    qeScript     mLandScript;
 };
 
 // Phase 10: ends the piece cycle.

@@ -35,13 +35,12 @@ public:
     void beginStep() override { mQueries += '|'; }
     void beginTick() override { ++mTicks; }
 
-    uint8_t mHeld = 0;
+    uint8_t     mHeld = 0;
     std::string mQueries;
-    int mTicks = 0;
+    int         mTicks = 0;
 
 private:
-    bool ask(char letter, uint8_t bit)
-    {
+    bool ask(char letter, uint8_t bit) {
         mQueries += letter;
         return (mHeld & bit) != 0;
     }
@@ -50,8 +49,7 @@ private:
 // Stands in for the field phases: the piece cycle goes straight back to generation.
 class NextPiecePhase : public qePhase {
 public:
-    int tick(qeScriptContext* context, int) override
-    {
+    int tick(qeScriptContext* context, int) override {
         context->playfield->setPhase(qePlayfield::cPhaseGeneration);
         return 0;
     }
@@ -73,8 +71,7 @@ public:
 
     // A field of width x 2 * visibleHeight cells. Every timing starts at zero; the test sets
     // the source rule set's expressions and records before build().
-    PiecePlay(int width, int visibleHeight)
-    {
+    PiecePlay(int width, int visibleHeight) {
         auto mino = std::make_unique<qeMino>();
         mino->setId(cMinoId);
         mino->mKindBits = 1;
@@ -119,8 +116,7 @@ public:
     }
 
     // The source rule set as a rule file.
-    std::vector<uint8_t> ruleFile() const
-    {
+    std::vector<uint8_t> ruleFile() const {
         QpfWriter out;
         out.magic();
         out.beginList("mino", qeMino::kChunkVersion);
@@ -169,8 +165,7 @@ public:
     }
 
     // Writes and reads the rules, makes the match and starts it; the first step then generates.
-    bool build(uint16_t seed = 1)
-    {
+    bool build(uint16_t seed = 1) {
         const std::vector<uint8_t> bytes = ruleFile();
         KorPloMemoryReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
         if (!mRules.load(reader, nullptr))
@@ -187,14 +182,12 @@ public:
         return true;
     }
 
-    void step(int count = 1)
-    {
+    void step(int count = 1) {
         for (int k = 0; k < count; ++k)
             mMatch->step(qePlayfield::cStepMs);
     }
     // Steps until the phase is reached, at most limit steps; answers the steps made.
-    int stepUntilPhase(int phase, int limit = 1000)
-    {
+    int stepUntilPhase(int phase, int limit = 1000) {
         int k = 0;
         while (mMatch->phaseId() != phase && k < limit) {
             step();
@@ -219,7 +212,7 @@ private:
     const qeMino* mMino = nullptr;
     std::unique_ptr<qePlayfield> mMatch;
     qePlayer mPlayer;
-    ScriptedInput* mInput = nullptr; // owned by the player
+    ScriptedInput* mInput = nullptr;   // owned by the player
     PloTraceListener mTrace;
     NextPiecePhase mNextPiece;
 };
@@ -228,8 +221,7 @@ private:
 // 1, with mark 0 on the left (upper) mino. Mark 1 sits one column right of mark 0 in
 // direction 1 only, so rotation-list entry 1 turns the piece one column to the left of where
 // entry 0 would.
-inline PieceSpec domino()
-{
+inline PieceSpec domino() {
     PieceSpec spec;
     spec.id = 1;
     spec.cells = {{3, 3}, {4, 3}};

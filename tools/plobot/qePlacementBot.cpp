@@ -1,0 +1,333 @@
+// qePlacementBot: the match loop with the bot's keys, the placement search and the field score.
+#include "tools/plobot/qePlacementBot.h"
+
+#include "rules/KorPloInputFlags.h"
+#include "rules/KorPloInputSource.h"
+#include "rules/KorPloMemoryReader.h"
+#include "rules/qeCell.h"
+#include "rules/qeHeadlessMatch.h"
+#include "rules/qePiece.h"
+#include "rules/qePieceQueue.h"
+#include "rules/qePlayer.h"
+#include "rules/qePlayfield.h"
+#include "rules/qePlomirino.h"
+#include "rules/qeRuleSet.h"
+#include "rules/qeScriptContext.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr uint8_t kAllKeys = 0xFF;
+constexpr uint64_t kSpareSteps = 1024;
+
+// The actions of a path, each one key tap.
+enum Action : uint8_t {
+    kLeft = KorPloInputSource::cMoveLeft,
+    kRight = KorPloInputSource::cMoveRight,
+    kTurnRight = KorPloInputSource::cRotateRight,
+    kTurnLeft = KorPloInputSource::cRotateLeft,
+    kHardDrop = KorPloInputSource::cHardDrop,
+    kHold = KorPloInputSource::cHold,
+};
+
+// Field score weights: a low, flat stack without holes, and cleared rows.
+constexpr double kHeightWeight = -0.510066;
+constexpr double kLinesWeight = 0.760666;
+constexpr double kHoleWeight = -0.35663;
+constexpr double kBumpWeight = -0.184483;
+constexpr double kHiddenRowPenalty = -1000.0; // any cell left in the hidden rows
+constexpr double kHoldMargin = 0.5;          // holding must be this much better to be worth it
+
+} // namespace
+
+// Counts the pieces and keeps the script events, besides the hash of every call.
+class qePlacementBot::Listener : public qeTraceHash {
+public:
+    qePlayfield* match = nullptr;
+    std::vector<Event>* events = nullptr;
+    int spawns = 0;
+
+    void onScriptEvent(const char* text, const qeScriptContext* context) override {
+        qeTraceHash::onScriptEvent(text, context);
+        add(text ? text : "");
+    }
+    void onPieceSpawned() override {
+        qeTraceHash::onPieceSpawned();
+        ++spawns;
+        add("spawn");
+    }
+    void onWon() override { qeTraceHash::onWon(); }
+    void onLost() override { qeTraceHash::onLost(); }
+
+private:
+    void add(const std::string& text) {
+        if (events)
+            events->push_back({match ? match->gameTimeMs() : 0, text});
+    }
+};
+
+struct qePlacementBot::Placement {
+    int column = 0, row = 0, direction = 0;
+    bool operator<(const Placement& o) const {
+        return std::tie(column, row, direction) < std::tie(o.column, o.row, o.direction);
+    }
+    bool operator==(const Placement& o) const = default;
+};
+
+// Every placement reachable from where the piece lies, with the taps that reach it.
+struct qePlacementBot::Plan {
+    std::map<Placement, std::vector<uint8_t>> paths;
+    Placement best;
+    double bestScore = -1e300;
+    bool any() const { return !paths.empty(); }
+};
+
+qePlacementBot::qePlacementBot() : mListener(std::make_unique<Listener>()) {}
+qePlacementBot::~qePlacementBot() = default;
+
+bool qePlacementBot::load(const std::vector<uint8_t>& file) {
+    mBytes = qeHeadlessMatch::unpack(file);
+    mMatch.reset();
+    mRules = std::make_unique<qeRuleSet>();
+    KorPloMemoryReader reader(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+    if (mBytes.size() > UINT32_MAX || !mRules->load(reader, nullptr))
+        return false;
+    mMatch = mRules->createPlayfield();
+    mPlayer = std::make_unique<qePlayer>();
+    mPlayer->reset(nullptr, 0);
+    return true;
+}
+
+qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
+    Result result;
+    if (!mMatch)
+        return result;
+    // The start and the key changes are those of the headless match, so the timeline the bot
+    // writes replays there step for step.
+    KorPloInputFlags* flags = mPlayer->inputFlags();
+    if (flags)
+        flags->keyUp(kAllKeys);
+    mPlayer->reset(nullptr, 0);
+    mListener->reset();
+    mListener->match = mMatch.get();
+    mListener->events = &result.events;
+    mListener->spawns = 0;
+    mPlannedSpawn = -1;
+    mMatch->startMatch(mPlayer.get(), mListener.get(), seed, false, 0);
+    flags = mPlayer->inputFlags();
+
+    uint8_t held = 0;
+    bool pressed = false; // the last change pressed a key: release it next
+    int32_t lastChangeMs = -1;
+    const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
+    while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
+           static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
+        // A timeline holds one byte per game time, so keys change only once the clock moved.
+        const int32_t now = mMatch->gameTimeMs();
+        if (now > lastChangeMs) {
+            uint8_t want = pressed ? 0 : nextKeys();
+            if (want != held && flags) {
+                flags->keyUp(kAllKeys);
+                flags->keyDown(want);
+                result.keys.add(static_cast<uint32_t>(now), want);
+                held = want;
+                lastChangeMs = now;
+                pressed = want != 0;
+            }
+        }
+        const int spawnsBefore = mListener->spawns;
+        mMatch->step(qePlayfield::cStepMs);
+        ++result.steps;
+        if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::cPhaseLock)
+            ++result.landedInSpawnStep;
+        if (static_cast<uint64_t>(result.steps) >= maxSteps)
+            break;
+    }
+    result.result = mMatch->endState();
+    result.score = mPlayer->score();
+    result.lines = mMatch->mLines;
+    result.level = mMatch->level() + 1;
+    result.pieces = mListener->piecesLocked();
+    result.gameTimeMs = mMatch->gameTimeMs();
+    result.spawnedPieces = mListener->spawns;
+    result.traceHash = mListener->value();
+    if (result.result != qePlayfield::cRunning)
+        result.events.push_back({result.gameTimeMs, result.result == qePlayfield::cWon ? "won" : "lost"});
+    mListener->events = nullptr;
+    return result;
+}
+
+// The keys for the coming step: nothing outside the piece phases, else the first tap of the way
+// to the chosen placement, or the hard drop once the piece is above it.
+uint8_t qePlacementBot::nextKeys() {
+    const int phase = mMatch->phaseId();
+    qePiece* piece = mPlayer->activePiece();
+    if ((phase != qePlayfield::cPhaseFalling && phase != qePlayfield::cPhaseLock) || !piece ||
+        !piece->shape())
+        return 0;
+    if (mPlannedSpawn != mListener->spawns) {
+        mPlannedSpawn = mListener->spawns;
+        mHoldDecided = false;
+        mTargetSet = false;
+    }
+    Plan plan = search(*piece);
+    if (!plan.any())
+        return kHardDrop;
+    if (!mHoldDecided) {
+        mHoldDecided = true;
+        qeScriptContext context;
+        if (mPlayer->mHoldAllowed && mRules->mControls.holdEnabled(context)) {
+            const qePlomirino* other = mMatch->mHeldPiece;
+            if (!other)
+                other = mMatch->queue().peek(0);
+            if (other) {
+                context.playfield = mMatch.get();
+                context.player = mPlayer.get();
+                context.phaseD = mMatch->phaseD();
+                context.host = mMatch.get();
+                const int column = mRules->mGeneration.startColumn(&context);
+                const int row = qePiece::wholeRow(mRules->mGeneration.startRowMillionths(*mMatch, &context));
+                Plan alternative = searchFrom(*other, column, row, 0);
+                if (alternative.any() && alternative.bestScore > plan.bestScore + kHoldMargin)
+                    return kHold; // the next decision plans the piece that comes out
+            }
+        }
+    }
+    if (!mTargetSet) {
+        mTargetSet = true;
+        mTargetColumn = plan.best.column;
+        mTargetRow = plan.best.row;
+        mTargetDirection = plan.best.direction;
+    }
+    auto path = plan.paths.find({mTargetColumn, mTargetRow, mTargetDirection});
+    if (path == plan.paths.end()) {
+        // The piece went somewhere the plan did not expect: choose again from here.
+        mTargetColumn = plan.best.column;
+        mTargetRow = plan.best.row;
+        mTargetDirection = plan.best.direction;
+        path = plan.paths.find(plan.best);
+    }
+    return path->second.empty() ? uint8_t(kHardDrop) : path->second.front();
+}
+
+qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const {
+    return searchFrom(*piece.shape(), piece.column(), piece.row(), piece.mDirection);
+}
+
+// Breadth first over resting positions: each tap (move or turn, tried as the engine would) is
+// followed by the drop to rest, and every resting position is a placement a hard drop locks.
+qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, int column, int row,
+                                                int direction) const {
+    Plan plan;
+    std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(definition, mRules->mMinos);
+    qePiece probe(mMatch.get(), copy.release(), column, row, 0);
+    probe.mDirection = direction;
+    auto place = [&](const Placement& p) {
+        probe.mColumn = p.column;
+        probe.setPosition(p.column, p.row * qePlayfield::cRowUnit);
+        probe.mDirection = p.direction;
+    };
+    auto rest = [&](Placement p) {
+        place(p);
+        p.row = probe.ghostRow();
+        return p;
+    };
+    Placement start{column, row, direction};
+    place(start);
+    if (probe.collide(0, 0) != qePiece::cFree)
+        return plan; // the piece overlaps already: nothing to search
+    start = rest(start);
+    std::deque<Placement> open{start};
+    plan.paths[start] = {};
+    while (!open.empty()) {
+        const Placement at = open.front();
+        open.pop_front();
+        const std::vector<uint8_t> way = plan.paths[at];
+        for (uint8_t action : {kLeft, kRight, kTurnRight, kTurnLeft}) {
+            place(at);
+            Placement next = at;
+            if (action == kLeft || action == kRight) {
+                const int dx = action == kLeft ? -1 : 1;
+                if (probe.collide(dx, 0) != qePiece::cFree)
+                    continue;
+                next.column += dx;
+            } else {
+                const int e = (at.direction + (action == kTurnRight ? 1 : 3)) % 4;
+                int m = 0, dx = 0, dy = 0;
+                if (!probe.tryRotate(e, m, dx, dy))
+                    continue;
+                next = {at.column + dx, at.row + dy, e};
+            }
+            next = rest(next);
+            if (plan.paths.count(next))
+                continue;
+            std::vector<uint8_t> longer = way;
+            longer.push_back(action);
+            plan.paths[next] = longer;
+            open.push_back(next);
+        }
+    }
+    // The best field, and among equal ones the shortest way.
+    for (const auto& [p, way] : plan.paths) {
+        double score = evaluate(definition, p.column, p.row, p.direction) - 1e-6 * double(way.size());
+        if (score > plan.bestScore) {
+            plan.bestScore = score;
+            plan.best = p;
+        }
+    }
+    return plan;
+}
+
+// The field after the piece locks there and full rows go: its height, holes and bumps.
+double qePlacementBot::evaluate(const qePlomirino& shape, int column, int row, int direction) const {
+    const int width = mMatch->width(), height = mMatch->height();
+    std::vector<uint8_t> filled(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            filled[size_t(y) * width + x] = mMatch->cellAt(x, y)->hasMino() ? 1 : 0;
+    const qePlomirino::Point mark0 = shape.firstMark(direction);
+    bool hidden = false;
+    for (int y = 0; y < qePlomirino::kSize; ++y)
+        for (int x = 0; x < qePlomirino::kSize; ++x)
+            if (shape.isCell(x, y, direction)) {
+                const int fx = column - mark0.column + x, fy = row - mark0.row + y;
+                if (fx >= 0 && fx < width && fy >= 0 && fy < height)
+                    filled[size_t(fy) * width + fx] = 1;
+                hidden = hidden || fy < height / 2;
+            }
+    int lines = 0;
+    std::vector<uint8_t> kept;
+    kept.reserve(filled.size());
+    for (int y = 0; y < height; ++y) {
+        bool full = true;
+        for (int x = 0; x < width && full; ++x)
+            full = filled[size_t(y) * width + x] != 0;
+        if (full)
+            ++lines;
+        else
+            kept.insert(kept.end(), filled.begin() + y * width, filled.begin() + (y + 1) * width);
+    }
+    const int rows = int(kept.size()) / width;
+    int aggregate = 0, holes = 0, bumps = 0, previous = -1;
+    for (int x = 0; x < width; ++x) {
+        int top = rows;
+        for (int y = 0; y < rows; ++y)
+            if (kept[size_t(y) * width + x]) {
+                top = y;
+                break;
+            }
+        const int h = rows - top;
+        aggregate += h;
+        for (int y = top + 1; y < rows; ++y)
+            holes += kept[size_t(y) * width + x] ? 0 : 1;
+        if (previous >= 0)
+            bumps += std::abs(h - previous);
+        previous = h;
+    }
+    return kHeightWeight * aggregate + kLinesWeight * lines + kHoleWeight * holes + kBumpWeight * bumps +
+           (hidden ? kHiddenRowPenalty : 0.0);
+}
