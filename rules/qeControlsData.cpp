@@ -48,8 +48,11 @@ bool qeControlsData::load(qeRuleSet& rules, KorPloInputStream& in)
 
 void qeControlsData::emit(QpfWriter& out) const
 {
-    // The middle of a step survives the conversion to float and back.
-    auto seconds = [](int32_t steps) { return (float(steps) + 0.5f) / float(kStepsPerSecond); };
+    // The middle of a step survives the conversion to float and back; the conversion truncates
+    // toward zero, so a negative count's middle lies below it.
+    auto seconds = [](int32_t steps) {
+        return (float(steps) + (steps < 0 ? -0.5f : 0.5f)) / float(kStepsPerSecond);
+    };
     out.u16(mVersion);
     out.f32(seconds(mMoveDelay));
     out.f32(seconds(mMoveRepeat));

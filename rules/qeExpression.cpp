@@ -505,9 +505,10 @@ bool qeExpression::compile(const char* text)
         }
         case 't':
         case 'P': {
-            // Exactly one more character names the value; the end of the text is not taken.
+            // Exactly one more character names the value, whatever it is (a ';' too, so "t;+5"
+            // reads t and then adds 5); only the terminating NUL is never taken.
             uint8_t index = kIndexNone;
-            if (!endsText(*p))
+            if (*p != '\0')
                 index = namedIndex(*p++, c == 't' ? "glp" : "xygDis");
             addOperand({true, c == 't' ? kVarTime : kVarPiece, index});
             break;

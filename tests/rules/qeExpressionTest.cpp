@@ -188,6 +188,8 @@ TEST(qeExpression, ValuesOfTexts)
         {".5", 5000},
         // the end of the text
         {"1;+5", 10000},
+        {"t;+5", 50000}, // 't' takes exactly one more character, even a ';'
+        {"tg;+5", 0},
         {"1)+5", 10000},
         {"1 2", 120000},     // blanks do not separate tokens
         {"lvel", 0},         // no operand letter: nothing to compute

@@ -434,6 +434,25 @@ TEST(qeRuleData, SingleRecordConversions)
     // The emitter's seconds give back the steps they came from.
     for (int32_t steps : {0, 1, 6, 15, 59, 60, 1000})
         EXPECT_EQ(qeControlsData::stepsOf((float(steps) + 0.5f) / 60.0f), steps);
+    // Written and read back, every timing keeps its steps, negative ones too.
+    for (int32_t steps : {-1000, -15, -1, 0, 1, 15, 1000}) {
+        qeRuleSet written;
+        written.mControls.mMoveDelay = steps;
+        written.mControls.mMoveRepeat = -steps;
+        written.mControls.mRotateDelay = steps;
+        written.mControls.mRotateRepeat = -steps;
+        QpfWriter record;
+        record.magic();
+        record.tag("ctrl");
+        written.mControls.emit(record);
+        record.finish();
+        qeRuleSet read;
+        ASSERT_TRUE(loadRules(read, record.data())) << read.lastReport();
+        EXPECT_EQ(read.mControls.mMoveDelay, steps);
+        EXPECT_EQ(read.mControls.mMoveRepeat, -steps);
+        EXPECT_EQ(read.mControls.mRotateDelay, steps);
+        EXPECT_EQ(read.mControls.mRotateRepeat, -steps);
+    }
 
     EXPECT_EQ(qeAnimation::durationOf(45), 1500);
     EXPECT_EQ(qeAnimation::durationOf(1), 33);
