@@ -25,6 +25,7 @@ struct Transfer {
     std::string              body;
     size_t                   maxBytes = 0;
     bool                     tooLarge = false;
+    bool                     discard  = false;   // read to the end and dropped, whatever its size
     const std::atomic<bool>* abort    = nullptr;
 };
 
@@ -32,6 +33,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     Transfer& t = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    if (t.discard)
+        return bytes;
     if (bytes > t.maxBytes - t.body.size()) {
         t.tooLarge = true;
         return 0;
@@ -199,7 +202,10 @@ HttpAnswer CurlHttpTransport::get(const std::string& url, long timeoutMs)
     Transfer transfer;
     transfer.maxBytes = mOptions.maxBodyBytes;
     transfer.abort = mOptions.abort;
+    transfer.discard = true;
     commonOptions(curl, mOptions, transfer);
+    // The page only has to arrive; the time-out bounds it, not its size.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
     const long total = std::min(timeoutMs, mOptions.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, total);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(total, mOptions.connectTimeoutMs));

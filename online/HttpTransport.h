@@ -27,6 +27,7 @@ public:
     // POST of the body with the extra header lines (written as given), no redirects followed.
     virtual HttpAnswer post(const std::string& url, const std::vector<std::string>& headers, const std::string& body) = 0;
 
-    // Plain GET of a page, following redirects, ending within the time-out.
+    // Plain GET of a page, following redirects, ending within the time-out. The page is read to
+    // its end, whatever its size, and dropped: the answer carries no body.
     virtual HttpAnswer get(const std::string& url, long timeoutMs) = 0;
 };

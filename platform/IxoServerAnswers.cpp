@@ -58,10 +58,11 @@ void IxoServerText_lowBytes(const SoapText& text, char* out, size_t capacity)
 
 uint32_t ParseServerDate(const SoapText& text)
 {
-    char date[kServerDateLength + 1];
-    if (!text || text->size() != kServerDateLength)
-        return 0;
+    // The length is that of the 8-bit text, which ends at the first zero unit.
+    char date[kServerDateLength + 2];
     IxoServerText_toLatin1(text, date, sizeof date);
+    if (strlen(date) != kServerDateLength)
+        return 0;
     struct tm fields {};
     fields.tm_year = fieldNumber(date, 0, 4) - 1900;
     fields.tm_mon = fieldNumber(date, 5, 2) - 1;

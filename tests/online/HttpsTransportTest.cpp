@@ -230,6 +230,23 @@ TEST(HttpsTransport, BrokenAndOversizedAnswersAreFailures)
     }
 }
 
+TEST(HttpsTransport, ThePageGetDropsABodyOfAnySize)
+{
+    // The body cap guards answers that are kept; a page is only read to its end.
+    const std::string big(5000, 'x');
+    for (const Step& step : {PloLoopbackServer::answer(200, big), Step{Action::Answer, "HTTP/1.0 200 OK\r\n\r\n" + big, 0}}) {
+        PloLoopbackServer server;
+        ASSERT_TRUE(server.start({step}));
+        CurlHttpOptions options;
+        options.maxBodyBytes = 1000;
+        CurlHttpTransport transport(options);
+        const HttpAnswer page = transport.get(server.url("/"), 10000);
+        EXPECT_EQ(page.outcome, HttpOutcome::Answered);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(page.body.empty());
+    }
+}
+
 TEST(HttpsTransport, APostNeverFollowsARedirectButThePageGetDoes)
 {
     PloLoopbackServer server;

@@ -99,6 +99,10 @@ TEST(IxoServerAnswers, ServerDatesAreLocalTimeOfExactlyTwentyCharacters)
         EXPECT_EQ(ParseServerDate(u16(c.text)), c.stamp);
     }
     EXPECT_EQ(ParseServerDate(std::nullopt), 0u);
+    // The length is the 8-bit text's, which ends at the first zero unit.
+    PloScopedTimeZone zone("UTC");
+    EXPECT_EQ(ParseServerDate(std::u16string(u"2009-03-15T12:3\0:56Z", 20)), 0u);
+    EXPECT_EQ(ParseServerDate(std::u16string(u"2009-03-15T12:34:56Z\0", 21)), 1237120496u);
 }
 
 TEST(IxoServerAnswers, VersionAnswer)
