@@ -8,6 +8,7 @@
 #include "rules/qeRuleSet.h"
 #include "rules/qeShape.h"
 #include "rules/qeTrash.h"
+#include "rules/qeTruncate.h"
 
 void qePlayfield::mutateCell(int x, int y, int32_t value) {
     mRedraw |= cRedrawField;
@@ -66,9 +67,9 @@ void qePlayfield::prepareGarbage() {
     if (!mRules)
         return;
     const qePlayfieldData& data = mRules->mPlayfieldData;
-    const int first = static_cast<int>(data.mGarbage1Count.evaluate(mContext, 1));
+    const int first = qeTruncate(data.mGarbage1Count.evaluate(mContext, 1));
     fillGarbageTemplate(first, mRules->mMinos.find(data.mGarbage1Mino));
-    const int second = static_cast<int>(data.mGarbage2Count.evaluate(mContext, 1));
+    const int second = qeTruncate(data.mGarbage2Count.evaluate(mContext, 1));
     fillGarbageTemplate(second, mRules->mMinos.find(data.mGarbage2Mino));
 }
 

@@ -150,6 +150,26 @@ TEST(qePlayfieldRulesGrid, PrepareGarbageFillsBothMinosByTheirCountExpressions) 
     EXPECT_EQ(row, "AA.BA"); // tests/tools/garbage_template.py
 }
 
+TEST(qePlayfieldRulesGrid, PrepareGarbageCountsBeyondTheIntegerRangeSaturate) {
+    // A count from the rule file that does not fit 32 bits still truncates toward zero: a huge
+    // count fills every column, a hugely negative one fills none.
+    struct Case { const char* count; const char* row; };
+    for (const Case& c : {Case{"3000000000", "AAAAA"}, Case{"0-3000000000", "....."}}) {
+        qeRuleSet rules;
+        addMino(rules.mMinos, 1);
+        rules.mMinos.complete();
+        rules.mPlayfieldData.mGarbage1Mino = 1;
+        rules.mPlayfieldData.mGarbage1Count.compileText(c.count);
+        auto f = fieldFor(rules, 5, 4);
+        f->seedRandom(0x0042);
+        f->prepareGarbage();
+        std::string row;
+        for (int x = 0; x < 5; ++x)
+            row += f->garbageTemplate(x) ? 'A' : '.';
+        EXPECT_EQ(row, c.row) << c.count;
+    }
+}
+
 TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
     qeRuleSet rules;
     addMino(rules.mMinos, 1);
