@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,11 @@ public:
     {
         for (uint8_t& b : bytes)
             b = uint8_t(255 - b);
+        addPackedFile(id, name, std::move(bytes));
+    }
+    // A file already packed (such as one the build wrote), stored as it is.
+    void addPackedFile(int32_t id, const std::string& name, std::vector<uint8_t> bytes)
+    {
         os.addFile(name, std::move(bytes));
         factory.files[id] = name;
     }
@@ -203,6 +209,12 @@ struct ModeSetup {
     int linesIndex;
     int rateIndex;
 };
+
+// Parameterised tests name the mode by its rule file.
+inline void PrintTo(const ModeSetup& setup, std::ostream* out)
+{
+    *out << setup.ruleFile;
+}
 
 inline const ModeSetup cModes[] = {
     {0, 1003, "QPF_m.gvr", 20, 21},
