@@ -189,14 +189,14 @@ void qeEliminatePhase::enter(qeScriptContext* context)
     // next row to look at is the one below.
     for (int y = 0; y < field->height(); ++y) {
         bool heldMino = false, holdsMino = false;
+        // Kill walks and stamps also flag empty cells; those are cleared too, and that counts
+        // as a change of the field.
         for (int x = 0; x < field->width(); ++x) {
             qeCell& cell = *field->cellAt(x, y);
-            if (!cell.hasMino())
-                continue;
-            heldMino = true;
+            heldMino = heldMino || cell.hasMino();
             if (cell.hasFlag(qeCell::cKilled))
                 field->killCell(x, y);
-            else
+            else if (cell.hasMino())
                 holdsMino = true;
         }
         if (heldMino && !holdsMino && !mNoCollapse) {

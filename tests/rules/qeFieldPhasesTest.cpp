@@ -189,6 +189,22 @@ TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce)
     EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseSolidify);
 }
 
+// A kill walk or stamp also flags empty cells; clearing them is a change of the field, so the
+// cycle makes another pass, and the flag does not stay behind on the empty cell.
+TEST(qeFieldPhases, EliminateClearsKilledEmptyCellsAsAFieldChange)
+{
+    FieldRules f(4, 2);
+    f.start();
+    f.fill({"....", "A..."});
+    f.match->cellAt(2, 1)->mFlags |= qeCell::cKilled;
+    f.match->mFieldChanged = false;
+    f.rules.mEliminate.enter(&f.context);
+    EXPECT_EQ(f.rows(), (Rows{"....", "A..."}));
+    EXPECT_FALSE(f.match->cellAt(2, 1)->hasFlag(qeCell::cKilled));
+    EXPECT_TRUE(f.match->mFieldChanged);
+    EXPECT_EQ(f.match->mLines, 0);
+}
+
 TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos)
 {
     FieldRules f(3, 1);
