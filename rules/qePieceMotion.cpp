@@ -30,9 +30,12 @@ bool qePiece::hasMinos() const
 {
     if (!mShape)
         return false;
-    for (uint8_t mask : mShape->mRowMasks)
-        if (mask)
-            return true;
+    // The grid itself, not the row masks: a copy keeps its definition's masks even when the
+    // deal left every cell empty.
+    for (const auto& row : mShape->mGrid)
+        for (const qeMino* mino : row)
+            if (mino)
+                return true;
     return false;
 }
 

@@ -20,6 +20,7 @@ uint32_t mix(uint32_t v)
 void qeTamperGuard::reset(uint32_t guardValue)
 {
     mKey = mix(guardValue ^ 0x9e3779b9U);
+    mTampered = false;
     for (int k = 0; k < cSlots; ++k)
         mStored[k] = mask(k);
     seal();
@@ -37,6 +38,9 @@ int32_t qeTamperGuard::get(Slot slot) const
 
 void qeTamperGuard::set(Slot slot, int32_t value)
 {
+    // Sealing again would make an earlier edit fit the check; remember it first.
+    if (!fitsCheck())
+        mTampered = true;
     mStored[slot] = static_cast<uint32_t>(value) ^ mask(slot);
     seal();
 }
@@ -47,26 +51,25 @@ void qeTamperGuard::add(Slot slot, int32_t amount)
     set(slot, static_cast<int32_t>(static_cast<uint32_t>(get(slot)) + static_cast<uint32_t>(amount)));
 }
 
-uint32_t qeTamperGuard::checkOf(const int32_t values[cSlots]) const
+uint32_t qeTamperGuard::currentCheck() const
 {
     uint32_t c = mKey;
     for (int k = 0; k < cSlots; ++k)
-        c = mix(c ^ static_cast<uint32_t>(values[k]));
+        c = mix(c ^ static_cast<uint32_t>(get(static_cast<Slot>(k))));
     return c;
 }
 
 void qeTamperGuard::seal()
 {
-    int32_t values[cSlots];
-    for (int k = 0; k < cSlots; ++k)
-        values[k] = get(static_cast<Slot>(k));
-    mCheck = checkOf(values);
+    mCheck = currentCheck();
+}
+
+bool qeTamperGuard::fitsCheck() const
+{
+    return currentCheck() == mCheck;
 }
 
 bool qeTamperGuard::intact() const
 {
-    int32_t values[cSlots];
-    for (int k = 0; k < cSlots; ++k)
-        values[k] = get(static_cast<Slot>(k));
-    return checkOf(values) == mCheck;
+    return !mTampered && fitsCheck();
 }

@@ -18,7 +18,8 @@ public:
     int32_t get(Slot slot) const;
     void set(Slot slot, int32_t value);
     void add(Slot slot, int32_t amount);
-    // False once a stored word was changed other than through set and add.
+    // False once a stored word was changed other than through set and add, until the next reset;
+    // a later set or add does not make an edit good.
     bool intact() const;
 
     // The raw stored word of a slot, for tests that play the memory editor.
@@ -26,10 +27,13 @@ public:
 
 private:
     uint32_t mask(int slot) const;
-    uint32_t checkOf(const int32_t values[cSlots]) const;
+    // The check word the three values as stored now give.
+    uint32_t currentCheck() const;
+    bool fitsCheck() const;
     void seal();
 
     uint32_t mKey = 0;
     uint32_t mStored[cSlots] = {};
     uint32_t mCheck = 0;
+    bool mTampered = false; // an edit was seen when the words were sealed again
 };

@@ -287,4 +287,24 @@ TEST(qePiece, AShapeWithoutMinosCountsAsNone)
     EXPECT_EQ(piece->lowestRow(), 0);
 }
 
+// A deal can empty every cell of a copy while the copy keeps its definition's row masks; the
+// piece must still count as one without minos, or it falls for ever.
+TEST(qePiece, ADealThatEmptiesEveryCellCountsAsNoMinos)
+{
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    qeMino* mino = static_cast<qeMino*>(play.source().mMinos.first());
+    mino->mDealMutationChance = 100; // always mutates
+    mino->mDealMutationTarget = 99;  // into a mino that does not exist: an empty cell
+    ASSERT_TRUE(play.build());
+    auto piece = pieceAt(play, 2, 3);
+    ASSERT_NE(piece->shape()->mRowMasks[0], 0);
+    EXPECT_FALSE(piece->hasMinos());
+    EXPECT_EQ(piece->ghostRow(), 0);
+    int ms = 16;
+    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::cGravity));
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(piece->rowMillionths(), 3 * cRow);
+}
+
 } // namespace

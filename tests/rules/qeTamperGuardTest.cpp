@@ -51,4 +51,17 @@ TEST(qeTamperGuard, AnEditedWordIsSeen)
         }
 }
 
+TEST(qeTamperGuard, AnEditStaysSeenThroughLaterWrites)
+{
+    qeTamperGuard guard;
+    guard.reset(77);
+    guard.set(qeTamperGuard::cScore, 300);
+    guard.storedWord(qeTamperGuard::cScore) ^= 0x100u;
+    guard.set(qeTamperGuard::cGain, 0);           // as every spawn does
+    guard.add(qeTamperGuard::cScore, 40);
+    EXPECT_FALSE(guard.intact());
+    guard.reset(77);
+    EXPECT_TRUE(guard.intact());
+}
+
 } // namespace
