@@ -88,27 +88,27 @@ private:
 };
 
 // Piece shapes of the tests, each turning about its mark (3, 3).
-inline PieceSpec gamePiece(uint32_t id, std::vector<std::pair<int, int>> cells)
+inline PieceDraft gamePiece(uint32_t id, std::vector<std::pair<int, int>> cells)
 {
-    PieceSpec spec;
-    spec.id = id;
-    spec.cells = std::move(cells);
-    spec.markCount = 1;
+    PieceDraft draft;
+    draft.id = id;
+    draft.cells = std::move(cells);
+    draft.markCount = 1;
     for (int d = 0; d < 4; ++d) {
-        spec.marks[d] = {{3, 3}};
-        spec.rotations[d] = {0};
+        draft.marks[d] = {{3, 3}};
+        draft.rotations[d] = {0};
     }
-    return spec;
+    return draft;
 }
-inline PieceSpec tPiece(uint32_t id = 1)
+inline PieceDraft tPiece(uint32_t id = 1)
 {
     return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {3, 2}});
 }
-inline PieceSpec longPiece(uint32_t id = 6)
+inline PieceDraft longPiece(uint32_t id = 6)
 {
     return gamePiece(id, {{2, 3}, {3, 3}, {4, 3}, {5, 3}});
 }
-inline PieceSpec squarePiece(uint32_t id = 7)
+inline PieceDraft squarePiece(uint32_t id = 7)
 {
     return gamePiece(id, {{3, 3}, {4, 3}, {3, 4}, {4, 4}});
 }

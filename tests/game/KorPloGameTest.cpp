@@ -701,7 +701,7 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
 TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
 {
     struct Case {
-        PieceSpec (*shape)(uint32_t);
+        PieceDraft (*shape)(uint32_t);
         uint32_t id;
         int direction;
         KorPloRect rect;

@@ -57,7 +57,7 @@ public:
 
 // One piece definition: its minos in the stored grid, and per direction its marks (column,
 // row) and rotation list.
-struct PieceSpec {
+struct PieceDraft {
     uint32_t id = 1;
     std::vector<std::pair<int, int>> cells;
     int8_t markCount = 0;
@@ -95,21 +95,21 @@ public:
     // What the match start reported, before build() cleared the trace.
     std::vector<std::string> mStartTrace;
 
-    void addPiece(const PieceSpec& spec)
+    void addPiece(const PieceDraft& draft)
     {
         auto piece = std::make_unique<qePlomirino>();
-        piece->setId(spec.id);
+        piece->setId(draft.id);
         piece->mWeight = 1;
-        for (auto [x, y] : spec.cells)
+        for (auto [x, y] : draft.cells)
             piece->mGrid[y][x] = mMino;
-        piece->mMarkCount = spec.markCount;
+        piece->mMarkCount = draft.markCount;
         for (int d = 0; d < 4; ++d) {
-            for (size_t k = 0; k < spec.marks[d].size(); ++k) {
-                piece->mMarkColumns[d][k] = static_cast<uint8_t>(spec.marks[d][k].first);
-                piece->mMarkRows[d][k] = static_cast<uint8_t>(spec.marks[d][k].second);
+            for (size_t k = 0; k < draft.marks[d].size(); ++k) {
+                piece->mMarkColumns[d][k] = static_cast<uint8_t>(draft.marks[d][k].first);
+                piece->mMarkRows[d][k] = static_cast<uint8_t>(draft.marks[d][k].second);
             }
-            for (size_t k = 0; k < spec.rotations[d].size(); ++k)
-                piece->mRotations[d][k] = spec.rotations[d][k];
+            for (size_t k = 0; k < draft.rotations[d].size(); ++k)
+                piece->mRotations[d][k] = draft.rotations[d][k];
         }
         piece->computeRowMasks();
         mSource.mPieces.append(piece.release());
@@ -221,18 +221,18 @@ private:
 // 1, with mark 0 on the left (upper) mino. Mark 1 sits one column right of mark 0 in
 // direction 1 only, so rotation-list entry 1 turns the piece one column to the left of where
 // entry 0 would.
-inline PieceSpec domino() {
-    PieceSpec spec;
-    spec.id = 1;
-    spec.cells = {{3, 3}, {4, 3}};
-    spec.markCount = 2;
+inline PieceDraft domino() {
+    PieceDraft draft;
+    draft.id = 1;
+    draft.cells = {{3, 3}, {4, 3}};
+    draft.markCount = 2;
     // Direction d turns the stored grid clockwise d times: the minos sit at
     // d0 (3,3),(4,3)  d1 (3,3),(3,4)  d2 (3,3),(2,3)  d3 (3,3),(3,2).
-    spec.marks[0] = {{3, 3}, {3, 3}};
-    spec.marks[1] = {{3, 3}, {4, 3}};
-    spec.marks[2] = {{3, 3}, {3, 3}};
-    spec.marks[3] = {{3, 3}, {3, 3}};
-    for (auto& list : spec.rotations)
+    draft.marks[0] = {{3, 3}, {3, 3}};
+    draft.marks[1] = {{3, 3}, {4, 3}};
+    draft.marks[2] = {{3, 3}, {3, 3}};
+    draft.marks[3] = {{3, 3}, {3, 3}};
+    for (auto& list : draft.rotations)
         list = {0, 1};
-    return spec;
+    return draft;
 }

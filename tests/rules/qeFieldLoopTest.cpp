@@ -27,7 +27,7 @@ struct LineClear {
     LineClear()
     {
         qeRuleSet& rules = play.source();
-        PieceSpec bar;
+        PieceDraft bar;
         bar.cells = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
         bar.markCount = 1;
         for (int d = 0; d < 4; ++d) {

@@ -328,7 +328,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
 {
     PiecePlay play(6, 10);
     play.addPiece(domino());
-    PieceSpec single;
+    PieceDraft single;
     single.id = 2;
     single.cells = {{3, 3}};
     single.markCount = 1;
@@ -439,7 +439,7 @@ TEST(qePiecePhases, SpawnOverlapLosesTheMatch)
 TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime)
 {
     PiecePlay play(2, 10);
-    PieceSpec wide;
+    PieceDraft wide;
     wide.id = 1;
     wide.cells = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
     wide.markCount = 1;
@@ -459,10 +459,10 @@ TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing)
 {
     for (bool emptyQueue : {false, true}) {
         PiecePlay play(6, 10);
-        PieceSpec spec = domino();
+        PieceDraft draft = domino();
         if (!emptyQueue)
-            spec.cells.clear();
-        play.addPiece(spec);
+            draft.cells.clear();
+        play.addPiece(draft);
         if (emptyQueue)
             static_cast<qePlomirino*>(play.source().mPieces.first())->mWeight = 0;
         configure(play, Timings{});

@@ -218,11 +218,11 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
 TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
 {
     PiecePlay play(6, 10);
-    PieceSpec spec = domino();
-    spec.markCount = 1;
-    spec.marks[1] = {{3, 4}}; // mark 0 one row lower in direction 1
-    spec.rotations[0] = {255};
-    play.addPiece(spec);
+    PieceDraft draft = domino();
+    draft.markCount = 1;
+    draft.marks[1] = {{3, 4}}; // mark 0 one row lower in direction 1
+    draft.rotations[0] = {255};
+    play.addPiece(draft);
     ASSERT_TRUE(play.build());
     auto piece = pieceAt(play, 2, 10);
     int m = 0, dx = 0, dy = 0;
@@ -235,9 +235,9 @@ TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
 TEST(qePiece, APieceWithoutMarksNeverRotates)
 {
     PiecePlay play(6, 10);
-    PieceSpec spec = domino();
-    spec.markCount = 0;
-    play.addPiece(spec);
+    PieceDraft draft = domino();
+    draft.markCount = 0;
+    play.addPiece(draft);
     ASSERT_TRUE(play.build());
     auto piece = pieceAt(play, 2, 10);
     EXPECT_FALSE(piece->rotateRight(nullptr));
@@ -265,7 +265,7 @@ TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)
 TEST(qePiece, AShapeWithoutMinosCountsAsNone)
 {
     PiecePlay play(6, 10);
-    PieceSpec empty = domino();
+    PieceDraft empty = domino();
     empty.cells.clear();
     play.addPiece(empty);
     ASSERT_TRUE(play.build());
