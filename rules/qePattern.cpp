@@ -334,6 +334,11 @@ void qePatternShape::emit(QpfWriter& out) const
     out.u32(mShapeId);
 }
 
+const qeShape* qePatternShape::shapeIn(const qePlayfield& field) const
+{
+    return field.rules() ? field.rules()->mShapes.findById<qeShape>(mShapeId) : nullptr;
+}
+
 bool qePatternShape::run(qeScriptContext& context)
 {
     qePlayfield* field = context.playfield;
@@ -342,7 +347,7 @@ bool qePatternShape::run(qeScriptContext& context)
     TableLease lease(*field);
     qePatternMatches& table = lease.table();
     field->clearMatched();
-    const qeShape* shape = field->rules() ? field->rules()->mShapes.findById<qeShape>(mShapeId) : nullptr;
+    const qeShape* shape = shapeIn(*field);
     if (!shape)
         return false;
     auto isAvailable = [this](const qeCell* cell) { return available(cell); };
@@ -370,7 +375,7 @@ bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
     TableLease lease(*field);
     qePatternMatches& table = lease.table();
     field->clearMatched();
-    const qeShape* shape = field->rules() ? field->rules()->mShapes.findById<qeShape>(mShapeId) : nullptr;
+    const qeShape* shape = shapeIn(*field);
     if (!shape)
         return false;
     auto isAvailable = [this](const qeCell* cell) { return available(cell); };

@@ -13,6 +13,7 @@
 class KorPloInputStream;
 class qeCell;
 class qePlayfield;
+class qeShape;
 class qeRuleSet;
 class QpfWriter;
 
@@ -148,6 +149,10 @@ public:
     bool runAt(qeScriptContext& context, int x, int y) override;
 
     uint32_t mShapeId = 0;
+
+private:
+    // The shape this pattern places, from the match's rule set; null when it names none.
+    const qeShape* shapeIn(const qePlayfield& field) const;
 };
 
 // The rule set's patterns in file order.
