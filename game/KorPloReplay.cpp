@@ -36,17 +36,12 @@ void clearField(GameRecord& record)
 
 uint32_t word(const uint8_t* data, int k)
 {
-    const uint8_t* p = data + 4 * k;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return qeReplayData::word(data, k);
 }
 
 void setWord(uint8_t* data, int k, uint32_t value)
 {
-    uint8_t* p = data + 4 * k;
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
+    qeReplayData::setWord(data, k, value);
 }
 
 size_t usedLength(const uint8_t* data, size_t size)

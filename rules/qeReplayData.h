@@ -16,6 +16,10 @@ struct qeReplayData {
     uint16_t seed = 0;
     std::vector<uint8_t> stream;   // the n stream bytes
 
+    // Header word k (0..4) of stored replay data, little-endian whatever the host's order.
+    static uint32_t word(const uint8_t* data, int k);
+    static void setWord(uint8_t* data, int k, uint32_t value);
+
     // Header and stream as stored.
     std::vector<uint8_t> bytes() const;
     // Reads stored replay data: false unless the tag is 9, the lengths agree with each other
