@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 bool IxoWIN32EnterProgramFolder()
@@ -25,13 +26,15 @@ bool IxoWIN32EnterProgramFolder()
     return chdir(folder.c_str()) == 0;
 }
 
-int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication, const char* lockName)
+int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
 {
     // A peer that hangs up must end a transfer, not the program.
     std::signal(SIGPIPE, SIG_IGN);
     IxoWIN32EnterProgramFolder();
 
-    IxoSingleInstanceLock lock(lockName);
+    const char* lockName = std::getenv(kLockNameVariable);
+    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0 ? lockName
+                                                                     : IxoSingleInstanceLock::kGameLockName);
     if (lock.acquire() != IxoSingleInstanceLock::kAcquired)
         return 0;
 

@@ -1,16 +1,14 @@
 // PloGLContext: a small SDL2 window with an OpenGL compatibility context, for tests that draw.
 #include "PloGLContext.h"
 
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
-
-namespace {
 
 // Mesa's driver keeps a few allocations for the life of the process and is unloaded before the
 // leak check runs, which would leave those reports without a module name to suppress. Keeping
 // the driver loaded lets the suppression list name it.
-void pinDriverLibraries()
+void ploPinGLDriver()
 {
     static bool pinned = false;
     if (pinned)
@@ -22,12 +20,9 @@ void pinDriverLibraries()
         dlopen(library, RTLD_LAZY | RTLD_NODELETE);
 }
 
-} // namespace
-
-PloGLContext::PloGLContext(int width, int height)
-    : mWidth(width), mHeight(height)
+PloGLContext::PloGLContext(int width, int height) : mWidth(width), mHeight(height)
 {
-    pinDriverLibraries();
+    ploPinGLDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         mError = SDL_GetError();
         return;

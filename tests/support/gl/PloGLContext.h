@@ -5,6 +5,10 @@
 
 struct SDL_Window;
 
+// Keeps Mesa's driver loaded to the end of the process, so that the leak check can name the
+// allocations it keeps for its whole life; call before the first GL context is made.
+void ploPinGLDriver();
+
 class PloGLContext {
 public:
     PloGLContext(int width = 64, int height = 64);
