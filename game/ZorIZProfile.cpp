@@ -297,7 +297,7 @@ ZorIZProfile::Taken ZorIZProfile::takeBlock(const ZorIZProfileBlock& scrambled, 
     *mBlock = scrambled;
     scramble(mBlock.get(), kZorIZProfileBlockSize);
     if (correctSettings(*mBlock))
-        IxoDebug_print("ZorIZProfile: stored settings out of range were corrected\n");
+        IxoDebug_output("ZorIZProfile: stored settings out of range were corrected\n");
     if (mBlock->accountId == -1) {
         mLoggedIn = false;
         return Taken::kGuest;

@@ -105,10 +105,12 @@ void IxoWIN32Prefs::PrefsSave(IxoWIN32RegistryFiles& files, const char* folder, 
     const std::string f = SanitizeProfileName(folder);
     const std::string k = key != nullptr ? SanitizeProfileName(key) : std::string();
     IxoWIN32Registry store(files);
-    if (!IsProfileName(f) || (!k.empty() && !IsProfileName(k)) || (!k.empty() && block == nullptr)) {
+    if (!IsProfileName(f) || (!k.empty() && !IsProfileName(k))) {
         IxoDebug_output("PrefsSave - not a profile name, nothing saved\n");
         return;
     }
+    if (!k.empty() && block == nullptr)
+        return;
     if (k.empty()) {
         store.DeleteRegKey(IxoWIN32Registry::kRootFolder, f);
     } else {
