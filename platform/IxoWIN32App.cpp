@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoAppGlue.h"
 #include "engine/core/IxoDebug.h"
+#include "platform/IxoWIN32Prefs.h"
 #include "platform/host/IxoPosixSpawner.h"
 #include "platform/host/IxoSDLDialogs.h"
 #include "platform/host/IxoSDLWindow.h"
@@ -209,22 +210,21 @@ void IxoWIN32App::IxoOSApp_audioStopAll()
         mConfig.audio->StopBGM();
 }
 
-// Profile storage is not part of the platform yet: nothing is found and nothing is kept.
+// Profile storage: the store under "Profiles" in the working directory.
 
-bool IxoWIN32App::IxoOSApp_prefsLoadWithUid(const char* /*folder*/, char* /*keyOut*/, void* /*block*/,
-                                            int32_t /*size*/)
+bool IxoWIN32App::IxoOSApp_prefsLoadWithUid(const char* folder, char* keyOut, void* block, int32_t size)
 {
-    return false;
+    return IxoWIN32Prefs::PrefsLoadWithUid(folder, keyOut, block, size);
 }
 
-bool IxoWIN32App::IxoOSApp_prefsLoad(const char* /*key*/, void* /*block*/, int32_t /*size*/)
+bool IxoWIN32App::IxoOSApp_prefsLoad(const char* key, void* block, int32_t size)
 {
-    return false;
+    return IxoWIN32Prefs::PrefsLoad(key, block, size);
 }
 
-void IxoWIN32App::IxoOSApp_prefsSave(const char* /*folder*/, const char* /*key*/, const void* /*block*/,
-                                     int32_t /*size*/)
+void IxoWIN32App::IxoOSApp_prefsSave(const char* folder, const char* key, const void* block, int32_t size)
 {
+    IxoWIN32Prefs::PrefsSave(folder, key, block, size);
 }
 
 // Service calls.

@@ -70,9 +70,19 @@ TEST(IxoSDLKeyMap, TurnsSDLKeysIntoVirtualKeys)
 TEST(IxoX11KeyWatcher, TurnsKeySymbolsIntoVirtualKeys)
 {
     const std::pair<unsigned long, int32_t> cases[] = {
-        {XK_F2, kVkF1 + 1}, {XK_F24, kVkF24}, {XK_a, 'A'},          {XK_Z, 'Z'},          {XK_5, '5'},
-        {XK_KP_3, kVkNumpad0 + 3}, {XK_space, kVkSpace}, {XK_Escape, kVkEscape}, {XK_Shift_R, kVkShift},
-        {XK_Left, kVkLeft}, {XK_KP_Enter, kVkReturn}, {XK_ampersand, kVkNone}, {XK_eacute, kVkNone},
+        {XK_F2, kVkF1 + 1},
+        {XK_F24, kVkF24},
+        {XK_a, 'A'},
+        {XK_Z, 'Z'},
+        {XK_5, '5'},
+        {XK_KP_3, kVkNumpad0 + 3},
+        {XK_space, kVkSpace},
+        {XK_Escape, kVkEscape},
+        {XK_Shift_R, kVkShift},
+        {XK_Left, kVkLeft},
+        {XK_KP_Enter, kVkReturn},
+        {XK_ampersand, kVkNone},
+        {XK_eacute, kVkNone},
     };
     for (const auto& [keysym, vk] : cases)
         EXPECT_EQ(ixoX11KeysymToVk(keysym), vk) << keysym;

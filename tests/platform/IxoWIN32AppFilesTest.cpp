@@ -177,6 +177,26 @@ TEST_F(ResourceFolderTest, DocumentsAndTheHelpOpenByTheirFullPath)
               (Lines{"spawn xdg-open " + root + "/eula.rtf", "spawn xdg-open " + root + "/help/index.html"}));
 }
 
+TEST_F(ResourceFolderTest, ProfilesAreKeptUnderProfilesInTheWorkingDirectory)
+{
+    const std::string folder = "PlomirVektInstallFolder000000000";
+    const std::string key = "AbCdEfGhIjKlMnOpQrStUvWxYz012345";
+    std::vector<char> block(kIxoOSPrefsBlockSize, 'p');
+    block[0] = 'f';
+    mApp->IxoOSApp_prefsSave(folder.c_str(), key.c_str(), block.data(), kIxoOSPrefsBlockSize);
+    EXPECT_TRUE(fs::exists(mRoot / "Profiles"));
+    std::vector<char> read(kIxoOSPrefsBlockSize, 0);
+    char keyOut[kIxoOSKeyLength + 1] = {};
+    ASSERT_TRUE(mApp->IxoOSApp_prefsLoadWithUid(folder.c_str(), keyOut, read.data(), kIxoOSPrefsBlockSize));
+    EXPECT_EQ(std::string(keyOut), key);
+    EXPECT_EQ(read, block);
+    std::fill(read.begin(), read.end(), 0);
+    EXPECT_TRUE(mApp->IxoOSApp_prefsLoad(key.c_str(), read.data(), kIxoOSPrefsBlockSize));
+    EXPECT_EQ(read, block);
+    EXPECT_FALSE(
+        mApp->IxoOSApp_prefsLoad("NoSuchKey0000000000000000000000x", read.data(), kIxoOSPrefsBlockSize));
+}
+
 TEST(IxoWIN32AppOpen, OnlyPlainWebAddressesAndDocumentsInsideTheFolderGoOut)
 {
     const std::pair<const char*, bool> addresses[] = {

@@ -341,11 +341,6 @@ TEST(IxoWIN32AppLife, IsTheOneIxoOSAndNamesItsPlatform)
     Alone alone;
     EXPECT_EQ(IxoOS::cInstance, alone.app.get());
     EXPECT_STREQ(alone.app->IxoOSApp_platformName(), "win");
-    char key[kIxoOSKeyLength + 1] = {};
-    char block[8] = {};
-    EXPECT_FALSE(alone.app->IxoOSApp_prefsLoadWithUid("x", key, block, sizeof(block)));
-    EXPECT_FALSE(alone.app->IxoOSApp_prefsLoad("k", block, sizeof(block)));
-    alone.app->IxoOSApp_prefsSave("x", "k", block, sizeof(block));
     alone.app.reset();
     EXPECT_EQ(IxoOS::cInstance, nullptr);
 }
