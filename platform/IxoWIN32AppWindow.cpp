@@ -12,6 +12,9 @@ constexpr const char* kGLErrorCaption = "ERROR";
 constexpr int32_t kOkButton = 1;
 constexpr int32_t kLinkButton = 1007;
 constexpr size_t kVersionCopy = 64;
+// The menu's own button that closes it without a command (Escape chooses it).
+constexpr int32_t kIxoMenuClosed = 0;
+constexpr const char* kMenuTitle = "PlomirVekt Menu";
 
 // The usual decimal conversion: leading blanks, a sign, then digits up to the first other
 // character; nothing readable gives 0. Taken as unsigned, as the check compares it.
@@ -180,12 +183,13 @@ void IxoWIN32App::RunMenu()
         {kCmdAcknowledgements, "Acknowledgements"},
         {kCmdReleaseNotes, "Release Notes"},
         {kCmdHelp, "PlomirVekt Help (F1)"},
+        {kIxoMenuClosed, "Close", false, true},
     };
     // The menu is open: the game loses the focus for as long, as with any menu loop.
     OnFocusLost();
     const int32_t chosen =
         mHost.dialogs != nullptr
-            ? mHost.dialogs->choose(kClassName, "Choose a command, or press Escape.", kEntries)
+            ? mHost.dialogs->choose(kMenuTitle, "Choose a command, or press Escape.", kEntries)
             : IxoHostDialogs::kFailed;
     mActive = true;
     if (chosen > 0)

@@ -12,6 +12,7 @@ public:
         int32_t id;
         std::string label;
         bool isDefault = false; // chosen by Enter
+        bool isCancel = false;  // chosen by Escape
     };
 
     // Answers of choose besides a button id.

@@ -32,10 +32,14 @@ int32_t IxoSDLDialogs::choose(const char* caption, const std::string& text,
                               const std::vector<Button>& buttons)
 {
     std::vector<SDL_MessageBoxButtonData> data;
-    for (const Button& button : buttons)
-        data.push_back(
-            {button.isDefault ? static_cast<uint32_t>(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u,
-             button.id, button.label.c_str()});
+    for (const Button& button : buttons) {
+        uint32_t flags = 0;
+        if (button.isDefault)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (button.isCancel)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, button.id, button.label.c_str()});
+    }
     // SDL lays the buttons out right to left on X11 unless told otherwise.
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                  nullptr,
@@ -46,7 +50,7 @@ int32_t IxoSDLDialogs::choose(const char* caption, const std::string& text,
                                  nullptr};
     int chosen = kDismissed;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption, text.c_str());
+        std::fprintf(stderr, "%s: %s (%s)\n", caption, text.c_str(), SDL_GetError());
         return kFailed;
     }
     return chosen < 0 ? kDismissed : chosen;

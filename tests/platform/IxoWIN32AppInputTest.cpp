@@ -133,7 +133,7 @@ TEST(IxoWIN32AppKeys, KeyEventsReachTheEngineAsTheWindowProcedureHandsThemOn)
             EXPECT_EQ(run.fake.only({"spawn"}), Lines{helpSpawn("help/index.html")});
         }
         if (what.rfind("F10", 0) == 0) {
-            EXPECT_EQ(run.fake.only({"dialog"}), Lines{"dialog PlomirVekt"});
+            EXPECT_EQ(run.fake.only({"dialog"}), Lines{"dialog PlomirVekt Menu"});
         }
     }
 }
@@ -188,9 +188,13 @@ TEST(IxoWIN32AppMenu, TheMenuListsTheSixCommandsAndDispatchesTheChoice)
     std::vector<std::pair<int32_t, std::string>> entries;
     for (const IxoHostDialogs::Button& button : fake.dialogs->lastButtons)
         entries.emplace_back(button.id, button.label);
-    const std::vector<std::pair<int32_t, std::string>> expected = {
-        {4001, "About PlomirVekt"}, {4002, "Quit PlomirVekt"}, {4101, "License"},
-        {4102, "Acknowledgements"}, {4103, "Release Notes"},   {4104, "PlomirVekt Help (F1)"}};
+    const std::vector<std::pair<int32_t, std::string>> expected = {{4001, "About PlomirVekt"},
+                                                                   {4002, "Quit PlomirVekt"},
+                                                                   {4101, "License"},
+                                                                   {4102, "Acknowledgements"},
+                                                                   {4103, "Release Notes"},
+                                                                   {4104, "PlomirVekt Help (F1)"},
+                                                                   {0, "Close"}};
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(fake.only({"spawn"}), Lines{helpSpawn("release-notes.rtf")});
     EXPECT_TRUE(app.active());

@@ -5,6 +5,7 @@
 
 #include "engine/core/IxoAppGlue.h"
 #include "platform/IxoWIN32App.h"
+#include "platform/host/IxoPosixSpawner.h"
 #include "tests/platform/PloTestApp.h"
 #include "tests/support/gl/PloGLContext.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,6 +96,20 @@ void xdotool(const std::string& arguments)
 {
     const std::string command = "xdotool " + arguments + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Waits in the background for the message box with this title and presses the key in it. The
+// box's title is UTF-8, which this xdotool does not search, so it is found in the window tree.
+// A box that is still there 3 s after the key is killed, so that a failing test cannot hang.
+void keyOnBox(const std::string& title, const std::string& key)
+{
+    const std::string find =
+        "xwininfo -root -tree | grep -F '\"" + title + "\"' | awk '{print $1}' | head -n1";
+    const std::string script = "for i in $(seq 50); do id=$(" + find +
+                               "); if [ -n \"$id\" ]; then xdotool windowfocus --sync $id sleep 0.3 key " +
+                               key + "; sleep 3; id=$(" + find +
+                               "); [ -n \"$id\" ] && xdotool windowkill $id; exit 0; fi; sleep 0.1; done";
+    IxoPosixSpawner().spawn({"sh", "-c", script});
 }
 
 bool isIdentity(GLenum matrix)
@@ -183,12 +199,40 @@ TEST(IxoWIN32AppDesktop, RealKeysAndClicksReachTheGameScreen)
     EXPECT_FALSE(run.timedOut);
 }
 
+// Another program's window, which has the keyboard while the game is hidden.
+struct OtherWindow {
+    Display* display = XOpenDisplay(nullptr);
+    Window window = 0;
+    OtherWindow()
+    {
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask);
+        XMapWindow(display, window);
+        XSync(display, False);
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    }
+    ~OtherWindow()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    bool gotAKey()
+    {
+        XEvent event;
+        return display != nullptr && XCheckWindowEvent(display, window, KeyPressMask, &event);
+    }
+};
+
 TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
 {
     DesktopRun run;
     using Clock = std::chrono::steady_clock;
     Clock::time_point hiddenAt{};
-    bool wasHidden = false, sentSecond = false, backAndViewable = false;
+    bool wasHidden = false, sentSecond = false, backAndViewable = false, otherGotIt = false;
+    std::unique_ptr<OtherWindow> other;
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame == PloTestApp::kFirstInputFrame + 1)
             r.app->mHideKey = 91; // F2
@@ -202,9 +246,12 @@ TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
         // The desktop's key, well after the 300 ms that must pass between changes.
         if (wasHidden && !sentSecond && Clock::now() - hiddenAt > std::chrono::milliseconds(400)) {
             sentSecond = true;
+            other = std::make_unique<OtherWindow>();
             xdotool("key F2");
         }
-        if (sentSecond && r.reached("up 91") && viewable(x)) {
+        if (other != nullptr)
+            otherGotIt = otherGotIt || other->gotAKey();
+        if (sentSecond && r.reached("up 91") && viewable(x) && otherGotIt) {
             backAndViewable = true;
             r.quit();
         }
@@ -213,7 +260,76 @@ TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
     ASSERT_FALSE(run.setupFailed);
     EXPECT_TRUE(wasHidden);
     EXPECT_TRUE(backAndViewable);
+    // The watch takes nothing away: the program that had the keyboard got the key too.
+    EXPECT_TRUE(otherGotIt);
     EXPECT_TRUE(run.reached("focusLost"));
+    EXPECT_FALSE(run.timedOut);
+}
+
+} // namespace
+
+namespace {
+
+// The window menu's About box is a real message box: it blocks the loop until its OK, which
+// Enter chooses, and the game goes on afterwards.
+TEST(IxoWIN32AppDesktop, TheAboutBoxShowsAndClosesOnEnter)
+{
+    DesktopRun run;
+    int32_t framesAfter = 0;
+    bool shown = false;
+    std::chrono::steady_clock::duration blocked{};
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == 3) {
+            keyOnBox("About PlomirVekt", "Return");
+            const auto start = std::chrono::steady_clock::now();
+            static_cast<IxoWIN32App*>(IxoOS::cInstance)->OnMenuCommand(IxoWIN32App::kCmdAbout);
+            blocked = std::chrono::steady_clock::now() - start;
+            shown = true;
+        }
+        if (shown && ++framesAfter == 5)
+            r.quit();
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_GE(framesAfter, 5);
+    // The box was up until Enter came, which was at least 0.3 s after it appeared, and Enter
+    // closed it.
+    EXPECT_GE(blocked, std::chrono::milliseconds(300));
+    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(run.timedOut);
+}
+
+} // namespace
+
+namespace {
+
+// F10 opens the window menu as a message box; Escape closes it, and the game, which lost the
+// focus to it, goes on.
+TEST(IxoWIN32AppDesktop, F10OpensTheMenuAndEscapeClosesIt)
+{
+    DesktopRun run;
+    int32_t openedAt = 0;
+    std::chrono::steady_clock::time_point start{};
+    std::chrono::steady_clock::duration blocked{};
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 2) {
+            keyOnBox("PlomirVekt Menu", "Escape");
+            start = std::chrono::steady_clock::now();
+            xdotool("key F10");
+            openedAt = frame;
+        }
+        // The first frame after the box closed.
+        if (openedAt != 0 && frame > openedAt + 1 && blocked == std::chrono::steady_clock::duration{}) {
+            blocked = std::chrono::steady_clock::now() - start;
+            r.quit();
+        }
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_GE(blocked, std::chrono::milliseconds(300));
+    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(run.reached("focusLost"));
+    EXPECT_FALSE(run.reached("down 99")); // F10 never reaches the game
     EXPECT_FALSE(run.timedOut);
 }
 
