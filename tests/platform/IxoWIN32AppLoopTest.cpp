@@ -1,7 +1,13 @@
 // The platform application's life: set-up and its failures, the main loop and frame step, the
 // audio operations, the shutdown.
+#include "engine/core/IxoWIN32Thread.h"
+#include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32App.h"
 #include "tests/platform/PloFakeHost.h"
+#include "tests/support/PloScriptedServiceLink.h"
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +205,77 @@ TEST(IxoWIN32AppLoop, ANoticeThatCannotBeShownDoesNotHoldTheProgram)
     run.run();
     EXPECT_EQ(run.fake.only({"dialog"}).size(), 1u);
     EXPECT_TRUE(run.fake.setupFailed);
+}
+
+IxoWIN32ServiceCalls::CallFactory scriptedCalls(const std::shared_ptr<PloServiceScript>& script)
+{
+    return [script] { return new IxoWIN32AsyncClient(std::make_unique<PloScriptedServiceLink>(script)); };
+}
+
+// Waits (really) until the service's link has answered, so the next poll finds the call done.
+void waitForCalls(const PloServiceScript& script, int32_t ended)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (script.operationsEnded < ended && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The call marks itself done right after its link has answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Answers reach their records in the poll after a drawn frame, and only then.
+TEST(IxoWIN32AppLoop, ServiceAnswersArriveOnlyAfterAFrameThatWasDrawn)
+{
+    auto script = std::make_shared<PloServiceScript>();
+    IxoOSVersionAnswer answer{};
+    answer.status = kIxoOSAnswerPending;
+    int32_t statusWhileFrozen = 0;
+    PloFakeRun run;
+    run.newCall = scriptedCalls(script);
+    run.script = [&](PloFakeRun& r) {
+        r.fake.window->idle(2);
+        r.fake.window->then([&] {
+            r.platform->IxoOSApp_vektServerCheckVersion("KEY", "win", "1.2.1.0075", &answer);
+            waitForCalls(*script, 1);
+            r.fake.clock->advances = false;
+        });
+        r.fake.window->idle(3);
+        r.fake.window->then([&] {
+            statusWhileFrozen = answer.status;
+            r.fake.clock->advances = true;
+        });
+        r.fake.window->idle(1);
+    };
+    run.run();
+    EXPECT_EQ(statusWhileFrozen, kIxoOSAnswerPending);
+    EXPECT_EQ(answer.status, kIxoOSAnswerSuccess);
+}
+
+// The platform's shutdown, which the application's shutdown calls, ends every call in flight
+// before the application (and the records its profiles hold) is deleted.
+TEST(IxoWIN32AppLoop, ShutdownEndsTheServiceCallsInFlight)
+{
+    auto script = std::make_shared<PloServiceScript>();
+    PloCallScript hanging;
+    hanging.hang = true;
+    script->setDefault(hanging);
+    const int before = IxoWIN32Thread::LiveCount();
+    IxoOSAuthAnswer answer{};
+    answer.status = kIxoOSAnswerPending;
+    int32_t linksAfterShutdown = -1;
+    PloFakeRun run;
+    run.newCall = scriptedCalls(script);
+    run.script = [&](PloFakeRun& r) {
+        r.fake.window->idle(2);
+        r.fake.window->then(
+            [&] { r.platform->IxoOSApp_vektServerAuthenticate("KEY", "NAME", "PASS", "V", &answer); });
+        r.fake.window->idle(2);
+        r.app->onShutdownHook = [&] { linksAfterShutdown = script->linksAlive; };
+    };
+    run.run();
+    EXPECT_EQ(linksAfterShutdown, 0);
+    EXPECT_EQ(script->aborts, 1);
+    EXPECT_EQ(answer.status, kIxoOSAnswerPending);
+    EXPECT_EQ(IxoWIN32Thread::LiveCount(), before);
 }
 
 TEST(IxoWIN32AppVersion, ParsesAndChecksTheVersionText)

@@ -345,6 +345,7 @@ struct PloFakeRun {
     std::vector<std::string> journal;
     std::string siteRoot;
     bool withAudio = true;
+    IxoWIN32ServiceCalls::CallFactory newCall;
     std::function<void(PloFakeRun&)> script;
     IxoWIN32App* platform = nullptr;
     PloTestApp* app = nullptr;
@@ -356,6 +357,7 @@ struct PloFakeRun {
             IxoWIN32Config config;
             config.setupFailed = &fake.setupFailed;
             config.siteRoot = siteRoot;
+            config.newCall = newCall;
             if (withAudio)
                 config.audio = std::make_unique<PloFakeAudio>(fake.log);
             platform = new IxoWIN32App(fake.host(), std::move(config));

@@ -22,6 +22,8 @@ public:
     int32_t frames = 0;
     // Runs at the end of every update, with the number of the frame (from 1).
     std::function<void(int32_t frame)> onFrameHook;
+    // Runs right after the application has shut the platform down.
+    std::function<void()> onShutdownHook;
 
     explicit PloTestApp(std::vector<std::string>& journalOut)
         : IxoApp("ZorIZBase.lua", 484, 508), journal(journalOut), mPort(*this)
@@ -44,6 +46,8 @@ public:
         journal.push_back("shutdown");
         if (IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_shutdown();
+        if (onShutdownHook)
+            onShutdownHook();
     }
 
     void note(const std::string& line) { journal.push_back(line); }
