@@ -34,6 +34,11 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZe
     EXPECT_NE(PloProgramRun::output("xdotool getwindowgeometry " + window).find("Geometry: 484x508"),
               std::string::npos);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(game.pid()) + "/cwd"), fs::path(game.folder()));
+    // A peer that hangs up must not end the program: SIGPIPE is ignored.
+    const std::string status =
+        PloProgramRun::output("grep SigIgn /proc/" + std::to_string(game.pid()) + "/status");
+    ASSERT_GT(status.size(), 8u);
+    EXPECT_NE(std::stoull(status.substr(status.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
     // The blank application clears the game area to black.
     std::this_thread::sleep_for(300ms);
     const std::string pixels =
