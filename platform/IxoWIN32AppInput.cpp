@@ -175,9 +175,11 @@ bool IxoWIN32App::IxoOSApp_setWindowShown(bool shown)
         return false;
     appFocusLost();
     mHost.clock->sleepMs(kHideSleepMs);
-    // A watch that cannot be had is not reported: the window hides all the same.
-    if (mHost.keyWatcher->start())
-        IxoDebug_print("HOOKED");
+    // Without the watch nothing could bring the window back (it has no other way to be found
+    // again), so it stays up.
+    if (!mHost.keyWatcher->start())
+        return true;
+    IxoDebug_print("HOOKED");
     mHidden = true;
     mHost.window->hide();
     return false;

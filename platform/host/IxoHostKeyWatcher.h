@@ -8,7 +8,7 @@
 class IxoHostKeyWatcher {
 public:
     virtual ~IxoHostKeyWatcher() = default;
-    // False when the desktop offers no way to watch; the caller goes on without.
+    // False when the desktop offers no way to watch (the window is then not hidden).
     virtual bool start() = 0;
     virtual void stop() = 0;
     // Takes at most one key event seen since the last call: its virtual-key number and whether

@@ -335,13 +335,22 @@ TEST(IxoWIN32AppHiding, ChangesComeAtMostEvery300Milliseconds)
     EXPECT_EQ(fake.only({"hide", "show", "watch", "unwatch"}), (Lines{"watch", "hide", "unwatch", "show"}));
 }
 
-TEST(IxoWIN32AppHiding, AWatchThatCannotStartStillHidesTheWindow)
+// Nothing else could bring a hidden window back, so without the watch it stays up, and the
+// application keeps its input.
+TEST(IxoWIN32AppHiding, WithoutTheKeyWatchTheWindowStaysUp)
 {
-    PloFakePlatform fake;
-    IxoWIN32App app(fake.host(), IxoWIN32Config{});
-    fake.watcher->startResult = false;
-    EXPECT_FALSE(app.IxoOSApp_setWindowShown(false));
-    EXPECT_EQ(fake.only({"hide"}), Lines{"hide"});
+    HideRun run;
+    run.script = [&](PloFakeRun&) {
+        run.app->mHideKey = kHideKey;
+        run.fake.watcher->startResult = false;
+        run.warmUp();
+        run.fake.window->keyDown(kVkF1 + 1);
+        run.fake.window->keyUp(kVkF1 + 1);
+        run.fake.window->keyDown('A');
+    };
+    run.run();
+    EXPECT_EQ(run.journal, (Lines{"focusLost", "up 91", "down 27", "shutdown"}));
+    EXPECT_TRUE(run.fake.only({"hide"}).empty());
 }
 
 } // namespace
