@@ -8,7 +8,7 @@ PLO_BUILD_PACKAGES=(
   libfreetype-dev fonts-dejavu-core espeak-ng xdg-utils xfonts-base
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils
+  googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick vorbis-tools openssl coreutils
   libssl-dev gsoap libgsoap-dev zlib1g-dev
 )
 
