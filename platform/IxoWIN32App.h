@@ -135,6 +135,8 @@ public:
     void PollServerCalls() { mServiceCalls.PollServerCalls(); }
     void ShowAboutDialog();
     void RunMenu();
+    // Shows the menu, a box per level, until a command is chosen (its id) or it is closed (0).
+    int32_t ChooseMenuCommand();
     void OnMenuCommand(int32_t id);
 
     // Rules, free of any state.

@@ -12,8 +12,11 @@ constexpr const char* kGLErrorCaption = "ERROR";
 constexpr int32_t kOkButton = 1;
 constexpr int32_t kLinkButton = 1007;
 constexpr size_t kVersionCopy = 64;
-// The menu's own button that closes it without a command (Escape chooses it).
-constexpr int32_t kIxoMenuClosed = 0;
+// The menu's own buttons: its two menus, and the one that closes a box without a command
+// (Escape chooses it).
+constexpr int32_t kMenuClosed = 0;
+constexpr int32_t kMenuGame = 1;
+constexpr int32_t kMenuHelp = 2;
 constexpr const char* kMenuTitle = "PlomirVekt Menu";
 
 // The usual decimal conversion: leading blanks, a sign, then digits up to the first other
@@ -174,23 +177,42 @@ void IxoWIN32App::ShowAboutDialog()
     }
 }
 
+int32_t IxoWIN32App::ChooseMenuCommand()
+{
+    using Button = IxoHostDialogs::Button;
+    // The menu bar's two menus, each a box of its own; Escape goes back one level.
+    static const std::vector<Button> kMenus = {
+        {kMenuGame, "PlomirVekt"}, {kMenuHelp, "Help"}, {kMenuClosed, "Close", false, true}};
+    static const std::vector<Button> kGameEntries = {
+        {kCmdAbout, "About PlomirVekt"}, {kCmdQuit, "Quit PlomirVekt"}, {kMenuClosed, "Back", false, true}};
+    static const std::vector<Button> kHelpEntries = {{kCmdLicense, "License"},
+                                                     {kCmdAcknowledgements, "Acknowledgements"},
+                                                     {kCmdReleaseNotes, "Release Notes"},
+                                                     {kCmdHelp, "PlomirVekt Help (F1)"},
+                                                     {kMenuClosed, "Back", false, true}};
+    if (mHost.dialogs == nullptr)
+        return kMenuClosed;
+    for (;;) {
+        const int32_t menu = mHost.dialogs->choose(
+            kMenuTitle, "Choose a menu, or press Escape to go back to the game.", kMenus);
+        if (menu != kMenuGame && menu != kMenuHelp)
+            return kMenuClosed;
+        const bool game = menu == kMenuGame;
+        const int32_t command = mHost.dialogs->choose(game ? "PlomirVekt" : "Help",
+                                                      "Choose a command, or press Escape to go back.",
+                                                      game ? kGameEntries : kHelpEntries);
+        if (command == IxoHostDialogs::kFailed)
+            return kMenuClosed;
+        if (command > 0)
+            return command;
+    }
+}
+
 void IxoWIN32App::RunMenu()
 {
-    static const std::vector<IxoHostDialogs::Button> kEntries = {
-        {kCmdAbout, "About PlomirVekt"},
-        {kCmdQuit, "Quit PlomirVekt"},
-        {kCmdLicense, "License"},
-        {kCmdAcknowledgements, "Acknowledgements"},
-        {kCmdReleaseNotes, "Release Notes"},
-        {kCmdHelp, "PlomirVekt Help (F1)"},
-        {kIxoMenuClosed, "Close", false, true},
-    };
     // The menu is open: the game loses the focus for as long, as with any menu loop.
     OnFocusLost();
-    const int32_t chosen =
-        mHost.dialogs != nullptr
-            ? mHost.dialogs->choose(kMenuTitle, "Choose a command, or press Escape.", kEntries)
-            : IxoHostDialogs::kFailed;
+    const int32_t chosen = ChooseMenuCommand();
     mActive = true;
     if (chosen > 0)
         OnMenuCommand(chosen);

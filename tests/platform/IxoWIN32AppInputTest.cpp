@@ -179,25 +179,39 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
     }
 }
 
-TEST(IxoWIN32AppMenu, TheMenuListsTheSixCommandsAndDispatchesTheChoice)
+TEST(IxoWIN32AppMenu, TheMenuHasTheMenuBarsTwoMenusAndDispatchesTheChoice)
 {
     PloFakePlatform fake;
     IxoWIN32App app(fake.host(), IxoWIN32Config{});
-    fake.dialogs->answers = {IxoWIN32App::kCmdReleaseNotes};
+    // Into "PlomirVekt", back with Escape, into "Help", and Release Notes.
+    fake.dialogs->answers = {1, IxoHostDialogs::kDismissed, 2, IxoWIN32App::kCmdReleaseNotes};
     app.RunMenu();
-    std::vector<std::pair<int32_t, std::string>> entries;
-    for (const IxoHostDialogs::Button& button : fake.dialogs->lastButtons)
-        entries.emplace_back(button.id, button.label);
-    const std::vector<std::pair<int32_t, std::string>> expected = {{4001, "About PlomirVekt"},
-                                                                   {4002, "Quit PlomirVekt"},
-                                                                   {4101, "License"},
-                                                                   {4102, "Acknowledgements"},
-                                                                   {4103, "Release Notes"},
-                                                                   {4104, "PlomirVekt Help (F1)"},
-                                                                   {0, "Close"}};
-    EXPECT_EQ(entries, expected);
+    const std::string menus = "PlomirVekt Menu | 1 PlomirVekt | 2 Help | 0 Close (Escape)";
+    const Lines expected = {
+        menus,
+        "PlomirVekt | 4001 About PlomirVekt | 4002 Quit PlomirVekt | 0 Back (Escape)",
+        menus,
+        "Help | 4101 License | 4102 Acknowledgements | 4103 Release Notes | 4104 PlomirVekt Help (F1) | 0 "
+        "Back (Escape)",
+    };
+    EXPECT_EQ(fake.dialogs->shown, expected);
     EXPECT_EQ(fake.only({"spawn"}), Lines{helpSpawn("release-notes.rtf")});
     EXPECT_TRUE(app.active());
+}
+
+TEST(IxoWIN32AppMenu, ClosingTheMenuOrABoxThatFailsChoosesNothing)
+{
+    const std::deque<int32_t> cases[] = {
+        {IxoHostDialogs::kDismissed},       {0}, {IxoHostDialogs::kFailed}, {2, IxoHostDialogs::kFailed},
+        {1, 0, IxoHostDialogs::kDismissed},
+    };
+    for (const std::deque<int32_t>& answers : cases) {
+        PloFakePlatform fake;
+        IxoWIN32App app(fake.host(), IxoWIN32Config{});
+        fake.dialogs->answers = answers;
+        EXPECT_EQ(app.ChooseMenuCommand(), 0);
+        EXPECT_TRUE(fake.dialogs->answers.empty());
+    }
 }
 
 TEST(IxoWIN32AppMenu, TheAboutBoxClosesOnlyOnOk)

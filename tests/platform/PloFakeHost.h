@@ -182,6 +182,11 @@ public:
         mLog.push_back("dialog " + std::string(caption));
         lastText = text;
         lastButtons = buttons;
+        std::string labels = caption;
+        for (const Button& button : buttons)
+            labels +=
+                " | " + std::to_string(button.id) + " " + button.label + (button.isCancel ? " (Escape)" : "");
+        shown.push_back(labels);
         if (onChoose)
             onChoose();
         if (!answers.empty()) {
@@ -198,6 +203,8 @@ public:
     std::deque<int32_t> answers;
     std::string lastText;
     std::vector<Button> lastButtons;
+    // Every box shown: its caption, then each button's id and label.
+    std::vector<std::string> shown;
     std::function<void()> onChoose;
 
 private:

@@ -100,15 +100,16 @@ void xdotool(const std::string& arguments)
 
 // Waits in the background for the message box with this title and presses the key in it. The
 // box's title is UTF-8, which this xdotool does not search, so it is found in the window tree.
-// A box that is still there 3 s after the key is killed, so that a failing test cannot hang.
+// The box, if it is still there 3 s after the key, is killed, so that a failing test cannot hang.
 void keyOnBox(const std::string& title, const std::string& key)
 {
     const std::string find =
         "xwininfo -root -tree | grep -F '\"" + title + "\"' | awk '{print $1}' | head -n1";
     const std::string script = "for i in $(seq 50); do id=$(" + find +
                                "); if [ -n \"$id\" ]; then xdotool windowfocus --sync $id sleep 0.3 key " +
-                               key + "; sleep 3; id=$(" + find +
-                               "); [ -n \"$id\" ] && xdotool windowkill $id; exit 0; fi; sleep 0.1; done";
+                               key +
+                               "; sleep 3; xwininfo -id $id >/dev/null 2>&1 && xdotool windowkill $id;"
+                               " exit 0; fi; sleep 0.1; done";
     IxoPosixSpawner().spawn({"sh", "-c", script});
 }
 
