@@ -121,10 +121,9 @@ TEST(IxoWIN32OggPlayer3Thread, RequestsFromTheMainThreadWhileTheAudioThreadRuns)
         case 30:
             player->audioStopMusic();
             break;
-        case 35:
-            player->audioLoadMusic(1, i % 80 == 35 ? "m.m4a" : "o.m4a");
-            break;
         }
+        // The track's path changes while the audio thread may be opening it.
+        player->audioLoadMusic(1, i % 2 == 0 ? "m.m4a" : "o.m4a");
         PloAudioLoopback::render(shared, 441);
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
     }
