@@ -35,6 +35,26 @@ bool outlastsAPass(PloPlayerRig& rig, const Track& track)
     return 3 * chunk / 4 > rig.framesPerPass();
 }
 
+std::vector<char> uploadedBytes(PloPlayerRig& rig)
+{
+    std::vector<char> uploaded;
+    for (const auto& upload : rig.shared.uploads)
+        uploaded.insert(uploaded.end(), upload.second.begin(), upload.second.end());
+    return uploaded;
+}
+
+// What was uploaded is the track over and over, byte for byte.
+void expectUploadsRepeat(PloPlayerRig& rig, const Track& track, int times)
+{
+    const std::vector<char> uploaded = uploadedBytes(rig);
+    const size_t trackBytes = track.reference.size() * 2;
+    ASSERT_GT(uploaded.size(), static_cast<size_t>(times) * trackBytes);
+    for (int i = 0; i < times; ++i)
+        EXPECT_EQ(0, std::memcmp(uploaded.data() + static_cast<size_t>(i) * trackBytes,
+                                 track.reference.data(), trackBytes))
+            << "time " << i + 1;
+}
+
 // Passes (each followed by 50 ms of output) until the track has started; answers where its
 // sound begins in out.
 size_t startMusic(PloPlayerRig& rig, int32_t track, bool loop, std::vector<float>& out)
@@ -107,15 +127,19 @@ TEST(IxoWIN32OggPlayer3Music, LoopingTrackPlaysThreeTimesOverWithoutAGapAtTheSea
     rig.passAndRender(out, passes);
     EXPECT_EQ(mismatches(out, start, track.reference, 3), 0u);
 
-    // What was uploaded is the track over and over, byte for byte.
-    std::vector<char> uploaded;
-    for (const auto& upload : rig.shared.uploads)
-        uploaded.insert(uploaded.end(), upload.second.begin(), upload.second.end());
-    const size_t trackBytes = track.reference.size() * 2;
-    ASSERT_GT(uploaded.size(), 3 * trackBytes);
-    EXPECT_EQ(0, std::memcmp(uploaded.data(), track.reference.data(), trackBytes));
-    EXPECT_EQ(0, std::memcmp(uploaded.data() + trackBytes, track.reference.data(), trackBytes));
-    EXPECT_EQ(0, std::memcmp(uploaded.data() + 2 * trackBytes, track.reference.data(), trackBytes));
+    expectUploadsRepeat(rig, track, 3);
+}
+
+TEST(IxoWIN32OggPlayer3Music, MonoTrackLoopsWithoutASeamToo)
+{
+    PloPlayerRig rig;
+    rig.shared.keepUploads = true;
+    const Track track = makeTrack(rig, "mono.ogg", 12001, 1, 22050);
+    rig.player.SetMusicFile(0, track.path);
+    std::vector<float> out;
+    startMusic(rig, 0, true, out);
+    rig.passAndRender(out, 3 * 12001 * 2 / rig.framesPerPass() + 3);
+    expectUploadsRepeat(rig, track, 3);
 }
 
 TEST(IxoWIN32OggPlayer3Music, TrackThatDoesNotLoopEndsWithItsLastPartialChunk)
@@ -303,9 +327,7 @@ TEST(IxoWIN32OggPlayer3Music, AStreamThatRanDryPlaysOnFromWhereItWas)
     EXPECT_TRUE(rig.player.MusicFileOpen());
     EXPECT_GT(peak(out), 0.05f);
     // Nothing was skipped or repeated in what the decoder gave.
-    std::vector<char> uploaded;
-    for (const auto& upload : rig.shared.uploads)
-        uploaded.insert(uploaded.end(), upload.second.begin(), upload.second.end());
+    const std::vector<char> uploaded = uploadedBytes(rig);
     ASSERT_LT(uploaded.size(), track.reference.size() * 2);
     EXPECT_EQ(0, std::memcmp(uploaded.data(), track.reference.data(), uploaded.size()));
 }
