@@ -244,6 +244,11 @@ void IxoWIN32OggPlayer3::SetSoundVolume(float volume)
     mSoundVolume.store(usableVolume(volume));
 }
 
+void IxoWIN32OggPlayer3::SetMusicVolume(float volume)
+{
+    mMusicVolume.store(usableVolume(volume));
+}
+
 size_t IxoWIN32OggPlayer3::ActiveSoundCount()
 {
     std::lock_guard<std::mutex> guard(mLock);
@@ -284,13 +289,19 @@ ALuint IxoWIN32OggPlayer3::CreateSoundSource(float gain)
     mApi->alGenSources(1, &source);
     if (source == 0 || !mApi->alIsSource(source))
         return 0;
+    PlaceAtListener(source, gain);
+    return source;
+}
+
+// Every sound is heard at the listener, unattenuated by distance, at its own gain.
+void IxoWIN32OggPlayer3::PlaceAtListener(ALuint source, float gain)
+{
     mApi->alSourcef(source, AL_GAIN, gain);
     mApi->alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     mApi->alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     mApi->alSource3f(source, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
     mApi->alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     mApi->alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    return source;
 }
 
 void IxoWIN32OggPlayer3::ReapSoundSources()

@@ -135,9 +135,11 @@ private:
     void ProcessSoundQueue();
     void ReapSoundSources();
     ALuint CreateSoundSource(float gain);
+    void PlaceAtListener(ALuint source, float gain);
     bool BufferHolds(ALuint buffer, size_t bytes, int32_t rate, int32_t channels);
 
     // Music, audio thread.
+    void RequestBGMState(int32_t state);
     void PlayQueuedBGM();
     void UpdateBGM();
     void EndStep(int32_t next);

@@ -4,7 +4,6 @@
 #include "engine/core/IxoDebug.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -45,38 +44,32 @@ void IxoWIN32OggPlayer3::PlayBGM(int32_t track, bool loop)
     mPlayBGM = true;
 }
 
-void IxoWIN32OggPlayer3::PauseBGM()
+// A request overwrites whatever state the machine is in, except a stop on its way: then it only
+// drops a play request that waits.
+void IxoWIN32OggPlayer3::RequestBGMState(int32_t state)
 {
     std::lock_guard<std::mutex> guard(mLock);
     if (mBGMState.load() == STOPPING)
         mPlayBGM = false;
     else
-        mBGMState.store(PAUSING);
+        mBGMState.store(state);
+}
+
+void IxoWIN32OggPlayer3::PauseBGM()
+{
+    RequestBGMState(PAUSING);
 }
 
 void IxoWIN32OggPlayer3::ResumeBGM()
 {
-    std::lock_guard<std::mutex> guard(mLock);
-    if (mBGMState.load() == STOPPING)
-        mPlayBGM = false;
-    else
-        mBGMState.store(RESUMING);
+    RequestBGMState(RESUMING);
 }
 
 void IxoWIN32OggPlayer3::StopBGM()
 {
     IxoDebug_print("IxoWIN32OggPlayer3::StopBGM\n");
-    std::lock_guard<std::mutex> guard(mLock);
-    if (mBGMState.load() == STOPPING)
-        mPlayBGM = false;
-    else
-        mBGMState.store(STOPPING);
+    RequestBGMState(STOPPING);
     IxoDebug_print("STOPPING ; m_eBGMState == %d\n", mBGMState.load());
-}
-
-void IxoWIN32OggPlayer3::SetMusicVolume(float volume)
-{
-    mMusicVolume.store(std::isnan(volume) || volume < 0.0f ? 0.0f : volume);
 }
 
 // ---- the state machine, audio thread
@@ -300,12 +293,7 @@ bool IxoWIN32OggPlayer3::MakeStreamObjects()
         return false;
     }
     const float volume = mMusicVolume.load();
-    mApi->alSource3f(mMusicSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    mApi->alSource3f(mMusicSource, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    mApi->alSource3f(mMusicSource, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
-    mApi->alSourcef(mMusicSource, AL_ROLLOFF_FACTOR, 0.0f);
-    mApi->alSourcei(mMusicSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    mApi->alSourcef(mMusicSource, AL_GAIN, volume);
+    PlaceAtListener(mMusicSource, volume);
     mAppliedMusicVolume = volume;
     CheckALError("IxoWIN32OggPlayer3::OpenBGMFile - alSourcef");
     return true;
