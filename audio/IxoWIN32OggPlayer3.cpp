@@ -5,7 +5,6 @@
 #include "engine/core/IxoDebug.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
