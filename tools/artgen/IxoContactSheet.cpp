@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -16,9 +17,56 @@ struct Placed {
     int x, y;
 };
 
+constexpr const char* kSamples[] = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05", "PRESS  ANY  KEY  TO  RESUME",
+                                     "See how far you can go and how many points you can get. 15 Levels",
+                                     "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
+constexpr int kSampleCount = 4;
+
+bool isFont(const IxoArtEntry& e)
+{
+    return e.description.layout == IxoArtDescription::kFont;
+}
+
 int boxHeight(const IxoArtEntry& e)
 {
-    return kLabelHeight + e.picture.height + (e.frameWidths.empty() ? 0 : kMarkerBar + 2);
+    int h = kLabelHeight + e.picture.height + (e.frameWidths.empty() ? 0 : kMarkerBar + 2);
+    if (isFont(e))
+        h += kSampleCount * (e.picture.height + 3) + 4;
+    return h;
+}
+
+// Sets a line of text the way the game does: glyph n is code first + n, lower case shows as
+// capitals in a font of fewer than 90 glyphs, unknown codes show glyph 0, letter spacing -1.
+IxoArtImage sample(const IxoArtEntry& e, const std::string& text)
+{
+    std::vector<int> starts;
+    int x = 0;
+    for (int w : e.frameWidths) {
+        starts.push_back(x);
+        x += w;
+    }
+    int count = int(e.frameWidths.size());
+    IxoArtImage line(1200, e.picture.height);
+    int pen = 0;
+    for (char c : text) {
+        int code = static_cast<unsigned char>(c);
+        if (count < 90 && code >= 'a' && code <= 'z')
+            code -= 32;
+        int glyph = code - e.description.firstCode;
+        if (glyph < 0 || glyph >= count)
+            glyph = 0;
+        int w = e.frameWidths[size_t(glyph)];
+        for (int gy = 0; gy < e.picture.height; ++gy) {
+            for (int gx = 0; gx < w && pen + gx < line.width; ++gx) {
+                const uint8_t* src = e.picture.pixel(starts[size_t(glyph)] + gx, gy);
+                uint8_t* dst = line.pixel(pen + gx, gy);
+                if (src[3] > dst[3])
+                    std::memcpy(dst, src, 4);
+            }
+        }
+        pen += w - 1;
+    }
+    return line;
 }
 
 std::string labelOf(const IxoArtEntry& e)
@@ -34,7 +82,7 @@ int boxWidth(cairo_t* cr, const IxoArtEntry& e)
 {
     cairo_text_extents_t extents;
     cairo_text_extents(cr, labelOf(e).c_str(), &extents);
-    return std::max(e.picture.width, int(extents.x_advance) + 4);
+    return std::max(isFont(e) ? 700 : e.picture.width, int(extents.x_advance) + 4);
 }
 
 void setLabelFont(cairo_t* cr)
@@ -104,6 +152,20 @@ void drawEntry(cairo_t* cr, const IxoArtEntry& e, int x, int y)
         cairo_rectangle(cr, mx, py + e.picture.height + 2, e.frameWidths[i], kMarkerBar);
         cairo_fill(cr);
         mx += e.frameWidths[i];
+    }
+    if (!isFont(e))
+        return;
+    int sy = py + e.picture.height + kMarkerBar + 6;
+    for (int i = 0; i < kSampleCount; ++i, sy += e.picture.height + 3) {
+        IxoArtImage line = sample(e, kSamples[i]);
+        cairo_set_source_rgb(cr, 0.07, 0.16, 0.29);
+        cairo_rectangle(cr, x, sy, 700, line.height);
+        cairo_fill(cr);
+        cairo_surface_t* ls = surfaceOf(line);
+        cairo_set_source_surface(cr, ls, x, sy);
+        cairo_rectangle(cr, x, sy, 700, line.height);
+        cairo_fill(cr);
+        cairo_surface_destroy(ls);
     }
 }
 
