@@ -17,9 +17,10 @@ struct Placed {
     int x, y;
 };
 
-constexpr const char* kSamples[] = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05", "PRESS  ANY  KEY  TO  RESUME",
-                                     "See how far you can go and how many points you can get. 15 Levels",
-                                     "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
+constexpr const char* kSamples[] = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05",
+                                    "PRESS  ANY  KEY  TO  RESUME",
+                                    "See how far you can go and how many points you can get. 15 Levels",
+                                    "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
 constexpr int kSampleCount = 4;
 
 bool isFont(const IxoArtEntry& e)
