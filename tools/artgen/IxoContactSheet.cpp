@@ -83,7 +83,7 @@ int boxWidth(cairo_t* cr, const IxoArtEntry& e)
 {
     cairo_text_extents_t extents;
     cairo_text_extents(cr, labelOf(e).c_str(), &extents);
-    return std::max(isFont(e) ? 700 : e.picture.width, int(extents.x_advance) + 4);
+    return std::max({e.picture.width, isFont(e) ? 700 : 0, int(extents.x_advance) + 4});
 }
 
 void setLabelFont(cairo_t* cr)
