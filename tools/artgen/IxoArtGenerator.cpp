@@ -81,6 +81,10 @@ bool IxoArtGenerator::write(const std::vector<IxoArtEntry>& entries, const std::
     written.clear();
     for (const IxoArtEntry& entry : entries) {
         std::vector<uint8_t> bytes = packedFile(entry);
+        if (bytes.empty()) {
+            error = entry.description.source + ": its frames do not cover the picture";
+            return false;
+        }
         std::string path = outDir + "/" + entry.description.file;
         {
             std::ifstream in(path, std::ios::binary);

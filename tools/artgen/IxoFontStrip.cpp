@@ -70,6 +70,11 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
         int width = std::max(1, advance + description.tracking);
         IxoArtImage glyph(width, height);
         const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.rows > 0 && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)) {
+            error =
+                description.source + ": code " + std::to_string(code) + " does not render as grey coverage";
+            return false;
+        }
         int left = std::max(0, slot->bitmap_left + shift + description.tracking / 2);
         int top = ascent - slot->bitmap_top;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
