@@ -132,8 +132,9 @@ protected:
     // Runs the generator; answers its exit code and keeps what it printed.
     int artgen(const fs::path& art, const fs::path& out)
     {
-        std::string command = std::string(PLO_ARTGEN) + " '" + art.string() + "' '" + out.string() + "' >'" +
-                              (mFolder / "out.txt").string() + "' 2>'" + (mFolder / "err.txt").string() + "'";
+        std::string command = std::string(PLO_ARTGEN) + " '" + art.string() + "' '" + out.string() +
+                              "' --list >'" + (mFolder / "out.txt").string() + "' 2>'" +
+                              (mFolder / "err.txt").string() + "'";
         int status = std::system(command.c_str());
         mPrinted = readFile(mFolder / "out.txt");
         mErrors = readFile(mFolder / "err.txt");

@@ -1,7 +1,7 @@
 // artgen: makes every image and font of the game from the art folder.
-//   artgen ART_DIR OUT_DIR [--sheet CONTACT.png]
-// Writes each packed file into OUT_DIR unless it already holds the same bytes, and prints the
-// name of every file it wrote. Errors go to standard error as "file:line: text"; the exit code is
+//   artgen ART_DIR OUT_DIR [--sheet CONTACT.png] [--list]
+// Writes each packed file into OUT_DIR unless it already holds the same bytes; with --list it
+// prints the name of every file it wrote. Errors go to standard error as "file:line: text"; the exit code is
 // 1 when anything failed.
 #include <cstdio>
 #include <string>
@@ -14,7 +14,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: artgen ART_DIR OUT_DIR [--sheet CONTACT.png]\n");
+    std::fprintf(stderr, "usage: artgen ART_DIR OUT_DIR [--sheet CONTACT.png] [--list]\n");
     return 2;
 }
 
@@ -30,10 +30,13 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
     std::string sheet;
+    bool list = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--sheet" && i + 1 < argc)
             sheet = argv[++i];
+        else if (arg == "--list")
+            list = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else
@@ -49,8 +52,10 @@ int main(int argc, char** argv)
     std::vector<std::string> written;
     if (!IxoArtGenerator::write(entries, positional[1], written, error))
         return failed(error);
-    for (const std::string& name : written)
-        std::printf("wrote %s\n", name.c_str());
+    if (list) {
+        for (const std::string& name : written)
+            std::printf("wrote %s\n", name.c_str());
+    }
     if (!sheet.empty() && !IxoContactSheet::write(entries, sheet, error))
         return failed(error);
     return 0;
