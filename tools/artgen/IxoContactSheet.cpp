@@ -22,6 +22,7 @@ constexpr const char* kSamples[] = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05",
                                     "See how far you can go and how many points you can get. 15 Levels",
                                     "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
 constexpr int kSampleCount = 4;
+constexpr int kSampleWidth = 960;
 
 bool isFont(const IxoArtEntry& e)
 {
@@ -47,7 +48,7 @@ IxoArtImage sample(const IxoArtEntry& e, const std::string& text)
         x += w;
     }
     int count = int(e.frameWidths.size());
-    IxoArtImage line(1200, e.picture.height);
+    IxoArtImage line(kSampleWidth, e.picture.height);
     int pen = 0;
     for (char c : text) {
         int code = static_cast<unsigned char>(c);
@@ -83,7 +84,7 @@ int boxWidth(cairo_t* cr, const IxoArtEntry& e)
 {
     cairo_text_extents_t extents;
     cairo_text_extents(cr, labelOf(e).c_str(), &extents);
-    return std::max({e.picture.width, isFont(e) ? 700 : 0, int(extents.x_advance) + 4});
+    return std::max({e.picture.width, isFont(e) ? kSampleWidth : 0, int(extents.x_advance) + 4});
 }
 
 void setLabelFont(cairo_t* cr)
@@ -160,11 +161,11 @@ void drawEntry(cairo_t* cr, const IxoArtEntry& e, int x, int y)
     for (int i = 0; i < kSampleCount; ++i, sy += e.picture.height + 3) {
         IxoArtImage line = sample(e, kSamples[i]);
         cairo_set_source_rgb(cr, 0.07, 0.16, 0.29);
-        cairo_rectangle(cr, x, sy, 700, line.height);
+        cairo_rectangle(cr, x, sy, kSampleWidth, line.height);
         cairo_fill(cr);
         cairo_surface_t* ls = surfaceOf(line);
         cairo_set_source_surface(cr, ls, x, sy);
-        cairo_rectangle(cr, x, sy, 700, line.height);
+        cairo_rectangle(cr, x, sy, kSampleWidth, line.height);
         cairo_fill(cr);
         cairo_surface_destroy(ls);
     }
