@@ -1,6 +1,8 @@
 // PloGLContext: a small SDL2 window with an OpenGL compatibility context, for tests that draw.
 #include "PloGLContext.h"
 
+#include "engine/render/IxoGLExtensions.h"
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -78,12 +80,22 @@ PloGLContext::PloGLContext(int width, int height) : mWidth(width), mHeight(heigh
         return;
     }
     SDL_GL_MakeCurrent(mWindow, mContext);
+    // As the platform does once its context exists.
+    ixoSetCurrentGLContext(mContext);
+    ixoInitGLExtensions();
     glViewport(0, 0, width, height);
+}
+
+void PloGLContext::makeCurrent(bool current) const
+{
+    SDL_GL_MakeCurrent(mWindow, current ? mContext : nullptr);
+    ixoSetCurrentGLContext(current ? mContext : nullptr);
 }
 
 PloGLContext::~PloGLContext()
 {
     if (mContext != nullptr) {
+        ixoSetCurrentGLContext(nullptr);
         SDL_GL_MakeCurrent(mWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
     }

@@ -21,6 +21,8 @@ public:
     const std::string& error() const { return mError; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
+    // Makes the context current, or no context at all.
+    void makeCurrent(bool current) const;
 
     // RGBA of the pixel at (x, y), counted from the lower left, read from the back buffer.
     unsigned readPixel(int x, int y) const;
