@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -228,7 +229,8 @@ TEST(IxoBMPTexture, HostileFilesGiveTheEmptyTextureWithoutFrames)
     EXPECT_TRUE(capture.asserted("IxoSerialTexture_parseBuffer( ): not a BMP file!"));
 }
 
-// Files written by ImageMagick from raw pixels of our own, read back and compared.
+// Files written by ImageMagick from raw pixels of our own, read back and compared, whole and as
+// strips (the bottom row is a marker row of alternating runs).
 TEST(IxoBMPTexture, ReadsWhatImageMagickWrites)
 {
     if (std::system("convert -version >/dev/null 2>&1") != 0)
@@ -236,37 +238,70 @@ TEST(IxoBMPTexture, ReadsWhatImageMagickWrites)
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("plo-bmp-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const int w = 100, h = 64;
-    // Raw RGBA, top row first, as ImageMagick reads it; BMP rows are bottom first.
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = pattern(x, h - 1 - y) | uint32_t((x + y) & 0x7F) << 24;
-            raw.insert(raw.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+    const int runs[] = {7, 1, 12, 30, 2, 48}; // 100 pixels; the 64-wide images end inside run 5
+    auto marker = [&runs](int x) {
+        int run = 0;
+        for (int end = runs[0]; x >= end; end += runs[++run]) {
         }
-    ASSERT_TRUE(ploWriteFile((dir / "src.rgba").string(), raw));
-    struct Made {
-        const char* name;
-        const char* options;
-        int bits;
+        return run;
     };
-    const Made made[] = {{"im24.bmp", "-alpha off -type TrueColor BMP3:", 24},
-                         {"im32.bmp", "-type TrueColorAlpha -define bmp:format=bmp4 BMP:", 32}};
-    for (const Made& m : made) {
-        const std::string command = "cd '" + dir.string() + "' && convert -size " + std::to_string(w) + "x" +
-                                    std::to_string(h) + " -depth 8 rgba:src.rgba " + m.options + m.name;
+    // BGRA of the picture at (x, stored row), with an alpha of its own.
+    auto source = [&](int x, int row, int h) {
+        const uint32_t alpha = uint32_t((x + (h - 1 - row)) & 0x7F) << 24;
+        if (row == 0)
+            return (marker(x) % 2 ? 0x00FFFFFFu : 0x00102030u) | alpha;
+        return pattern(x, row) | alpha;
+    };
+    struct Case {
+        int w, h, bits;
+        int tw, th; // the strip's texture: its image is one row shorter
+    };
+    const Case cases[] = {
+        {100, 64, 24, 128, 128}, {100, 64, 32, 128, 128}, {64, 32, 24, 64, 128}, {64, 33, 32, 64, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bits));
+        // Raw RGBA, top row first, as ImageMagick reads it; BMP rows are bottom first.
+        std::vector<uint8_t> raw;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t v = source(x, c.h - 1 - y, c.h);
+                raw.insert(raw.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)});
+            }
+        ASSERT_TRUE(ploWriteFile((dir / "src.rgba").string(), raw));
+        const std::string options = c.bits == 24 ? "-alpha off -type TrueColor BMP3:"
+                                                 : "-type TrueColorAlpha -define bmp:format=bmp4 BMP:";
+        const std::string command = "cd '" + dir.string() + "' && convert -size " + std::to_string(c.w) +
+                                    "x" + std::to_string(c.h) + " -depth 8 rgba:src.rgba " + options +
+                                    "made.bmp";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        SCOPED_TRACE(m.name);
-        const IxoBuffer file = bufferOf(ploReadFile((dir / m.name).string()));
-        IxoBMPTexture t(&file, false, false);
-        ASSERT_TRUE(t.usable()) << m.name;
-        EXPECT_EQ(t.mBytesPerPixel * 8, m.bits) << m.name;
-        EXPECT_EQ(t.mImageWidth, w);
-        EXPECT_EQ(t.mImageHeight, h);
-        expectPixels(t, [&](int x, int row) {
-            const uint32_t c = pattern(x, row);
-            return m.bits == 32 ? c | uint32_t((x + (h - 1 - row)) & 0x7F) << 24 : c;
-        });
+        const IxoBuffer file = bufferOf(ploReadFile((dir / "made.bmp").string()));
+        auto expected = [&](int x, int row) {
+            const uint32_t v = source(x, row, c.h);
+            return c.bits == 32 ? v : v | 0xFF000000u;
+        };
+
+        IxoBMPTexture whole(&file, false, false);
+        ASSERT_TRUE(whole.usable());
+        EXPECT_EQ(whole.mBytesPerPixel * 8, c.bits);
+        EXPECT_EQ(whole.mImageWidth, c.w);
+        EXPECT_EQ(whole.mImageHeight, c.h);
+        expectPixels(whole, expected);
+
+        IxoBMPTexture strip(&file, true, false);
+        ASSERT_TRUE(strip.usable());
+        EXPECT_EQ(strip.mImageHeight, c.h - 1);
+        EXPECT_EQ(strip.mTextureWidth, c.tw);
+        EXPECT_EQ(strip.mTextureHeight, c.th);
+        expectPixels(strip, expected, 1);
+        const int frames = marker(c.w - 1) + 1;
+        ASSERT_EQ(strip.frameCount(), frames);
+        for (int i = 0, start = 0; i < frames; start += runs[i], ++i) {
+            const int length = std::min(runs[i], c.w - start);
+            const IxoTextureFrame f = strip.frame(i);
+            EXPECT_FLOAT_EQ(f.u, float(start) / float(c.tw)) << i;
+            EXPECT_FLOAT_EQ(f.du, float(length) / float(c.tw)) << i;
+            EXPECT_FLOAT_EQ(f.dv, float(c.h - 1) / float(c.th)) << i;
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -72,10 +72,21 @@ TEST_F(IxoRenderStateGL, BlendModesAndTheirLingeringAfterUnapply)
 
 TEST_F(IxoRenderStateGL, ADriverWithoutBlendEquationStillBlends)
 {
+    IxoColorState add(1, 1, 1, 1, IxoRenderState::kBlendAdd);
+    {
+        PloGLRecording recording;
+        add.apply();
+        EXPECT_EQ(recording.count("glBlendEquation"), 1);
+    }
     const PFNGLBLENDEQUATIONPROC saved = __glewBlendEquation;
     __glewBlendEquation = nullptr;
-    IxoColorState add(1, 1, 1, 1, IxoRenderState::kBlendAdd);
-    add.apply();
+    glDisable(GL_BLEND);
+    {
+        PloGLRecording recording;
+        add.apply();
+        EXPECT_EQ(recording.count("glBlendEquation"), 0);
+        EXPECT_EQ(recording.count("glBlendFunc"), 1);
+    }
     __glewBlendEquation = saved;
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(blendState().dst, GL_ONE);

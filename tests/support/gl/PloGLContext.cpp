@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr int kConnectAttempts = 5;
+constexpr Uint32 kConnectRetryMs = 200;
+
 // Mesa's driver keeps a few allocations for the life of the process and is unloaded before the
 // leak check runs, which would leave those reports without a module name to suppress. Keeping
 // the driver loaded lets the suppression list name it.
@@ -57,9 +60,16 @@ PloGLMatrix readMatrix(GLenum which)
 PloGLContext::PloGLContext(int width, int height) : mWidth(width), mHeight(height)
 {
     pinDriverLibraries();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        mError = SDL_GetError();
-        return;
+    // Only the X server's GLX context is the real thing: without the hint a connection that
+    // fails under load would fall back silently to an offscreen EGL context, on which GLEW
+    // (built for GLX) cannot load. A busy server gets a few more tries.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    for (int attempt = 0; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++attempt) {
+        if (attempt == kConnectAttempts) {
+            mError = SDL_GetError();
+            return;
+        }
+        SDL_Delay(kConnectRetryMs);
     }
     // Fixed-function drawing needs a compatibility profile; no acceleration is demanded so that
     // Mesa's software renderer serves under Xvfb.
