@@ -170,6 +170,33 @@ TEST_F(IxoMeshGL, AFramesEntityShowsTheFrameItsValueSelects)
     }
 }
 
+TEST_F(IxoMeshGL, AMultiTextureFramesEntityCountsAndSelectsTextures)
+{
+    // Three one-frame strips of 6 x 6, each of one colour.
+    const uint32_t colours[3] = {0xFFFF00FF, 0xFF00FFFF, 0xFF808000};
+    std::vector<std::unique_ptr<IxoBMPTexture>> textures;
+    for (uint32_t colour : colours)
+        textures.push_back(textureOf(
+            ploWriteBMP(6, 7, [colour](int, int row) { return row == 0 ? 0xFF000000u : colour; }), true));
+    IxoTextureState* state = new IxoTextureState(1, 1, 1, 1, textures[0].get(), IxoRenderState::kBlendAlpha);
+    state->addTexture(textures[1].get());
+    state->addTexture(textures[2].get());
+    state->dropInitialRef();
+    IxoFramesEntity entity(state);
+    ASSERT_TRUE(entity.mMultiTexture);
+    ASSERT_EQ(entity.mFrameCount, 3);
+    EXPECT_EQ(entity.getWidth(), 6.0f);
+    for (int frame : {0, 1, 2, 4, -1}) {
+        mGL.beginPixelFrame();
+        entity.mFrame = float(frame);
+        entity.drawRecursive();
+        glFinish();
+        const int shown = frame < 0 ? 0 : frame % 3;
+        EXPECT_EQ(mGL.readRGB(3, 3), colours[shown] & 0xFFFFFF) << frame;
+        EXPECT_EQ(mGL.readRGB(7, 3), 0u) << frame;
+    }
+}
+
 TEST_F(IxoMeshGL, EmptyTexturesDrawNothingAtAll)
 {
     auto broken = textureOf({'B', 'M', 1, 2, 3}, true);
