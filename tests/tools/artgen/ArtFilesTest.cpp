@@ -2,6 +2,9 @@
 // reader takes, and cut into the frames its users count on. The reader here follows the game's
 // own rules and nothing of the generator: header fields at fixed places, rows without filler,
 // the first stored row of a strip as its marker row.
+#include "engine/core/IxoBuffer.h"
+#include "engine/render/IxoBMPTexture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -419,6 +422,23 @@ TEST(ArtFiles, ImageMagickReadsEveryFileAtTheSameSize)
         EXPECT_EQ(h, expected[i].second) << kImages[i].file;
     }
     fs::remove_all(folder);
+}
+
+// The engine's own reader takes every file as the game loads it, with the frames counted above.
+TEST(ArtFiles, TheEnginesTextureReaderTakesEveryFileWithTheSameFrames)
+{
+    for (const Named& image : kImages) {
+        SCOPED_TRACE(std::to_string(image.id) + " " + image.file);
+        std::vector<uint8_t> bmp = unpack(readBytes(kGfx / image.file));
+        IxoBuffer bytes(int32_t(bmp.size()), bmp.data());
+        const bool strip = isStrip(image.kind);
+        IxoBMPTexture texture(&bytes, strip, false);
+        Texture ours = readTexture(bmp, strip);
+        ASSERT_TRUE(texture.usable());
+        EXPECT_EQ(texture.mImageWidth, ours.width);
+        EXPECT_EQ(texture.mImageHeight, ours.height);
+        EXPECT_EQ(texture.frameCount(), strip ? int32_t(ours.widths.size()) : 1);
+    }
 }
 
 } // namespace
