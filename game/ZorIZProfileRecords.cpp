@@ -32,9 +32,9 @@ static_assert(kFileName + kNameBytes == size_t(ZorIZProfile::kBuiltInRecordBytes
 // The record's integers that a file of the other byte order has reversed: level, time stamp,
 // qpm, lpm, lines, duration, score and the five replay header words.
 constexpr size_t kSwappedWords[] = {
-    offsetof(GameRecord, level),    offsetof(GameRecord, timeStamp),  offsetof(GameRecord, qpm),
-    offsetof(GameRecord, lpm),      offsetof(GameRecord, lines),      offsetof(GameRecord, duration),
-    offsetof(GameRecord, score),    offsetof(GameRecord, replay),     offsetof(GameRecord, replay) + 4,
+    offsetof(GameRecord, level),      offsetof(GameRecord, timeStamp),   offsetof(GameRecord, qpm),
+    offsetof(GameRecord, lpm),        offsetof(GameRecord, lines),       offsetof(GameRecord, duration),
+    offsetof(GameRecord, score),      offsetof(GameRecord, replay),      offsetof(GameRecord, replay) + 4,
     offsetof(GameRecord, replay) + 8, offsetof(GameRecord, replay) + 12, offsetof(GameRecord, replay) + 16,
 };
 
@@ -93,7 +93,8 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     if (!IxoDebug_assert(mIsOwn, "storeGame( ): games are stored in the own profile"))
         return;
     if (!session.player().guardIntact()) {
-        IxoDebug_print("ZorIZProfile::storeGame: the match's guarded values were altered; nothing is stored\n");
+        IxoDebug_print(
+            "ZorIZProfile::storeGame: the match's guarded values were altered; nothing is stored\n");
         return;
     }
     const int32_t m = session.mode();
@@ -147,8 +148,8 @@ void ZorIZProfile::uploadPendingRecords()
         mUploadMode = m;
         mHost->setPendingRequest(this, kZorIZRequestUpload);
         if (IxoOS::cInstance != nullptr)
-            IxoOS::cInstance->IxoOSApp_vektServerUploadGame(mHost->serviceAccessKey(), b.accountId, &b.uploads[m],
-                                                            &mUploadStatus);
+            IxoOS::cInstance->IxoOSApp_vektServerUploadGame(mHost->serviceAccessKey(), b.accountId,
+                                                            &b.uploads[m], &mUploadStatus);
         return;
     }
 }
@@ -183,9 +184,9 @@ void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen
     if (IxoOS::cInstance == nullptr)
         return;
     if (type == kZorIZRequestPersonalBest)
-        IxoOS::cInstance->IxoOSApp_vektServerDownloadMyBestGame(mHost->serviceAccessKey(), own().block().accountId,
-                                                                modeName(mode), periodName(period),
-                                                                mDownloadAnswer.get());
+        IxoOS::cInstance->IxoOSApp_vektServerDownloadMyBestGame(mHost->serviceAccessKey(),
+                                                                own().block().accountId, modeName(mode),
+                                                                periodName(period), mDownloadAnswer.get());
     else
         IxoOS::cInstance->IxoOSApp_vektServerDownloadBestGame(mHost->serviceAccessKey(), modeName(mode),
                                                               periodName(period), mDownloadAnswer.get());
@@ -232,9 +233,11 @@ void ZorIZProfile::onDownloadAnswer()
             } else if (mDownloadKind == kDownloadToday || mDownloadKind == kDownloadAllTime) {
                 const bool today = mDownloadKind == kDownloadToday;
                 (today ? caches.today : caches.allTime)[m] = game;
-                std::memcpy(today ? caches.todayNames[m] : caches.allTimeNames[m], answer.userName, kNameBytes);
+                std::memcpy(today ? caches.todayNames[m] : caches.allTimeNames[m], answer.userName,
+                            kNameBytes);
             }
-            mDisplayName.setText(std::string(answer.userName, strnlen(answer.userName, sizeof answer.userName)).c_str());
+            mDisplayName.setText(
+                std::string(answer.userName, strnlen(answer.userName, sizeof answer.userName)).c_str());
             dateText(game.timeStamp);
         } else {
             // Not a game of the mode asked for: neither kept nor shown, as if the service had failed.
@@ -297,7 +300,8 @@ void ZorIZProfile::loadBuiltInRecord()
     const int32_t slot = (mDownloadKind == kDownloadToday ? 0 : kModes) + m;
     const int32_t id = kBuiltInRecordFirstId + slot;
     IxoFactory* factory = mHost->gameFactory();
-    const IxoFileData* file = factory != nullptr ? dynamic_cast<const IxoFileData*>(factory->getProduct(id)) : nullptr;
+    const IxoFileData* file =
+        factory != nullptr ? dynamic_cast<const IxoFileData*>(factory->getProduct(id)) : nullptr;
     if (file == nullptr) {
         IxoDebug_print("ZorIZProfile::loadBuiltInRecord: recorded game %d is not there\n", id);
         return;
@@ -305,7 +309,8 @@ void ZorIZProfile::loadBuiltInRecord()
     // A missing or short file loads as an empty or partial buffer: only a whole one is read.
     uint8_t* bytes = file->buffer().data();
     if (bytes == nullptr || file->buffer().size() < kBuiltInRecordBytes || bytes[0] > 1) {
-        IxoDebug_print("ZorIZProfile::loadBuiltInRecord: recorded game %d is short or has no byte order\n", id);
+        IxoDebug_print("ZorIZProfile::loadBuiltInRecord: recorded game %d is short or has no byte order\n",
+                       id);
         return;
     }
     uint8_t* record = bytes + kFileRecord;

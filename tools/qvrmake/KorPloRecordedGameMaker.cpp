@@ -59,8 +59,9 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
     uint8_t* stream = data.data() + KorPloReplay::cHeaderBytes;
     const qeHeadlessMatch::Summary recorded =
         match.play(seed, 0, played.keys, kLimitMs, stream, KorPloReplay::cStreamBytes);
-    if (recorded.result != played.result || recorded.score != played.score || recorded.lines != played.lines ||
-        recorded.level != played.level || recorded.gameTimeMs != played.gameTimeMs) {
+    if (recorded.result != played.result || recorded.score != played.score ||
+        recorded.lines != played.lines || recorded.level != played.level ||
+        recorded.gameTimeMs != played.gameTimeMs) {
         error = summaryText("the bot played", played.score, played.lines, played.level, played.gameTimeMs) +
                 summaryText(", its keys played", recorded.score, recorded.lines, recorded.level,
                             recorded.gameTimeMs);

@@ -35,7 +35,8 @@ constexpr uint16_t kSeeds[kModes][kCandidates] = {
 };
 
 // The players of the recorded games, today's and the all-time best of each mode. They are made up.
-constexpr const char* kTodayPlayers[kModes] = {"Vesna Korlid", "Tamsin Oberhale", "Ruxo Pellandri", "Idra Venmark"};
+constexpr const char* kTodayPlayers[kModes] = {"Vesna Korlid", "Tamsin Oberhale", "Ruxo Pellandri",
+                                               "Idra Venmark"};
 constexpr const char* kAllTimePlayers[kModes] = {"Oskar Mirvaldt", "Lyse Amberthorn", "Cato Brennivar",
                                                  "Hedda Quillon"};
 
@@ -77,8 +78,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < kCandidates; ++k) {
         std::string error;
         if (!KorPloRecordedGameMaker::playGame(rules, m, kSeeds[m][k], 0, games[k], error)) {
-            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", ZorIZProfile::modeName(m), unsigned(kSeeds[m][k]),
-                         error.c_str());
+            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", ZorIZProfile::modeName(m),
+                         unsigned(kSeeds[m][k]), error.c_str());
             return 1;
         }
     }
@@ -91,15 +92,16 @@ int main(int argc, char** argv)
         const char* player;
         uint32_t stamp;
         int prefix;
-    } slots[] = {{games[0], kAllTimePlayers[m], kAllTimeStamp, 3}, {games[1], kTodayPlayers[m], kTodayStamp, 0}};
+    } slots[] = {{games[0], kAllTimePlayers[m], kAllTimeStamp, 3},
+                 {games[1], kTodayPlayers[m], kTodayStamp, 0}};
     for (const Slot& slot : slots) {
         GameRecord& record = *slot.game.record;
         record.timeStamp = slot.stamp;
         const std::string path = std::string(argv[3]) + "/pv" + std::to_string(slot.prefix) + mode + ".qvr";
         if (!writeFile(path, KorPloRecordedGameMaker::fileBytes(record, slot.player, false)))
             return usage(("cannot write " + path).c_str());
-        std::printf("%s: %s score %d lines %d level %d time %d by %s\n", path.c_str(), record.modeName, record.score,
-                    record.lines, record.level, record.duration, slot.player);
+        std::printf("%s: %s score %d lines %d level %d time %d by %s\n", path.c_str(), record.modeName,
+                    record.score, record.lines, record.level, record.duration, slot.player);
     }
     return 0;
 }
