@@ -5,8 +5,8 @@
 // RULES is the mode's rule file as the build wrote it, MODE 0 marathon, 1 challenge, 2 sprint or
 // 3 master. The bot plays the mode's candidate seeds; the best game becomes the best of all time
 // ("pv3M.qvr"), the second the best of today ("pv0M.qvr"), so the two are different games and
-// the all-time one is never the worse. Every run makes the same bytes from the same rule file.
-// Exit status: 0 done, 1 bad arguments, files or games.
+// the all-time one is never the worse. Won games come before lost ones, and a sprint must be won. Every run
+// makes the same bytes from the same rule file. Exit status: 0 done, 1 bad arguments, files or games.
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include "game/ZorIZProfile.h"
@@ -26,13 +26,16 @@ constexpr int kModes = 4;
 constexpr int kCandidates = 3;
 constexpr size_t kMaxRuleFile = 64u << 20;
 
-// Candidate seeds of each mode; no seed serves two modes.
+// Candidate seeds of each mode, seeds the bot wins with on the current rules; no seed serves
+// two modes.
 constexpr uint16_t kSeeds[kModes][kCandidates] = {
-    {0x2B41, 0x9D23, 0x4E7C},
-    {0x5C07, 0xA4F1, 0x1B66},
-    {0x713A, 0xC3B8, 0x28D5},
-    {0x0E96, 0xE650, 0x6A1F},
+    {58960, 10453, 3734},
+    {1000, 40227, 3000},
+    {7014, 4000, 50104},
+    {41969, 28986, 2000},
 };
+constexpr int kWon = 1;
+constexpr int kSprint = 2;
 
 // The players of the recorded games, today's and the all-time best of each mode. They are made up.
 constexpr const char* kTodayPlayers[kModes] = {"Vesna Korlid", "Tamsin Oberhale", "Ruxo Pellandri",
@@ -83,9 +86,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::sort(games.begin(), games.end(), [m](const Game& a, const Game& b) {
+    // Won games first: a lost sprint is no sprint time at all.
+    std::stable_sort(games.begin(), games.end(), [m](const Game& a, const Game& b) {
+        if ((a.result == kWon) != (b.result == kWon))
+            return a.result == kWon;
         return KorPloRecordedGameMaker::better(m, *a.record, *b.record);
     });
+    if (m == kSprint && games[1].result != kWon)
+        return usage("fewer than two won sprints among the candidates; choose other seeds");
 
     struct Slot {
         const Game& game;
