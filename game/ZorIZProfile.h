@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <memory>
 
+class KorPloGame;
+
 // The application owns two: the player's own profile (is own 1) and the replay holder (is own 0),
 // which only shows a watched record and is never loaded or saved. Everything saved lives in the
 // profile block, held on the heap with the service answer records (the platform writes those
 // records during its per-frame poll, so a profile must outlive the calls it started).
 //
-// The class is spread over two files:
-//   ZorIZProfile.cpp       the object, the block and its settings, scramble, load and save
-//   ZorIZProfileLogin.cpp  storage keys, login, logout, the version check and the server answers
+// The class is spread over three files:
+//   ZorIZProfile.cpp         the object, the block and its settings, scramble, load and save
+//   ZorIZProfileLogin.cpp    storage keys, login, logout, the version check and the server answers
 //   ZorIZProfileRecords.cpp  finished games, uploads, downloads, watching and built-in records
-class KorPloGame;
-
 class ZorIZProfile : public IxoObject {
 public:
     static constexpr int32_t kKeyBytes = kIxoOSKeyLength + 1;
