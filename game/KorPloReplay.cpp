@@ -59,6 +59,12 @@ bool accepts(const uint8_t* data, size_t size, int mode)
            word(data, cWordMode) == uint32_t(mode) && length >= cHeaderBytes && length <= cDataBytes;
 }
 
+bool playable(const uint8_t* data, size_t size, int mode)
+{
+    return accepts(data, size, mode) &&
+           word(data, cWordStreamLength) == word(data, cWordLength) - uint32_t(cHeaderBytes);
+}
+
 bool storeBytes(GameRecord& record, const uint8_t* data, size_t size)
 {
     if (data == nullptr || size < cHeaderBytes) {

@@ -45,6 +45,10 @@ size_t usedLength(const uint8_t* data, size_t size);
 // word 2 is the mode (0..3) and 20 <= word 1 <= 122,900.
 bool accepts(const uint8_t* data, size_t size, int mode);
 
+// What a profile may watch or keep: accepted for the mode, and the stream length word agrees
+// with the length word (word 4 = word 1 - 20), as every played game leaves them.
+bool playable(const uint8_t* data, size_t size, int mode);
+
 // Decoded form: the field gets the first L bytes of the data (header little-endian), the rest
 // zero. False, with a zeroed field, when the data is null or shorter than a header.
 bool storeBytes(GameRecord& record, const uint8_t* data, size_t size);

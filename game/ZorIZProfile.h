@@ -11,14 +11,17 @@
 #include <cstdint>
 #include <memory>
 
+class KorPloGame;
+
 // The application owns two: the player's own profile (is own 1) and the replay holder (is own 0),
 // which only shows a watched record and is never loaded or saved. Everything saved lives in the
 // profile block, held on the heap with the service answer records (the platform writes those
 // records during its per-frame poll, so a profile must outlive the calls it started).
 //
-// The class is spread over two files:
-//   ZorIZProfile.cpp       the object, the block and its settings, scramble, load and save
-//   ZorIZProfileLogin.cpp  storage keys, login, logout, the version check and the server answers
+// The class is spread over three files:
+//   ZorIZProfile.cpp         the object, the block and its settings, scramble, load and save
+//   ZorIZProfileLogin.cpp    storage keys, login, logout, the version check and the server answers
+//   ZorIZProfileRecords.cpp  finished games, uploads, downloads, watching and built-in records
 class ZorIZProfile : public IxoObject {
 public:
     static constexpr int32_t kKeyBytes = kIxoOSKeyLength + 1;
@@ -89,6 +92,37 @@ public:
     // A screen that is going away: an answer arriving later notifies nobody.
     void forgetScreen(IxoObject* screen);
 
+    // Games and watching (ZorIZProfileRecords.cpp).
+    // The built-in recorded game file: a byte-order flag, a GameRecord (replay field decoded)
+    // and a 16-byte player name, the record and the name each scrambled on its own.
+    static constexpr int32_t kBuiltInRecordBytes = 1 + int32_t(sizeof(GameRecord)) + 16;
+    static constexpr int32_t kBuiltInRecordFirstId = 1004; // today 1004 + mode, all time 1008 + mode
+    static constexpr int32_t kBuiltInRecordCount = 8;
+    // The download kinds.
+    static constexpr int32_t kDownloadPersonal = 0;
+    static constexpr int32_t kDownloadToday = 1;
+    static constexpr int32_t kDownloadAllTime = 2;
+    static constexpr int32_t kPeriodCount = 4;
+    static const char* modeName(int32_t mode);     // "marathon" ... ; "" outside 0..3
+    static const char* periodName(int32_t period); // "today" ... "alltime"; "" outside 0..3
+    static const char* ruleSetName(int32_t mode);  // the mode's rule file, "QPF_m.gvr" ...
+
+    // Own profile, at game over of a game played (not watched).
+    void storeGame(KorPloGame& session);
+    void uploadPendingRecords();
+    // On the replay holder.
+    void downloadPersonalBest(int32_t mode, int32_t period, IxoObject* screen);
+    void downloadBest(int32_t mode, int32_t period, IxoObject* screen);
+    void selectWatchedRecord();
+    void loadBuiltInRecord();
+    // Reverses the bytes of the integers a built-in record file holds in its own byte order
+    // (level, time stamp, qpm, lpm, lines, duration, score, the replay header words) in a
+    // record at any alignment.
+    static void swapRecordByteOrder(uint8_t* record);
+    // A new run: every built-in record is taken as stored again at its next use (the resource
+    // manager that held the unscrambled bytes is gone).
+    static void resetBuiltInRecords();
+
     // State.
     ZorIZProfileBlock& block() { return *mBlock; }
     const ZorIZProfileBlock& block() const { return *mBlock; }
@@ -125,6 +159,10 @@ private:
     // What a taken block says about the login.
     enum class Taken { kGuest, kLoggedIn, kNoUserName };
 
+    // A platform may end a call with this status too; it counts as a failure.
+    static constexpr int32_t kAnswerOtherFailure = 4;
+    // Success or one of the two failures: the answer is there to act on.
+    static bool answerFinished(int32_t status);
     Taken takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
     void applyVolumes();
     void applyEffectsVolume();
@@ -133,6 +171,13 @@ private:
     void becomeGuest();
     void onVersionAnswer();
     void onLoginAnswer();
+    void onUploadAnswer();
+    void onDownloadAnswer();
+    void startDownload(int32_t mode, int32_t period, IxoObject* screen, int32_t type);
+    // The own profile (this one when the host names none).
+    ZorIZProfile& own();
+    // Watches a cached record of the download mode when it is there and playable.
+    bool watchCached(const GameRecord& record, const char* player);
     void notify(int32_t commandId);
 
     ZorIZProfileHost* mHost;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class IxoFactory;
 class ZorIZProfile;
 
 // The game application implements this for its two profiles. Until one is given, a profile uses
@@ -24,6 +25,11 @@ public:
     // web-site root, the first download address. Never null; empty when not configured.
     virtual const char* serviceAccessKey() const = 0;
     virtual const char* serviceSiteRoot() const = 0;
+    // The player's own profile, whose caches and account the replay holder uses; null makes a
+    // profile its own.
+    virtual ZorIZProfile* ownProfile() { return nullptr; }
+    // The game factory whose resources hold the built-in recorded games; null until it exists.
+    virtual IxoFactory* gameFactory() { return nullptr; }
 };
 
 // The pending request types.

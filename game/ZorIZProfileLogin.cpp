@@ -16,8 +16,6 @@ constexpr size_t kKeyTextBytes = 512;
 constexpr const char* kSuggestUpgrade = "SuggestUpgrade";
 constexpr const char* kForceUpgrade = "ForceUpgrade";
 constexpr const char* kInvalidCredentials = "InvalidCredentials";
-// A platform may end a call with this status too; it counts as a failure.
-constexpr int32_t kAnswerOtherFailure = 4;
 
 // A digest byte is kept when, read as a signed byte, it is one of '1'..'z'.
 bool keepsDigestByte(uint8_t byte)
@@ -32,17 +30,17 @@ std::string fieldText(const char* field, size_t capacity)
     return std::string(field, strnlen(field, capacity));
 }
 
-bool isFinished(int32_t status)
-{
-    return status == kIxoOSAnswerSuccess || status == kIxoOSAnswerFailure || status == kAnswerOtherFailure;
-}
-
 const char* text(const char* value)
 {
     return value != nullptr ? value : "";
 }
 
 } // namespace
+
+bool ZorIZProfile::answerFinished(int32_t status)
+{
+    return status == kIxoOSAnswerSuccess || status == kIxoOSAnswerFailure || status == kAnswerOtherFailure;
+}
 
 void ZorIZProfile::makeKey(const char* text1, const char* text2, char out[kKeyBytes])
 {
@@ -165,6 +163,13 @@ void ZorIZProfile::onServerAnswer(int32_t type)
     case kZorIZRequestLogin:
         onLoginAnswer();
         break;
+    case kZorIZRequestUpload:
+        onUploadAnswer();
+        break;
+    case kZorIZRequestPersonalBest:
+    case kZorIZRequestBestGame:
+        onDownloadAnswer();
+        break;
     default:
         break;
     }
@@ -188,7 +193,7 @@ void ZorIZProfile::notify(int32_t commandId)
 void ZorIZProfile::onVersionAnswer()
 {
     IxoOSVersionAnswer& answer = *mVersionAnswer;
-    if (!isFinished(answer.status))
+    if (!answerFinished(answer.status))
         return;
     if (answer.status == kIxoOSAnswerSuccess) {
         const std::string message = fieldText(answer.message, sizeof answer.message);
@@ -217,7 +222,7 @@ void ZorIZProfile::onVersionAnswer()
 void ZorIZProfile::onLoginAnswer()
 {
     IxoOSAuthAnswer& answer = *mLoginAnswer;
-    if (!isFinished(answer.status))
+    if (!answerFinished(answer.status))
         return;
     if (answer.status == kIxoOSAnswerSuccess) {
         const std::string message = fieldText(answer.message, sizeof answer.message);

@@ -83,6 +83,8 @@ public:
     void setGoal(int32_t value) { mGuard.set(qeTamperGuard::cGoal, value); }
     // False once score, gain or goal was changed behind the player's back.
     bool guardIntact() const { return mGuard.intact(); }
+    // For tests that play the memory editor.
+    qeTamperGuard& tamperGuard() { return mGuard; }
 
     // The ghost value scripts set, limited to 0..1.
     float ghost() const { return mGhost; }

@@ -269,3 +269,25 @@ TEST(KorPloReplay, AnEmptyCacheRecordIsScoreMinusOneOnly)
     record->score = 0;
     EXPECT_FALSE(isEmpty(*record));
 }
+
+// A profile keeps or shows only a whole game: accepted, and the stream length agrees with the length.
+TEST(KorPloReplay, PlayableNeedsTheStreamLengthOfTheLength)
+{
+    struct Case {
+        uint32_t length, streamLength;
+        bool playable;
+    } cases[] = {
+        {145, 125, true},  {20, 0, true},           {122900, 122880, true},  {145, 124, false},
+        {145, 126, false}, {20, 0xFFFFFFFF, false}, {122901, 122881, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> data(cDataBytes, 0);
+        setWord(data.data(), cWordMagic, 9);
+        setWord(data.data(), cWordLength, c.length);
+        setWord(data.data(), cWordMode, 1);
+        setWord(data.data(), cWordStreamLength, c.streamLength);
+        EXPECT_EQ(playable(data.data(), data.size(), 1), c.playable);
+        EXPECT_FALSE(playable(data.data(), data.size(), 2)) << "another mode";
+    }
+}

@@ -23,6 +23,8 @@ public:
     bool factoryExists() const override { return factory; }
     const char* serviceAccessKey() const override { return accessKey.c_str(); }
     const char* serviceSiteRoot() const override { return siteRoot.c_str(); }
+    ZorIZProfile* ownProfile() override { return own; }
+    IxoFactory* gameFactory() override { return gameFactoryObject; }
 
     ZorIZProfile* pendingProfile = nullptr;
     int32_t pendingType = kZorIZRequestNone;
@@ -32,6 +34,8 @@ public:
     bool factory = false;
     std::string accessKey = "TESTACCESSKEY0123456";
     std::string siteRoot = "https://service.test/";
+    ZorIZProfile* own = nullptr;
+    IxoFactory* gameFactoryObject = nullptr;
 };
 
 // A screen waiting for answers: each command id it receives, in order.

@@ -1,0 +1,27 @@
+// IxoBMPTextureResource: a texture made from the BMP bytes of a file resource.
+#include "engine/resource/IxoBMPTextureResource.h"
+
+#include "engine/render/IxoBMPTexture.h"
+#include "engine/resource/IxoFileData.h"
+
+IxoBMPTextureResource::IxoBMPTextureResource(int32_t id, const char* name, bool strip, bool wrap,
+                                             int32_t fileId, IxoResourceMgr* manager)
+    : IxoResource(id, name, kTypeBMPTexture, manager), mFileId(fileId), mStrip(strip), mWrap(wrap)
+{
+    setIdDependencies(new IxoArray<int32_t>(&fileId, 1));
+}
+
+IxoBMPTextureResource::~IxoBMPTextureResource()
+{
+    delete mTexture;
+}
+
+IxoObject* IxoBMPTextureResource::build()
+{
+    if (mTexture != nullptr)
+        return mTexture;
+    IxoFileData* file = dynamic_cast<IxoFileData*>(getDependencyProduct(mFileId));
+    mTexture = new IxoBMPTexture(file != nullptr ? &file->buffer() : nullptr, mStrip, mWrap);
+    mTexture->dropInitialRef();
+    return mTexture;
+}

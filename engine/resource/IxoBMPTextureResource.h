@@ -1,0 +1,29 @@
+// IxoBMPTextureResource: a texture made from the BMP bytes of a file resource.
+#pragma once
+
+#include "engine/core/IxoResource.h"
+
+#include <cstdint>
+
+class IxoBMPTexture;
+
+// Depends on one file resource (packed ".gvr" files arrive un-inverted). The product is an
+// IxoBMPTexture, which this resource owns and deletes with itself; its user uploads it. A
+// missing or broken file gives the empty texture, never a failed load.
+class IxoBMPTextureResource : public IxoResource {
+public:
+    IxoBMPTextureResource(int32_t id, const char* name, bool strip, bool wrap, int32_t fileId,
+                          IxoResourceMgr* manager);
+    ~IxoBMPTextureResource() override;
+
+    IxoObject* build() override;
+
+    IxoBMPTexture* texture() const { return mTexture; }
+
+    int32_t mFileId;
+    bool mStrip;
+    bool mWrap;
+
+private:
+    IxoBMPTexture* mTexture = nullptr;
+};

@@ -1,0 +1,160 @@
+// Fuzz target: a built-in recorded game file or a downloaded replay text from outside, taken by the
+// replay holder (unscrambled, put in host order, checked, decoded) and played when it is watched.
+#include "game/KorPloGame.h"
+#include "game/KorPloReplay.h"
+#include "game/ZorIZProfile.h"
+
+#include "engine/core/IxoFactory.h"
+#include "engine/core/IxoResource.h"
+#include "engine/core/IxoResourceMgr.h"
+#include "engine/core/IxoString.h"
+#include "engine/resource/IxoFileData.h"
+#include "rules/qeDemoRules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRuleId = 1003;
+constexpr int32_t kTodayId = ZorIZProfile::kBuiltInRecordFirstId; // marathon, best of today
+constexpr int kFrameLimit = 400;
+constexpr size_t kFileBytes = size_t(ZorIZProfile::kBuiltInRecordBytes);
+constexpr size_t kNameOffset = 1 + sizeof(GameRecord);
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// A file resource whose bytes are already in memory.
+class MemoryResource : public IxoResource {
+public:
+    MemoryResource(int32_t id, IxoResourceMgr* manager, const std::vector<uint8_t>& bytes)
+        : IxoResource(id, nullptr, kTypeFile, manager), mPath("memory", 0), mData(&mPath, false)
+    {
+        mData.buffer().requestBuffer(int32_t(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(mData.buffer().data(), bytes.data(), bytes.size());
+    }
+    IxoObject* build() override { return &mData; }
+
+private:
+    IxoString mPath;
+    IxoFileData mData;
+};
+
+class Factory : public IxoFactory {
+public:
+    Factory(IxoResourceMgr* manager, std::vector<uint8_t> record)
+        : IxoFactory(manager), mRecord(std::move(record))
+    {
+    }
+    IxoResource* newResource(int32_t id) override
+    {
+        if (id == kRuleId)
+            return new MemoryResource(id, manager(), qeDemoRules::ruleFile(qeDemoRules::paced()));
+        return id == kTodayId ? new MemoryResource(id, manager(), mRecord) : nullptr;
+    }
+
+private:
+    std::vector<uint8_t> mRecord;
+};
+
+class Host : public ZorIZProfileHost {
+public:
+    void setPendingRequest(ZorIZProfile*, int32_t) override {}
+    int32_t selectedMode() const override { return 0; }
+    void setSelectedMode(int32_t) override {}
+    void setHideKey(int32_t) override {}
+    bool factoryExists() const override { return true; }
+    const char* serviceAccessKey() const override { return ""; }
+    const char* serviceSiteRoot() const override { return ""; }
+    ZorIZProfile* ownProfile() override { return own; }
+    IxoFactory* gameFactory() override { return factory; }
+    ZorIZProfile* own = nullptr;
+    IxoFactory* factory = nullptr;
+};
+
+class QuietGame : public KorPloGame {
+public:
+    using KorPloGame::KorPloGame;
+    void onStep(float) override {}
+    void onNextPiece() override {}
+    void onPieceEnterPlay() override {}
+    void onPieceStep() override {}
+    void onHardDropStart() override {}
+    void onHardDropStep() override {}
+    void onSoftDropStep() override {}
+    void onMoveFeedback(int, bool) override {}
+    void onRotateFeedback(int, bool) override {}
+    void onLockStart() override {}
+    void onLockEnd(bool) override {}
+    void onHoldKey(bool) override {}
+    void onHold() override {}
+    void onLinesCleared(int, bool, bool, bool) override {}
+    void onTSpinNoLines() override {}
+    void onLevelUp() override {}
+    void onScoreChanged(int) override {}
+    void onMatchStart() override {}
+    void onGameOver() override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // First byte: 0 the file as it is (mostly short); 1 a whole file whose flag, record and name
+    // are the input's plain bytes, scrambled here as the maker scrambles; 2 a downloaded text.
+    const int form = data[0] % 3;
+    std::vector<uint8_t> file;
+    if (form == 0) {
+        file.assign(data + 1, data + size);
+    } else if (form == 1) {
+        file.assign(kFileBytes, 0);
+        std::memcpy(file.data(), data + 1, std::min(size - 1, kFileBytes));
+        ZorIZProfile::scramble(file.data() + 1, int32_t(sizeof(GameRecord)));
+        ZorIZProfile::scramble(file.data() + kNameOffset, 16);
+    }
+
+    // A new run each time: a new resource manager and fresh first-use flags.
+    ZorIZProfile::resetBuiltInRecords();
+    IxoResourceMgr manager;
+    Factory factory(&manager, file);
+    Host host;
+    host.factory = &factory;
+    auto own = std::make_unique<ZorIZProfile>(1, &host);
+    host.own = own.get();
+    auto holder = std::make_unique<ZorIZProfile>(0, &host);
+
+    holder->downloadBest(0, 0, nullptr);
+    IxoOSGameAnswer& answer = holder->downloadAnswer();
+    if (form == 2) {
+        // The text fills the field, and the rest of it is filler the second byte picks, so texts
+        // without a terminating zero are tried too.
+        std::memset(answer.game.replay, size > 1 ? data[1] : 0, sizeof answer.game.replay);
+        std::memcpy(answer.game.replay, data + 1, std::min(size - 1, sizeof answer.game.replay));
+        answer.status = kIxoOSAnswerSuccess;
+    } else {
+        answer.status = kIxoOSAnswerFailure; // falls back to the built-in game
+    }
+    holder->onServerAnswer(kZorIZRequestBestGame);
+
+    const uint8_t* watched = holder->watchedRecord();
+    if (watched == nullptr)
+        return 0;
+    require(KorPloReplay::playable(watched, GameRecord::kReplayBytes, 0));
+    QuietGame game(0, manager.loadResourceBlocking(kRuleId), 20, 21);
+    require(game.usable());
+    require(game.loadRecord(watched, GameRecord::kReplayBytes, 0));
+    for (int frame = 0; frame < kFrameLimit && !game.over(); ++frame)
+        game.step(1.0f / 60.0f);
+    return 0;
+}
