@@ -121,93 +121,85 @@ void IxoWIN32App::IxoOSApp_shutdown()
         mHost.window->destroy();
 }
 
-// Audio: ids are checked here, the player does the rest.
+// Audio: the player checks the ids and makes the paths.
 
 void IxoWIN32App::IxoOSApp_audioLoadSound(int32_t id, const char* fileName)
 {
-    if (id < 0 || id >= kSoundCount || fileName == nullptr || mConfig.audio == nullptr)
-        return;
-    mConfig.audio->LoadSound(id, SoundPath(fileName));
+    if (mConfig.audio != nullptr)
+        mConfig.audio->audioLoadSound(id, fileName);
 }
 
 void IxoWIN32App::IxoOSApp_audioPlaySound(int32_t id)
 {
-    if (id >= 0 && id < kSoundCount && mConfig.audio != nullptr)
-        mConfig.audio->QueueSound(id, -1.0f);
+    if (mConfig.audio != nullptr)
+        mConfig.audio->audioPlaySound(id);
 }
 
 void IxoWIN32App::IxoOSApp_audioSetSoundVolume(float volume)
 {
     if (mConfig.audio != nullptr)
-        mConfig.audio->SetSoundVolume(volume);
+        mConfig.audio->audioSetSoundVolume(volume);
 }
 
 void IxoWIN32App::IxoOSApp_audioLoadMusic(int32_t id, const char* fileName)
 {
-    if (id < 0 || id >= kMusicCount || fileName == nullptr || mConfig.audio == nullptr)
-        return;
-    mConfig.audio->SetMusicFile(id, SoundPath(fileName));
+    if (mConfig.audio != nullptr)
+        mConfig.audio->audioLoadMusic(id, fileName);
 }
 
 void IxoWIN32App::IxoOSApp_audioPlayMusic(int32_t id)
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioPlayMusic");
-    if (id < 0 || id >= kMusicCount || mConfig.audio == nullptr)
-        return;
-    // The preview plays the same file as a sound, at the music volume, and leaves the music be.
-    if (id == kMusicPreviewId)
-        mConfig.audio->QueueSound(kMusicPreviewSound, mConfig.audio->MusicVolume());
-    else
-        mConfig.audio->PlayBGM(id, true);
+    if (mConfig.audio != nullptr)
+        mConfig.audio->audioPlayMusic(id);
 }
 
 void IxoWIN32App::IxoOSApp_audioSetMusicVolume(float volume)
 {
     if (mConfig.audio != nullptr)
-        mConfig.audio->SetMusicVolume(volume);
+        mConfig.audio->audioSetMusicVolume(volume);
 }
 
 void IxoWIN32App::IxoOSApp_audioPauseMusic()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioPauseMusic");
     if (mConfig.audio != nullptr)
-        mConfig.audio->PauseBGM();
+        mConfig.audio->audioPauseMusic();
 }
 
 void IxoWIN32App::IxoOSApp_audioResumeMusic()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioResumeMusic");
     if (mConfig.audio != nullptr)
-        mConfig.audio->ResumeBGM();
+        mConfig.audio->audioResumeMusic();
 }
 
 void IxoWIN32App::IxoOSApp_audioStopMusic()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioStopMusic");
     if (mConfig.audio != nullptr)
-        mConfig.audio->StopBGM();
+        mConfig.audio->audioStopMusic();
 }
 
-// The "all" operations are the music's: sound effects play on.
 void IxoWIN32App::IxoOSApp_audioPauseAll()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioPauseAll");
     if (mConfig.audio != nullptr)
-        mConfig.audio->PauseBGM();
+        mConfig.audio->audioPauseAll();
 }
 
 void IxoWIN32App::IxoOSApp_audioResumeAll()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioResumeAll");
     if (mConfig.audio != nullptr)
-        mConfig.audio->ResumeBGM();
+        mConfig.audio->audioResumeAll();
 }
 
 void IxoWIN32App::IxoOSApp_audioStopAll()
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioStopAll");
     if (mConfig.audio != nullptr)
-        mConfig.audio->StopBGM();
+        mConfig.audio->audioStopAll();
 }
 
 // Profile storage: the store under "Profiles" in the working directory.

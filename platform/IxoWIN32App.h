@@ -31,7 +31,7 @@ struct IxoWIN32Host {
 struct IxoWIN32Config {
     // Makes the call object of a service call; empty: every call fails.
     IxoWIN32ServiceCalls::CallFactory newCall;
-    // The audio player; null: the audio operations do nothing.
+    // The audio player (IxoWIN32AudioPlayer); null: the audio operations do nothing.
     std::unique_ptr<IxoWIN32AudioPort> audio;
     // The game's web site ("https://host/"), for the OpenGL help page; empty: no link.
     std::string siteRoot;
@@ -56,10 +56,6 @@ public:
     static constexpr uint32_t kShowDebounceMs = 300;
     static constexpr uint32_t kHideSleepMs = 200;
     static constexpr int32_t kMaxPath = 255;
-    static constexpr int32_t kSoundCount = 50;
-    static constexpr int32_t kMusicCount = 4;
-    static constexpr int32_t kMusicPreviewId = 3;
-    static constexpr int32_t kMusicPreviewSound = 2;
     static constexpr const char* kHelpPage = "help/index.html";
     static constexpr const char* kOpenGLHelpPath = "page/faq_opengl";
     static constexpr const char* kVersionLine = "1.2.1(0075) for Linux";
@@ -154,8 +150,6 @@ public:
     static bool CheckGLVersion(const char* text);
     // "SFX", "QPF", "QVR" or "GFX" for a resource name.
     static const char* ResourceFolder(const char* name);
-    // "rsrc/SFX/" + the name without its last four characters + ".ogg".
-    static std::string SoundPath(const char* name);
     // Web addresses we hand to the desktop: http or https, nothing that could be read as an
     // option or split into more than one argument.
     static bool IsSafeWebAddress(const char* text);

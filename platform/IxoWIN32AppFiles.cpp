@@ -57,13 +57,6 @@ const char* IxoWIN32App::ResourceFolder(const char* name)
     return "GFX";
 }
 
-std::string IxoWIN32App::SoundPath(const char* name)
-{
-    const size_t length = std::strlen(name);
-    const std::string stem = length < 4 ? std::string(name) : std::string(name, length - 4);
-    return "rsrc/SFX/" + stem + ".ogg";
-}
-
 bool IxoWIN32App::IsSafeWebAddress(const char* text)
 {
     if (text == nullptr || hasControlCharacter(text))

@@ -4,6 +4,7 @@
 #include "engine/core/IxoAppGlue.h"
 #include "online/OnlineSettings.h"
 #include "platform/IxoWIN32App.h"
+#include "platform/IxoWIN32AudioPlayer.h"
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
         config.newCall = IxoWIN32ServiceCalls::ServiceCallFactory(settings);
         config.siteRoot = settings.siteRoot;
         config.setupFailed = &setupFailed;
+        config.audio = std::make_unique<IxoWIN32AudioPlayer>();
         return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
     };
     parts.createApplication = createApplication;

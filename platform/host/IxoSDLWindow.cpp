@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoHandler.h"
+#include "engine/render/IxoGLExtensions.h"
 #include "engine/render/IxoGLScreen.h"
 #include "platform/host/IxoSDLKeyMap.h"
 #include "platform/host/IxoVirtualKeys.h"
@@ -124,6 +125,9 @@ IxoHostStep IxoSDLWindow::createContext()
         return IxoHostStep::kContext;
     if (SDL_GL_MakeCurrent(mWindow, mContext) != 0)
         return IxoHostStep::kActivate;
+    // The engine draws into this context from now on, with the entry points beyond 1.1 loaded.
+    ixoSetCurrentGLContext(mContext);
+    ixoInitGLExtensions();
     int doubleBuffer = 0;
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
     if (doubleBuffer == 0)
@@ -177,6 +181,7 @@ void IxoSDLWindow::swap()
 void IxoSDLWindow::destroy()
 {
     if (mContext != nullptr) {
+        ixoSetCurrentGLContext(nullptr);
         SDL_GL_MakeCurrent(mWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
         mContext = nullptr;

@@ -28,19 +28,6 @@ TEST(IxoWIN32AppFiles, ChoosesTheFolderByTheName)
         EXPECT_STREQ(IxoWIN32App::ResourceFolder(name), folder) << name;
 }
 
-TEST(IxoWIN32AppFiles, MakesSoundPathsFromTheGamesNames)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"VO_B2BPLOMR.wav", "rsrc/SFX/VO_B2BPLOMR.ogg"},
-        {"MUSIC_A.m4a", "rsrc/SFX/MUSIC_A.ogg"},
-        {".wav", "rsrc/SFX/.ogg"},
-        {"abc", "rsrc/SFX/abc.ogg"},
-        {"", "rsrc/SFX/.ogg"},
-    };
-    for (const auto& [name, path] : cases)
-        EXPECT_EQ(IxoWIN32App::SoundPath(name), path) << name;
-}
-
 // A working directory of resource folders for the length of a test.
 class ResourceFolderTest : public ::testing::Test {
 protected:

@@ -1,8 +1,10 @@
 // The platform application's life: set-up and its failures, the main loop and frame step, the
 // audio operations, the shutdown.
+#include "audio/IxoWIN32OggPlayer3.h"
 #include "engine/core/IxoWIN32Thread.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32App.h"
+#include "platform/IxoWIN32AudioPlayer.h"
 #include "tests/platform/PloFakeHost.h"
 #include "tests/support/PloScriptedServiceLink.h"
 
@@ -66,7 +68,7 @@ TEST(IxoWIN32AppLoop, ClosingTheWindowStopsTheMusicOnceAtTheNextIdlePassAndEnds)
                             "swap",
                             eventLine(IxoHostEvent::kWindowClosed),
                             eventLine(IxoHostEvent::kMouseMove),
-                            "audio StopBGM",
+                            "audio StopAll",
                             "audio Shutdown",
                             "destroy"};
     EXPECT_EQ(run.fake.only({"sleep", "swap", "event", "audio", "destroy"}), expected);
@@ -82,7 +84,7 @@ TEST(IxoWIN32AppLoop, TheMenuQuitEndsLikeClosingTheWindow)
         r.fake.window->idle(3);
     };
     run.run();
-    EXPECT_EQ(run.fake.only({"swap", "audio"}), (Lines{"swap", "audio StopBGM", "audio Shutdown"}));
+    EXPECT_EQ(run.fake.only({"swap", "audio"}), (Lines{"swap", "audio StopAll", "audio Shutdown"}));
 }
 
 TEST(IxoWIN32AppLoop, TheGamesOwnQuitEndsTheLoopWithoutStoppingTheMusic)
@@ -350,45 +352,34 @@ struct Alone {
     }
 };
 
-TEST(IxoWIN32AppAudio, ChecksIdsMakesPathsAndPicksTheRequest)
+TEST(IxoWIN32AppAudio, EveryAudioOperationReachesThePlayer)
 {
     Alone alone;
     IxoWIN32App& app = *alone.app;
     app.IxoOSApp_audioLoadSound(49, "VO_B2BPLOMR.wav");
-    app.IxoOSApp_audioLoadSound(50, "x.wav");
-    app.IxoOSApp_audioLoadSound(-1, "x.wav");
-    app.IxoOSApp_audioLoadSound(0, nullptr);
-    app.IxoOSApp_audioPlaySound(0);
     app.IxoOSApp_audioPlaySound(50);
-    app.IxoOSApp_audioPlaySound(-1);
     app.IxoOSApp_audioSetSoundVolume(0.25f);
     app.IxoOSApp_audioLoadMusic(3, "MUSIC_C.m4a");
-    app.IxoOSApp_audioLoadMusic(4, "MUSIC_D.m4a");
-    app.IxoOSApp_audioLoadMusic(-1, "MUSIC_D.m4a");
-    app.IxoOSApp_audioSetMusicVolume(0.5f);
     app.IxoOSApp_audioPlayMusic(3);
-    app.IxoOSApp_audioPlayMusic(1);
-    app.IxoOSApp_audioPlayMusic(4);
-    app.IxoOSApp_audioPlayMusic(-1);
+    app.IxoOSApp_audioSetMusicVolume(0.5f);
     app.IxoOSApp_audioPauseMusic();
     app.IxoOSApp_audioResumeMusic();
     app.IxoOSApp_audioStopMusic();
     app.IxoOSApp_audioPauseAll();
     app.IxoOSApp_audioResumeAll();
     app.IxoOSApp_audioStopAll();
-    const Lines expected = {"audio LoadSound 49 rsrc/SFX/VO_B2BPLOMR.ogg",
-                            "audio QueueSound 0 -1.000000",
+    const Lines expected = {"audio LoadSound 49 VO_B2BPLOMR.wav",
+                            "audio PlaySound 50",
                             "audio SetSoundVolume 0.250000",
-                            "audio SetMusicFile 3 rsrc/SFX/MUSIC_C.ogg",
+                            "audio LoadMusic 3 MUSIC_C.m4a",
+                            "audio PlayMusic 3",
                             "audio SetMusicVolume 0.500000",
-                            "audio QueueSound 2 0.500000",
-                            "audio PlayBGM 1 loop",
-                            "audio PauseBGM",
-                            "audio ResumeBGM",
-                            "audio StopBGM",
-                            "audio PauseBGM",
-                            "audio ResumeBGM",
-                            "audio StopBGM"};
+                            "audio PauseMusic",
+                            "audio ResumeMusic",
+                            "audio StopMusic",
+                            "audio PauseAll",
+                            "audio ResumeAll",
+                            "audio StopAll"};
     EXPECT_EQ(alone.fake.only({"audio"}), expected);
 }
 
@@ -399,6 +390,30 @@ TEST(IxoWIN32AppAudio, WithoutAPlayerTheOperationsDoNothing)
     alone.app->IxoOSApp_audioPlayMusic(3);
     alone.app->IxoOSApp_audioStopAll();
     EXPECT_TRUE(alone.fake.only({"audio"}).empty());
+}
+
+// The real player: its thread runs from the moment it is made, the operations reach it, and the
+// platform's shutdown ends the thread before the player goes.
+TEST(IxoWIN32AppAudio, TheAudioThreadRunsFromTheStartAndEndsWithTheShutdown)
+{
+    const int before = IxoWIN32Thread::LiveCount();
+    PloFakePlatform fake;
+    IxoWIN32Config config;
+    auto player = std::make_unique<IxoWIN32AudioPlayer>();
+    IxoWIN32OggPlayer3* ogg = player->player();
+    ASSERT_NE(ogg, nullptr);
+    config.audio = std::move(player);
+    IxoWIN32App app(fake.host(), std::move(config));
+    EXPECT_EQ(IxoWIN32Thread::LiveCount(), before + 1);
+    EXPECT_TRUE(ogg->IsCreated());
+    EXPECT_FALSE(ogg->IsSuspended());
+    app.IxoOSApp_audioSetSoundVolume(0.25f);
+    app.IxoOSApp_audioSetMusicVolume(0.5f);
+    EXPECT_EQ(ogg->GetSoundVolume(), 0.25f);
+    EXPECT_EQ(ogg->GetMusicVolume(), 0.5f);
+    app.IxoOSApp_shutdown();
+    EXPECT_EQ(IxoWIN32Thread::LiveCount(), before);
+    app.IxoOSApp_audioPlaySound(1); // nothing left to reach: nothing happens
 }
 
 TEST(IxoWIN32AppLife, ShutsDownOnceWhateverCallsIt)

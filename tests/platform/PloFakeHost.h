@@ -310,38 +310,27 @@ struct PloFakePlatform {
 class PloFakeAudio : public IxoWIN32AudioPort {
 public:
     explicit PloFakeAudio(PloHostLog& log) : mLog(log) {}
-    void LoadSound(int32_t id, const std::string& path) override
-    {
-        add("LoadSound " + std::to_string(id) + " " + path);
-    }
-    void QueueSound(int32_t id, float volume) override
-    {
-        add("QueueSound " + std::to_string(id) + " " + std::to_string(volume));
-    }
-    void SetSoundVolume(float volume) override { add("SetSoundVolume " + std::to_string(volume)); }
-    void SetMusicFile(int32_t id, const std::string& path) override
-    {
-        add("SetMusicFile " + std::to_string(id) + " " + path);
-    }
-    void PlayBGM(int32_t id, bool loop) override
-    {
-        add("PlayBGM " + std::to_string(id) + (loop ? " loop" : ""));
-    }
-    float MusicVolume() override { return mMusicVolume; }
-    void SetMusicVolume(float volume) override
-    {
-        mMusicVolume = volume;
-        add("SetMusicVolume " + std::to_string(volume));
-    }
-    void PauseBGM() override { add("PauseBGM"); }
-    void ResumeBGM() override { add("ResumeBGM"); }
-    void StopBGM() override { add("StopBGM"); }
+    void audioLoadSound(int32_t id, const char* fileName) override { add("LoadSound", id, fileName); }
+    void audioPlaySound(int32_t id) override { add("PlaySound", id); }
+    void audioSetSoundVolume(float volume) override { add("SetSoundVolume " + std::to_string(volume)); }
+    void audioLoadMusic(int32_t id, const char* fileName) override { add("LoadMusic", id, fileName); }
+    void audioPlayMusic(int32_t id) override { add("PlayMusic", id); }
+    void audioSetMusicVolume(float volume) override { add("SetMusicVolume " + std::to_string(volume)); }
+    void audioPauseMusic() override { add("PauseMusic"); }
+    void audioResumeMusic() override { add("ResumeMusic"); }
+    void audioStopMusic() override { add("StopMusic"); }
+    void audioPauseAll() override { add("PauseAll"); }
+    void audioResumeAll() override { add("ResumeAll"); }
+    void audioStopAll() override { add("StopAll"); }
     void Shutdown() override { add("Shutdown"); }
 
 private:
     void add(const std::string& line) { mLog.push_back("audio " + line); }
+    void add(const char* what, int32_t id, const char* name = nullptr)
+    {
+        add(std::string(what) + " " + std::to_string(id) + (name != nullptr ? std::string(" ") + name : ""));
+    }
     PloHostLog& mLog;
-    float mMusicVolume = 1.0f;
 };
 
 // One run of the program body (appMain) on fakes with the test application. The script and

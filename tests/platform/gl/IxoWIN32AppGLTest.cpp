@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/IxoAppGlue.h"
+#include "engine/render/IxoGLExtensions.h"
 #include "platform/IxoWIN32App.h"
 #include "platform/host/IxoPosixSpawner.h"
 #include "tests/platform/PloTestApp.h"
@@ -132,6 +133,7 @@ TEST(IxoWIN32AppDesktop, MakesA484By508WindowWithTheStartingDrawingState)
     GLint frontFace = 0;
     bool depthTest = true, projection = false, modelView = false;
     std::string version, title;
+    bool contextKnown = false;
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame != 1)
             return;
@@ -149,6 +151,7 @@ TEST(IxoWIN32AppDesktop, MakesA484By508WindowWithTheStartingDrawingState)
         projection = isIdentity(GL_PROJECTION_MATRIX);
         modelView = isIdentity(GL_MODELVIEW_MATRIX);
         version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        contextKnown = ixoCurrentGLContext() == SDL_GL_GetCurrentContext();
         r.quit();
     };
     run.run();
@@ -164,6 +167,9 @@ TEST(IxoWIN32AppDesktop, MakesA484By508WindowWithTheStartingDrawingState)
     EXPECT_TRUE(projection);
     EXPECT_TRUE(modelView);
     EXPECT_TRUE(IxoWIN32App::CheckGLVersion(version.c_str())) << version;
+    // The engine knew the context while it lived, and knows it is gone.
+    EXPECT_TRUE(contextKnown);
+    EXPECT_EQ(ixoCurrentGLContext(), nullptr);
     EXPECT_FALSE(run.timedOut);
 }
 
