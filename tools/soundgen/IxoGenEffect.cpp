@@ -277,6 +277,13 @@ Samples render(const IxoGenEffect& effect)
     if (effect.reverbWet > 0.0)
         IxoGenDsp::addMonoReverb(mono, effect.reverbRoom, 0.5, effect.reverbWet);
     level(mono, effect.levelDb);
+    // A ringing tail past the longest an effect may last fades out instead of being cut.
+    const size_t most = size_t(kMaxSeconds * kRate), fade = size_t(0.3 * kRate);
+    if (mono.size() > most) {
+        mono.resize(most);
+        for (size_t i = 0; i < fade; ++i)
+            mono[most - 1 - i] *= float(i) / float(fade);
+    }
     return mono;
 }
 

@@ -42,6 +42,8 @@ namespace IxoGenEffects {
 // ceiling that leaves room for the encoder.
 constexpr double kLoudnessDb = -15.0;
 constexpr float kCeiling = 0.84f;
+// No effect lasts longer; a longer tail is faded out over its last 0.3 s.
+constexpr double kMaxSeconds = 1.9;
 
 // Parses "sound NAME ... end" blocks.
 bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effects, IxoGenErrors& errors);

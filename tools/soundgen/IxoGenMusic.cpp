@@ -308,11 +308,23 @@ void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& patte
 void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern, const std::vector<Chord>& chords)
 {
     const IxoGenInstrument& inst = song.instruments[size_t(instrument)];
-    std::string cells;
+    // '|' separates groups also inside a word ("x...|....*7").
+    std::vector<std::string> words;
     for (size_t i = 1; i < line.words.size(); ++i) {
-        const std::string& word = line.words[i];
-        if (word == "|")
-            continue;
+        size_t from = 0;
+        const std::string& all = line.words[i];
+        while (from <= all.size()) {
+            size_t bar = all.find('|', from);
+            std::string part = all.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+            if (!part.empty())
+                words.push_back(part);
+            if (bar == std::string::npos)
+                break;
+            from = bar + 1;
+        }
+    }
+    std::string cells;
+    for (const std::string& word : words) {
         size_t star = word.find('*');
         std::string body = word.substr(0, star);
         double repeat = 1;
@@ -432,8 +444,18 @@ void Parser::patternLine(const IxoGenLine& line, IxoGenPattern& pattern, std::ve
 
 } // namespace
 
-bool parse(const std::vector<IxoGenLine>& lines, IxoGenSong& song, IxoGenErrors& errors)
+bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErrors& errors)
 {
+    // A line that ends with '|' goes on in the next line.
+    std::vector<IxoGenLine> lines;
+    bool goesOn = false;
+    for (const IxoGenLine& line : rawLines) {
+        if (goesOn)
+            lines.back().words.insert(lines.back().words.end(), line.words.begin(), line.words.end());
+        else
+            lines.push_back(line);
+        goesOn = line.words.back() == "|";
+    }
     Parser parser{song, errors};
     IxoGenPattern* open = nullptr;
     std::vector<Chord> chords;
