@@ -40,7 +40,8 @@ struct Job {
 
 bool wanted(const IxoGenBuildOptions& options, const std::string& name)
 {
-    return options.only.empty() || std::find(options.only.begin(), options.only.end(), name) != options.only.end();
+    return options.only.empty() ||
+           std::find(options.only.begin(), options.only.end(), name) != options.only.end();
 }
 
 bool readAll(const std::vector<std::string>& files, std::vector<IxoGenLine>& lines, IxoGenErrors& errors)
@@ -82,19 +83,21 @@ int run(const IxoGenBuildOptions& options)
         }
     };
     for (const IxoGenEffect& effect : effects)
-        add(effect.name, effect.where, Job(1, kSoundQuality, [&effect](IxoGenDsp::Samples& out, std::string&) {
-                                               out = IxoGenEffects::render(effect);
-                                               return true;
-                                           }));
+        add(effect.name, effect.where,
+            Job(1, kSoundQuality, [&effect](IxoGenDsp::Samples& out, std::string&) {
+                out = IxoGenEffects::render(effect);
+                return true;
+            }));
     for (const IxoGenVoiceLine& voice : voices)
-        add(voice.name, voice.where, Job(1, kSoundQuality, [&voice](IxoGenDsp::Samples& out, std::string& error) {
-                                             return IxoGenVoices::render(voice, out, error);
-                                         }));
+        add(voice.name, voice.where,
+            Job(1, kSoundQuality, [&voice](IxoGenDsp::Samples& out, std::string& error) {
+                return IxoGenVoices::render(voice, out, error);
+            }));
     for (const IxoGenSong& song : songs)
         add(song.name, song.where, Job(2, kMusicQuality, [&song](IxoGenDsp::Samples& out, std::string&) {
-                                           out = IxoGenMusic::render(song);
-                                           return true;
-                                       }));
+                out = IxoGenMusic::render(song);
+                return true;
+            }));
     for (const std::string& name : options.only)
         if (!names.count(name))
             errors.add("no sound or track is named " + name);
@@ -104,7 +107,8 @@ int run(const IxoGenBuildOptions& options)
     }
 
     // The longest jobs (music) first, so the pool ends together.
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.channels > b.channels; });
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job& a, const Job& b) { return a.channels > b.channels; });
     std::atomic<size_t> next{0};
     auto worker = [&]() {
         for (size_t i = next++; i < jobs.size(); i = next++) {
@@ -122,7 +126,8 @@ int run(const IxoGenBuildOptions& options)
                 IxoGenOgg::writeFile(options.outFolder + "/" + job.name + ".ogg", bytes, job.error);
         }
     };
-    int threads = options.threads > 0 ? options.threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    int threads = options.threads > 0 ? options.threads
+                                      : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(worker);
@@ -141,10 +146,11 @@ int run(const IxoGenBuildOptions& options)
         std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.name < b.name; });
         std::string text;
         for (const Job& job : jobs)
-            text += job.name + " " + std::to_string(job.channels) + " " + std::to_string(IxoGenDsp::kRate) + " " +
-                    std::to_string(job.frames) + "\n";
+            text += job.name + " " + std::to_string(job.channels) + " " + std::to_string(IxoGenDsp::kRate) +
+                    " " + std::to_string(job.frames) + "\n";
         std::string error;
-        if (!IxoGenOgg::writeFile(options.manifestPath, std::vector<unsigned char>(text.begin(), text.end()), error)) {
+        if (!IxoGenOgg::writeFile(options.manifestPath, std::vector<unsigned char>(text.begin(), text.end()),
+                                  error)) {
             std::fprintf(stderr, "soundgen: %s\n", error.c_str());
             return 1;
         }

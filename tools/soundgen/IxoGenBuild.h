@@ -6,10 +6,10 @@
 #include <vector>
 
 struct IxoGenBuildOptions {
-    std::string soundFolder;  // *.sfx effects and *.voice lines
-    std::string musicFolder;  // *.music tracks
-    std::string outFolder;    // where NAME.ogg files go
-    std::string manifestPath; // "NAME channels rate frames" lines; empty: none
+    std::string soundFolder;       // *.sfx effects and *.voice lines
+    std::string musicFolder;       // *.music tracks
+    std::string outFolder;         // where NAME.ogg files go
+    std::string manifestPath;      // "NAME channels rate frames" lines; empty: none
     std::vector<std::string> only; // names to make; empty: all
     int threads = 0;               // 0: one per processor, at most 8
 };

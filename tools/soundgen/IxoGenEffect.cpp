@@ -154,7 +154,8 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
     IxoGenDsp::Oscillator main(layer.wave, seed, 0.0, layer.width);
     IxoGenDsp::Oscillator second(layer.wave, seed ^ 0x5bd1e995u, 0.25, layer.width);
     IxoGenDsp::Filter filter(layer.filterMode);
-    const double decayLength = layer.decay > 0.0 ? layer.decay : std::max(0.001, layer.duration - layer.attack);
+    const double decayLength =
+        layer.decay > 0.0 ? layer.decay : std::max(0.001, layer.duration - layer.attack);
     const double tail = std::min(0.004, layer.duration * 0.25);
     const double detune = std::pow(2.0, layer.detuneCents / 1200.0);
     double carrier = 0.0, modulator = 0.0;
@@ -163,11 +164,13 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
         double fraction = t / layer.duration;
         double hz = IxoGenDsp::glide(layer.hzFrom, layer.hzTo, fraction);
         if (layer.vibratoHz > 0.0)
-            hz *= std::pow(2.0, layer.vibratoSemitones / 12.0 * std::sin(2.0 * IxoGenDsp::kPi * layer.vibratoHz * t));
+            hz *= std::pow(2.0, layer.vibratoSemitones / 12.0 *
+                                    std::sin(2.0 * IxoGenDsp::kPi * layer.vibratoHz * t));
         double sample;
         if (layer.fmRatio > 0.0) {
             double index = layer.fmFrom + (layer.fmTo - layer.fmFrom) * fraction;
-            sample = std::sin(2.0 * IxoGenDsp::kPi * carrier + index * std::sin(2.0 * IxoGenDsp::kPi * modulator));
+            sample =
+                std::sin(2.0 * IxoGenDsp::kPi * carrier + index * std::sin(2.0 * IxoGenDsp::kPi * modulator));
             carrier += hz / kRate;
             modulator += hz * layer.fmRatio / kRate;
             carrier -= std::floor(carrier);
@@ -178,7 +181,8 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
                 sample = 0.5 * (sample + second.next(hz * detune));
         }
         if (layer.cutFrom > 0.0)
-            sample = filter.process(float(sample), IxoGenDsp::glide(layer.cutFrom, layer.cutTo, fraction), layer.q);
+            sample = filter.process(float(sample), IxoGenDsp::glide(layer.cutFrom, layer.cutTo, fraction),
+                                    layer.q);
         double envelope = t < layer.attack ? t / layer.attack : 1.0;
         if (!layer.flat && t >= layer.attack)
             envelope = std::exp(-6.9 * (t - layer.attack) / decayLength);
@@ -294,7 +298,7 @@ void level(Samples& mono, double levelDb)
     IxoGenDsp::applyGainDb(mono, kLoudnessDb + levelDb - loudness);
     IxoGenDsp::limit(mono, 1, kCeiling, false);
     IxoGenDsp::trimTail(mono, -54.0, 0.01);
-    IxoGenDsp::fadeEnds(mono, 0.001, 0.01);
+    IxoGenDsp::fadeEnds(mono, 0.003, 0.01);
 }
 
 } // namespace IxoGenEffects

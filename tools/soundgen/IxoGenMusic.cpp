@@ -43,11 +43,20 @@ bool parseChord(const std::string& word, Chord& chord)
     static const struct {
         const char* name;
         std::vector<int> intervals;
-    } kQualities[] = {{"", {0, 4, 7}},          {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},
-                      {"maj7", {0, 4, 7, 11}},  {"m7", {0, 3, 7, 10}},     {"sus2", {0, 2, 7}},
-                      {"sus4", {0, 5, 7}},      {"dim", {0, 3, 6}},        {"add9", {0, 4, 7, 14}},
-                      {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}}, {"6", {0, 4, 7, 9}},
-                      {"m6", {0, 3, 7, 9}},     {"7sus4", {0, 5, 7, 10}}};
+    } kQualities[] = {{"", {0, 4, 7}},
+                      {"m", {0, 3, 7}},
+                      {"7", {0, 4, 7, 10}},
+                      {"maj7", {0, 4, 7, 11}},
+                      {"m7", {0, 3, 7, 10}},
+                      {"sus2", {0, 2, 7}},
+                      {"sus4", {0, 5, 7}},
+                      {"dim", {0, 3, 6}},
+                      {"add9", {0, 4, 7, 14}},
+                      {"m9", {0, 3, 7, 10, 14}},
+                      {"maj9", {0, 4, 7, 11, 14}},
+                      {"6", {0, 4, 7, 9}},
+                      {"m6", {0, 3, 7, 9}},
+                      {"7sus4", {0, 5, 7, 10}}};
     bool known = false;
     for (const auto& entry : kQualities)
         if (quality == entry.name) {
@@ -132,7 +141,8 @@ struct Parser {
     void instrument(const IxoGenLine& line);
     void patternLine(const IxoGenLine& line, IxoGenPattern& pattern, std::vector<Chord>& chords);
     void melody(const IxoGenLine& line, int instrument, IxoGenPattern& pattern);
-    void rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern, const std::vector<Chord>& chords);
+    void rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
+                const std::vector<Chord>& chords);
 };
 
 void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& inst)
@@ -143,12 +153,24 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
         double* value;
     };
     double unison = inst.unison, octave = inst.octave;
-    const Key kKeys[] = {{"width", &inst.width},     {"unison", &unison},         {"detune", &inst.detuneCents},
-                         {"octave", &octave},        {"attack", &inst.attack},    {"decay", &inst.decay},
-                         {"sustain", &inst.sustain}, {"release", &inst.release},  {"cutoff", &inst.cutoff},
-                         {"envmod", &inst.envmod},   {"fdecay", &inst.fdecay},    {"q", &inst.q},
-                         {"vibdelay", &inst.vibratoDelay}, {"sub", &inst.sub},    {"pitch", &inst.pitch},
-                         {"duck", &inst.duck},       {"gain", &inst.gain},        {"pan", &inst.pan},
+    const Key kKeys[] = {{"width", &inst.width},
+                         {"unison", &unison},
+                         {"detune", &inst.detuneCents},
+                         {"octave", &octave},
+                         {"attack", &inst.attack},
+                         {"decay", &inst.decay},
+                         {"sustain", &inst.sustain},
+                         {"release", &inst.release},
+                         {"cutoff", &inst.cutoff},
+                         {"envmod", &inst.envmod},
+                         {"fdecay", &inst.fdecay},
+                         {"q", &inst.q},
+                         {"vibdelay", &inst.vibratoDelay},
+                         {"sub", &inst.sub},
+                         {"pitch", &inst.pitch},
+                         {"duck", &inst.duck},
+                         {"gain", &inst.gain},
+                         {"pan", &inst.pan},
                          {"reverb", &inst.reverb}};
     for (; i < w.size(); ++i) {
         const std::string& key = w[i];
@@ -228,7 +250,8 @@ void Parser::instrument(const IxoGenLine& line)
         static const char* kKinds[] = {"kick", "snare", "hat", "openhat", "clap", "crash", "tom", "shaker"};
         inst.role = IxoGenInstrument::kDrum;
         inst.decay = 0.0;
-        auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const char* k) { return w[2] == k; });
+        auto kind =
+            std::find_if(std::begin(kKinds), std::end(kKinds), [&](const char* k) { return w[2] == k; });
         if (kind == std::end(kKinds)) {
             fail(line, "unknown drum '" + w[2] + "'");
             return;
@@ -236,7 +259,8 @@ void Parser::instrument(const IxoGenLine& line)
         inst.drum = IxoGenInstrument::Drum(kind - std::begin(kKinds));
     } else {
         static const char* kRoles[] = {"melody", "bass", "chords", "arp"};
-        auto role = std::find_if(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return w[2] == r; });
+        auto role =
+            std::find_if(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return w[2] == r; });
         if (role == std::end(kRoles)) {
             fail(line, "unknown role '" + w[2] + "' (melody, bass, chords, arp)");
             return;
@@ -284,7 +308,8 @@ void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& patte
             size_t from = 0;
             while (from <= head.size()) {
                 size_t plus = head.find('+', from);
-                std::string name = head.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+                std::string name =
+                    head.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
                 int midi = 0;
                 if (!IxoGenDsp::parseNote(name.c_str(), midi)) {
                     fail(line, "'" + name + "' is not a note");
@@ -305,7 +330,8 @@ void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& patte
                        std::to_string(pattern.bars * kStepsPerBar));
 }
 
-void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern, const std::vector<Chord>& chords)
+void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
+                    const std::vector<Chord>& chords)
 {
     const IxoGenInstrument& inst = song.instruments[size_t(instrument)];
     // '|' separates groups also inside a word ("x...|....*7").
@@ -379,8 +405,9 @@ void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& patte
                 return;
             }
             // The fifth and third are of the chord's root, even over another bass note.
-            notes.push_back(offset == 0 || offset == 12 ? root + offset
-                                                        : root + ((chord.root - chord.bass + 12) % 12) + offset);
+            notes.push_back(offset == 0 || offset == 12
+                                ? root + offset
+                                : root + ((chord.root - chord.bass + 12) % 12) + offset);
         } else if (inst.role == IxoGenInstrument::kChords) {
             if (lower != 'x') {
                 fail(line, std::string("chord rhythms use x, X, '.' and '-', not '") + c + "'");
@@ -505,7 +532,8 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
     if (open)
         parser.fail(lines.back(), "pattern " + open->name + " has no 'end'");
     if (song.name.empty() || song.order.empty()) {
-        errors.add(lines.empty() ? IxoGenLine{} : lines.front(), "a track needs 'track NAME' and a 'song' order");
+        errors.add(lines.empty() ? IxoGenLine{} : lines.front(),
+                   "a track needs 'track NAME' and a 'song' order");
         parser.ok = false;
     }
     return parser.ok;
@@ -533,8 +561,8 @@ size_t frames(const IxoGenSong& song)
 namespace {
 
 // One synthesised note added into `out` from frame `start`, held `held` seconds.
-void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t start, double held, uint32_t seed,
-                std::vector<float>& out)
+void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t start, double held,
+                uint32_t seed, std::vector<float>& out)
 {
     const double hz = IxoGenDsp::noteHz(midi + 12 * inst.octave);
     const size_t count = size_t((held + inst.release) * kRate) + 1;
@@ -546,7 +574,8 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
     for (int u = 0; u < inst.unison; ++u) {
         double spread = inst.unison == 1 ? 0.0 : (double(u) / (inst.unison - 1) - 0.5) * 2.0;
         detunes.push_back(std::pow(2.0, spread * inst.detuneCents / 1200.0));
-        oscillators.emplace_back(inst.wave, random.next(), inst.unison == 1 ? 0.0 : random.unit(), inst.width);
+        oscillators.emplace_back(inst.wave, random.next(), inst.unison == 1 ? 0.0 : random.unit(),
+                                 inst.width);
     }
     IxoGenDsp::Oscillator subOsc(Wave::kSine, 1);
     IxoGenDsp::Filter filter(IxoGenDsp::Filter::kLow);
@@ -581,7 +610,8 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
             sample = value;
         } else if (inst.voice == IxoGenInstrument::kFm) {
             double index = inst.fmIndex * (0.3 + 0.7 * std::exp(-t / std::max(0.01, inst.fmDecay)));
-            sample = std::sin(2.0 * IxoGenDsp::kPi * carrier + index * std::sin(2.0 * IxoGenDsp::kPi * modulator));
+            sample =
+                std::sin(2.0 * IxoGenDsp::kPi * carrier + index * std::sin(2.0 * IxoGenDsp::kPi * modulator));
             carrier += f / kRate;
             modulator += f * inst.fmRatio / kRate;
             carrier -= std::floor(carrier);
@@ -605,7 +635,8 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
 }
 
 // One drum hit added into `out` from frame `start`.
-void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint32_t seed, std::vector<float>& out)
+void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint32_t seed,
+                std::vector<float>& out)
 {
     using Drum = IxoGenInstrument;
     static const double kDecay[] = {0.32, 0.16, 0.04, 0.22, 0.13, 1.3, 0.28, 0.06};
@@ -682,8 +713,8 @@ void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint
 }
 
 // Ping-pong echo of a mono part into stereo, the first repeat on the far side of its pan.
-void addPingPong(const std::vector<float>& dry, Samples& stereo, size_t delayFrames, double feedback, double mix,
-                 double pan)
+void addPingPong(const std::vector<float>& dry, Samples& stereo, size_t delayFrames, double feedback,
+                 double mix, double pan)
 {
     std::vector<float> lineA(delayFrames, 0.0f), lineB(delayFrames, 0.0f);
     size_t pos = 0;
@@ -723,7 +754,8 @@ Samples render(const IxoGenSong& song)
     // The kick's level envelope, for the parts that duck under it.
     std::vector<float> kickEnvelope(total, 0.0f);
     for (size_t k = 0; k < song.instruments.size(); ++k) {
-        if (song.instruments[k].role != IxoGenInstrument::kDrum || song.instruments[k].drum != IxoGenInstrument::kKick)
+        if (song.instruments[k].role != IxoGenInstrument::kDrum ||
+            song.instruments[k].drum != IxoGenInstrument::kKick)
             continue;
         for (const IxoGenNote& note : byInstrument[k]) {
             size_t start = size_t(std::llround(note.step * framesPerStep));
@@ -740,7 +772,8 @@ Samples render(const IxoGenSong& song)
     for (size_t k = 0; k < song.instruments.size(); ++k) {
         const IxoGenInstrument& inst = song.instruments[k];
         std::vector<float> dry(total, 0.0f);
-        IxoGenDsp::Random humanise(IxoGenDsp::hashName(inst.name.c_str()) ^ IxoGenDsp::hashName(song.name.c_str()));
+        IxoGenDsp::Random humanise(IxoGenDsp::hashName(inst.name.c_str()) ^
+                                   IxoGenDsp::hashName(song.name.c_str()));
         for (const IxoGenNote& note : byInstrument[k]) {
             size_t start = size_t(std::llround(note.step * framesPerStep));
             float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
@@ -762,8 +795,8 @@ Samples render(const IxoGenSong& song)
             send[i] += dry[i] * float(inst.reverb);
         }
         if (inst.delayBeats > 0.0 && inst.delayMix > 0.0)
-            addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * beat)), inst.delayFeedback, inst.delayMix,
-                        inst.pan);
+            addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * beat)), inst.delayFeedback,
+                        inst.delayMix, inst.pan);
     }
     IxoGenDsp::addStereoReverb(send, mix, song.roomSize, song.roomDamping, song.roomWet);
 

@@ -29,8 +29,8 @@ struct IxoGenInstrument {
     double vibratoHz = 0.0, vibratoSemitones = 0.0, vibratoDelay = 0.25;
     double fmRatio = 2.0, fmIndex = 1.0, fmDecay = 0.5;
     double sub = 0.0;
-    double pitch = 0.0;    // drums: their tuning in Hz (0: the kind's own)
-    double duck = 0.0;     // how far the kick pushes this instrument down (0-1)
+    double pitch = 0.0; // drums: their tuning in Hz (0: the kind's own)
+    double duck = 0.0;  // how far the kick pushes this instrument down (0-1)
     double gain = 0.5, pan = 0.0, reverb = 0.0;
     double delayBeats = 0.0, delayFeedback = 0.0, delayMix = 0.0;
 };

@@ -29,7 +29,7 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& v
             settings.speaker = w[1];
             for (size_t i = 2; i + 1 < w.size(); i += 2) {
                 double value = 0.0;
-                int* target = w[i] == "speed" ? &settings.speed
+                int* target = w[i] == "speed"   ? &settings.speed
                               : w[i] == "pitch" ? &settings.pitch
                               : w[i] == "gap"   ? &settings.gap
                                                 : nullptr;
@@ -44,8 +44,8 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& v
             IxoGenVoiceLine voice = settings;
             voice.where = line;
             voice.levelDb = 0.0;
-            bool good = w.size() == 3 || (w.size() == 5 && w[3] == "level" &&
-                                          IxoGenText::toNumber(w[4], voice.levelDb));
+            bool good = w.size() == 3 ||
+                        (w.size() == 5 && w[3] == "level" && IxoGenText::toNumber(w[4], voice.levelDb));
             if (!good || w[2].empty()) {
                 errors.add(line, "'voice' needs a name, a quoted text and maybe 'level dB'");
                 ok = false;
@@ -69,7 +69,8 @@ bool readWave(const std::vector<unsigned char>& bytes, Samples& out, int& rate, 
                uint32_t(bytes[at + 3]) << 24;
     };
     auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(&bytes[8], "WAVE", 4) != 0) {
         error = "the speaker's output is not a WAVE file";
         return false;
     }
@@ -189,11 +190,17 @@ bool render(const IxoGenVoiceLine& voice, Samples& out, std::string& error)
 {
     std::vector<unsigned char> wave;
     std::vector<std::string> args = {"espeak-ng",
-                                     "-v", voice.speaker,
-                                     "-s", std::to_string(voice.speed),
-                                     "-p", std::to_string(voice.pitch),
-                                     "-g", std::to_string(voice.gap),
-                                     "-z", "--stdout", voice.text};
+                                     "-v",
+                                     voice.speaker,
+                                     "-s",
+                                     std::to_string(voice.speed),
+                                     "-p",
+                                     std::to_string(voice.pitch),
+                                     "-g",
+                                     std::to_string(voice.gap),
+                                     "-z",
+                                     "--stdout",
+                                     voice.text};
     if (!runSpeaker(args, wave, error))
         return false;
     Samples speech;

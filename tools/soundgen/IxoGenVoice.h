@@ -29,6 +29,7 @@ bool render(const IxoGenVoiceLine& voice, IxoGenDsp::Samples& out, std::string& 
 // The processing alone, on speech at 22050 Hz (kept apart so it is tested without the speaker).
 IxoGenDsp::Samples dress(const IxoGenDsp::Samples& speech22k, double levelDb);
 // Reads 16-bit mono PCM from a RIFF WAVE image; the data size may be unset (streamed output).
-bool readWave(const std::vector<unsigned char>& bytes, IxoGenDsp::Samples& out, int& rate, std::string& error);
+bool readWave(const std::vector<unsigned char>& bytes, IxoGenDsp::Samples& out, int& rate,
+              std::string& error);
 
 } // namespace IxoGenVoices

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
             size_t from = 0;
             while (from <= value.size()) {
                 size_t comma = value.find(',', from);
-                options.only.push_back(value.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+                options.only.push_back(
+                    value.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
                 if (comma == std::string::npos)
                     break;
                 from = comma + 1;
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
         } else
             return usage();
     }
-    if (argc % 2 == 0 || options.soundFolder.empty() || options.musicFolder.empty() || options.outFolder.empty())
+    if (argc % 2 == 0 || options.soundFolder.empty() || options.musicFolder.empty() ||
+        options.outFolder.empty())
         return usage();
     return IxoGenBuild::run(options);
 }
