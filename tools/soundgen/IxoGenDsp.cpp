@@ -422,7 +422,7 @@ void limit(Samples& samples, int channels, float ceiling, bool circular)
     std::vector<float> smooth(size_t(frames), 1.0f);
     const long half = look / 2;
     double sum = 0.0;
-    for (long j = -2 * half; j <= 0; ++j)
+    for (long j = -half - 1; j < half; ++j)
         sum += held[size_t(wrap(j))];
     for (long i = 0; i < frames; ++i) {
         sum += held[size_t(wrap(i + half))] - held[size_t(wrap(i - half - 1))];
