@@ -52,7 +52,6 @@ private:
     Wave mWave;
     double mPhase;
     double mWidth;
-    double mTriangle = 0.0;
     Random mNoise;
 };
 

@@ -574,8 +574,10 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
     for (int u = 0; u < inst.unison; ++u) {
         double spread = inst.unison == 1 ? 0.0 : (double(u) / (inst.unison - 1) - 0.5) * 2.0;
         detunes.push_back(std::pow(2.0, spread * inst.detuneCents / 1200.0));
-        oscillators.emplace_back(inst.wave, random.next(), inst.unison == 1 ? 0.0 : random.unit(),
-                                 inst.width);
+        // Two draws in their own statements: the order of arguments is the compiler's choice.
+        uint32_t noiseSeed = random.next();
+        double phase = inst.unison == 1 ? 0.0 : random.unit();
+        oscillators.emplace_back(inst.wave, noiseSeed, phase, inst.width);
     }
     IxoGenDsp::Oscillator subOsc(Wave::kSine, 1);
     IxoGenDsp::Filter filter(IxoGenDsp::Filter::kLow);
