@@ -76,6 +76,18 @@ double polyBlep(double t, double dt)
 
 } // namespace
 
+double zeroPhase(Wave wave)
+{
+    switch (wave) {
+    case Wave::kTriangle:
+        return 0.25;
+    case Wave::kSaw:
+        return 0.5;
+    default:
+        return 0.0;
+    }
+}
+
 float Oscillator::next(double hz)
 {
     double dt = std::clamp(hz / kRate, 0.0, 0.49);

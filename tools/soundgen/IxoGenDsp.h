@@ -38,6 +38,10 @@ uint32_t hashName(const char* text);
 
 enum class Wave { kSine, kTriangle, kSaw, kSquare, kPulse, kNoise };
 
+// The phase at which a wave passes zero rising (square and pulse have none; they start high),
+// so a tone that starts there starts without a step.
+double zeroPhase(Wave wave);
+
 // A band-limited oscillator (polyBLEP edges), driven one sample at a time.
 class Oscillator {
 public:

@@ -151,8 +151,9 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
     const size_t count = size_t(layer.duration * kRate);
     if (out.size() < start + count)
         out.resize(start + count, 0.0f);
-    IxoGenDsp::Oscillator main(layer.wave, seed, 0.0, layer.width);
-    IxoGenDsp::Oscillator second(layer.wave, seed ^ 0x5bd1e995u, 0.25, layer.width);
+    const double phase = IxoGenDsp::zeroPhase(layer.wave);
+    IxoGenDsp::Oscillator main(layer.wave, seed, phase, layer.width);
+    IxoGenDsp::Oscillator second(layer.wave, seed ^ 0x5bd1e995u, phase, layer.width);
     IxoGenDsp::Filter filter(layer.filterMode);
     const double decayLength =
         layer.decay > 0.0 ? layer.decay : std::max(0.001, layer.duration - layer.attack);

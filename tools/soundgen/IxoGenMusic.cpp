@@ -576,7 +576,7 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
         detunes.push_back(std::pow(2.0, spread * inst.detuneCents / 1200.0));
         // Two draws in their own statements: the order of arguments is the compiler's choice.
         uint32_t noiseSeed = random.next();
-        double phase = inst.unison == 1 ? 0.0 : random.unit();
+        double phase = inst.unison == 1 ? IxoGenDsp::zeroPhase(inst.wave) : random.unit();
         oscillators.emplace_back(inst.wave, noiseSeed, phase, inst.width);
     }
     IxoGenDsp::Oscillator subOsc(Wave::kSine, 1);
