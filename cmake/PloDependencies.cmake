@@ -11,3 +11,4 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET GLOBAL vorbisfile vorbisenc vo
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
 pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET GLOBAL libxml-2.0)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET GLOBAL librsvg-2.0 cairo)

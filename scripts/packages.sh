@@ -5,7 +5,7 @@ PLO_BUILD_PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
-  libfreetype-dev fonts-dejavu-core espeak-ng
+  libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
 )
 PLO_TEST_PACKAGES=(
   googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils

@@ -17,6 +17,8 @@ constexpr int32_t kIxoOSFileFailed = 2;
 
 // A profile storage key: 32 characters and a terminating zero.
 constexpr int32_t kIxoOSKeyLength = 32;
+// A stored profile block is always this many bytes, whatever size its caller passes.
+constexpr int32_t kIxoOSPrefsBlockSize = 2625584;
 
 // An open resource file, owned by the caller and filled by the platform: the platform keeps
 // whatever it needs in file (null while nothing is open).

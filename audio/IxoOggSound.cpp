@@ -1,0 +1,55 @@
+// IxoOggSound: a sound effect decoded whole from an Ogg Vorbis image.
+#include "audio/IxoOggSound.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kDecodeStep = 16384;
+constexpr long kMaxRate = 768000;
+
+} // namespace
+
+const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggSound& sound)
+{
+    sound = IxoOggSound();
+    image.position = 0;
+    OggVorbis_File decoder;
+    if (ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks()) < 0)
+        return "not an Ogg Vorbis file";
+    const vorbis_info* info = ov_info(&decoder, -1);
+    const char* refusal = nullptr;
+    if (info == nullptr)
+        refusal = "no stream information";
+    else if (info->channels < 1 || info->channels > 2)
+        refusal = "more than two channels";
+    else if (info->rate < 1 || info->rate > kMaxRate)
+        refusal = "an unplayable sample rate";
+    if (refusal == nullptr) {
+        const int channels = info->channels;
+        const long rate = info->rate;
+        char step[kDecodeStep];
+        for (;;) {
+            int link = 0;
+            const long got = ov_read(&decoder, step, kDecodeStep, 0, 2, 1, &link);
+            if (got <= 0)
+                break;
+            const vorbis_info* linkInfo = ov_info(&decoder, link);
+            if (linkInfo == nullptr || linkInfo->channels != channels || linkInfo->rate != rate)
+                break;
+            if (sound.pcm.size() + static_cast<size_t>(got) > maxPcmBytes) {
+                refusal = "too long when decoded";
+                break;
+            }
+            sound.pcm.insert(sound.pcm.end(), step, step + got);
+        }
+        if (refusal == nullptr && sound.pcm.empty())
+            refusal = "no samples";
+        sound.channels = channels;
+        sound.rate = static_cast<int32_t>(rate);
+    }
+    ov_clear(&decoder);
+    if (refusal != nullptr)
+        sound = IxoOggSound();
+    return refusal;
+}

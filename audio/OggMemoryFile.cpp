@@ -1,0 +1,99 @@
+// OggMemoryFile: an Ogg Vorbis file held whole in memory, and the decoder's callbacks over it.
+#include "audio/OggMemoryFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+size_t OggMemoryFile_read(void* destination, size_t size, size_t count, void* file)
+{
+    auto* image = static_cast<OggMemoryFile*>(file);
+    if (image == nullptr || destination == nullptr || size == 0 || image->position >= image->data.size())
+        return 0;
+    const size_t left = image->data.size() - image->position;
+    const size_t elements = std::min(count, left / size);
+    const size_t bytes = elements * size;
+    std::memcpy(destination, image->data.data() + image->position, bytes);
+    image->position += bytes;
+    return elements;
+}
+
+int OggMemoryFile_seek(void* file, ogg_int64_t offset, int whence)
+{
+    auto* image = static_cast<OggMemoryFile*>(file);
+    if (image == nullptr)
+        return -1;
+    const auto size = static_cast<ogg_int64_t>(image->data.size());
+    ogg_int64_t origin;
+    switch (whence) {
+    case SEEK_SET:
+        origin = 0;
+        break;
+    case SEEK_CUR:
+        origin = static_cast<ogg_int64_t>(image->position);
+        break;
+    case SEEK_END:
+        origin = size;
+        break;
+    default:
+        std::fputs("*** ERROR *** Unknown seek command in VorbisSeek\n", stdout);
+        return -1;
+    }
+    // The image is far below the 64-bit range, so only the offset can overflow the sum.
+    ogg_int64_t target;
+    if (offset > size)
+        target = size;
+    else if (offset < -size)
+        target = 0;
+    else
+        target = std::clamp<ogg_int64_t>(origin + offset, 0, size);
+    image->position = static_cast<size_t>(target);
+    return 0;
+}
+
+int OggMemoryFile_close(void* /*file*/)
+{
+    return 1;
+}
+
+long OggMemoryFile_tell(void* file)
+{
+    auto* image = static_cast<OggMemoryFile*>(file);
+    return image == nullptr ? -1 : static_cast<long>(image->position);
+}
+
+ov_callbacks OggMemoryFile_callbacks()
+{
+    ov_callbacks callbacks;
+    callbacks.read_func = OggMemoryFile_read;
+    callbacks.seek_func = OggMemoryFile_seek;
+    callbacks.close_func = OggMemoryFile_close;
+    callbacks.tell_func = OggMemoryFile_tell;
+    return callbacks;
+}
+
+OggFileLoad OggMemoryFile_load(const std::string& path, size_t maxBytes, std::vector<uint8_t>& data)
+{
+    data.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return OggFileLoad::NotFound;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return OggFileLoad::ReadFailed;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        std::fclose(file);
+        return OggFileLoad::TooLarge;
+    }
+    data.resize(static_cast<size_t>(info.st_size));
+    const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), file);
+    std::fclose(file);
+    if (got != data.size()) {
+        data.clear();
+        return OggFileLoad::ReadFailed;
+    }
+    return OggFileLoad::Ok;
+}

@@ -1,0 +1,222 @@
+// IxoWIN32Registry: the profile store, a registry-like tree of folders (keys) and files (values).
+#include "platform/IxoWIN32Registry.h"
+
+#include "engine/core/IxoDebug.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kTempSuffix = ".tmp";
+
+int errorOf(int result)
+{
+    return result == 0 ? 0 : errno;
+}
+
+class PosixFiles final : public IxoWIN32RegistryFiles {
+public:
+    int makeDirectory(const std::string& path) override { return errorOf(mkdir(path.c_str(), 0700)); }
+    int removeFile(const std::string& path) override { return errorOf(unlink(path.c_str())); }
+    int removeDirectory(const std::string& path) override { return errorOf(rmdir(path.c_str())); }
+
+    int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) override
+    {
+        bytes.clear();
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int error = 0;
+        struct stat info {};
+        if (fstat(fd, &info) != 0)
+            error = errno;
+        else if (!S_ISREG(info.st_mode))
+            error = EISDIR;
+        else if (static_cast<uint64_t>(info.st_size) > limit)
+            error = EFBIG;
+        if (error == 0) {
+            // One byte more than the limit is asked for, so a file that grew meanwhile is seen.
+            bytes.resize(limit + 1);
+            size_t got = 0;
+            while (got < bytes.size()) {
+                const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    error = errno;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            bytes.resize(got);
+            if (error == 0 && got > limit)
+                error = EFBIG;
+        }
+        close(fd);
+        if (error != 0)
+            bytes.clear();
+        return error;
+    }
+
+    int createFile(const std::string& path, int& handle) override
+    {
+        handle = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        return handle < 0 ? errno : 0;
+    }
+
+    int writeFile(int handle, const void* data, size_t size, size_t& written) override
+    {
+        written = 0;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        while (written < size) {
+            const ssize_t n = write(handle, bytes + written, size - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            written += static_cast<size_t>(n);
+        }
+        return 0;
+    }
+
+    int syncFile(int handle) override { return errorOf(fsync(handle)); }
+    int closeFile(int handle) override { return errorOf(close(handle)); }
+
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        return errorOf(rename(from.c_str(), to.c_str()));
+    }
+
+    int syncDirectory(const std::string& path) override
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const int error = errorOf(fsync(fd));
+        close(fd);
+        return error;
+    }
+};
+
+} // namespace
+
+IxoWIN32RegistryFiles& IxoWIN32RegistryFiles::System()
+{
+    static PosixFiles files;
+    return files;
+}
+
+IxoWIN32Registry::IxoWIN32Registry(IxoWIN32RegistryFiles& files) : mFiles(files)
+{
+    mFiles.makeDirectory(kRootFolder);
+}
+
+std::string IxoWIN32Registry::KeyPath(const std::string& parent, const std::string& name)
+{
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+std::string IxoWIN32Registry::ValuePath(const std::string& key, const std::string& name) const
+{
+    return mRoot + key + "/" + name;
+}
+
+void IxoWIN32Registry::CreateKey(const std::string& parent, const std::string& name)
+{
+    const int error = mFiles.makeDirectory(KeyPath(parent, name));
+    if (error == EEXIST)
+        IxoDebug_output("CreateKey - ERROR_ALREADY_EXISTS\n");
+    else if (error == ENOENT)
+        IxoDebug_output("CreateKey - ERROR_PATH_NOT_FOUND\n");
+}
+
+void IxoWIN32Registry::DeleteRegKey(const std::string& parent, const std::string& name)
+{
+    const std::string folder = KeyPath(parent, name);
+    if (mFiles.removeFile(folder + "/UID") != 0)
+        IxoDebug_output("DeleteRegKey - Error deleting UID file\n");
+    if (mFiles.removeFile(folder + "/UPREFS") != 0)
+        IxoDebug_output("DeleteRegKey - Error deleting UPREFS file\n");
+    // What an interrupted write may have left would keep the folder from going.
+    mFiles.removeFile(folder + "/UID" + kTempSuffix);
+    mFiles.removeFile(folder + "/UPREFS" + kTempSuffix);
+    if (mFiles.removeDirectory(folder) != 0)
+        IxoDebug_output("DeleteRegKey - Error deleting directory\n");
+}
+
+bool IxoWIN32Registry::ReadRegText(const std::string& key, const std::string& name, std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    if (mFiles.readFile(ValuePath(key, name), kMaxTextBytes, bytes) != 0)
+        return false;
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const size_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - bytes.data() : bytes.size();
+    text.assign(reinterpret_cast<const char*>(bytes.data()), length);
+    return true;
+}
+
+std::string IxoWIN32Registry::GetRegText(const std::string& key, const std::string& name)
+{
+    std::string text;
+    if (!ReadRegText(key, name, text))
+        return std::string();
+    return text;
+}
+
+bool IxoWIN32Registry::ReadRegBlob(const std::string& key, const std::string& name, void* block,
+                                   size_t blockSize)
+{
+    std::vector<uint8_t> bytes;
+    const int error = mFiles.readFile(ValuePath(key, name), blockSize, bytes);
+    if (error == ENOENT)
+        return false;
+    if (error != 0 || bytes.size() != blockSize) {
+        IxoDebug_output("ReadRegBlob - %s file unreadable or of the wrong size\n", name.c_str());
+        return false;
+    }
+    std::memcpy(block, bytes.data(), blockSize);
+    return true;
+}
+
+bool IxoWIN32Registry::WriteRegText(const std::string& key, const std::string& name, const std::string& text)
+{
+    return WriteValue(key, name, text.data(), text.size());
+}
+
+bool IxoWIN32Registry::WriteRegBlob(const std::string& key, const std::string& name, const void* block,
+                                    size_t blockSize)
+{
+    return WriteValue(key, name, block, blockSize);
+}
+
+bool IxoWIN32Registry::WriteValue(const std::string& key, const std::string& name, const void* data,
+                                  size_t size)
+{
+    CreateKey(mRoot, key);
+    const std::string path = ValuePath(key, name);
+    const std::string temp = path + kTempSuffix;
+    int handle = -1;
+    bool ok = mFiles.createFile(temp, handle) == 0;
+    if (ok) {
+        size_t written = 0;
+        ok = mFiles.writeFile(handle, data, size, written) == 0 && written == size;
+        ok = ok && mFiles.syncFile(handle) == 0;
+        ok = mFiles.closeFile(handle) == 0 && ok;
+        ok = ok && mFiles.renameFile(temp, path) == 0;
+        if (!ok)
+            mFiles.removeFile(temp);
+    }
+    if (!ok) {
+        IxoDebug_output("WriteRegValue - Error writing %s file\n", name.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    mFiles.syncDirectory(mRoot + key);
+    return true;
+}
