@@ -105,8 +105,9 @@ bool parseKeys(const IxoGenLine& line, size_t i, IxoGenLayer& layer, double& ste
         if (!ok)
             return false;
     }
-    if (layer.duration <= 0.0 || layer.duration > 3.0 || layer.at < 0.0 || layer.attack < 0.0) {
-        errors.add(line, "times must be positive and a layer at most 3 s long");
+    if (layer.duration <= 0.0 || layer.duration > 3.0 || layer.at < 0.0 || layer.at > 3.0 ||
+        layer.attack < 0.0 || step < 0.0 || step > 1.0) {
+        errors.add(line, "times must be positive, a layer at most 3 s long and start within 3 s");
         return false;
     }
     return true;
@@ -236,15 +237,15 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effe
         } else if (w[0] == "reverb") {
             double v[2];
             if (numbers(2, v)) {
-                open->reverbWet = v[0];
-                open->reverbRoom = v[1];
+                open->reverbWet = std::clamp(v[0], 0.0, 2.0);
+                open->reverbRoom = std::clamp(v[1], 0.0, 1.0);
             } else {
                 ok = false;
             }
         } else if (w[0] == "echo") {
             double v[3];
             if (numbers(3, v)) {
-                open->echoSeconds = v[0];
+                open->echoSeconds = std::clamp(v[0], 0.0, 1.0);
                 open->echoFeedback = std::clamp(v[1], 0.0, 0.9);
                 open->echoMix = v[2];
             } else {

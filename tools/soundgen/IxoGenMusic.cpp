@@ -82,7 +82,8 @@ bool splitLength(const std::string& word, std::string& head, int& length)
     if (colon == std::string::npos)
         return true;
     double value = 0.0;
-    if (!IxoGenText::toNumber(word.substr(colon + 1), value) || value < 1 || value != std::floor(value))
+    if (!IxoGenText::toNumber(word.substr(colon + 1), value) || value < 1 || value > 1024 ||
+        value != std::floor(value))
         return false;
     length = int(value);
     return true;
@@ -226,8 +227,9 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
             return;
         }
     }
-    inst.unison = std::clamp(int(unison), 1, 7);
-    inst.octave = std::clamp(int(octave), -3, 3);
+    inst.unison = int(std::clamp(unison, 1.0, 7.0));
+    inst.octave = int(std::clamp(octave, -3.0, 3.0));
+    inst.delayBeats = std::clamp(inst.delayBeats, 0.0, 4.0);
     inst.pan = std::clamp(inst.pan, -1.0, 1.0);
     if (inst.attack < 0 || inst.decay < 0 || inst.release < 0 || inst.release > 4.0 || inst.gain < 0)
         fail(line, "times and gains must be positive, a release at most 4 s");
@@ -511,6 +513,9 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
             parser.number(line, 1, song.roomSize);
             parser.number(line, 2, song.roomDamping);
             parser.number(line, 3, song.roomWet);
+            song.roomSize = std::clamp(song.roomSize, 0.0, 1.0);
+            song.roomDamping = std::clamp(song.roomDamping, 0.0, 1.0);
+            song.roomWet = std::clamp(song.roomWet, 0.0, 2.0);
         } else if (w[0] == "instrument" || w[0] == "drum") {
             parser.instrument(line);
         } else if (w[0] == "pattern" && w.size() == 3 && parser.number(line, 2, v) && v >= 1 && v <= 64) {

@@ -26,6 +26,16 @@ bool readLines(const std::string& path, std::vector<IxoGenLine>& lines, IxoGenEr
         errors.add("cannot read " + path);
         return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
+    return splitLines(text.str(), path, lines, errors);
+}
+
+bool splitLines(const std::string& all, const std::string& file, std::vector<IxoGenLine>& lines,
+                IxoGenErrors& errors)
+{
+    std::istringstream in(all);
+    const std::string& path = file;
     std::string text;
     int number = 0;
     bool ok = true;

@@ -29,6 +29,9 @@ namespace IxoGenText {
 // Reads a description; '#' at the start of a word begins a comment to the end of the line. Blank lines
 // are dropped. False (with an error) when the file cannot be read or a quote is not closed.
 bool readLines(const std::string& path, std::vector<IxoGenLine>& lines, IxoGenErrors& errors);
+// The same for text already in memory, named `file` in errors.
+bool splitLines(const std::string& text, const std::string& file, std::vector<IxoGenLine>& lines,
+                IxoGenErrors& errors);
 // The files of a folder with the extension, sorted by name.
 std::vector<std::string> listFiles(const std::string& folder, const std::string& extension);
 // A decimal number (no trailing text).
