@@ -52,26 +52,31 @@ bool readAll(const std::vector<std::string>& files, std::vector<IxoGenLine>& lin
     return ok;
 }
 
-} // namespace
+// Everything the descriptions name, parsed; the jobs below point into it.
+struct Descriptions {
+    std::vector<IxoGenEffect> effects;
+    std::vector<IxoGenVoiceLine> voices;
+    std::vector<IxoGenSong> songs;
+};
 
-int run(const IxoGenBuildOptions& options)
+void readDescriptions(const IxoGenBuildOptions& options, Descriptions& all, IxoGenErrors& errors)
 {
-    IxoGenErrors errors;
     std::vector<IxoGenLine> effectLines, voiceLines;
     readAll(IxoGenText::listFiles(options.soundFolder, ".sfx"), effectLines, errors);
     readAll(IxoGenText::listFiles(options.soundFolder, ".voice"), voiceLines, errors);
-    std::vector<IxoGenEffect> effects;
-    std::vector<IxoGenVoiceLine> voices;
-    IxoGenEffects::parse(effectLines, effects, errors);
-    IxoGenVoices::parse(voiceLines, voices, errors);
-    std::vector<IxoGenSong> songs;
+    IxoGenEffects::parse(effectLines, all.effects, errors);
+    IxoGenVoices::parse(voiceLines, all.voices, errors);
     for (const std::string& file : IxoGenText::listFiles(options.musicFolder, ".music")) {
         std::vector<IxoGenLine> lines;
         IxoGenSong song;
         if (IxoGenText::readLines(file, lines, errors) && IxoGenMusic::parse(lines, song, errors))
-            songs.push_back(std::move(song));
+            all.songs.push_back(std::move(song));
     }
+}
 
+// One job per wanted name; a name made twice, or asked for and not described, is an error.
+std::vector<Job> makeJobs(const IxoGenBuildOptions& options, const Descriptions& all, IxoGenErrors& errors)
+{
     std::vector<Job> jobs;
     std::set<std::string> names;
     auto add = [&](const std::string& name, const IxoGenLine& where, Job job) {
@@ -82,18 +87,18 @@ int run(const IxoGenBuildOptions& options)
             jobs.push_back(std::move(job));
         }
     };
-    for (const IxoGenEffect& effect : effects)
+    for (const IxoGenEffect& effect : all.effects)
         add(effect.name, effect.where,
             Job(1, kSoundQuality, [&effect](IxoGenDsp::Samples& out, std::string&) {
                 out = IxoGenEffects::render(effect);
                 return true;
             }));
-    for (const IxoGenVoiceLine& voice : voices)
+    for (const IxoGenVoiceLine& voice : all.voices)
         add(voice.name, voice.where,
             Job(1, kSoundQuality, [&voice](IxoGenDsp::Samples& out, std::string& error) {
                 return IxoGenVoices::render(voice, out, error);
             }));
-    for (const IxoGenSong& song : songs)
+    for (const IxoGenSong& song : all.songs)
         add(song.name, song.where, Job(2, kMusicQuality, [&song](IxoGenDsp::Samples& out, std::string&) {
                 out = IxoGenMusic::render(song);
                 return true;
@@ -101,11 +106,12 @@ int run(const IxoGenBuildOptions& options)
     for (const std::string& name : options.only)
         if (!names.count(name))
             errors.add("no sound or track is named " + name);
-    if (errors.any()) {
-        std::fputs(errors.text().c_str(), stderr);
-        return 1;
-    }
+    return jobs;
+}
 
+// Renders, encodes and writes every job on a pool of threads; each job keeps its own error.
+void runJobs(const IxoGenBuildOptions& options, std::vector<Job>& jobs)
+{
     // The longest jobs (music) first, so the pool ends together.
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Job& a, const Job& b) { return a.channels > b.channels; });
@@ -133,7 +139,31 @@ int run(const IxoGenBuildOptions& options)
         pool.emplace_back(worker);
     for (std::thread& thread : pool)
         thread.join();
+}
 
+bool writeManifest(const std::string& path, std::vector<Job> jobs, std::string& error)
+{
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.name < b.name; });
+    std::string text;
+    for (const Job& job : jobs)
+        text += job.name + " " + std::to_string(job.channels) + " " + std::to_string(IxoGenDsp::kRate) + " " +
+                std::to_string(job.frames) + "\n";
+    return IxoGenOgg::writeFile(path, std::vector<unsigned char>(text.begin(), text.end()), error);
+}
+
+} // namespace
+
+int run(const IxoGenBuildOptions& options)
+{
+    IxoGenErrors errors;
+    Descriptions all;
+    readDescriptions(options, all, errors);
+    std::vector<Job> jobs = makeJobs(options, all, errors);
+    if (errors.any()) {
+        std::fputs(errors.text().c_str(), stderr);
+        return 1;
+    }
+    runJobs(options, jobs);
     bool failed = false;
     for (const Job& job : jobs)
         if (!job.error.empty()) {
@@ -142,18 +172,10 @@ int run(const IxoGenBuildOptions& options)
         }
     if (failed)
         return 1;
-    if (!options.manifestPath.empty()) {
-        std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.name < b.name; });
-        std::string text;
-        for (const Job& job : jobs)
-            text += job.name + " " + std::to_string(job.channels) + " " + std::to_string(IxoGenDsp::kRate) +
-                    " " + std::to_string(job.frames) + "\n";
-        std::string error;
-        if (!IxoGenOgg::writeFile(options.manifestPath, std::vector<unsigned char>(text.begin(), text.end()),
-                                  error)) {
-            std::fprintf(stderr, "soundgen: %s\n", error.c_str());
-            return 1;
-        }
+    std::string error;
+    if (!options.manifestPath.empty() && !writeManifest(options.manifestPath, jobs, error)) {
+        std::fprintf(stderr, "soundgen: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

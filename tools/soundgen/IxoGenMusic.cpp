@@ -739,16 +739,14 @@ void addPingPong(const std::vector<float>& dry, Samples& stereo, size_t delayFra
 
 } // namespace
 
-Samples render(const IxoGenSong& song)
-{
-    const size_t loop = frames(song);
-    const double framesPerStep = double(loop) / stepsOf(song);
-    const size_t tail = size_t(6.0 * kRate); // release, echo and reverb ring past the loop end
-    const size_t total = loop + tail;
-    const double beat = framesPerStep * 4.0;
+namespace {
 
-    // Every note, placed on the song's time line.
-    std::vector<std::vector<IxoGenNote>> byInstrument(song.instruments.size());
+using NotesByInstrument = std::vector<std::vector<IxoGenNote>>;
+
+// Every note of the song order, placed on the song's time line, per instrument.
+NotesByInstrument placeNotes(const IxoGenSong& song)
+{
+    NotesByInstrument byInstrument(song.instruments.size());
     double offset = 0.0;
     for (int index : song.order) {
         const IxoGenPattern& pattern = song.patterns[size_t(index)];
@@ -758,61 +756,57 @@ Samples render(const IxoGenSong& song)
         }
         offset += pattern.bars * kStepsPerBar;
     }
-    // The kick's level envelope, for the parts that duck under it.
-    std::vector<float> kickEnvelope(total, 0.0f);
+    return byInstrument;
+}
+
+// The kicks' level envelope, for the parts that duck under them.
+std::vector<float> kickEnvelope(const IxoGenSong& song, const NotesByInstrument& notes, double framesPerStep,
+                                size_t total)
+{
+    std::vector<float> envelope(total, 0.0f);
     for (size_t k = 0; k < song.instruments.size(); ++k) {
         if (song.instruments[k].role != IxoGenInstrument::kDrum ||
             song.instruments[k].drum != IxoGenInstrument::kKick)
             continue;
-        for (const IxoGenNote& note : byInstrument[k]) {
+        for (const IxoGenNote& note : notes[k]) {
             size_t start = size_t(std::llround(note.step * framesPerStep));
             for (size_t i = 0; i < size_t(0.25 * kRate) && start + i < total; ++i) {
                 double t = double(i) / kRate;
                 float e = float(note.velocity * std::min(1.0, t / 0.004) * std::exp(-t / 0.09));
-                kickEnvelope[start + i] = std::max(kickEnvelope[start + i], e);
+                envelope[start + i] = std::max(envelope[start + i], e);
             }
         }
     }
+    return envelope;
+}
 
-    Samples mix(total * 2, 0.0f);
-    std::vector<float> send(total, 0.0f);
-    for (size_t k = 0; k < song.instruments.size(); ++k) {
-        const IxoGenInstrument& inst = song.instruments[k];
-        std::vector<float> dry(total, 0.0f);
-        IxoGenDsp::Random humanise(IxoGenDsp::hashName(inst.name.c_str()) ^
-                                   IxoGenDsp::hashName(song.name.c_str()));
-        for (const IxoGenNote& note : byInstrument[k]) {
-            size_t start = size_t(std::llround(note.step * framesPerStep));
-            float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
-            uint32_t seed = humanise.next();
-            if (inst.role == IxoGenInstrument::kDrum)
-                renderDrum(inst, velocity, start, seed, dry);
-            else
-                renderTone(inst, note.midi, velocity, start, note.length * framesPerStep / kRate, seed, dry);
-        }
-        if (inst.duck > 0.0)
-            for (size_t i = 0; i < total; ++i)
-                dry[i] *= 1.0f - float(inst.duck) * kickEnvelope[i];
-        // Equal-power pan.
-        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
-        float left = float(std::cos(angle)), right = float(std::sin(angle));
-        for (size_t i = 0; i < total; ++i) {
-            mix[2 * i] += dry[i] * left;
-            mix[2 * i + 1] += dry[i] * right;
-            send[i] += dry[i] * float(inst.reverb);
-        }
-        if (inst.delayBeats > 0.0 && inst.delayMix > 0.0)
-            addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * beat)), inst.delayFeedback,
-                        inst.delayMix, inst.pan);
+// One instrument's notes, dry and mono.
+std::vector<float> renderPart(const IxoGenSong& song, const IxoGenInstrument& inst,
+                              const std::vector<IxoGenNote>& notes, double framesPerStep, size_t total)
+{
+    std::vector<float> dry(total, 0.0f);
+    IxoGenDsp::Random humanise(IxoGenDsp::hashName(inst.name.c_str()) ^
+                               IxoGenDsp::hashName(song.name.c_str()));
+    for (const IxoGenNote& note : notes) {
+        size_t start = size_t(std::llround(note.step * framesPerStep));
+        float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
+        uint32_t seed = humanise.next();
+        if (inst.role == IxoGenInstrument::kDrum)
+            renderDrum(inst, velocity, start, seed, dry);
+        else
+            renderTone(inst, note.midi, velocity, start, note.length * framesPerStep / kRate, seed, dry);
     }
-    IxoGenDsp::addStereoReverb(send, mix, song.roomSize, song.roomDamping, song.roomWet);
+    return dry;
+}
 
-    // Fold what rings past the end back onto the start: played as a loop, that is what sounds there.
-    for (size_t i = loop * 2; i < total * 2; ++i)
-        mix[i - loop * 2] += mix[i];
+// Folds what rings past the loop back onto its start (played as a loop, that is what sounds
+// there), cuts the lowest rumble and levels the loop, all as a circle.
+void finishLoop(const IxoGenSong& song, Samples& mix, size_t loop)
+{
+    for (size_t i = loop * 2; i < mix.size(); ++i)
+        mix[i % (loop * 2)] += mix[i];
     mix.resize(loop * 2);
-
-    // A little low cut on the whole mix, run twice around the loop so its state is settled.
+    // The low cut runs twice around the loop so its state at the start is that of the end.
     for (int c = 0; c < 2; ++c) {
         IxoGenDsp::Biquad cut = IxoGenDsp::Biquad::highPass(28.0, 0.7);
         for (int pass = 0; pass < 2; ++pass)
@@ -825,6 +819,41 @@ Samples render(const IxoGenSong& song)
     double loudness = IxoGenDsp::averageLoudnessDb(mix, 2);
     IxoGenDsp::applyGainDb(mix, song.loudnessDb - loudness);
     IxoGenDsp::limit(mix, 2, 0.84f, true);
+}
+
+} // namespace
+
+Samples render(const IxoGenSong& song)
+{
+    const size_t loop = frames(song);
+    const double framesPerStep = double(loop) / stepsOf(song);
+    const size_t tail = size_t(6.0 * kRate); // release, echo and reverb ring past the loop end
+    const size_t total = loop + tail;
+    const NotesByInstrument notes = placeNotes(song);
+    const std::vector<float> kicks = kickEnvelope(song, notes, framesPerStep, total);
+
+    Samples mix(total * 2, 0.0f);
+    std::vector<float> send(total, 0.0f);
+    for (size_t k = 0; k < song.instruments.size(); ++k) {
+        const IxoGenInstrument& inst = song.instruments[k];
+        std::vector<float> dry = renderPart(song, inst, notes[k], framesPerStep, total);
+        if (inst.duck > 0.0)
+            for (size_t i = 0; i < total; ++i)
+                dry[i] *= 1.0f - float(inst.duck) * kicks[i];
+        // Equal-power pan.
+        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
+        float left = float(std::cos(angle)), right = float(std::sin(angle));
+        for (size_t i = 0; i < total; ++i) {
+            mix[2 * i] += dry[i] * left;
+            mix[2 * i + 1] += dry[i] * right;
+            send[i] += dry[i] * float(inst.reverb);
+        }
+        if (inst.delayBeats > 0.0 && inst.delayMix > 0.0)
+            addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * framesPerStep * 4.0)),
+                        inst.delayFeedback, inst.delayMix, inst.pan);
+    }
+    IxoGenDsp::addStereoReverb(send, mix, song.roomSize, song.roomDamping, song.roomWet);
+    finishLoop(song, mix, loop);
     return mix;
 }
 
