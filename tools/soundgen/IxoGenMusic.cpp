@@ -144,6 +144,8 @@ struct Parser {
     void melody(const IxoGenLine& line, int instrument, IxoGenPattern& pattern);
     void rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
                 const std::vector<Chord>& chords);
+    // The cells of a rhythm line, repeats written out, filling `total` steps.
+    bool expandRhythm(const IxoGenLine& line, int total, std::string& cells);
 };
 
 void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& inst)
@@ -332,10 +334,8 @@ void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& patte
                        std::to_string(pattern.bars * kStepsPerBar));
 }
 
-void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
-                    const std::vector<Chord>& chords)
+bool Parser::expandRhythm(const IxoGenLine& line, int total, std::string& cells)
 {
-    const IxoGenInstrument& inst = song.instruments[size_t(instrument)];
     // '|' separates groups also inside a word ("x...|....*7").
     std::vector<std::string> words;
     for (size_t i = 1; i < line.words.size(); ++i) {
@@ -351,7 +351,6 @@ void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& patte
             from = bar + 1;
         }
     }
-    std::string cells;
     for (const std::string& word : words) {
         size_t star = word.find('*');
         std::string body = word.substr(0, star);
@@ -359,19 +358,78 @@ void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& patte
         if (star != std::string::npos &&
             (!IxoGenText::toNumber(word.substr(star + 1), repeat) || repeat < 1 || repeat > 256)) {
             fail(line, "bad repeat in '" + word + "'");
-            return;
+            return false;
         }
         for (int r = 0; r < int(repeat); ++r)
             cells += body;
     }
-    const int total = pattern.bars * kStepsPerBar;
     if (cells.empty() || total % int(cells.size()) != 0) {
         fail(line, "the rhythm has " + std::to_string(cells.size()) + " steps, which do not fill " +
                        std::to_string(total));
-        return;
+        return false;
     }
     while (int(cells.size()) < total)
         cells += cells.substr(0, size_t(total) - cells.size());
+    return true;
+}
+
+namespace {
+
+// The notes one rhythm cell strikes (an upper-case letter is an accent); an error text when the
+// cell means nothing for the instrument.
+std::string strike(const IxoGenInstrument& inst, const Chord* chord, char c, std::vector<int>& notes,
+                   float& velocity)
+{
+    bool accent = c >= 'A' && c <= 'Z';
+    char lower = char(accent ? c - 'A' + 'a' : c);
+    velocity = accent ? 1.0f : 0.78f;
+    const std::string cell = std::string("'") + c + "'";
+    switch (inst.role) {
+    case IxoGenInstrument::kDrum:
+        if (lower != 'x' && lower != 'g')
+            return "drum rhythms use x, X, g, '.' and '-', not " + cell;
+        velocity = lower == 'g' ? 0.42f : velocity;
+        notes.push_back(60);
+        return "";
+    case IxoGenInstrument::kBass: {
+        int root = inst.low + ((chord->bass - inst.low) % 12 + 12) % 12;
+        int third = chord->intervals.size() > 1 ? chord->intervals[1] : 4;
+        int offset = lower == 'r' ? 0 : lower == 'o' ? 12 : lower == 'f' ? 7 : lower == 't' ? third : -1;
+        if (offset < 0)
+            return "bass rhythms use r, o, f, t, '.' and '-', not " + cell;
+        // The fifth and third are of the chord's root, even over another bass note.
+        notes.push_back(offset == 0 || offset == 12
+                            ? root + offset
+                            : root + ((chord->root - chord->bass + 12) % 12) + offset);
+        return "";
+    }
+    case IxoGenInstrument::kChords:
+        if (lower != 'x')
+            return "chord rhythms use x, X, '.' and '-', not " + cell;
+        notes = voicing(*chord, inst.low);
+        return "";
+    default: {
+        if (c < '1' || c > '9')
+            return "arpeggios use the digits 1-9, '.' and '-', not " + cell;
+        std::vector<int> tones = voicing(*chord, inst.low);
+        int index = c - '1';
+        notes.push_back(tones[size_t(index) % tones.size()] + 12 * (index / int(tones.size())));
+        velocity = 0.8f;
+        return "";
+    }
+    }
+}
+
+} // namespace
+
+void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
+                    const std::vector<Chord>& chords)
+{
+    const IxoGenInstrument& inst = song.instruments[size_t(instrument)];
+    const int total = pattern.bars * kStepsPerBar;
+    std::string cells;
+    if (!expandRhythm(line, total, cells))
+        return;
     if (inst.role != IxoGenInstrument::kDrum && chords.empty()) {
         fail(line, "'" + inst.name + "' follows the chords, and this pattern has none yet");
         return;
@@ -383,48 +441,12 @@ void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& patte
         int length = 1;
         while (step + length < total && cells[size_t(step + length)] == '-')
             ++length;
-        bool accent = c >= 'A' && c <= 'Z';
-        char lower = char(accent ? c - 'A' + 'a' : c);
-        float velocity = accent ? 1.0f : 0.78f;
-        if (inst.role == IxoGenInstrument::kDrum) {
-            if (lower == 'g')
-                velocity = 0.42f;
-            else if (lower != 'x') {
-                fail(line, std::string("drum rhythms use x, X, g, '.' and '-', not '") + c + "'");
-                return;
-            }
-            pattern.notes.push_back(IxoGenNote{instrument, double(step), double(length), 60, velocity});
-            continue;
-        }
-        const Chord& chord = *chordAt(chords, step);
         std::vector<int> notes;
-        if (inst.role == IxoGenInstrument::kBass) {
-            int root = inst.low + ((chord.bass - inst.low) % 12 + 12) % 12;
-            int third = chord.intervals.size() > 1 ? chord.intervals[1] : 4;
-            int offset = lower == 'r' ? 0 : lower == 'o' ? 12 : lower == 'f' ? 7 : lower == 't' ? third : -1;
-            if (offset < 0) {
-                fail(line, std::string("bass rhythms use r, o, f, t, '.' and '-', not '") + c + "'");
-                return;
-            }
-            // The fifth and third are of the chord's root, even over another bass note.
-            notes.push_back(offset == 0 || offset == 12
-                                ? root + offset
-                                : root + ((chord.root - chord.bass + 12) % 12) + offset);
-        } else if (inst.role == IxoGenInstrument::kChords) {
-            if (lower != 'x') {
-                fail(line, std::string("chord rhythms use x, X, '.' and '-', not '") + c + "'");
-                return;
-            }
-            notes = voicing(chord, inst.low);
-        } else {
-            if (c < '1' || c > '9') {
-                fail(line, std::string("arpeggios use the digits 1-9, '.' and '-', not '") + c + "'");
-                return;
-            }
-            std::vector<int> tones = voicing(chord, inst.low);
-            int index = c - '1';
-            notes.push_back(tones[size_t(index) % tones.size()] + 12 * (index / int(tones.size())));
-            velocity = 0.8f;
+        float velocity = 0.0f;
+        std::string error = strike(inst, chordAt(chords, step), c, notes, velocity);
+        if (!error.empty()) {
+            fail(line, error);
+            return;
         }
         for (int midi : notes)
             pattern.notes.push_back(IxoGenNote{instrument, double(step), double(length), midi, velocity});
