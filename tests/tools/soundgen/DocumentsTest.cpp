@@ -2,6 +2,7 @@
 // processor reads, the help pages are well-formed and every link between them lands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,13 +45,41 @@ std::string rtfProblem(const std::string& text)
     return depth == 0 ? "" : "groups left open";
 }
 
+// The plain text unrtf, an independent RTF reader, makes of a file; empty when it fails.
+std::string unrtfText(const std::filesystem::path& path)
+{
+    std::string command = "unrtf --text '" + path.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    return pclose(pipe) == 0 ? text : "";
+}
+
 TEST(Documents, AreRichTextAWordProcessorReads)
 {
-    for (const char* name : {"eula.rtf", "credits.rtf", "release-notes.rtf"}) {
-        SCOPED_TRACE(name);
-        std::string text = readFile(kRun / name);
+    const struct {
+        const char* name;
+        const char* heading;
+        const char* line;
+    } kDocuments[] = {
+        {"eula.rtf", "End-User Licence Agreement", "No warranty."},
+        {"credits.rtf", "Acknowledgements", "OpenAL Soft"},
+        {"release-notes.rtf", "Release Notes", "Version 1.2.1.0075"},
+    };
+    for (const auto& d : kDocuments) {
+        SCOPED_TRACE(d.name);
+        std::string text = readFile(kRun / d.name);
         ASSERT_GT(text.size(), 500u);
         EXPECT_EQ(rtfProblem(text), "");
+        std::string plain = unrtfText(kRun / d.name);
+        EXPECT_NE(plain.find(d.heading), std::string::npos) << plain;
+        EXPECT_NE(plain.find(d.line), std::string::npos);
+        EXPECT_EQ(plain.find('{'), std::string::npos) << "a control word came through as text";
     }
     EXPECT_NE(rtfProblem("{\\rtf1\\ansi {\\b x}"), "");
     EXPECT_NE(rtfProblem("{\\rtf1\\ansi x}}"), "");
