@@ -27,7 +27,8 @@ class IxoTexturedMesh;
 // Ownership: the text object and the font state are shared and reference counted (IxoShared):
 // the entity holds each with a reference and lets go when destroyed, so a creator hands a new
 // one over with dropInitialRef, and an owner that keeps its own (a profile's name field) keeps
-// its own reference. The glyph mesh is the entity's own.
+// its own reference and keeps the object alive as long as the entity. The glyph mesh is the
+// entity's own.
 class IxoStringEntity : public IxoEntity {
 public:
     static constexpr int32_t kMaxLines = 64;

@@ -1,6 +1,7 @@
 // IxoUITextEntry: a one-line text field with a background, a blinking caret and typed letters.
 #include "engine/scene/IxoUITextEntry.h"
 
+#include "engine/core/IxoKeys.h"
 #include "engine/core/IxoString.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoMesh.h"
@@ -33,6 +34,7 @@ IxoUITextEntry::IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable)
         line->mTransform.mTranslation[0] = float(mTextX);
         line->mTransform.mTranslation[1] = textY();
     }
+    mCaret->mVisible = false; // shown only while focused
     addChild(mBackground);
     addChild(mText);
     addChild(mCaret);
@@ -45,21 +47,21 @@ float IxoUITextEntry::textY() const
 
 char IxoUITextEntry::characterOf(int32_t key)
 {
-    if (key >= kKeyFirstCapital && key < kKeyFirstCapital + 26)
-        return char('A' + (key - kKeyFirstCapital));
-    if (key >= kKeyFirstSmall && key < kKeyFirstSmall + 26)
-        return char('a' + (key - kKeyFirstSmall));
-    if (key >= kKeyFirstDigit && key < kKeyFirstDigit + 10)
-        return char('0' + (key - kKeyFirstDigit));
-    if (key >= kKeyFirstPadDigit && key < kKeyFirstPadDigit + 10)
-        return char('0' + (key - kKeyFirstPadDigit));
+    if (key >= kIxoKeyUpperA && key <= kIxoKeyUpperZ)
+        return char('A' + (key - kIxoKeyUpperA));
+    if (key >= kIxoKeyLowerA && key <= kIxoKeyLowerZ)
+        return char('a' + (key - kIxoKeyLowerA));
+    if (key >= kIxoKeyDigit0 && key <= kIxoKeyDigit9)
+        return char('0' + (key - kIxoKeyDigit0));
+    if (key >= kIxoKeyPad0 && key <= kIxoKeyPad9)
+        return char('0' + (key - kIxoKeyPad0));
     return 0;
 }
 
 void IxoUITextEntry::keyDown(int32_t key)
 {
     if (IxoString* text = mText->text()) {
-        if (key == kKeyDelete)
+        if (key == kIxoKeyDelete)
             text->removeLast();
         else if (const char c = characterOf(key))
             text->append(c);

@@ -20,19 +20,14 @@ struct IxoTextEntryDesc {
     bool masked;                // draws '*' for every character
 };
 
-// Typing: letter keys (engine codes 1-26 capitals, 27-52 small letters) and digit keys (53-62
-// and the keypad's 63-72) append their character, DELETE (86) removes the last one; any other
+// Typing: letter keys (capitals and small letters have their own engine codes) and digit keys
+// (the keypad's too) append their character, DELETE removes the last one; any other
 // key changes nothing, and a full field refuses more. Every key restarts the caret's blink.
 // While focused the caret shows for the first half of each second after the last key, just
 // after the text; without the focus it is hidden. The text object is shared with its owner,
 // which keeps its own reference (see IxoStringEntity). The entry sends no commands.
 class IxoUITextEntry : public IxoUIEntity {
 public:
-    static constexpr int32_t kKeyFirstCapital = 1;
-    static constexpr int32_t kKeyFirstSmall = 27;
-    static constexpr int32_t kKeyFirstDigit = 53;
-    static constexpr int32_t kKeyFirstPadDigit = 63;
-    static constexpr int32_t kKeyDelete = 86;
     static constexpr float kBlinkPeriod = 1.0f;
     static constexpr float kCaretShownFor = 0.5f;
 
