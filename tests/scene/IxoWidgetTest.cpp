@@ -116,6 +116,27 @@ TEST(IxoButtonEntity, WithoutAListenerAClickOnlyChangesTheLook)
     EXPECT_FLOAT_EQ(button.mLastX, 1);
 }
 
+TEST(IxoButtonEntity, ALabelSitsCentredOverTheLooks)
+{
+    auto strip = buttonStrip(4);
+    auto font = ploStripFont(ploGlyphWidths(95, 8));
+    IxoButtonDesc desc = buttonDesc(strip.get(), nullptr);
+    desc.labelText = "OK";
+    desc.labelFont = font.get();
+    desc.labelYOffset = 1;
+    IxoButtonEntity button(desc, false);
+    ASSERT_NE(button.label(), nullptr);
+    EXPECT_EQ(button.childCount(), 2);
+    EXPECT_STREQ(button.label()->text()->getText(), "OK");
+    EXPECT_FLOAT_EQ(button.label()->mTransform.mTranslation[0], 20);
+    EXPECT_FLOAT_EQ(button.label()->mTransform.mTranslation[1], 11);
+    EXPECT_EQ(button.label()->mHAnchor, IxoEntity::kAnchorCentre);
+
+    IxoButtonEntity plain(buttonDesc(strip.get(), nullptr), false);
+    EXPECT_EQ(plain.label(), nullptr);
+    EXPECT_EQ(plain.childCount(), 1);
+}
+
 namespace {
 
 // A text entry 200 x 20 on a font of 95 glyphs, each 8 wide, '*' 6, the '-' caret 5.

@@ -1,10 +1,13 @@
-// Text on real Mesa: glyph columns and lines, tints, masking, an empty font, and the game's fonts.
+// Text and widgets on real Mesa: glyph columns and lines, tints, masking, an empty font, and the
+// game's own fonts, login entries and a button strip.
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResourceMgr.h"
 #include "engine/core/IxoString.h"
 #include "engine/render/IxoGL.h"
 #include "engine/resource/IxoBMPTextureResource.h"
 #include "engine/resource/IxoFileResource.h"
+#include "engine/scene/IxoButtonEntity.h"
+#include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoUITextEntry.h"
 #include "tests/scene/PloStripFont.h"
@@ -143,12 +146,13 @@ const GameFont kGameFonts[] = {
     {1040, "24pt_SpaceageLightAlpha_fixedW#.gvr", 64},
     {1042, "10pt_MyriadPro_SB_u&lc.gvr", 95},
     {1044, "16pt_myriadPro_Black_u&lc.gvr", 95},
+    {1122, "07.03.20_btn_play.gvr", 4}, // a button strip: normal, hover, pressed, selected
 };
 
 // The fonts the build's art step made, loaded through the resource manager as the game does.
 class GameFontsGL : public PloGLTest {
 protected:
-    GameFontsGL() : PloGLTest(360, 120) {}
+    explicit GameFontsGL(int width = 360, int height = 120) : PloGLTest(width, height) {}
 
     void SetUp() override
     {
@@ -250,4 +254,48 @@ TEST_F(GameFontsGL, LoginEntriesShowTheNameThePasswordStarsAndTheCaret)
             caretLit += (mGL.readRGB(x, y) >> 16 & 255) > 200;
     EXPECT_GT(caretLit, 0);
     EXPECT_GT(entries[1]->textEntity()->mWidth, 0);
+}
+
+namespace {
+
+class GameButtonGL : public GameFontsGL {
+protected:
+    GameButtonGL() : GameFontsGL(480, 80) {}
+};
+
+} // namespace
+
+TEST_F(GameButtonGL, AGeneratedButtonShowsItsLooksAsThePointerMoves)
+{
+    IxoBMPTexture* strip = fontTexture(1122);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->frameCount(), 4);
+    IxoEntity root;
+    IxoButtonEntity* buttons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new IxoButtonEntity({strip, nullptr, 1003, 0, nullptr, nullptr, 0, 1000, false}, false);
+        buttons[i]->mTransform.mTranslation[0] = float(4 + i * (int(buttons[i]->mWidth) + 8));
+        buttons[i]->mTransform.mTranslation[1] = 4;
+        root.addChild(buttons[i]);
+    }
+    ASSERT_LT(3 * (buttons[0]->mWidth + 8), 480);
+    buttons[1]->enter(0, 0);
+    buttons[2]->enter(0, 0);
+    buttons[2]->press(0, 0);
+    mGL.beginPixelFrame(0.05f, 0.05f, 0.1f);
+    root.drawRecursive();
+    glFinish();
+    dumpFrame(".looks");
+    // Normal, hover and pressed look different: compare each button's pixels with the first's.
+    const int w = int(buttons[0]->mWidth), h = int(buttons[0]->mHeight);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int differing = 0;
+        for (int y = 4; y < 4 + h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing +=
+                    mGL.readRGB(4 + x, y) != mGL.readRGB(int(buttons[i]->mTransform.mTranslation[0]) + x, y);
+        EXPECT_GT(differing, w * h / 20);
+    }
+    EXPECT_EQ(buttons[2]->frames()->frameIndex(), IxoButtonEntity::kFramePressed);
 }
