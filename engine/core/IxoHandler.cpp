@@ -143,7 +143,7 @@ void IxoHandler::mouseDown(int32_t button, float x, float y)
     IxoWidget* hit = hitTest(x, y);
     if (hit != nullptr) {
         hit->press(x, y);
-        // As the screens expect, a disabled focusable widget takes the focus too.
+        // A disabled focusable widget takes the focus too; only its own reactions are off.
         if (hit->isFocusable())
             setFocus(hit);
     }
