@@ -9,7 +9,7 @@ PLO_BUILD_PACKAGES=(
   xdg-utils xfonts-base
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick vorbis-tools openssl coreutils
+  googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick vorbis-tools openssl coreutils unrtf
   libssl-dev gsoap libgsoap-dev zlib1g-dev
 )
 
