@@ -5,14 +5,15 @@
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoOS.h"
+#include "engine/core/IxoWidget.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 // The bottom screen's name, so the start-up sequence puts it on the stack in frame 9; from
-// then on it receives the input. Pointer positions are seen through a widget port whose one
-// widget covers nothing but notes where it was asked about.
+// then on it receives the input. Pointer positions are seen through its one widget, which covers
+// nothing but notes where it was asked about.
 class PloTestApp : public IxoApp {
 public:
     static constexpr int32_t kFirstInputFrame = 9;
@@ -26,11 +27,9 @@ public:
     std::function<void()> onShutdownHook;
 
     explicit PloTestApp(std::vector<std::string>& journalOut)
-        : IxoApp("ZorIZBase.lua", 484, 508), journal(journalOut), mPort(*this)
+        : IxoApp("ZorIZBase.lua", 484, 508), journal(journalOut)
     {
-        mPreviousPort = IxoHandler::setWidgetPort(&mPort);
     }
-    ~PloTestApp() override { IxoHandler::setWidgetPort(mPreviousPort); }
 
     IxoFactory* createFactory(IxoResourceMgr* manager) override { return new IxoFactory(manager); }
     void registerHandlers() override { registerHandler(new Screen(*this), kBottomHandlerName); }
@@ -56,6 +55,30 @@ public:
     int32_t lastY = 0;
 
 private:
+    // A widget that covers nothing but notes where it was asked about.
+    class Probe : public IxoObject, public IxoWidget {
+    public:
+        explicit Probe(PloTestApp& app) : mApp(app) {}
+        bool hitsPoint(float x, float y) override
+        {
+            mApp.lastX = static_cast<int32_t>(x);
+            mApp.lastY = static_cast<int32_t>(y);
+            return false;
+        }
+        void press(float, float) override {}
+        void release(float, float) override {}
+        void enter(float, float) override {}
+        void leave(float, float) override {}
+        void reset() override {}
+        void routeKeyDown(int32_t) override {}
+        void routeKeyUp(int32_t) override {}
+        bool isFocusable() const override { return false; }
+        void setFocused(bool) override {}
+
+    private:
+        PloTestApp& mApp;
+    };
+
     class Screen : public IxoHandler {
     public:
         explicit Screen(PloTestApp& app) : IxoHandler(true, false, 1), mApp(app) {}
@@ -79,32 +102,6 @@ private:
             return " at " + std::to_string(mApp.lastX) + "," + std::to_string(mApp.lastY);
         }
         PloTestApp& mApp;
-        IxoObject mProbe;
+        Probe mProbe{mApp};
     };
-
-    class Port : public IxoWidgetPort {
-    public:
-        explicit Port(PloTestApp& app) : mApp(app) {}
-        bool hits(IxoObject*, float x, float y) override
-        {
-            mApp.lastX = static_cast<int32_t>(x);
-            mApp.lastY = static_cast<int32_t>(y);
-            return false;
-        }
-        void press(IxoObject*, float, float) override {}
-        void release(IxoObject*, float, float) override {}
-        void enter(IxoObject*, float, float) override {}
-        void leave(IxoObject*, float, float) override {}
-        void reset(IxoObject*) override {}
-        void keyDown(IxoObject*, int32_t) override {}
-        void keyUp(IxoObject*, int32_t) override {}
-        bool isFocusable(IxoObject*) override { return false; }
-        void setFocused(IxoObject*, bool) override {}
-
-    private:
-        PloTestApp& mApp;
-    };
-
-    Port mPort;
-    IxoWidgetPort* mPreviousPort = nullptr;
 };
