@@ -35,12 +35,19 @@ std::vector<std::string> environmentFor(const PloProgramRun::Options& options)
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string item = *entry;
-        if (startsWith(item, "PLOMIRVEKT_LOCK=") ||
-            (!options.display.empty() && startsWith(item, "DISPLAY=")) || startsWith(item, "ASAN_OPTIONS="))
+        const bool replaced = startsWith(item, "PLOMIRVEKT_LOCK=") || startsWith(item, "ASAN_OPTIONS=") ||
+                              (!options.display.empty() && startsWith(item, "DISPLAY=")) ||
+                              (!options.pathPrefix.empty() && startsWith(item, "PATH="));
+        if (replaced)
             continue;
         environment.push_back(item);
     }
     environment.push_back("PLOMIRVEKT_LOCK=" + options.lockName);
+    if (!options.pathPrefix.empty()) {
+        const char* path = std::getenv("PATH");
+        environment.push_back("PATH=" + options.pathPrefix + ":" +
+                              (path != nullptr ? path : "/usr/bin:/bin"));
+    }
     if (!options.display.empty())
         environment.push_back("DISPLAY=" + options.display);
     const char* asan = std::getenv("ASAN_OPTIONS");

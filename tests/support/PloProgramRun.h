@@ -14,9 +14,10 @@
 class PloProgramRun {
 public:
     struct Options {
-        std::string runFolder; // the build's run folder: the program and its resources
-        std::string lockName;  // the single-instance lock's name for this run
-        std::string display;   // empty: the test's own DISPLAY
+        std::string runFolder;  // the build's run folder: the program and its resources
+        std::string lockName;   // the single-instance lock's name for this run
+        std::string display;    // empty: the test's own DISPLAY
+        std::string pathPrefix; // a folder searched for programs before the test's PATH
         bool ownFolder = true;
     };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -72,6 +73,38 @@ TEST(PlomirVektProgram, WithoutADisplayItSaysSoAndFails)
     EXPECT_EQ(game.waitExit(10s), 1);
     EXPECT_NE(game.errors().find("Init error!: Unable to register class with O/S!"), std::string::npos)
         << game.errors();
+}
+
+// F1 hands the help's first page to the desktop as a full path, with nothing else.
+TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
+{
+    char pattern[] = "/tmp/plo_opener_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path opener = pattern;
+    const fs::path seen = opener / "seen";
+    std::ofstream(opener / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (opener / "seen.tmp").string() << "\" && mv \""
+        << (opener / "seen.tmp").string() << "\" \"" << seen.string() << "\"\n";
+    fs::permissions(opener / "xdg-open", fs::perms::owner_all);
+
+    PloProgramRun::Options o = options("help");
+    o.pathPrefix = opener.string();
+    PloProgramRun game(o);
+    const std::string window = game.waitForWindow(10s);
+    ASSERT_FALSE(window.empty()) << game.errors();
+    std::this_thread::sleep_for(200ms);
+    PloProgramRun::output("xdotool key F1");
+    for (int waited = 0; !fs::exists(seen) && waited < 5000; waited += 20)
+        std::this_thread::sleep_for(20ms);
+    std::ifstream in(seen);
+    std::string argument, extra;
+    std::getline(in, argument);
+    EXPECT_FALSE(std::getline(in, extra)) << extra;
+    EXPECT_EQ(argument, game.folder() + "/help/index.html");
+    EXPECT_TRUE(fs::exists(argument)) << argument;
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(5s), 0) << game.errors();
+    fs::remove_all(opener);
 }
 
 } // namespace
