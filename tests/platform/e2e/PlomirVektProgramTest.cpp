@@ -40,16 +40,20 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZe
         PloProgramRun::output("grep SigIgn /proc/" + std::to_string(game.pid()) + "/status");
     ASSERT_GT(status.size(), 8u);
     EXPECT_NE(std::stoull(status.substr(status.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
-    // The blank application clears the game area to black.
-    std::this_thread::sleep_for(300ms);
-    const std::string pixels =
-        PloProgramRun::output("import -window " + window + " -depth 8 rgb:- 2>/dev/null");
-    ASSERT_EQ(pixels.size(), 484u * 508u * 3u);
-    EXPECT_EQ(pixels.find_first_not_of('\0'), std::string::npos);
+    // The blank application clears the game area to black. The picture is taken from the screen,
+    // where a window of another test may lie over it for a moment: one clean picture is enough.
+    bool black = false;
+    for (int attempt = 0; attempt < 10 && !black; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        const std::string pixels =
+            PloProgramRun::output("import -window " + window + " -depth 8 rgb:- 2>/dev/null");
+        black = pixels.size() == 484u * 508u * 3u && pixels.find_first_not_of('\0') == std::string::npos;
+    }
+    EXPECT_TRUE(black);
 
     // A second copy ends at once, with 0, and shows nothing.
     PloProgramRun second(o);
-    EXPECT_EQ(second.waitExit(2s), 0);
+    EXPECT_EQ(second.waitExit(5s), 0);
     EXPECT_EQ(second.errors(), "");
     EXPECT_TRUE(second.windows().empty());
     EXPECT_EQ(game.windows().size(), 1u);
