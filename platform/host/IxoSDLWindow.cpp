@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr int kConnectAttempts = 5;
+constexpr uint32_t kConnectRetryMs = 200;
+
 // Alt held, Alt itself and F10 are the desktop's system keys: they belong to the window's menu,
 // never to the game.
 bool isSystemKey(int32_t vk, uint16_t modifiers)
@@ -42,8 +45,12 @@ IxoHostStep IxoSDLWindow::create(const char* title, int32_t width, int32_t heigh
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         // Our own loop ends the program on SDL_QUIT; the screen saver stays off while it runs.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return IxoHostStep::kSystem;
+        // A busy display server may turn a connection away for a moment: a few more tries.
+        for (int attempt = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++attempt) {
+            if (attempt == kConnectAttempts)
+                return IxoHostStep::kSystem;
+            SDL_Delay(kConnectRetryMs);
+        }
         mSystemStarted = true;
         mQuitEventType = SDL_RegisterEvents(1);
     }

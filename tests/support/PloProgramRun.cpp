@@ -93,17 +93,26 @@ PloProgramRun::PloProgramRun(const Options& options)
     posix_spawn_file_actions_addopen(&actions, 2, mErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // Started from elsewhere: the program must find its own folder.
     posix_spawn_file_actions_addchdir_np(&actions, "/");
+    // A group of its own, so that what it starts (a message box runs in a child) goes with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&mPid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
         mPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
 PloProgramRun::~PloProgramRun()
 {
-    if (mPid > 0 && !mEnded) {
-        kill(mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
+    if (mPid > 0) {
+        if (!mEnded) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        kill(-mPid, SIGKILL);
     }
     std::error_code error;
     fs::remove(mErrors, error);

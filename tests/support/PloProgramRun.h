@@ -10,7 +10,8 @@
 // The program runs in a folder of its own (a copy of the program beside links to the run
 // folder's resources and documents), so that every test has its own Profiles/ folder. It gets a
 // lock name of its own, so that no copy elsewhere on the machine stops it, and its error output
-// is kept. The destructor kills it if it still runs and removes the folder.
+// is kept. The destructor kills it (and whatever it started) if it still runs and removes the
+// folder.
 class PloProgramRun {
 public:
     struct Options {
