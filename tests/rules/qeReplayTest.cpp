@@ -78,7 +78,7 @@ TEST(qeReplay, SummariesTellGamesApart) {
     // One key more, one tick into the game.
     qeInputTimeline firstKey;
     firstKey.add(16, KorPloInputSource::cMoveLeft);
-    for (const auto& e : keys.entries())
+    for (const auto& e : keys.entriesBefore(kLimitMs))
         if (e.timeMs > 16)
             firstKey.add(e.timeMs, e.input);
     const Summary otherKeys = runner.match.play(5, 0, firstKey, kLimitMs);
