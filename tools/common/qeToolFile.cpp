@@ -2,6 +2,7 @@
 #include "tools/common/qeToolFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -97,5 +98,13 @@ bool qeToolFile::write(const std::string& path, const void* data, size_t size, s
     error = "cannot write " + path + ": " + std::strerror(failure);
     if (regular)
         ::unlink(path.c_str());
+    return false;
+}
+
+bool qeToolFile::flushStandardOutput(std::string& error)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    error = std::string("cannot write the standard output: ") + std::strerror(errno);
     return false;
 }

@@ -19,6 +19,8 @@ public:
     // Creates or replaces the file with the bytes. A regular file that could not be written whole
     // is removed, so no cut output is left behind.
     static bool write(const std::string& path, const void* data, size_t size, std::string& error);
+    // Everything printed so far reached the standard output (which may be a full disk too).
+    static bool flushStandardOutput(std::string& error);
     static bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
     {
         return write(path, bytes.data(), bytes.size(), error);

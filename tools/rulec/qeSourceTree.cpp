@@ -39,19 +39,44 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-// A text with a control byte other than tab, line feed or carriage return is no rule source
-// (a rule file, an image, a device's zeros): answers the line of the first one, or 0.
+// The length of the UTF-8 sequence at p (of at most left bytes), or 0 when it is none: too short,
+// overlong, a surrogate or above U+10FFFF.
+size_t utf8Length(const unsigned char* p, size_t left)
+{
+    const unsigned b = p[0];
+    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (b > 0xF4 || n == 0 || n > left)
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0) || (b == 0xF0 && p[1] < 0x90) ||
+        (b == 0xF4 && p[1] >= 0x90))
+        return 0;
+    return n;
+}
+
+// A rule source is UTF-8 text: a control byte other than tab, line feed or carriage return, or a
+// byte that is no part of a UTF-8 character, shows a file of another kind (a rule file, an image,
+// a device's zeros). Answers the line of the first such byte, or 0.
 int binaryLine(const std::string& text, unsigned& byte)
 {
     int line = 1;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n')
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned b = p[i];
+        size_t n = 1;
+        if (b >= 0x80)
+            n = utf8Length(p + i, text.size() - i);
+        else if (b == '\n')
             ++line;
-        else if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F) {
+        else if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F)
+            n = 0;
+        if (n == 0) {
             byte = b;
             return line;
         }
+        i += n;
     }
     return 0;
 }
