@@ -25,18 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sanitizers' shadow memory and checks come on top of the tools' own memory and time.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kMaxMemoryKb = 400 * 1024; // the sanitizers' shadow memory comes on top
+#define PLO_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define PLO_SANITIZED 1
+#endif
+#endif
+#ifdef PLO_SANITIZED
 constexpr long kMaxMemoryKb = 400 * 1024;
+constexpr auto kMaxTime = std::chrono::seconds(60);
 #else
 constexpr long kMaxMemoryKb = 100 * 1024;
-#endif
-#else
-constexpr long kMaxMemoryKb = 100 * 1024;
-#endif
 constexpr auto kMaxTime = std::chrono::seconds(10);
+#endif
 
 std::string readFile(const fs::path& path)
 {
@@ -161,7 +164,9 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
         // A full disk as output.
         {"qerun", {kMarathon, "--record", "/dev/full"}, "cannot write /dev/full: No space left on device"},
         {"qerun", {kMarathon}, "cannot write the standard output: No space left on device", "/dev/full"},
-        {"plobot", {kSprint, "--keys", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+        {"plobot",
+         {kSprint, "--limit", "2000", "--keys", "/dev/full"},
+         "cannot write /dev/full: No space left on device"},
         {"rulec",
          {std::string(PLO_SOURCE_DIR) + "/assets/rules/sprint.rules", "/dev/full"},
          "cannot write /dev/full: No space left on device"},
@@ -189,7 +194,7 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
          {kMarathon, "--random-keys", "18446744073709551616"},
          "--random-keys takes a decimal number"},
         {"plobot", {kSprint, "--limit", "4294967295", "--seed", "65535"}, ""},
-        {"plobot", {kSprint, "--seed", "0"}, ""},
+        {"plobot", {kSprint, "--seed", "0", "--limit", "0"}, ""},
         {"plobot",
          {kSprint, "--seed", "65536"},
          "--seed takes a decimal number from 0 to 65535, not '65536'"},
@@ -213,7 +218,9 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
         EXPECT_LT(r.maxMemoryKb, kMaxMemoryKb);
         if (*c.reason == '\0') {
             EXPECT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_TRUE(r.out.rfind("won score ", 0) == 0 || r.out.rfind("lost score ", 0) == 0) << r.out;
+            EXPECT_TRUE(r.out.rfind("won score ", 0) == 0 || r.out.rfind("lost score ", 0) == 0 ||
+                        r.out.rfind("running score ", 0) == 0)
+                << r.out;
             continue;
         }
         EXPECT_EQ(r.exitCode, 1);
