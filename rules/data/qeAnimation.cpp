@@ -1,9 +1,9 @@
 // qeAnimation: a clear animation of playfield cells: how long it lasts and what runs at its end.
-#include "rules/qeAnimation.h"
+#include "rules/data/qeAnimation.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rules/qeObject.h"
-#include "rules/qeScript.h"
+#include "rules/format/qeObject.h"
+#include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
 class qeRuleSet;

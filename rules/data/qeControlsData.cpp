@@ -1,10 +1,10 @@
 // qeControlsData: auto-repeat timings of the player's keys and whether hold and hard drop work.
-#include "rules/qeControlsData.h"
+#include "rules/data/qeControlsData.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeTruncate.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // qeCustomEvent and qeCustomEventList: scripts that fire at a level or game time, or by name.
-#include "rules/qeCustomEvent.h"
+#include "rules/data/qeCustomEvent.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeTruncate.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "rules/qeExpression.h"
-#include "rules/qeObject.h"
-#include "rules/qeScript.h"
+#include "rules/format/qeObject.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
 class qeRuleSet;

@@ -1,10 +1,10 @@
 // qeGameData: the level mode, bag mode, match scripts and queue length of a rule set.
-#include "rules/qeGameData.h"
+#include "rules/data/qeGameData.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeMinoImage.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeMinoImage.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/qeScript.h"
+#include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
 class qeRuleSet;

@@ -1,11 +1,11 @@
 // qeLayout: a predefined playfield with its cells and the pieces it puts into the queue.
-#include "rules/qeLayout.h"
+#include "rules/data/qeLayout.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeMino.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

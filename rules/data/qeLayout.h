@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "rules/qeObject.h"
+#include "rules/format/qeObject.h"
 
 class KorPloInputStream;
 class qeMino;

@@ -1,9 +1,9 @@
 // qeLevel and qeLevelList: the levels of level-list mode and the scripts around every level.
-#include "rules/qeLevel.h"
+#include "rules/data/qeLevel.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 bool qeLevel::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {

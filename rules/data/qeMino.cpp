@@ -1,9 +1,9 @@
 // qeMino and qeMinoList: the kinds of block and the relations between them.
-#include "rules/qeMino.h"
+#include "rules/data/qeMino.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/qeMinoImage.h"
-#include "rules/qeObject.h"
-#include "rules/qeScriptContext.h"
+#include "rules/data/qeMinoImage.h"
+#include "rules/format/qeObject.h"
+#include "rules/lang/qeScriptContext.h"
 
 class KorPloInputStream;
 class qeRuleSet;

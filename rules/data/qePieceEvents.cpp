@@ -1,9 +1,9 @@
 // qePieceEvents: the "pcev" chunk and the running of its scripts.
-#include "rules/qePieceEvents.h"
+#include "rules/data/qePieceEvents.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // qePieceEvents: the twelve piece-event scripts of a rule set ("pcev").
 #pragma once
 
-#include "rules/qeScript.h"
+#include "rules/lang/qeScript.h"
 
 #include <cstdint>
 

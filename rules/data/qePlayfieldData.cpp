@@ -1,9 +1,9 @@
 // qePlayfieldData: the field's size and the two minos of generated garbage rows.
-#include "rules/qePlayfieldData.h"
+#include "rules/data/qePlayfieldData.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 bool qePlayfieldData::load(qeRuleSet& rules, KorPloInputStream& in)
 {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rules/qeExpression.h"
+#include "rules/lang/qeExpression.h"
 
 class KorPloInputStream;
 class qeRuleSet;

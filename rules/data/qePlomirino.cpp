@@ -1,15 +1,15 @@
 // qePlomirino: a piece definition (or a piece's private copy) with its turned grids and marks.
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
 
 #include <algorithm>
 #include <bit>
 #include <bitset>
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeMino.h"
-#include "rules/qeRandomSource.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qeRandomSource.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "rules/qeObject.h"
+#include "rules/format/qeObject.h"
 
 class KorPloInputStream;
 class qeMino;

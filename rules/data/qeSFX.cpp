@@ -1,10 +1,10 @@
 // qeSFX, qeSong and their lists: sound and music entries of a rule file.
-#include "rules/qeSFX.h"
+#include "rules/data/qeSFX.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeSong.h"
+#include "rules/data/qeSong.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // qeSequence: a named list of piece-definition ids for the piece queue.
-#include "rules/qeSequence.h"
+#include "rules/data/qeSequence.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 uint32_t qeSequence::next()
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/qeObject.h"
+#include "rules/format/qeObject.h"
 
 class KorPloInputStream;
 class qeRuleSet;

@@ -1,9 +1,9 @@
 // qeShape: a 16 x 16 stamp that script commands lay over the field at an anchor.
-#include "rules/qeShape.h"
+#include "rules/data/qeShape.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 bool qeShape::load(qeRuleSet& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {

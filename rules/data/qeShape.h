@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rules/qeObject.h"
+#include "rules/format/qeObject.h"
 
 class KorPloInputStream;
 class qeRuleSet;

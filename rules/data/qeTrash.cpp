@@ -1,12 +1,12 @@
 // qeTrash: a garbage block, a rectangle of minos pushed into the field from below.
-#include "rules/qeTrash.h"
+#include "rules/data/qeTrash.h"
 
 #include <algorithm>
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeMino.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeMino.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 const qeMino* qeTrash::minoAt(int column, int row) const
 {

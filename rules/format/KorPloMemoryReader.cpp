@@ -1,5 +1,5 @@
 // KorPloMemoryReader: a KorPloInputStream over a block of bytes already in memory.
-#include "rules/KorPloMemoryReader.h"
+#include "rules/format/KorPloMemoryReader.h"
 
 #include <bit>
 #include <cstring>

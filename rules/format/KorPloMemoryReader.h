@@ -1,7 +1,7 @@
 // KorPloMemoryReader: a KorPloInputStream over a block of bytes already in memory.
 #pragma once
 
-#include "rules/KorPloInputStream.h"
+#include "rules/format/KorPloInputStream.h"
 
 #include <cstdint>
 #include <memory>

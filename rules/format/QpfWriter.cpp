@@ -1,7 +1,7 @@
 // QpfWriter: writes rule files in the container format that qeRuleSet::load reads.
-#include "rules/QpfWriter.h"
+#include "rules/format/QpfWriter.h"
 
-#include "rules/qeTag.h"
+#include "rules/format/qeTag.h"
 
 #include <bit>
 #include <cstring>

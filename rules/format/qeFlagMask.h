@@ -1,7 +1,7 @@
 // qeFlagMask: the 32-flag-byte masks of rule records.
 #pragma once
 
-#include "rules/KorPloInputStream.h"
+#include "rules/format/KorPloInputStream.h"
 
 #include <cstdint>
 

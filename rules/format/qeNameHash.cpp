@@ -1,5 +1,5 @@
 // nameHash: the hash by which rules name their objects.
-#include "rules/qeNameHash.h"
+#include "rules/format/qeNameHash.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // qeObject and qeObjectList: the named, numbered records of a rule set and the lists that own them.
-#include "rules/qeObject.h"
+#include "rules/format/qeObject.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeNameHash.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/format/qeNameHash.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // qeDemoRules: the records of the demo rule set and its file.
-#include "rules/qeDemoRules.h"
+#include "rules/harness/qeDemoRules.h"
 
-#include "rules/QpfWriter.h"
-#include "rules/qeLockPhase.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeLockPhase.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstring>
 #include <memory>

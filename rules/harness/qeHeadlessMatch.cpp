@@ -1,14 +1,14 @@
 // qeHeadlessMatch: loading, starting, the step loop with scripted keys, recording and replay.
-#include "rules/qeHeadlessMatch.h"
+#include "rules/harness/qeHeadlessMatch.h"
 
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeCell.h"
-#include "rules/qePhase.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cinttypes>
 #include <cstdio>

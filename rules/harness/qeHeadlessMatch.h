@@ -1,9 +1,9 @@
 // qeHeadlessMatch: one rule set and one match run without a window, from scripted keys or a recording.
 #pragma once
 
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
-#include "rules/qeTraceHash.h"
+#include "rules/harness/qeTraceHash.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <cstddef>
 #include <cstdint>

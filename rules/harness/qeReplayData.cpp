@@ -1,7 +1,7 @@
 // qeReplayData: writing and checking the stored form.
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeReplayData.h"
 
-#include "rules/qeInputRecord.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // qeTraceHash: FNV-1a over the listener calls and the match snapshots.
-#include "rules/qeTraceHash.h"
+#include "rules/harness/qeTraceHash.h"
 
-#include "rules/qeCell.h"
-#include "rules/qeDArray.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/lang/qeDArray.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 
 #include <cstring>
 

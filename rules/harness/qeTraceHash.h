@@ -1,7 +1,7 @@
 // qeTraceHash: an engine listener that folds every call and its arguments into one 64-bit hash.
 #pragma once
 
-#include "rules/KorPloEngineListener.h"
+#include "rules/match/KorPloEngineListener.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // KorPloInputFlags: the held game keys with the parking of the opposite direction.
-#include "rules/KorPloInputFlags.h"
+#include "rules/input/KorPloInputFlags.h"
 
 void KorPloInputFlags::reset(void* /*owner*/)
 {

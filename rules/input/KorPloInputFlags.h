@@ -1,7 +1,7 @@
 // KorPloInputFlags: the held game keys, the input source the game session writes into.
 #pragma once
 
-#include "rules/KorPloInputSource.h"
+#include "rules/input/KorPloInputSource.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // qeInputRecord: header, events and the bit cursor.
-#include "rules/qeInputRecord.h"
+#include "rules/input/qeInputRecord.h"
 
 #include "engine/core/IxoDebug.h"
 

@@ -1,5 +1,5 @@
 // qeInputTimeline: the text form and the random timelines.
-#include "rules/qeInputTimeline.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // qeDArray: the bounds rule shared by every d-array of the rules engine.
 #pragma once
 
-#include "rules/qeScriptContext.h"
+#include "rules/lang/qeScriptContext.h"
 
 // Every d-array holds 100 floats. An index outside 0..99 reads 0 and a write to it changes
 // nothing; a missing array (null) reads 0 and ignores writes.

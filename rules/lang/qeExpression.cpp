@@ -1,9 +1,9 @@
 // qeExpression: rule numbers, compiled from infix texts and evaluated in 64-bit fixed point.
-#include "rules/qeExpression.h"
+#include "rules/lang/qeExpression.h"
 
 #include "engine/core/IxoDebug.h"
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
 
 #include <cmath>
 #include <cstring>

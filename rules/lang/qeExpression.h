@@ -1,7 +1,7 @@
 // qeExpression: rule numbers, compiled from infix texts and evaluated in 64-bit fixed point.
 #pragma once
 
-#include "rules/qeScriptContext.h"
+#include "rules/lang/qeScriptContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // qeScript: rule scripts, compiled from line-based texts and run on a script context.
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qeScriptContext.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScriptContext.h"
 
 #include <array>
 #include <cstdint>
@@ -45,8 +45,8 @@ struct qeScriptRun {
 };
 
 // Carries out one operation. Control flow (0 to 4) is the interpreter's own; every other
-// operation number has an entry in qeScriptOperations (qeScriptOperations.cpp), null while that
-// operation is not built, and a null entry is passed over.
+// operation number has an entry in qeScriptOperations (rules/match/qeScriptOperations.cpp), null
+// while that operation is not built, and a null entry is passed over.
 using qeScriptOperation = void (*)(const qeScriptInstruction& instruction, qeScriptRun& run);
 
 class qeScript {
@@ -97,7 +97,9 @@ public:
 
     // Runs the script on a fresh local d-array (a copy of the context's, or zeros); expressions
     // are evaluated at scale 1 on a working copy of the context. A run nested more than
-    // kMaxRunDepth deep, or past kMaxNestedRuns under one outermost run, does nothing.
+    // kMaxRunDepth deep, or past kMaxNestedRuns under one outermost run, does nothing. The loop
+    // stands beside the operations it calls, in the match library (rules/match/qeScriptRun.cpp):
+    // this language itself knows nothing of the match.
     void run(const qeScriptContext& context) const;
 
     // No code: running it does nothing.
@@ -111,5 +113,5 @@ private:
     std::string mSource;
 };
 
-// The operations other than the control flow, indexed by operation number.
+// The operations other than the control flow, indexed by operation number; the match defines them.
 extern const std::array<qeScriptOperation, qeScript::kOperationCount> qeScriptOperations;

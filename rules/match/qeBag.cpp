@@ -1,5 +1,5 @@
 // qeBag: the weighted bag the piece queue draws piece ids from.
-#include "rules/qeBag.h"
+#include "rules/match/qeBag.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // qeCell: one cell of the playfield grid.
-#include "rules/qeCell.h"
+#include "rules/match/qeCell.h"
 
-#include "rules/qeMino.h"
+#include "rules/data/qeMino.h"
 
 void qeCell::reset() {
     mMino = nullptr;

@@ -1,14 +1,14 @@
 // qeFallingBody: the support test, lifting unsupported minos, and falling bodies that land.
-#include "rules/qeFallingBody.h"
+#include "rules/match/qeFallingBody.h"
 
-#include "rules/qeCell.h"
-#include "rules/qeExpression.h"
-#include "rules/qeMino.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
-#include "rules/qeScriptContext.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qeMino.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,15 +1,15 @@
 // qeFallingPhase: input handling of a falling piece, and its fall for the slice.
-#include "rules/qeFallingPhase.h"
+#include "rules/match/qeFallingPhase.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qePiece.h"
-#include "rules/qePiecePhaseSteps.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
-#include "rules/qeTruncate.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePiecePhaseSteps.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // qeFallingPhase: phase 2, in which the active piece moves, rotates, is held and falls.
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePhase.h"
 
 // On entry the player's fall speed is fixed for the piece. Each tick handles hold, moves (with
 // the tolerance), rotations, soft drop and the start of a hard drop, then lets the piece fall

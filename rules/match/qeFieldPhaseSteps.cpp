@@ -1,16 +1,16 @@
 // qeFieldPhaseSteps: what the seven field phases do when entered, ticked and left.
-#include "rules/qeFieldPhases.h"
+#include "rules/match/qeFieldPhases.h"
 
 #include "engine/core/IxoDebug.h"
-#include "rules/KorPloEngineListener.h"
-#include "rules/qeAnimation.h"
-#include "rules/qeCell.h"
-#include "rules/qeFallingBody.h"
-#include "rules/qeMino.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/data/qeMino.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/KorPloEngineListener.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeFallingBody.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // qeFieldPhases: chunk loaders and writers of the field phases.
-#include "rules/qeFieldPhases.h"
+#include "rules/match/qeFieldPhases.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeFlagMask.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/format/qeFlagMask.h"
+#include "rules/match/qeRuleSet.h"
 
 bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in)
 {

@@ -1,9 +1,9 @@
 // qeFieldPhases: the data and chunks of the seven phases that work on the field (4 to 10).
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
-#include "rules/qeScript.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qePhase.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
 // qeGenerationPhase: initial rotation, the delay, the spawn and its placement.
-#include "rules/qeGenerationPhase.h"
+#include "rules/match/qeGenerationPhase.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceEvents.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qePieceEvents.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

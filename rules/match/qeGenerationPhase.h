@@ -1,8 +1,8 @@
 // qeGenerationPhase: phase 1, which brings the next piece into play after a delay.
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePhase.h"
 
 #include <cstdint>
 

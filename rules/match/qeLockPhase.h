@@ -1,8 +1,8 @@
 // qeLockPhase: phase 3, the lock delay of a piece that has landed.
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePhase.h"
 
 #include <cstdint>
 

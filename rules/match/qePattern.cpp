@@ -1,16 +1,16 @@
 // qePattern: recursive and shape patterns, their match tables, requests and the "ptrn" chunk.
-#include "rules/qePattern.h"
+#include "rules/match/qePattern.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeCell.h"
-#include "rules/qeFlagMask.h"
-#include "rules/qeMino.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeShape.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qeShape.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/format/qeFlagMask.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <array>

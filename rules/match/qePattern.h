@@ -1,9 +1,9 @@
 // qePattern: rule objects that find groups of minos in the field and run scripts for each group.
 #pragma once
 
-#include "rules/qeExpression.h"
-#include "rules/qeObject.h"
-#include "rules/qeScript.h"
+#include "rules/format/qeObject.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // qePhase: the common part of every phase chunk and the begin and end scripts.
-#include "rules/qePhase.h"
+#include "rules/match/qePhase.h"
 
-#include "rules/KorPloInputStream.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in)
 {

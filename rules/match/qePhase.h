@@ -1,7 +1,7 @@
 // qePhase: base of the ten phases of the match loop.
 #pragma once
 
-#include "rules/qeScript.h"
+#include "rules/lang/qeScript.h"
 
 #include <cstdint>
 

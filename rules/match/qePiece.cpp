@@ -1,8 +1,8 @@
 // qePiece: the piece in play.
-#include "rules/qePiece.h"
+#include "rules/match/qePiece.h"
 
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePlayfield.h"
 
 #include <algorithm>
 #include <cstdint>

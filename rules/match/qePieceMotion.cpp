@@ -1,13 +1,13 @@
 // qePiece: collision, landing row, moves, rotations, drops and the stamp into the field.
-#include "rules/qePiece.h"
+#include "rules/match/qePiece.h"
 
-#include "rules/qeExpression.h"
-#include "rules/qePieceEvents.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qePieceEvents.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

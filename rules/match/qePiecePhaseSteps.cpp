@@ -1,10 +1,10 @@
 // qePiecePhaseSteps: moves with their latches, and the lock at the end of a piece.
-#include "rules/qePiecePhaseSteps.h"
+#include "rules/match/qePiecePhaseSteps.h"
 
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeScriptContext.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 
 namespace qePiecePhaseSteps {
 

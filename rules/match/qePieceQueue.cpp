@@ -1,11 +1,11 @@
 // qePieceQueue: the next pieces of a match and the bag they come from.
-#include "rules/qePieceQueue.h"
+#include "rules/match/qePieceQueue.h"
 
-#include "rules/qePiece.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeSequence.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/data/qeSequence.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // qePieceQueue: the next pieces of a match, each a private shape copy, and the bag they come from.
 #pragma once
 
-#include "rules/qeBag.h"
+#include "rules/match/qeBag.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
 // qePlayer: reset, polling, requests with auto-repeat, spawn and lock.
-#include "rules/qePlayer.h"
+#include "rules/match/qePlayer.h"
 
-#include "rules/KorPloInputFlags.h"
-#include "rules/qeControlsData.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeControlsData.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // qePlayer: the player of a match: active piece, data array, score, input and auto-repeat.
 #pragma once
 
-#include "rules/qeAutoRepeat.h"
-#include "rules/qeDArray.h"
-#include "rules/qeTamperGuard.h"
+#include "rules/input/qeAutoRepeat.h"
+#include "rules/lang/qeDArray.h"
+#include "rules/match/qeTamperGuard.h"
 
 #include <cstdint>
 

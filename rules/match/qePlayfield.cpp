@@ -1,17 +1,17 @@
 // qePlayfield: creation, the start of a match, the step loop, phases, levels and the end.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeFallingBody.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qePattern.h"
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
 #include "engine/core/IxoDebug.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qeFallingBody.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

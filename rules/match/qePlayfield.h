@@ -1,13 +1,13 @@
 // qePlayfield: the running match: cell grid, clocks, phase, level, generator, queue and hold.
 #pragma once
 
-#include "rules/qeCell.h"
-#include "rules/qeDArray.h"
-#include "rules/qeExpression.h"
-#include "rules/qeRandomSource.h"
-#include "rules/qeRandomState.h"
-#include "rules/qeScriptContext.h"
-#include "rules/KorPloEngineListener.h"
+#include "rules/data/qeRandomSource.h"
+#include "rules/lang/qeDArray.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/KorPloEngineListener.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeRandomState.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // qePlayfield: the grid operations that need nothing of the rule set.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
 
 #include <algorithm>
 #include <limits>

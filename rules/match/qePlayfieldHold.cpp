@@ -1,10 +1,10 @@
 // qePlayfield::hold: the active piece's shape goes into the hold slot and another comes out.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeGenerationPhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
+#include "rules/match/qeGenerationPhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
 
 void qePlayfield::hold()
 {

@@ -1,14 +1,14 @@
 // qePlayfield: the grid operations that read the rule set: joins, mutation, garbage, layouts,
 // shapes and garbage blocks.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePieceQueue.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeLayout.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeShape.h"
-#include "rules/qeTrash.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qeLayout.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/data/qeShape.h"
+#include "rules/data/qeTrash.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qeRuleSet.h"
 
 void qePlayfield::mutateCell(int x, int y, int32_t value) {
     mRedraw |= cRedrawField;

@@ -1,11 +1,11 @@
 // qePlayfield: the expression variables that live in match state, and script events.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeExpression.h"
-#include "rules/qeMino.h"
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // qeRandomState: the match's random generator.
-#include "rules/qeRandomState.h"
+#include "rules/match/qeRandomState.h"
 
 namespace {
 

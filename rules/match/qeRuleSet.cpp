@@ -1,8 +1,8 @@
 // qeRuleSet: everything one rule file defines, and the reader of the rule-file container.
-#include "rules/qeRuleSet.h"
+#include "rules/match/qeRuleSet.h"
 
 #include "engine/core/IxoDebug.h"
-#include "rules/KorPloInputStream.h"
+#include "rules/format/KorPloInputStream.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // qeRuleSet chunk table: which loader reads each top-level tag of a rule file.
-#include "rules/KorPloInputStream.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloInputStream.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // qeScriptOperations: the effect of each script operation other than the control flow.
-#include "rules/qeScript.h"
+#include "rules/lang/qeScript.h"
 
 #include "engine/core/IxoDebug.h"
-#include "rules/KorPloEngineListener.h"
-#include "rules/qeCell.h"
-#include "rules/qePattern.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeTruncate.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/KorPloEngineListener.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <array>
 #include <cmath>

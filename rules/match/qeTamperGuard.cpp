@@ -1,5 +1,5 @@
 // qeTamperGuard: masked score, gain and goal with a check word.
-#include "rules/qeTamperGuard.h"
+#include "rules/match/qeTamperGuard.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Fuzz target: a rule file from the input, then a match on it: start, steps and input bytes.
 // Input: seed (2 bytes), step count byte, then the rule-file bytes.
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdint>
 #include <memory>

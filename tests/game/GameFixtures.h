@@ -8,19 +8,19 @@
 #include "engine/core/IxoResourceMgr.h"
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileResource.h"
-#include "rules/qeCell.h"
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 #include "tests/rules/PiecePlayFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 

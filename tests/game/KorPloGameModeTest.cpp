@@ -5,10 +5,10 @@
 #include "tests/tools/ModeRuleFiles.h"
 
 #include "game/KorPloReplay.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 #include "tools/plobot/qePlacementBot.h"
 
 #include <gtest/gtest.h>

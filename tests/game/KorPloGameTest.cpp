@@ -4,11 +4,11 @@
 
 #include "engine/core/IxoTextCodec.h"
 #include "game/KorPloReplay.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/qeAnimation.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qePattern.h"
-#include "rules/qeReplayData.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/match/qePattern.h"
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 
 #include "tests/support/PloTraceListener.h"
 
-#include "rules/qeNameHash.h"
-#include "rules/qePattern.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
+#include "rules/format/qeNameHash.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdio>
 #include <memory>

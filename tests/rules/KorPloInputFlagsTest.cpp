@@ -1,5 +1,5 @@
 // Tests of the held game keys and the parking of the opposite horizontal direction.
-#include "rules/KorPloInputFlags.h"
+#include "rules/input/KorPloInputFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 
 #include "tests/support/PloTraceListener.h"
 
-#include "rules/KorPloInputSource.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdint>
 #include <initializer_list>

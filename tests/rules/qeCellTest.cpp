@@ -1,5 +1,5 @@
 // Tests of the cell operations.
-#include "rules/qeCell.h"
+#include "rules/match/qeCell.h"
 
 #include "tests/support/PloFieldText.h"
 

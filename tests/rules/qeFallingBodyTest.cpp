@@ -2,8 +2,8 @@
 // that fall at the phase's speed and land.
 #include "tests/rules/FieldRulesFixtures.h"
 
-#include "rules/qeCell.h"
-#include "rules/qeFallingBody.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeFallingBody.h"
 
 #include <gtest/gtest.h>
 

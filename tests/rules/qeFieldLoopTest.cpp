@@ -3,8 +3,8 @@
 // comes; the listener calls and the phase order are pinned.
 #include "tests/rules/PiecePlayFixtures.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qePattern.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/match/qePattern.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "tests/support/PloDebugCapture.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qeCell.h"
-#include "rules/qeFallingBody.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeFallingBody.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "tests/rules/FieldRulesFixtures.h"
 #include "tests/rules/RuleFileFixtures.h"
 
-#include "rules/QpfWriter.h"
-#include "rules/qeCell.h"
-#include "rules/qeShape.h"
+#include "rules/data/qeShape.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeCell.h"
 
 #include <gtest/gtest.h>
 

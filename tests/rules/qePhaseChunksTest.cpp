@@ -1,8 +1,8 @@
 // Tests of the phase chunks and the piece-event chunk: written, read back, and read from bytes
 // laid out by hand.
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <gtest/gtest.h>
 

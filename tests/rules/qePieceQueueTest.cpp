@@ -1,12 +1,12 @@
 // Tests of the piece queue: reset, take and serials, peeks, sequence picks and fills, shuffles
 // and the next direction.
-#include "rules/qePieceQueue.h"
+#include "rules/match/qePieceQueue.h"
 
-#include "rules/qePiece.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRandomState.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloFieldText.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // gating, the d-array bounds and the guarded score.
 #include "PiecePlayFixtures.h"
 
-#include "rules/KorPloInputFlags.h"
+#include "rules/input/KorPloInputFlags.h"
 
 #include <gtest/gtest.h>
 

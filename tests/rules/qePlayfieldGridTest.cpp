@@ -1,5 +1,5 @@
 // Tests of the grid operations on small fields written as text.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
 #include "tests/support/PloFieldText.h"
 

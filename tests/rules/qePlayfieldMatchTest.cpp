@@ -1,13 +1,13 @@
 // Tests of the match: start, the fixed-step loop, clocks, timed scripts, custom events, levels,
 // the end, and the listener's call order, on small rule sets with phases of the test's own.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFieldText.h"
 #include "tests/support/PloTraceListener.h"

@@ -2,7 +2,7 @@
 // at which game time, and the selection of playback channels.
 #include "PiecePlayFixtures.h"
 
-#include "rules/qeInputRecord.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <gtest/gtest.h>
 

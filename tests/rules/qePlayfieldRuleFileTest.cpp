@@ -1,10 +1,10 @@
 // A match on a small rule file written with the rule-file writer and read back by the reader.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePhase.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qeRuleSet.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleFileFixtures.h"
 #include "tests/support/PloTraceListener.h"
 

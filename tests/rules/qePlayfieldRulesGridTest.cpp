@@ -1,10 +1,10 @@
 // Tests of the grid operations that read the rule set: joins, mutation, garbage rows from the
 // playfield data, layouts, shapes and garbage blocks.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeLayout.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeLayout.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/support/PloFieldText.h"
 

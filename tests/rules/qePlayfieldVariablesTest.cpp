@@ -1,15 +1,15 @@
 // Tests of the expression variables the match answers: cell, player, playfield, times, the
 // active piece, random draws and the client array.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRandomState.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/support/PloTraceListener.h"
 

@@ -2,11 +2,11 @@
 // and end; a recording cut at its capacity replays exactly up to its last event; refused and cut
 // recordings end cleanly. The demo rule set is written with the writer and read back; the piece
 // cycle clears full rows.
-#include "rules/KorPloInputSource.h"
-#include "rules/qeDemoRules.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
+#include "rules/harness/qeDemoRules.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "rules/qeNameHash.h"
+#include "rules/format/qeNameHash.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/rules/RuleFileFixtures.h"
 

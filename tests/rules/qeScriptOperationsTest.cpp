@@ -5,18 +5,18 @@
 
 #include "tests/support/PloDebugCapture.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qeCell.h"
-#include "rules/qeCustomEvent.h"
-#include "rules/qeExpression.h"
-#include "rules/qeLayout.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeSFX.h"
-#include "rules/qeSequence.h"
-#include "rules/qeShape.h"
-#include "rules/qeSong.h"
-#include "rules/qeTrash.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/data/qeCustomEvent.h"
+#include "rules/data/qeLayout.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/data/qeSFX.h"
+#include "rules/data/qeSequence.h"
+#include "rules/data/qeShape.h"
+#include "rules/data/qeSong.h"
+#include "rules/data/qeTrash.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePieceQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the tamper guard over score, gain and goal.
-#include "rules/qeTamperGuard.h"
+#include "rules/match/qeTamperGuard.h"
 
 #include <gtest/gtest.h>
 

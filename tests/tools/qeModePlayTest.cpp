@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "ModeRuleFiles.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloInputSource.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloTraceListener.h"
 #include "tools/plobot/qePlacementBot.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ModeRuleFiles.h"
-#include "rules/qeAnimation.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "engine/core/IxoBuffer.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeNameHash.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/qeNameHash.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/rulec/qeRuleCompiler.h"
 #include "tools/rulec/qeRuleVerifier.h"
 

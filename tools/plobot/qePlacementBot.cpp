@@ -1,18 +1,18 @@
 // qePlacementBot: the match loop with the bot's keys, the placement search and the field score.
 #include "tools/plobot/qePlacementBot.h"
 
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloInputSource.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeCell.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,8 +1,8 @@
 // qePlacementBot: plays a rule file by choosing a placement for every piece and pressing the keys.
 #pragma once
 
-#include "rules/qeInputTimeline.h"
-#include "rules/qeTraceHash.h"
+#include "rules/harness/qeTraceHash.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,11 +11,11 @@
 // replay takes its seed from the replay data's header, else from the stream's. --record writes
 // the replay data of the run. --check-replay replays the run's own recording and fails unless it
 // is the same game. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
-#include "rules/qeDemoRules.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeDemoRules.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "rules/qeExpression.h"
+#include "rules/lang/qeExpression.h"
 
 namespace {
 

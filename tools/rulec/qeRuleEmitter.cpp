@@ -1,10 +1,10 @@
 // qeRuleEmitter: fills a rule set from a rule model and writes it through the records' emitters.
 #include "tools/rulec/qeRuleEmitter.h"
 
-#include "rules/QpfWriter.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

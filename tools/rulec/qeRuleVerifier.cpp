@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/rulec/qeScriptLint.h"
 
 namespace {

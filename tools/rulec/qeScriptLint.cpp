@@ -1,7 +1,7 @@
 // qeScriptLint: checks that every script line says one thing the engine will do as written.
 #include "tools/rulec/qeScriptLint.h"
 
-#include "rules/qeNameHash.h"
+#include "rules/format/qeNameHash.h"
 #include "tools/rulec/qeExpressionLint.h"
 
 namespace {
