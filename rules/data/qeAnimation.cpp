@@ -1,9 +1,9 @@
 // qeAnimation: a clear animation of playfield cells: how long it lasts and what runs at its end.
 #include "rules/data/qeAnimation.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ int32_t qeAnimation::durationOf(int frames)
     return int32_t(double(frames) * 1000.0 / kFramesPerSecond);
 }
 
-bool qeAnimation::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeAnimation::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;

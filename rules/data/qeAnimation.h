@@ -7,7 +7,7 @@
 #include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeAnimation : public qeObject {
@@ -16,7 +16,7 @@ public:
     static constexpr int kTracks = 3;
     static constexpr uint8_t kNamedTrack = 3; // a track of this kind carries a name
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     static int32_t durationOf(int frames);

@@ -1,10 +1,10 @@
 // qeControlsData: auto-repeat timings of the player's keys and whether hold and hard drop work.
 #include "rules/data/qeControlsData.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/lang/qeTruncate.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool qeControlsData::hardDropEnabled(const qeScriptContext& context) const
     return mEnableHardDrop.evaluate(context, 1) != 0.0f;
 }
 
-bool qeControlsData::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qeControlsData::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     mVersion = in.readU16();
     mMoveDelay = stepsOf(in.readFloat());

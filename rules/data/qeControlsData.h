@@ -6,7 +6,7 @@
 #include "rules/lang/qeExpression.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeControlsData {
@@ -20,7 +20,7 @@ public:
     // Seconds as whole steps, toward zero.
     static int32_t stepsOf(float seconds);
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in);
+    bool load(qeLoadReport& rules, KorPloInputStream& in);
     // Writes the timings back as seconds that give the same steps.
     void emit(QpfWriter& out) const;
 

@@ -1,10 +1,10 @@
 // qeCustomEvent and qeCustomEventList: scripts that fire at a level or game time, or by name.
 #include "rules/data/qeCustomEvent.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/lang/qeTruncate.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void qeCustomEvent::run(const qeScriptContext& context) const
     mScript.run(context);
 }
 
-bool qeCustomEvent::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/,
+bool qeCustomEvent::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/,
                          void* /*context*/)
 {
     if (!loadPrefix(in))

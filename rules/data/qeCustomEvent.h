@@ -8,7 +8,7 @@
 #include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeCustomEvent : public qeObject {
@@ -23,7 +23,7 @@ public:
     bool check(const qeScriptContext& context, float gameSeconds, float levelSeconds) const;
     void run(const qeScriptContext& context) const;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     uint8_t mMode = kByName;

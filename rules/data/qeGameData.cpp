@@ -1,10 +1,10 @@
 // qeGameData: the level mode, bag mode, match scripts and queue length of a rule set.
 #include "rules/data/qeGameData.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMinoImage.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr uint32_t kNameCapacity = 256;
 
 } // namespace
 
-bool qeGameData::load(qeRuleSet& rules, KorPloInputStream& in, void* context)
+bool qeGameData::load(qeLoadReport& rules, KorPloInputStream& in, void* context)
 {
     mVersion = in.readU16();
     mLevelMode = in.readS8();

@@ -7,12 +7,12 @@
 #include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeGameData {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, void* context);
     void emit(QpfWriter& out) const;
 
     // 0 counts levels by number only; any other value takes them from the level list.

@@ -1,11 +1,11 @@
 // qeLayout: a predefined playfield with its cells and the pieces it puts into the queue.
 #include "rules/data/qeLayout.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMino.h"
 #include "rules/data/qePlomirino.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const qeLayout::Cell* qeLayout::cellAt(uint32_t x, uint32_t y) const
     return &mCells[size_t(y) * mWidth + x];
 }
 
-bool qeLayout::loadCells(qeRuleSet& rules, KorPloInputStream& in, const qeMinoList& minos)
+bool qeLayout::loadCells(qeLoadReport& rules, KorPloInputStream& in, const qeMinoList& minos)
 {
     mWidth = in.readU32();
     mHeight = in.readU32();
@@ -70,7 +70,7 @@ bool qeLayout::loadCells(qeRuleSet& rules, KorPloInputStream& in, const qeMinoLi
     return true;
 }
 
-bool qeLayout::loadPieces(qeRuleSet& rules, KorPloInputStream& in, const qeMinoList& minos,
+bool qeLayout::loadPieces(qeLoadReport& rules, KorPloInputStream& in, const qeMinoList& minos,
                           const qeObjectList& pieceDefinitions)
 {
     uint32_t count = in.readU32();
@@ -101,13 +101,13 @@ bool qeLayout::loadPieces(qeRuleSet& rules, KorPloInputStream& in, const qeMinoL
     return true;
 }
 
-bool qeLayout::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeLayout::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
     mCells.clear();
     mPieces.clear();
-    return loadCells(rules, in, rules.mMinos) && loadPieces(rules, in, rules.mMinos, rules.mPieces);
+    return loadCells(rules, in, rules.minos()) && loadPieces(rules, in, rules.minos(), rules.pieces());
 }
 
 void qeLayout::emit(QpfWriter& out) const

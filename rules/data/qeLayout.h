@@ -12,7 +12,7 @@ class qeMino;
 class qeMinoList;
 class qeObjectList;
 class qePlomirino;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeLayout : public qeObject {
@@ -33,7 +33,7 @@ public:
 
     // Sizes and counts are checked against the data before anything is allocated.
     // Mino and piece ids resolve against the rule set's lists as read so far.
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     const Cell* cellAt(uint32_t x, uint32_t y) const;
@@ -44,7 +44,7 @@ public:
     std::vector<std::unique_ptr<qePlomirino>> mPieces;
 
 private:
-    bool loadCells(qeRuleSet& rules, KorPloInputStream& in, const qeMinoList& minos);
-    bool loadPieces(qeRuleSet& rules, KorPloInputStream& in, const qeMinoList& minos,
+    bool loadCells(qeLoadReport& rules, KorPloInputStream& in, const qeMinoList& minos);
+    bool loadPieces(qeLoadReport& rules, KorPloInputStream& in, const qeMinoList& minos,
                     const qeObjectList& pieceDefinitions);
 };

@@ -1,11 +1,11 @@
 // qeLevel and qeLevelList: the levels of level-list mode and the scripts around every level.
 #include "rules/data/qeLevel.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
-bool qeLevel::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeLevel::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
@@ -25,7 +25,7 @@ void qeLevel::emit(QpfWriter& out) const
     mEndScript.emit(out);
 }
 
-bool qeLevelList::loadExtension(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion)
+bool qeLevelList::loadExtension(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion)
 {
     if (chunkVersion < kListScriptsVersion)
         return true;

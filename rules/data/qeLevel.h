@@ -7,12 +7,12 @@
 #include "rules/lang/qeScript.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeLevel : public qeObject {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     uint32_t mGarbageBlockId = 0; // 0 for none
@@ -24,7 +24,7 @@ class qeLevelList : public qeObjectList {
 public:
     static constexpr uint16_t kListScriptsVersion = 2; // chunk version that adds the list scripts
 
-    bool loadExtension(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion);
+    bool loadExtension(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion);
     void emitExtension(QpfWriter& out, uint16_t chunkVersion) const;
 
     qeScript mStartScript;

@@ -1,9 +1,9 @@
 // qeMino and qeMinoList: the kinds of block and the relations between them.
 #include "rules/data/qeMino.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool qeMino::hasKindBit(int bit) const
     return bit >= 0 && bit < kKindBits && (mKindBits >> bit) & 1u;
 }
 
-bool qeMino::prepareImage(qeRuleSet& rules, const char* name, void* context, const char* failText,
+bool qeMino::prepareImage(qeLoadReport& rules, const char* name, void* context, const char* failText,
                           qeMinoImage*& handle)
 {
     auto image = std::make_unique<qeMinoImage>();
@@ -28,7 +28,7 @@ bool qeMino::prepareImage(qeRuleSet& rules, const char* name, void* context, con
     return true;
 }
 
-bool qeMino::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context)
+bool qeMino::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context)
 {
     if (!loadPrefix(in))
         return false;
@@ -98,7 +98,7 @@ void qeMino::emit(QpfWriter& out, uint16_t chunkVersion) const
     out.u32(mMutateTarget);
 }
 
-bool qeMinoList::loadExtension(qeRuleSet& rules, KorPloInputStream& in)
+bool qeMinoList::loadExtension(qeLoadReport& rules, KorPloInputStream& in)
 {
     mStickNeedsEqual = in.readBool();
     mJoinNeedsEqual = in.readBool();

@@ -11,7 +11,7 @@
 #include "rules/lang/qeScriptContext.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 // One kind of block: its kind bits, the numbers scripts read as "mino.d", and what it may turn into.
@@ -24,7 +24,7 @@ public:
     bool hasKindBit(int bit) const;
 
     // Reads the record after its object letter; the chunk version decides the deal-mutation fields.
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out, uint16_t chunkVersion = kChunkVersion) const;
 
     bool mAnchored = false;
@@ -44,7 +44,7 @@ public:
     std::string mDyingImageName;
 
 private:
-    bool prepareImage(qeRuleSet& rules, const char* name, void* context, const char* failText,
+    bool prepareImage(qeLoadReport& rules, const char* name, void* context, const char* failText,
                       qeMinoImage*& handle);
 
     std::vector<std::unique_ptr<qeMinoImage>> mOwnedImages;
@@ -59,7 +59,7 @@ public:
     enum Relation : uint8_t { kJoinAndStick = 1, kStickOnly = 2, kJoinOnly = 3 };
 
     // The list extension that precedes the first mino.
-    bool loadExtension(qeRuleSet& rules, KorPloInputStream& in);
+    bool loadExtension(qeLoadReport& rules, KorPloInputStream& in);
     void emitExtension(QpfWriter& out) const;
     // Numbers the minos and fills the pair tables (the list reader admits at most kMaxMinos).
     void complete();

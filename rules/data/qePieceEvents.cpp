@@ -1,9 +1,9 @@
 // qePieceEvents: the "pcev" chunk and the running of its scripts.
 #include "rules/data/qePieceEvents.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* qePieceEvents::name(int event)
     return (event >= 0 && event < cEventCount) ? cNames[event] : "";
 }
 
-bool qePieceEvents::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qePieceEvents::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     mUnused = in.readU16();
     for (int k = 0; k < cEventCount; ++k)

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 struct qeScriptContext;
 class QpfWriter;
 
@@ -32,7 +32,7 @@ public:
     // The event's name as reports give it.
     static const char* name(int event);
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in);
+    bool load(qeLoadReport& rules, KorPloInputStream& in);
     void emit(QpfWriter& out) const;
     // Runs the event's script; nothing for an unknown event or without a context.
     void run(int event, qeScriptContext* context) const;

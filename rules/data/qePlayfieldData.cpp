@@ -1,11 +1,11 @@
 // qePlayfieldData: the field's size and the two minos of generated garbage rows.
 #include "rules/data/qePlayfieldData.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
-bool qePlayfieldData::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qePlayfieldData::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     mVersion = in.readU16();
     mWidth = in.readS8();

@@ -6,12 +6,12 @@
 #include "rules/lang/qeExpression.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qePlayfieldData {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in);
+    bool load(qeLoadReport& rules, KorPloInputStream& in);
     void emit(QpfWriter& out) const;
 
     int32_t mWidth = 0;

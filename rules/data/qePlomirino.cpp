@@ -5,11 +5,11 @@
 #include <bit>
 #include <bitset>
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMino.h"
 #include "rules/data/qeRandomSource.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -195,9 +195,9 @@ std::unique_ptr<qePlomirino> qePlomirino::copyForLayout(const qePlomirino& defin
     return copy;
 }
 
-bool qePlomirino::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* /*context*/)
+bool qePlomirino::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* /*context*/)
 {
-    const qeMinoList& minos = rules.mMinos;
+    const qeMinoList& minos = rules.minos();
     if (!loadPrefix(in))
         return false;
     mWeight = in.readU8();

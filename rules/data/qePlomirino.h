@@ -10,7 +10,7 @@ class KorPloInputStream;
 class qeMino;
 class qeMinoList;
 class qeRandomSource;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qePlomirino : public qeObject {
@@ -62,7 +62,7 @@ public:
     static constexpr uint16_t kChunkVersion = 3; // the chunk version written by default
 
     // Mino ids resolve against the rule set's mino list as read so far.
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out, uint16_t chunkVersion = kChunkVersion) const;
 
     uint8_t mWeight = 0;

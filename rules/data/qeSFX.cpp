@@ -1,10 +1,10 @@
 // qeSFX, qeSong and their lists: sound and music entries of a rule file.
 #include "rules/data/qeSFX.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeSong.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr uint32_t kNameCapacity = 256;
 
 // Both entries are a prefix and one fixed-capacity name handed to prepare.
 template <typename Entry>
-bool loadEntry(Entry& entry, qeRuleSet& rules, KorPloInputStream& in, void* context, std::string& stored,
+bool loadEntry(Entry& entry, qeLoadReport& rules, KorPloInputStream& in, void* context, std::string& stored,
                const char* endText, const char* refusedText)
 {
     if (!entry.loadPrefix(in))
@@ -28,7 +28,7 @@ bool loadEntry(Entry& entry, qeRuleSet& rules, KorPloInputStream& in, void* cont
 
 } // namespace
 
-bool qeSFX::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* context)
+bool qeSFX::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* context)
 {
     return loadEntry(*this, rules, in, context, mSoundName, "premature end of sfx name",
                      "preparing an sfx '%s' failed");
@@ -46,7 +46,7 @@ void qeSFXList::play(uint32_t nameHash, int argument)
         sound->play(argument);
 }
 
-bool qeSong::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* context)
+bool qeSong::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* context)
 {
     return loadEntry(*this, rules, in, context, mMusicName, "premature end of song name",
                      "preparing a song '%s' failed");

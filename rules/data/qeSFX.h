@@ -7,7 +7,7 @@
 #include "rules/format/qeObject.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 // The client plays its own sounds, so an entry only carries its name.
@@ -16,7 +16,7 @@ public:
     virtual bool prepare(const char* /*name*/, void* /*context*/) { return true; }
     virtual void play(int /*argument*/) {}
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     std::string mSoundName;

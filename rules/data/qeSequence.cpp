@@ -1,9 +1,9 @@
 // qeSequence: a named list of piece-definition ids for the piece queue.
 #include "rules/data/qeSequence.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 uint32_t qeSequence::next()
 {
@@ -12,7 +12,7 @@ uint32_t qeSequence::next()
     return mIds[size_t(mCursor++)];
 }
 
-bool qeSequence::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeSequence::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;

@@ -7,7 +7,7 @@
 #include "rules/format/qeObject.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeSequence : public qeObject {
@@ -17,7 +17,7 @@ public:
     void rewind() { mCursor = 0; }
     int count() const { return int(mIds.size()); }
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     std::vector<uint32_t> mIds; // not looked up at load

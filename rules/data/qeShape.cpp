@@ -1,11 +1,11 @@
 // qeShape: a 16 x 16 stamp that script commands lay over the field at an anchor.
 #include "rules/data/qeShape.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
-bool qeShape::load(qeRuleSet& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeShape::load(qeLoadReport& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;

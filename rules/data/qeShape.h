@@ -6,7 +6,7 @@
 #include "rules/format/qeObject.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeShape : public qeObject {
@@ -21,7 +21,7 @@ public:
     // otherwise 1 when every covered cell lies inside the field, -1 when some lie outside.
     template <typename HasMino> int filled(int px, int py, int width, int height, HasMino&& hasMino) const;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     bool mStamp[kSize][kSize] = {}; // [row][column]

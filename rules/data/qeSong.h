@@ -7,7 +7,7 @@
 #include "rules/format/qeObject.h"
 
 class KorPloInputStream;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 // The client streams its own music, so an entry only carries its name.
@@ -20,7 +20,7 @@ public:
     virtual void setSpeed(float /*speed*/) {}
     virtual float speed() const { return 1.0f; }
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     std::string mMusicName;

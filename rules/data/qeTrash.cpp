@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMino.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
 const qeMino* qeTrash::minoAt(int column, int row) const
 {
@@ -15,7 +15,7 @@ const qeMino* qeTrash::minoAt(int column, int row) const
     return mCells[size_t(row) * mWidth + column];
 }
 
-bool qeTrash::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeTrash::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
@@ -31,7 +31,7 @@ bool qeTrash::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVers
     }
     mCells.assign(count, nullptr);
     for (auto& cell : mCells)
-        cell = rules.mMinos.find(in.readU32()); // 0 or an unknown id: an empty cell
+        cell = rules.minos().find(in.readU32()); // 0 or an unknown id: an empty cell
     return true;
 }
 

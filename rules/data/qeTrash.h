@@ -9,7 +9,7 @@
 class KorPloInputStream;
 class qeMino;
 class qeMinoList;
-class qeRuleSet;
+class qeLoadReport;
 class QpfWriter;
 
 class qeTrash : public qeObject {
@@ -23,7 +23,7 @@ public:
     template <typename Field> void insert(Field& field) const;
 
     // Mino ids resolve against the rule set's mino list as read so far.
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
     int mWidth = 0; // never negative

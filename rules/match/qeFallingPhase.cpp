@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-bool qeFallingPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qeFallingPhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     if (!qePhase::load(rules, in))
         return false;

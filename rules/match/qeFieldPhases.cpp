@@ -6,7 +6,7 @@
 #include "rules/format/qeFlagMask.h"
 #include "rules/match/qeRuleSet.h"
 
-bool qeIteratePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qeIteratePhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     if (!qePhase::load(rules, in))
         return false;
@@ -34,7 +34,7 @@ void qeIteratePhase::emit(QpfWriter& out) const {
     }
 }
 
-bool qeAnimatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeAnimatePhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     mAnimationId = in.readU32();
@@ -46,7 +46,7 @@ void qeAnimatePhase::emit(QpfWriter& out) const {
     out.u32(mAnimationId);
 }
 
-bool qeEliminatePhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeEliminatePhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     if (!mCollapseScript.load(in))
@@ -70,7 +70,7 @@ void qeEliminatePhase::emit(QpfWriter& out) const {
     mLandScript.emit(out);
 }
 
-bool qeSolidifyPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     if (mVersion < cPerCellVersion)
@@ -91,7 +91,7 @@ void qeSolidifyPhase::emit(QpfWriter& out) const {
     mMinoIterate.emit(out);
 }
 
-bool qeGravityPhase::load(qeRuleSet& rules, KorPloInputStream& in) {
+bool qeGravityPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
     mEnabled = mActive = in.readBool();

@@ -32,7 +32,7 @@ public:
     static constexpr int cReportedPass = 100;
     // Passes of one iterator in one tick; a script that always asks again stops here.
     static constexpr int cMaxPasses = 1000;
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "ptr8"; }
     int tick(qeScriptContext* context, int ms) override;
@@ -49,7 +49,7 @@ public:
 // Phase 6: plays the clear animation of killed cells and the animations scripts attached.
 class qeAnimatePhase : public qePhase {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "panm"; }
     // Attaches the clear animation to killed cells and cuts their links to the cells that stay.
@@ -64,7 +64,7 @@ public:
 // Phase 7: removes killed cells and emptied rows, and lets the rows above slide down.
 class qeEliminatePhase : public qePhase {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pelm"; }
     // Clears the killed cells and removes the rows they emptied.
@@ -84,7 +84,7 @@ class qeSolidifyPhase : public qePhase {
 public:
     // The record version from which the per-cell script is in the chunk.
     static constexpr uint16_t cPerCellVersion = 2;
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "psol"; }
     int tick(qeScriptContext* context, int ms) override;
@@ -97,7 +97,7 @@ public:
 // Phase 9: cascade gravity while enabled; back to phase 4 while the field keeps changing.
 class qeGravityPhase : public qePhase {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pgvt"; }
     // While enabled: "begin", then unsupported minos are lifted out of the field.

@@ -24,7 +24,7 @@ constexpr int cFarColumn = 1 << 20;
 
 } // namespace
 
-bool qeGenerationPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qeGenerationPhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     if (!qePhase::load(rules, in))
         return false;

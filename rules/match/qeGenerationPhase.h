@@ -18,7 +18,7 @@ class qeGenerationPhase : public qePhase {
 public:
     enum RotationMode { cNoRotation = 0, cInitialRotation = 1, cTurning = 2 };
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     int tick(qeScriptContext* context, int ms) override;
     // Runs "end", then the player may hold again.

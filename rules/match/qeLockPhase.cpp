@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-bool qeLockPhase::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qeLockPhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     if (!qePhase::load(rules, in))
         return false;

@@ -16,7 +16,7 @@ public:
     // The record version from which the reset mode is a byte of its own.
     static constexpr uint16_t cResetModeVersion = 2;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     int tick(qeScriptContext* context, int ms) override;
     const char* chunkName() const override { return "plok"; }

@@ -89,7 +89,7 @@ void qePatternTables::release()
 
 qePattern::~qePattern() = default;
 
-bool qePattern::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/)
+bool qePattern::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/)
 {
     loadPrefix(in);
     mEnabled = in.readBool();
@@ -215,7 +215,7 @@ uint8_t qePatternRecursive::directionsOf(int8_t code)
     }
 }
 
-bool qePatternRecursive::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion)
+bool qePatternRecursive::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion)
 {
     if (!qePattern::load(rules, in, chunkVersion))
         return false;
@@ -320,7 +320,7 @@ bool fits(const qeShape& shape, qePlayfield& field, qePatternMatches& table, int
 
 } // namespace
 
-bool qePatternShape::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion)
+bool qePatternShape::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion)
 {
     if (!qePattern::load(rules, in, chunkVersion))
         return false;
@@ -398,7 +398,7 @@ bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
 
 // ---- the list ----
 
-bool qePatternList::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qePatternList::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     return rules.loadListChunk(in, cChunkName, {},
                                [&](uint8_t letter, uint16_t version) {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+class qeLoadReport;
 class KorPloInputStream;
 class qeCell;
 class qePlayfield;
 class qeShape;
-class qeRuleSet;
 class QpfWriter;
 
 // The cells of the group under test, in the order they were found (which is also the order the
@@ -75,7 +75,7 @@ public:
     ~qePattern() override;
 
     // The record after its sub-id letter: the common fields, then the kind's own.
-    virtual bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion);
+    virtual bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion);
     virtual void emit(QpfWriter& out) const;
     // The sub-id letter of the kind in the "ptrn" chunk.
     virtual char letter() const = 0;
@@ -123,7 +123,7 @@ public:
     // so every cell is a group of one.
     static uint8_t directionsOf(int8_t code);
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion) override;
     void emit(QpfWriter& out) const override;
     char letter() const override { return 'r'; }
     bool run(qeScriptContext& context) override;
@@ -142,7 +142,7 @@ private:
 // The cells under a stamp, all of them available.
 class qePatternShape : public qePattern {
 public:
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion) override;
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion) override;
     void emit(QpfWriter& out) const override;
     char letter() const override { return 's'; }
     bool run(qeScriptContext& context) override;
@@ -159,7 +159,7 @@ private:
 class qePatternList : public qeObjectList {
 public:
     // The "ptrn" chunk after its tag.
-    bool load(qeRuleSet& rules, KorPloInputStream& in);
+    bool load(qeLoadReport& rules, KorPloInputStream& in);
     void emit(QpfWriter& out, uint16_t chunkVersion = 1) const;
     // Every enabled pattern runs; a pattern that is not enabled runs its requests.
     bool applyPatterns(qeScriptContext& context) const;

@@ -1,11 +1,11 @@
 // qePhase: the common part of every phase chunk and the begin and end scripts.
 #include "rules/match/qePhase.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qeRuleSet.h"
 
-bool qePhase::load(qeRuleSet& rules, KorPloInputStream& in)
+bool qePhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     mFirstByte = in.readU8();
     if (!mBegin.load(in))

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+class qeLoadReport;
 class KorPloInputStream;
-class qeRuleSet;
 struct qeScriptContext;
 class QpfWriter;
 
@@ -20,7 +20,7 @@ class QpfWriter;
 class qePhase {
 public:
     virtual ~qePhase() = default;
-    virtual bool load(qeRuleSet& rules, KorPloInputStream& in);
+    virtual bool load(qeLoadReport& rules, KorPloInputStream& in);
     virtual void emit(QpfWriter& out) const;
     virtual void enter(qeScriptContext* context);
     virtual int tick(qeScriptContext* context, int ms)

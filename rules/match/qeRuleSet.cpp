@@ -22,10 +22,8 @@ void qeRuleSet::logToDebug(const qeRuleSet& /*rules*/, const char* format, va_li
     IxoDebug_print("qeRuleSet: %s\n", text);
 }
 
-bool qeRuleSet::fail(const char* format, ...)
+void qeRuleSet::report(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     char text[512];
     va_list copy;
     va_copy(copy, args);
@@ -34,27 +32,6 @@ bool qeRuleSet::fail(const char* format, ...)
     mLastReport = text;
     if (mErrorCallback != nullptr)
         mErrorCallback(*this, format, args, mErrorUser);
-    va_end(args);
-    return false;
-}
-
-bool qeRuleSet::unknownChunk(const char* chunkName, uint8_t letter, uint16_t chunkVersion)
-{
-    // A letter that does not print (a file cut short reads 0) is shown as '?': a NUL in the text
-    // would cut the report short. The hexadecimal value is always the real one.
-    char shown = (letter >= 32 && letter < 127) ? char(letter) : '?';
-    return fail("Encountered unknown chunk Id %02x('%c') while reading %s chunk (chunk version %d).",
-                unsigned(letter), shown, chunkName, int(chunkVersion));
-}
-
-bool qeRuleSet::expressionFailed(const char* recordName, const char* fieldName)
-{
-    return fail("failed to load an expression for %s in %s", fieldName, recordName);
-}
-
-bool qeRuleSet::scriptFailed(const char* recordName, const char* fieldName)
-{
-    return fail("failed to load a script for %s in %s", fieldName, recordName);
 }
 
 bool qeRuleSet::load(KorPloInputStream& in, void* context)
@@ -71,31 +48,6 @@ bool qeRuleSet::load(KorPloInputStream& in, void* context)
         if (!known)
             return fail("encountered unknown chunk at the toplevel; chunk id is %08x", unsigned(tag));
         if (!loaded)
-            return false;
-    }
-}
-
-bool qeRuleSet::loadListChunk(
-    KorPloInputStream& in, const char* chunkName, const std::function<bool(uint16_t chunkVersion)>& extension,
-    const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
-    const std::function<void()>& finish)
-{
-    in.readU8();
-    in.readU32();
-    uint16_t version = in.readU16();
-    if (extension && !extension(version))
-        return false;
-    for (;;) {
-        uint8_t letter = in.readU8();
-        if (letter == kQpfListEnd) {
-            if (finish)
-                finish();
-            return true;
-        }
-        qeListObject result = object ? object(letter, version) : qeListObject::NotMine;
-        if (result == qeListObject::NotMine)
-            return unknownChunk(chunkName, letter, version);
-        if (result == qeListObject::Failed)
             return false;
     }
 }

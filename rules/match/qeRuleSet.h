@@ -7,6 +7,7 @@
 #include "rules/data/qeGameData.h"
 #include "rules/data/qeLayout.h"
 #include "rules/data/qeLevel.h"
+#include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMino.h"
 #include "rules/data/qePieceEvents.h"
 #include "rules/data/qePlayfieldData.h"
@@ -26,46 +27,16 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
 class KorPloInputStream;
 class qePlayfield;
 
-// How a record loader uses the container reader
-// ---------------------------------------------
-// A rule file is the magic "qpf2", then tagged chunks, then the end tag "xxxx". A chunk has no
-// length field: its loader must read exactly its own fields, or everything after it shifts.
-// qeRuleSet::load reads each tag and hands it to loadChunk (qeRuleSetChunks.cpp), which calls the
-// chunk's loader; a loader answers false after reporting through fail (or one of the helpers
-// below), and the first false ends the load.
-//
-// A list chunk is read with loadList<T>(in, list, chunk, context): it reads the list header (a
-// skipped u8, a skipped u32, the u16 chunk version), calls the optional extension with the
-// version, then for every object letter news a T, calls
-//     bool T::load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context)
-// and appends the object when it answers true (a failing object is destroyed, not appended);
-// 'x' ends the list (the optional finish runs then), any other letter is reported as an unknown
-// chunk. Lists with more than one object letter use loadListChunk directly.
-//
-// An object record starts with qeObject::loadPrefix. Expressions are read with
-// qeExpression::load and scripts with qeScript::load; both always succeed, so a record reports
-// expressionFailed / scriptFailed only when the bytes themselves are missing, if at all.
-// Lookups by name compare nameHash values (rules/qeNameHash.h).
+// The rule set reads a rule file chunk by chunk; how a record loader takes part is told in
+// rules/data/qeLoadReport.h, the interface the rule set gives every loader.
 
-// One list chunk's framing: its object letter and the texts of its reports.
-struct qeListChunk {
-    uint8_t letter;                // the object letter ('s' for "snds")
-    const char* name;              // chunk name in reports ("sfx")
-    const char* allocationFailure; // "new qeSFX failed"
-};
-
-// What a list's object callback did with one letter.
-enum class qeListObject { Loaded, Failed, NotMine };
-
-class qeRuleSet {
+class qeRuleSet : public qeLoadReport {
 public:
     // Receives every load report: the format text and its arguments, and the user value given
     // with the callback.
@@ -85,15 +56,6 @@ public:
     // A ready callback that writes each report into the debug log.
     static void logToDebug(const qeRuleSet& rules, const char* format, va_list args, void* user);
 
-    // Reports through the error callback and answers false.
-    bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // "Encountered unknown chunk Id %02x('%c') while reading %s chunk (chunk version %d)."
-    bool unknownChunk(const char* chunkName, uint8_t letter, uint16_t chunkVersion);
-    // "failed to load an expression for <field> in <record>"
-    bool expressionFailed(const char* recordName, const char* fieldName);
-    // "failed to load a script for <field> in <record>"
-    bool scriptFailed(const char* recordName, const char* fieldName);
-
     // The last report, formatted; empty when nothing was reported. The session shows it when it
     // refuses broken rules.
     const std::string& lastReport() const { return mLastReport; }
@@ -101,39 +63,6 @@ public:
     // A new match for these rules: the field's size and the queue length from the rule data.
     // The session makes one and restarts it for every game and replay.
     std::unique_ptr<qePlayfield> createPlayfield();
-
-    // The list framing (see the comment above). `extension` (may be empty) runs after the header,
-    // `object` for every letter other than 'x', `finish` (may be empty) at the 'x'.
-    bool loadListChunk(KorPloInputStream& in, const char* chunkName,
-                       const std::function<bool(uint16_t chunkVersion)>& extension,
-                       const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
-                       const std::function<void()>& finish);
-
-    // A list chunk of one object class T with one letter.
-    template <class T>
-    bool loadList(KorPloInputStream& in, qeObjectList& list, const qeListChunk& chunk, void* context,
-                  const std::function<bool(uint16_t chunkVersion)>& extension = {},
-                  const std::function<void()>& finish = {})
-    {
-        return loadListChunk(
-            in, chunk.name, extension,
-            [&](uint8_t letter, uint16_t version) {
-                if (letter != chunk.letter)
-                    return qeListObject::NotMine;
-                T* object = new (std::nothrow) T();
-                if (object == nullptr) {
-                    fail("%s", chunk.allocationFailure);
-                    return qeListObject::Failed;
-                }
-                if (!object->load(*this, in, version, context)) {
-                    delete object;
-                    return qeListObject::Failed;
-                }
-                list.append(object);
-                return qeListObject::Loaded;
-            },
-            finish);
-    }
 
     // ---- Records and lists of the rule set ----
     // In the order of the rule set's table, so they are destroyed in reverse: layouts (which
@@ -180,6 +109,13 @@ public:
     bool applyPatterns(qeScriptContext& context) const { return mPatterns.applyPatterns(context); }
     // The first pattern with the name hash is requested at (x, y), inside the field only.
     void requestPattern(uint32_t nameHash, int x, int y) const { mPatterns.requestPattern(nameHash, x, y); }
+
+    const qeMinoList& minos() const override { return mMinos; }
+    const qeObjectList& pieces() const override { return mPieces; }
+
+protected:
+    // Keeps the formatted text as the last report and hands the report to the error callback.
+    void report(const char* format, va_list args) override;
 
 private:
     // Dispatches one top-level tag to its loader. Sets `known` false for a tag that no loader

@@ -36,7 +36,7 @@ public:
     uint16_t chunkVersion = 0;
     void* context = nullptr;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t version, void* loadContext)
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t version, void* loadContext)
     {
         loadPrefix(in);
         value = in.readU32();
