@@ -35,7 +35,7 @@ bool qeLoadReport::scriptFailed(const char* recordName, const char* fieldName)
 bool qeLoadReport::loadListChunk(
     KorPloInputStream& in, const char* chunkName, const std::function<bool(uint16_t chunkVersion)>& extension,
     const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
-    const std::function<void()>& finish)
+    const std::function<void()>&                                              finish)
 {
     in.readU8();
     in.readU32();

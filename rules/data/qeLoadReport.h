@@ -33,7 +33,7 @@ class qeMinoList;
 
 // One list chunk's framing: its object letter and the texts of its reports.
 struct qeListChunk {
-    uint8_t letter;                // the object letter ('s' for "snds")
+    uint8_t     letter;            // the object letter ('s' for "snds")
     const char* name;              // chunk name in reports ("sfx")
     const char* allocationFailure; // "new qeSFX failed"
 };
@@ -57,21 +57,21 @@ public:
 
     // The records read so far that later records refer to by id: minos (pieces, garbage
     // blocks, layouts) and piece definitions (layouts).
-    virtual const qeMinoList& minos() const = 0;
+    virtual const qeMinoList&   minos() const  = 0;
     virtual const qeObjectList& pieces() const = 0;
 
     // The list framing (see the comment above). `extension` (may be empty) runs after the header,
     // `object` for every letter other than 'x', `finish` (may be empty) at the 'x'.
     bool loadListChunk(KorPloInputStream& in, const char* chunkName,
-                       const std::function<bool(uint16_t chunkVersion)>& extension,
+                       const std::function<bool(uint16_t chunkVersion)>&                         extension,
                        const std::function<qeListObject(uint8_t letter, uint16_t chunkVersion)>& object,
-                       const std::function<void()>& finish);
+                       const std::function<void()>&                                              finish);
 
     // A list chunk of one object class T with one letter.
     template <class T>
     bool loadList(KorPloInputStream& in, qeObjectList& list, const qeListChunk& chunk, void* context,
                   const std::function<bool(uint16_t chunkVersion)>& extension = {},
-                  const std::function<void()>& finish = {})
+                  const std::function<void()>&                      finish    = {})
     {
         return loadListChunk(
             in, chunk.name, extension,

@@ -9,9 +9,9 @@ class QpfWriter;
 class qeObjectList;
 
 // Base of every listed record. A record class derives from it and adds
-//     bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
+//     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
 //     void emit(QpfWriter& out) const;   // beside load, the same fields in the same order
-// whose first step is loadPrefix / emitPrefix; qeRuleSet::loadList creates, loads and appends it.
+// whose first step is loadPrefix / emitPrefix; qeLoadReport::loadList creates, loads and appends it.
 class qeObject {
 public:
     qeObject() = default;

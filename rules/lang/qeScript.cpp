@@ -1,7 +1,6 @@
 // qeScript: rule scripts, compiled from line-based texts and run on a script context.
 #include "rules/lang/qeScript.h"
 
-#include "engine/core/IxoDebug.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/format/qeNameHash.h"
