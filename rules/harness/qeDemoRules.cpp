@@ -86,33 +86,9 @@ std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
     rules.mLock.mResetMode = t.resetMode;
     rules.mLock.mExtendedCount.compileText("8");
 
+    qeEmitPlan plan;
+    plan.keep = {qeTag("fldd"), qeTag("ctrl"), qeTag("data"), qeTag("pgen"), qeTag("pfal"), qeTag("plok")};
     QpfWriter out;
-    out.magic();
-    out.beginList("mino", qeMino::kChunkVersion);
-    rules.mMinos.emitExtension(out);
-    for (qeObject* o = rules.mMinos.first(); o; o = o->next()) {
-        out.letter('m');
-        static_cast<const qeMino*>(o)->emit(out);
-    }
-    out.endList();
-    out.beginList("plom", qePlomirino::kChunkVersion);
-    for (qeObject* o = rules.mPieces.first(); o; o = o->next()) {
-        out.letter('t');
-        static_cast<const qePlomirino*>(o)->emit(out);
-    }
-    out.endList();
-    out.tag("fldd");
-    rules.mPlayfieldData.emit(out);
-    out.tag("ctrl");
-    rules.mControls.emit(out);
-    out.tag("data");
-    rules.mGameData.emit(out);
-    out.tag("pgen");
-    rules.mGeneration.emit(out);
-    out.tag("pfal");
-    rules.mFalling.emit(out);
-    out.tag("plok");
-    rules.mLock.emit(out);
-    out.finish();
+    rules.emit(out, plan);
     return out.data();
 }

@@ -29,12 +29,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KorPloInputStream;
+class QpfWriter;
 class qePlayfield;
 
 // The rule set reads a rule file chunk by chunk; how a record loader takes part is told in
 // rules/data/qeLoadReport.h, the interface the rule set gives every loader.
+
+// What qeRuleSet::emit writes besides the list chunks that hold records: the chunks named in
+// `keep` (a list chunk even when empty; a record chunk, such as "fldd" or a phase, only then),
+// and the chunk versions of the lists.
+struct qeEmitPlan {
+    std::vector<uint32_t> keep; // chunk tags (qeTag)
+    uint16_t              minoVersion  = qeMino::kChunkVersion;
+    uint16_t              pieceVersion = qePlomirino::kChunkVersion;
+    uint16_t              levelVersion = 1; // qeLevelList::kListScriptsVersion adds the list's scripts
+    uint16_t              listVersion  = 1; // every other list, whose version changes nothing
+
+    bool keeps(uint32_t tag) const;
+};
 
 class qeRuleSet : public qeLoadReport {
 public:
@@ -51,6 +66,12 @@ public:
     // the first failure, after reporting it; what was read before it stays. The context is
     // handed to the loaders that prepare media handles (null in the game).
     bool load(KorPloInputStream& in, void* context);
+
+    // Writes the whole rule file through its records' emitters: the magic, the chunks the plan
+    // asks for in the order of the rule set's chunk table (qeRuleSetChunks.cpp, the one the
+    // reader dispatches from), the end tag and padding. Answers false when a text was too long
+    // for its field.
+    bool emit(QpfWriter& out, const qeEmitPlan& plan) const;
 
     void setErrorCallback(ErrorCallback callback, void* user);
     // A ready callback that writes each report into the debug log.

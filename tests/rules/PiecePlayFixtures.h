@@ -117,50 +117,15 @@ public:
 
     // The source rule set as a rule file.
     std::vector<uint8_t> ruleFile() const {
+        qeEmitPlan plan;
+        plan.keep = {qeTag("mino"), qeTag("plom"), qeTag("fldd"), qeTag("ctrl"), qeTag("data"),
+                     qeTag("pcev"), qeTag("pgen"), qeTag("pfal"), qeTag("plok")};
+        if (mFieldPhases)
+            plan.keep.insert(plan.keep.end(),
+                             {qeTag("anim"), qeTag("ptrn"), qeTag("ppat"), qeTag("ptr8"), qeTag("panm"),
+                              qeTag("pelm"), qeTag("psol"), qeTag("pgvt"), qeTag("pcmp")});
         QpfWriter out;
-        out.magic();
-        out.beginList("mino", qeMino::kChunkVersion);
-        mSource.mMinos.emitExtension(out);
-        for (qeObject* o = mSource.mMinos.first(); o; o = o->next()) {
-            out.letter('m');
-            static_cast<const qeMino*>(o)->emit(out);
-        }
-        out.endList();
-        out.beginList("plom", qePlomirino::kChunkVersion);
-        for (qeObject* o = mSource.mPieces.first(); o; o = o->next()) {
-            out.letter('t');
-            static_cast<const qePlomirino*>(o)->emit(out);
-        }
-        out.endList();
-        out.tag("fldd");
-        mSource.mPlayfieldData.emit(out);
-        out.tag("ctrl");
-        mSource.mControls.emit(out);
-        out.tag("data");
-        mSource.mGameData.emit(out);
-        out.tag("pcev");
-        mSource.mPieceEvents.emit(out);
-        out.tag("pgen");
-        mSource.mGeneration.emit(out);
-        out.tag("pfal");
-        mSource.mFalling.emit(out);
-        out.tag("plok");
-        mSource.mLock.emit(out);
-        if (mFieldPhases) {
-            out.beginList("anim", 1);
-            for (qeObject* o = mSource.mAnimations.first(); o; o = o->next()) {
-                out.letter('a');
-                static_cast<const qeAnimation*>(o)->emit(out);
-            }
-            out.endList();
-            mSource.mPatterns.emit(out);
-            const char* tags[] = {"ppat", "ptr8", "panm", "pelm", "psol", "pgvt", "pcmp"};
-            for (int id = qePlayfield::cPhasePattern; id <= qePlayfield::cPhaseComplete; ++id) {
-                out.tag(tags[id - qePlayfield::cPhasePattern]);
-                mSource.phase(id)->emit(out);
-            }
-        }
-        out.finish();
+        mSource.emit(out, plan);
         return out.data();
     }
 

@@ -17,20 +17,15 @@ bool loadBytes(qeRuleSet& rules, const std::vector<uint8_t>& bytes)
     return rules.load(reader, nullptr);
 }
 
-// Every phase of the source with its chunk tag, in file order.
+// Every phase of the source and its piece events.
 std::vector<uint8_t> phaseFile(const qeRuleSet& source)
 {
+    qeEmitPlan plan;
+    plan.keep = {qeTag("pcev")};
+    for (int id = 1; id <= 10; ++id)
+        plan.keep.push_back(qeTagOf(source.phase(id)->chunkName()));
     QpfWriter out;
-    out.magic();
-    const char* const tags[] = {"pgen", "pfal", "plok", "ppat", "ptr8",
-                                "panm", "pelm", "psol", "pgvt", "pcmp"};
-    for (int id = 1; id <= 10; ++id) {
-        out.tag(tags[id - 1]);
-        source.phase(id)->emit(out);
-    }
-    out.tag("pcev");
-    source.mPieceEvents.emit(out);
-    out.finish();
+    source.emit(out, plan);
     return out.data();
 }
 

@@ -30,19 +30,6 @@ void compile(qeExpression& expression, const qeModelExpression& source, const ch
         expression.compileText(absent);
 }
 
-template <class T>
-void emitList(QpfWriter& out, const char* tag, char letter, uint16_t version, const qeObjectList& list)
-{
-    if (list.count() == 0)
-        return;
-    out.beginList(tag, version);
-    for (qeObject* o = list.first(); o; o = o->next()) {
-        out.letter(letter);
-        static_cast<T*>(o)->emit(out);
-    }
-    out.endList();
-}
-
 void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
 {
     for (int n = 1; n <= qeModelPhase::kCount; ++n) {
@@ -302,70 +289,26 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes, qeDi
     if (!build(m, rules, diagnostics))
         return false;
 
-    // Ids resolve only against records read before them: minos first, then the pieces and
-    // garbage blocks made of them, the playfield before anything sized by it, and layouts after
-    // the pieces they copy.
-    QpfWriter out;
-    out.magic();
-    if (rules.mMinos.count() > 0 || m.relations.present) {
-        out.beginList("mino", kMinoChunkVersion);
-        rules.mMinos.emitExtension(out);
-        for (qeObject* o = rules.mMinos.first(); o; o = o->next()) {
-            out.letter('m');
-            static_cast<qeMino*>(o)->emit(out, kMinoChunkVersion);
-        }
-        out.endList();
-    }
-    if (rules.mPieces.count() > 0) {
-        out.beginList("plom", kPieceChunkVersion);
-        for (qeObject* o = rules.mPieces.first(); o; o = o->next()) {
-            out.letter('t');
-            static_cast<qePlomirino*>(o)->emit(out, kPieceChunkVersion);
-        }
-        out.endList();
-    }
-    emitList<qeTrash>(out, "trsh", 't', kListVersion, rules.mTrash);
-    emitList<qeShape>(out, "shap", 's', kListVersion, rules.mShapes);
-    emitList<qeSequence>(out, "seqs", 's', kListVersion, rules.mSequences);
-    emitList<qeSFX>(out, "snds", 's', kListVersion, rules.mSounds);
-    emitList<qeSong>(out, "song", 'm', kListVersion, rules.mSongs);
-    emitList<qeAnimation>(out, "anim", 'a', kListVersion, rules.mAnimations);
-    if (m.playfield.present) {
-        out.tag("fldd");
-        rules.mPlayfieldData.emit(out);
-    }
-    if (rules.mPatterns.count() > 0)
-        rules.mPatterns.emit(out, kListVersion); // sized from the playfield written before
-    emitList<qeLayout>(out, "plyt", 'L', kListVersion, rules.mLayouts);
-    if (rules.mLevels.count() > 0 || m.hasLevelList) {
-        uint16_t version = m.hasLevelList ? qeLevelList::kListScriptsVersion : kListVersion;
-        out.beginList("lvls", version);
-        rules.mLevels.emitExtension(out, version);
-        for (qeObject* o = rules.mLevels.first(); o; o = o->next()) {
-            out.letter('l');
-            static_cast<qeLevel*>(o)->emit(out);
-        }
-        out.endList();
-    }
-    emitList<qeCustomEvent>(out, "evnt", 'e', kListVersion, rules.mEvents);
-    if (m.controls.present) {
-        out.tag("ctrl");
-        rules.mControls.emit(out);
-    }
-    if (m.gameData.present) {
-        out.tag("data");
-        rules.mGameData.emit(out);
-    }
-    if (m.pieceEvents.present) {
-        out.tag("pcev");
-        rules.mPieceEvents.emit(out);
-    }
+    // Lists that hold records are always written; the source decides the rest.
+    qeEmitPlan plan;
+    plan.minoVersion  = kMinoChunkVersion;
+    plan.pieceVersion = kPieceChunkVersion;
+    plan.listVersion  = kListVersion;
+    plan.levelVersion = m.hasLevelList ? qeLevelList::kListScriptsVersion : kListVersion;
+    const auto keepIf = [&](bool present, uint32_t tag) {
+        if (present)
+            plan.keep.push_back(tag);
+    };
+    keepIf(m.relations.present, qeTag("mino"));
+    keepIf(m.playfield.present, qeTag("fldd"));
+    keepIf(m.hasLevelList, qeTag("lvls"));
+    keepIf(m.controls.present, qeTag("ctrl"));
+    keepIf(m.gameData.present, qeTag("data"));
+    keepIf(m.pieceEvents.present, qeTag("pcev"));
     for (int n = 1; n <= qeModelPhase::kCount; ++n)
-        if (m.phases[n - 1].present) {
-            out.tag(qeModelPhase::kChunkTags[n - 1]);
-            rules.phase(n)->emit(out);
-        }
-    out.finish();
+        keepIf(m.phases[n - 1].present, qeTagOf(rules.phase(n)->chunkName()));
+    QpfWriter out;
+    rules.emit(out, plan);
     if (!out.ok()) {
         diagnostics.error(file, "a text is too long for its field");
         return false;
