@@ -44,9 +44,9 @@ qeFallingBody& qeFallingBodyList::append()
 
 // Depth first with an explicit stack, in the order below, then west, east and north along the
 // stick links; only reachability matters for the answer.
-int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y)
+int cellSupport(qePlayfieldGrid& grid, qeFallingBodyList& scratch, int x, int y)
 {
-    const qeCell* root = field.cellAt(x, y);
+    const qeCell* root = grid.cellAt(x, y);
     if (!root || !root->hasMino() || root->hasFlag(qeCell::cMatched))
         return 0;
     auto& stack = scratch.mSupportStack;
@@ -55,11 +55,11 @@ int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y)
     while (!stack.empty()) {
         const auto [cx, cy] = stack.back();
         stack.pop_back();
-        qeCell* cell = field.cellAt(cx, cy);
+        qeCell* cell = grid.cellAt(cx, cy);
         if (!cell || !cell->hasMino() || cell->hasFlag(qeCell::cMatched))
             continue;
         cell->mFlags |= qeCell::cMatched;
-        if (cy == field.height() - 1 || cell->mMino->mAnchored)
+        if (cy == grid.height() - 1 || cell->mMino->mAnchored)
             return 2;
         const uint8_t stick = cell->mStickMask;
         if (stick & qeCell::cNorth)
@@ -83,7 +83,7 @@ void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field)
             if (!cell->hasMino())
                 continue;
             field.clearMatched();
-            if (cellSupport(field, bodies, x, y) != 1)
+            if (cellSupport(field.grid(), bodies, x, y) != 1)
                 continue;
             lifted.push_back(
                 qeFallingCell{cell->mMino, cell->mValue, x, y, cell->mStickMask, cell->mJoinMask});

@@ -10,6 +10,7 @@ class qeExpression;
 class qeMino;
 class qeMinoList;
 class qePlayfield;
+class qePlayfieldGrid;
 class qeScript;
 struct qeScriptContext;
 
@@ -60,7 +61,7 @@ private:
 // 2 supported. Supported are the bottom row, anchored minos, a mino resting on a supported one,
 // and a mino stuck (west, east or north) to a supported one. The cells' matched flag serves as
 // the visited mark; the caller clears it first.
-int cellSupport(qePlayfield& field, qeFallingBodyList& scratch, int x, int y);
+int cellSupport(qePlayfieldGrid& grid, qeFallingBodyList& scratch, int x, int y);
 
 // The gravity phase's entry work: the old bodies go, every unsupported mino above the bottom
 // row is lifted out of the field (bottom row first, so a lifted cell leaves a hole for the ones

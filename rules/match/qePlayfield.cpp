@@ -52,15 +52,9 @@ qePlayfield::qePlayfield(qeRuleSet& rules)
                   static_cast<int>(rules.mGameData.mQueueLength)) {}
 
 qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLength)
-    : mRules(rules),
-      mQuietListener(std::make_unique<qeQuietListener>()),
-      mWidth(std::max(width, 0)),
-      mHeight(std::max(height, 0)) {
-    const size_t cells = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
-    mCells.resize(cells);
-    mGarbageTemplate.assign(static_cast<size_t>(mWidth), nullptr);
-    mRowOffsets.assign(static_cast<size_t>(mHeight), 0);
-    mWalkStack.reserve(4 * cells + 4);
+    : mRules(rules), mQuietListener(std::make_unique<qeQuietListener>()), mGrid(width, height)
+{
+    const size_t cells = static_cast<size_t>(mGrid.width()) * static_cast<size_t>(mGrid.height());
     mQueue = std::make_unique<qePieceQueue>(*this, queueLength);
     mPatternTables = std::make_unique<qePatternTables>(cells);
     mFallingBodies = std::make_unique<qeFallingBodyList>();
@@ -68,7 +62,7 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
         for (int id = 1; id <= cPhaseCount; ++id)
             mPhaseObjects[id] = mRules->phase(id);
         // Whatever the order of the chunks, the request stores fit the field.
-        mRules->mPatterns.sizeRequests(mHeight, mWidth);
+        mRules->mPatterns.sizeRequests(mGrid.height(), mGrid.width());
     }
 }
 
@@ -156,7 +150,7 @@ void qePlayfield::restoreRuleState() {
             phase->restoreLoaded();
     if (mRules) {
         forEachIn<qeSequence>(mRules->mSequences, [](qeSequence& s) { s.rewind(); });
-        mRules->mPatterns.sizeRequests(mHeight, mWidth);
+        mRules->mPatterns.sizeRequests(height(), width());
     }
     mFallingBodies->clear();
 }
@@ -373,7 +367,7 @@ void qePlayfield::runTopOutScript() {
 void qePlayfield::checkTopOut() {
     if (!mPlayer || !mPlayer->activePiece())
         return;
-    if (mPlayer->activePiece()->lowestRow() < mHeight / 2)
+    if (mPlayer->activePiece()->lowestRow() < height() / 2)
         runTopOutScript();
 }
 

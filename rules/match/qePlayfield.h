@@ -7,6 +7,7 @@
 #include "rules/lang/qeScriptContext.h"
 #include "rules/match/KorPloEngineListener.h"
 #include "rules/match/qeCell.h"
+#include "rules/match/qePlayfieldGrid.h"
 #include "rules/match/qeRandomState.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class qeFallingBodyList;
 class qeInputRecord;
 class qeLevel;
 class qeMino;
+class qeMinoList;
 class qePhase;
 class qePiece;
 class qePieceQueue;
@@ -37,7 +39,7 @@ class qeTrash;
 class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
     static constexpr int     cStepMs       = 16;        // one tick of the phase loop
-    static constexpr int32_t cRowUnit      = 1000000;   // millionths of a row
+    static constexpr int32_t cRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
     static constexpr int     cPhaseCount   = 10;        // phases 1..10
     static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
     static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
@@ -104,12 +106,14 @@ public:
     // The bodies cascade gravity lifted out of the field.
     qeFallingBodyList& fallingBodies() { return *mFallingBodies; }
 
-    // ---- grid ----
-    int         width() const { return mWidth; }
-    int         height() const { return mHeight; }
-    bool        inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
-    qeCell*     cellAt(int x, int y);
-    const qeCell* cellAt(int x, int y) const;
+    // ---- grid (qePlayfieldGrid; the match's side of each operation in qePlayfieldCells.cpp) ----
+    qePlayfieldGrid&       grid() { return mGrid; }
+    const qePlayfieldGrid& grid() const { return mGrid; }
+    int                    width() const { return mGrid.width(); }
+    int                    height() const { return mGrid.height(); }
+    bool                   inGrid(int x, int y) const { return mGrid.inGrid(x, y); }
+    qeCell*                cellAt(int x, int y) { return mGrid.cellAt(x, y); }
+    const qeCell*          cellAt(int x, int y) const { return mGrid.cellAt(x, y); }
     void        setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
     void        killCell(int x, int y);
     void        mutateCell(int x, int y, int32_t value);
@@ -125,27 +129,29 @@ public:
     // cell), and its dirty mark cleared; answers whether the join mask changed.
     bool        recomputeJoins(int x, int y);
     void        removeRow(int row);
+    // The grid moves up one row (the top-out script runs first when the top row holds a mino);
+    // a falling or locking piece moves with it, and in the eliminate phase so do the row offsets.
+    // Answers the new bottom row, -1 without rows.
     int         pushUp();
     void        prepareGarbage();
     void        fillGarbageTemplate(int count, const qeMino* mino);
     void        insertGarbageRow();
     void        shiftField(int direction);
     void        rotateField(int direction);
-    bool        rowsSettled() const;
+    bool        rowsSettled() const { return mGrid.rowsSettled(); }
     // Lowers every raised row by the distance (millionths); a row that comes to one millionth
     // or less has landed: offset 0, its cells no longer animating. Answers whether any landed.
     bool        lowerRows(int32_t distance);
-    void        clearRowOffsets();
+    void        clearRowOffsets() { mGrid.clearRowOffsets(); }
     void        applyLayout(uint32_t layoutId);
     void        clearHold();
     // Swaps the active piece's shape with the hold slot (or the queue's next piece when the slot
-    // is empty) and places it as a new piece; nothing without an active piece.
+    // is empty) and places it as a new piece; nothing without an active piece (qePlayfieldHold.cpp).
     void        hold();
-    // Sets the dirty flag of every in-grid cell of the 3 x 3 block around (x, y).
-    void        markDirtyAround(int x, int y);
+    void        markDirtyAround(int x, int y) { mGrid.markDirtyAround(x, y); }
     void        resetCells();
     // Field height minus the topmost row that holds a mino; 0 for an empty field.
-    int         stackHeight() const;
+    int stackHeight() const { return mGrid.stackHeight(); }
 
     // Shapes laid with their anchor at (px, py): every covered in-field cell gets the flag
     // (killed, mark or mark2), or the mino through setCell; the filled test answers 0 as soon as
@@ -153,12 +159,12 @@ public:
     void        stampShape(const qeShape& shape, int px, int py, uint8_t flag);
     void        setMinosUsingShape(const qeShape& shape, int px, int py, const qeMino* mino,
                                    int32_t value, uint8_t stickMask, uint8_t joinMask);
-    int         shapeFilled(const qeShape& shape, int px, int py) const;
+    int shapeFilled(const qeShape& shape, int px, int py) const { return mGrid.shapeFilled(shape, px, py); }
     // Pushes a garbage block in from below, one push-up per block row.
     void        insertGarbageBlock(const qeTrash& block);
 
-    int32_t     rowOffset(int row) const { return (row >= 0 && row < mHeight) ? mRowOffsets[row] : 0; }
-    const qeMino*     garbageTemplate(int column) const { return (column >= 0 && column < mWidth) ? mGarbageTemplate[column] : nullptr; }
+    int32_t       rowOffset(int row) const { return mGrid.rowOffset(row); }
+    const qeMino* garbageTemplate(int column) const { return mGrid.garbageTemplate(column); }
 
     // ---- d-arrays ----
     float       getD(int index) const { return qeDArray::read(mD, index); }
@@ -237,11 +243,9 @@ public:
 
 private:
     void        walkFlag(int x, int y, uint8_t flag);
-    void        moveField(int direction, bool wrap);
-    template <typename Action> void walk(int x, int y, Action action);
-    void        clearVisited();
+    void              moveField(int direction, bool wrap);
     void        clearFlags(uint8_t flags);
-    qeCell&     at(int x, int y) { return mCells[static_cast<size_t>(y) * mWidth + x]; }
+    const qeMinoList* minos() const;
     void        runStartOfMatch(int startLevel);
     void        tickLoop();
     void        pollTickInput();
@@ -259,9 +263,7 @@ private:
     qePlayer*             mPlayer = nullptr;
     KorPloEngineListener* mListener = nullptr;
     std::unique_ptr<KorPloEngineListener> mQuietListener;
-    int                   mWidth = 0;
-    int                   mHeight = 0;
-    std::vector<qeCell>   mCells;
+    qePlayfieldGrid                       mGrid;
     std::unique_ptr<qePieceQueue> mQueue;
     std::unique_ptr<qePatternTables> mPatternTables;
     std::unique_ptr<qeFallingBodyList> mFallingBodies;
@@ -283,11 +285,8 @@ private:
     qeRandomState         mRandom;
     int                   mEndState = cRunning;
     const qeLevel*        mCurrentLevel = nullptr;
-    int                   mLevel = 0;
-    std::vector<const qeMino*>  mGarbageTemplate;
-    std::vector<int32_t>  mRowOffsets;
+    int                                   mLevel        = 0;
     std::vector<uint8_t>  mCustomEventDone;
-    qePhase*              mPhaseObjects[cPhaseCount + 1] = {};
-    std::vector<std::pair<int, int>> mWalkStack;  // reused by every walk
+    qePhase*                              mPhaseObjects[cPhaseCount + 1] = {};
     int                   mListenerDepth = 0;
 };

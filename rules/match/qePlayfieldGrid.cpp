@@ -1,70 +1,95 @@
-// qePlayfield: the grid operations that need nothing of the rule set.
-#include "rules/match/qePlayfield.h"
+// qePlayfieldGrid: the cells of a playfield, with their row offsets, the garbage row template
+// and the operations that need nothing of the match.
+#include "rules/match/qePlayfieldGrid.h"
 
-#include "rules/match/qePiece.h"
-#include "rules/match/qePlayer.h"
+#include "rules/data/qeLayout.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qeRandomSource.h"
+#include "rules/data/qeShape.h"
 
 #include <algorithm>
 #include <limits>
 
-qeCell* qePlayfield::cellAt(int x, int y) {
-    return inGrid(x, y) ? &at(x, y) : nullptr;
+qePlayfieldGrid::qePlayfieldGrid(int width, int height)
+    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0))
+{
+    const size_t cells = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
+    mCells.resize(cells);
+    mGarbageTemplate.assign(static_cast<size_t>(mWidth), nullptr);
+    mRowOffsets.assign(static_cast<size_t>(mHeight), 0);
+    mWalkStack.reserve(4 * cells + 4);
 }
 
-const qeCell* qePlayfield::cellAt(int x, int y) const {
-    return inGrid(x, y) ? &mCells[static_cast<size_t>(y) * mWidth + x] : nullptr;
-}
-
-void qePlayfield::markDirtyAround(int x, int y) {
+void qePlayfieldGrid::markDirtyAround(int x, int y)
+{
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (inGrid(x + dx, y + dy))
                 at(x + dx, y + dy).mFlags |= qeCell::cDirty;
 }
 
-void qePlayfield::setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask) {
+bool qePlayfieldGrid::setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
+                              uint8_t joinMask)
+{
     if (!inGrid(x, y))
-        return;
-    mRedraw |= cRedrawField;
-    qeCell& cell = at(x, y);
+        return false;
+    qeCell& cell    = at(x, y);
+    bool    changed = false;
     if (cell.mMino != mino || cell.mValue != value) {
         cell.set(mino, value);
         cell.mStickMask = stickMask;
-        cell.mJoinMask = joinMask;
-        mFieldChanged = true;
+        cell.mJoinMask  = joinMask;
+        changed         = true;
     }
     markDirtyAround(x, y);
+    return changed;
 }
 
-void qePlayfield::killCell(int x, int y) {
+bool qePlayfieldGrid::killCell(int x, int y)
+{
     if (!inGrid(x, y))
-        return;
-    mRedraw |= cRedrawField;
+        return false;
     at(x, y).reset();
     markDirtyAround(x, y);
-    mFieldChanged = true;
+    return true;
 }
 
-void qePlayfield::clearFlags(uint8_t flags) {
+bool qePlayfieldGrid::mutateCell(int x, int y, int32_t value, const qeMinoList& minos)
+{
+    // An empty cell has no mino whose mutation target could be read: nothing happens.
+    if (!inGrid(x, y) || !at(x, y).mMino)
+        return false;
+    qeCell&       cell   = at(x, y);
+    const qeMino* target = minos.find(cell.mMino->mMutateTarget);
+    if (!target) {
+        cell.set(cell.mMino, value);
+        return false;
+    }
+    cell.set(target, value);
+    cell.mJoinMask  = 0;
+    cell.mStickMask = 0;
+    markDirtyAround(x, y);
+    return true;
+}
+
+void qePlayfieldGrid::clearFlags(uint8_t flags)
+{
     for (qeCell& cell : mCells)
         cell.mFlags &= static_cast<uint8_t>(~flags);
-    mRedraw |= cRedrawField;
 }
 
-void qePlayfield::clearVisited() { clearFlags(qeCell::cVisited); }
-void qePlayfield::clearMatched() { clearFlags(qeCell::cMatched); }
-void qePlayfield::clearFresh() { clearFlags(qeCell::cFresh); }
-
-void qePlayfield::clearMarks(bool mark, bool mark2) {
-    clearFlags(static_cast<uint8_t>((mark ? qeCell::cMark : 0) | (mark2 ? qeCell::cMark2 : 0)));
+void qePlayfieldGrid::resetCells()
+{
+    for (qeCell& cell : mCells)
+        cell.reset();
 }
 
 // The stick walk, with an explicit stack so that a large connected region cannot run the
 // call stack deep. Each cell's links are pushed in reverse (east, west, south, north), so
 // cells are visited in the same order as a walk that follows north, then south, then west
 // recursively and then carries on east.
-template <typename Action>
-void qePlayfield::walk(int x, int y, Action action) {
+template <typename Action> void qePlayfieldGrid::walk(int x, int y, Action action)
+{
     mWalkStack.clear();
     mWalkStack.emplace_back(x, y);
     while (!mWalkStack.empty()) {
@@ -78,43 +103,83 @@ void qePlayfield::walk(int x, int y, Action action) {
         cell.mFlags |= qeCell::cVisited;
         const uint8_t mask = cell.mStickMask;
         action(cx, cy, cell);
-        if (mask & qeCell::cEast)  mWalkStack.emplace_back(cx + 1, cy);
-        if (mask & qeCell::cWest)  mWalkStack.emplace_back(cx - 1, cy);
-        if (mask & qeCell::cSouth) mWalkStack.emplace_back(cx, cy + 1);
-        if (mask & qeCell::cNorth) mWalkStack.emplace_back(cx, cy - 1);
+        if (mask & qeCell::cEast)
+            mWalkStack.emplace_back(cx + 1, cy);
+        if (mask & qeCell::cWest)
+            mWalkStack.emplace_back(cx - 1, cy);
+        if (mask & qeCell::cSouth)
+            mWalkStack.emplace_back(cx, cy + 1);
+        if (mask & qeCell::cNorth)
+            mWalkStack.emplace_back(cx, cy - 1);
     }
-    mRedraw |= cRedrawField;
 }
 
-void qePlayfield::walkFlag(int x, int y, uint8_t flag) {
-    clearVisited();
+void qePlayfieldGrid::walkFlag(int x, int y, uint8_t flag)
+{
+    clearFlags(qeCell::cVisited);
     walk(x, y, [flag](int, int, qeCell& cell) { cell.mFlags |= flag; });
 }
 
-void qePlayfield::walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask) {
-    clearVisited();
-    walk(x, y, [&](int cx, int cy, qeCell&) { setCell(cx, cy, mino, value, stickMask, joinMask); });
+bool qePlayfieldGrid::walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
+                                  uint8_t joinMask)
+{
+    clearFlags(qeCell::cVisited);
+    bool changed = false;
+    walk(x, y, [&](int cx, int cy, qeCell&) {
+        if (setCell(cx, cy, mino, value, stickMask, joinMask))
+            changed = true;
+    });
+    return changed;
 }
 
-void qePlayfield::resetCells() {
-    for (qeCell& cell : mCells)
-        cell.reset();
-    mRedraw |= cRedrawField;
+bool qePlayfieldGrid::recomputeJoins(int x, int y, const qeMinoList* minos)
+{
+    static const int cNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                         {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+    if (!inGrid(x, y))
+        return false;
+    qeCell& cell = at(x, y);
+    uint8_t join = 0, stick = 0;
+    if (cell.mMino && minos) {
+        for (int k = 0; k < 8; ++k) {
+            const qeCell* other = cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
+            if (!other)
+                continue;
+            if (minos->joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
+                join |= static_cast<uint8_t>(1u << k);
+            if (minos->sticks(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
+                stick |= static_cast<uint8_t>(1u << k);
+        }
+    }
+    const bool joinChanged = cell.mJoinMask != join;
+    cell.mJoinMask         = join;
+    cell.mStickMask        = stick;
+    cell.mFlags &= static_cast<uint8_t>(~qeCell::cDirty);
+    return joinChanged;
+}
+
+void qePlayfieldGrid::updateJoins(const qeMinoList* minos)
+{
+    for (int y = 0; y < mHeight; ++y)
+        for (int x = 0; x < mWidth; ++x)
+            if (at(x, y).hasFlag(qeCell::cDirty))
+                recomputeJoins(x, y, minos);
 }
 
 namespace {
 
-int32_t raisedOffset(int32_t offset) {
-    const int64_t raised = static_cast<int64_t>(offset) + qePlayfield::cRowUnit;
+int32_t raisedOffset(int32_t offset)
+{
+    const int64_t raised = static_cast<int64_t>(offset) + qePlayfieldGrid::kRowUnit;
     return static_cast<int32_t>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
 
-void qePlayfield::removeRow(int row) {
+bool qePlayfieldGrid::removeRow(int row)
+{
     if (row < 0 || row >= mHeight)
-        return;
-    mRedraw |= cRedrawField;
+        return false;
     for (int k = row; k >= 1; --k)
         mRowOffsets[k] = mRowOffsets[k - 1];
     mRowOffsets[0] = 0;
@@ -122,7 +187,7 @@ void qePlayfield::removeRow(int row) {
         bool heldMino = false;
         for (int x = 0; x < mWidth; ++x) {
             const qeCell& from = at(x, y);
-            qeCell& to = at(x, y + 1);
+            qeCell&       to   = at(x, y + 1);
             if (from.mMino) {
                 to.copyFrom(from);
                 to.mFlags |= qeCell::cAnimating;
@@ -143,37 +208,103 @@ void qePlayfield::removeRow(int row) {
             for (int x = 0; x < mWidth; ++x)
                 at(x, row + 1).mFlags |= qeCell::cDirty;
     }
-    mLines += 1;
-    mFieldChanged = true;
+    return true;
 }
 
-int qePlayfield::pushUp() {
-    mRedraw |= cRedrawField;
+bool qePlayfieldGrid::topRowHoldsMino() const
+{
+    bool held = false;
+    for (int x = 0; x < mWidth && mHeight >= 1; ++x)
+        held = held || mCells[index(x, 0)].mMino;
+    return held;
+}
+
+int qePlayfieldGrid::liftCells()
+{
     if (mHeight < 1)
         return -1;
-    bool topHeldMino = false;
-    for (int x = 0; x < mWidth; ++x)
-        topHeldMino = topHeldMino || at(x, 0).mMino;
-    if (topHeldMino)
-        runTopOutScript();
     for (int y = 1; y < mHeight; ++y)
         for (int x = 0; x < mWidth; ++x)
             at(x, y - 1) = at(x, y);
     for (int x = 0; x < mWidth; ++x)
         at(x, mHeight - 1).reset();
-    if ((mPhaseId == cPhaseFalling || mPhaseId == cPhaseLock) && mPlayer && mPlayer->activePiece()) {
-        qePiece* piece = mPlayer->activePiece();
-        piece->setPosition(piece->column(), piece->rowMillionths() - cRowUnit);
-    }
-    if (mPhaseId == cPhaseEliminate) {
-        for (int y = 1; y < mHeight; ++y)
-            mRowOffsets[y - 1] = mRowOffsets[y];
-        mRowOffsets[mHeight - 1] = 0;
-    }
     return mHeight - 1;
 }
 
-void qePlayfield::fillGarbageTemplate(int count, const qeMino* mino) {
+void qePlayfieldGrid::liftRowOffsets()
+{
+    if (mHeight < 1)
+        return;
+    for (int y = 1; y < mHeight; ++y)
+        mRowOffsets[y - 1] = mRowOffsets[y];
+    mRowOffsets[mHeight - 1] = 0;
+}
+
+void qePlayfieldGrid::moveField(int direction, bool wrap)
+{
+    if (direction < 0 || direction > 3 || mWidth < 1 || mHeight < 1)
+        return;
+    const bool alongRows  = direction < 2;
+    const bool towardZero = direction == 0 || direction == 2;
+    const int  lines      = alongRows ? mHeight : mWidth;
+    const int  length     = alongRows ? mWidth : mHeight;
+    for (int line = 0; line < lines; ++line) {
+        auto         cell   = [&](int k) -> qeCell& { return alongRows ? at(k, line) : at(line, k); };
+        const int    from   = towardZero ? 0 : length - 1;
+        const int    to     = length - 1 - from;
+        const int    stepBy = towardZero ? 1 : -1;
+        const qeCell edge   = cell(from);
+        for (int k = from; k != to; k += stepBy)
+            cell(k) = cell(k + stepBy);
+        if (wrap)
+            cell(to) = edge;
+        else
+            cell(to).reset();
+    }
+}
+
+bool qePlayfieldGrid::rowsSettled() const
+{
+    for (int y = 0; y < mHeight; ++y) {
+        if (mRowOffsets[y] <= 0)
+            continue;
+        for (int x = 0; x < mWidth; ++x)
+            if (mCells[index(x, y)].mMino)
+                return false;
+    }
+    return true;
+}
+
+void qePlayfieldGrid::clearRowOffsets()
+{
+    std::fill(mRowOffsets.begin(), mRowOffsets.end(), 0);
+}
+
+bool qePlayfieldGrid::lowerRows(int32_t distance)
+{
+    bool landed = false;
+    for (int y = 0; y < mHeight; ++y) {
+        int32_t& offset = mRowOffsets[y];
+        if (offset <= 0)
+            continue;
+        offset = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(offset) - distance, 0));
+        if (offset > 1)
+            continue;
+        offset = 0;
+        for (int x = 0; x < mWidth; ++x)
+            at(x, y).mFlags &= static_cast<uint8_t>(~qeCell::cAnimating);
+        landed = true;
+    }
+    return landed;
+}
+
+void qePlayfieldGrid::clearGarbageTemplate()
+{
+    std::fill(mGarbageTemplate.begin(), mGarbageTemplate.end(), nullptr);
+}
+
+void qePlayfieldGrid::fillGarbageTemplate(int count, const qeMino* mino, qeRandomSource& random)
+{
     if (count < 1 || !mino)
         return;
     // This test comes before any modulo by the width, so a field of width 0 never divides.
@@ -182,9 +313,9 @@ void qePlayfield::fillGarbageTemplate(int count, const qeMino* mino) {
         return;
     }
     int empty = static_cast<int>(std::count(mGarbageTemplate.begin(), mGarbageTemplate.end(), nullptr));
-    int p = 0;
+    int p     = 0;
     for (int n = 0; n < count; ++n) {
-        p = (p + nextRandom() % mWidth) % mWidth;
+        p = (p + random.nextRandom() % mWidth) % mWidth;
         if (empty > 0) {
             while (mGarbageTemplate[p])
                 p = (p + 1) % mWidth;
@@ -202,81 +333,52 @@ void qePlayfield::fillGarbageTemplate(int count, const qeMino* mino) {
     }
 }
 
-void qePlayfield::insertGarbageRow() {
-    const int bottom = pushUp();
-    if (bottom < 0)
+void qePlayfieldGrid::placeGarbageRow(int row)
+{
+    if (row < 0 || row >= mHeight)
         return;
     for (int x = 0; x < mWidth; ++x) {
         if (!mGarbageTemplate[x])
             continue;
-        at(x, bottom).set(mGarbageTemplate[x], 0);
-        at(x, bottom).mFlags |= qeCell::cDirty;
-        if (bottom >= 1)
-            at(x, bottom - 1).mFlags |= qeCell::cDirty;
-    }
-    if (mCountGarbage)
-        mGarbageRowsPushed += 1;
-}
-
-void qePlayfield::shiftField(int direction) { moveField(direction, false); }
-void qePlayfield::rotateField(int direction) { moveField(direction, true); }
-
-// Moves every cell record one place: directions 0 left, 1 right, 2 up, 3 down. The line pushed
-// past the edge comes in on the other side (wrap) or is lost, the freed line being reset.
-void qePlayfield::moveField(int direction, bool wrap) {
-    if (direction < 0 || direction > 3)
-        return;
-    mRedraw |= cRedrawField;
-    if (mWidth < 1 || mHeight < 1)
-        return;
-    const bool alongRows = direction < 2;
-    const bool towardZero = direction == 0 || direction == 2;
-    const int lines = alongRows ? mHeight : mWidth;
-    const int length = alongRows ? mWidth : mHeight;
-    for (int line = 0; line < lines; ++line) {
-        auto cell = [&](int k) -> qeCell& { return alongRows ? at(k, line) : at(line, k); };
-        const int from = towardZero ? 0 : length - 1;
-        const int to = length - 1 - from;
-        const int stepBy = towardZero ? 1 : -1;
-        const qeCell edge = cell(from);
-        for (int k = from; k != to; k += stepBy)
-            cell(k) = cell(k + stepBy);
-        if (wrap)
-            cell(to) = edge;
-        else
-            cell(to).reset();
+        at(x, row).set(mGarbageTemplate[x], 0);
+        at(x, row).mFlags |= qeCell::cDirty;
+        if (row >= 1)
+            at(x, row - 1).mFlags |= qeCell::cDirty;
     }
 }
 
-bool qePlayfield::rowsSettled() const {
-    for (int y = 0; y < mHeight; ++y) {
-        if (mRowOffsets[y] <= 0)
-            continue;
+int qePlayfieldGrid::stackHeight() const
+{
+    for (int y = 0; y < mHeight; ++y)
         for (int x = 0; x < mWidth; ++x)
-            if (mCells[static_cast<size_t>(y) * mWidth + x].mMino)
-                return false;
-    }
-    return true;
+            if (mCells[index(x, y)].mMino)
+                return mHeight - y;
+    return 0;
 }
 
-void qePlayfield::clearRowOffsets() {
-    std::fill(mRowOffsets.begin(), mRowOffsets.end(), 0);
+void qePlayfieldGrid::stampShape(const qeShape& shape, int px, int py, uint8_t flag)
+{
+    shape.forEachCovered(px, py, mWidth, mHeight, [&](int x, int y) { at(x, y).mFlags |= flag; });
 }
 
-bool qePlayfield::lowerRows(int32_t distance) {
-    bool landed = false;
-    for (int y = 0; y < mHeight; ++y) {
-        int32_t& offset = mRowOffsets[y];
-        if (offset <= 0)
-            continue;
-        offset = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(offset) - distance, 0));
-        if (offset > 1)
-            continue;
-        offset = 0;
-        for (int x = 0; x < mWidth; ++x)
-            at(x, y).mFlags &= static_cast<uint8_t>(~qeCell::cAnimating);
-        mRedraw |= cRedrawField;
-        landed = true;
+int qePlayfieldGrid::shapeFilled(const qeShape& shape, int px, int py) const
+{
+    return shape.filled(px, py, mWidth, mHeight,
+                        [this](int x, int y) { return cellAt(x, y)->mMino != nullptr; });
+}
+
+void qePlayfieldGrid::copyLayoutCells(const qeLayout& layout)
+{
+    if (static_cast<int>(layout.mWidth) != mWidth || static_cast<int>(layout.mHeight) != mHeight)
+        return;
+    for (size_t k = 0; k < mCells.size() && k < layout.mCells.size(); ++k) {
+        const qeLayout::Cell& stored = layout.mCells[k];
+        qeCell                from;
+        from.mMino      = stored.mino;
+        from.mValue     = static_cast<int32_t>(stored.value);
+        from.mJoinMask  = stored.joinMask;
+        from.mStickMask = stored.stickMask;
+        from.mFlags     = stored.flags;
+        mCells[k].copyFrom(from);
     }
-    return landed;
 }

@@ -10,60 +10,28 @@
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qeRuleSet.h"
 
+const qeMinoList* qePlayfield::minos() const
+{
+    return mRules ? &mRules->mMinos : nullptr;
+}
+
 void qePlayfield::mutateCell(int x, int y, int32_t value) {
     mRedraw |= cRedrawField;
-    // An empty cell has no mino whose mutation target could be read: nothing happens.
-    if (!inGrid(x, y) || !at(x, y).mMino || !mRules)
-        return;
-    qeCell& cell = at(x, y);
-    const qeMino* target = mRules->mMinos.find(cell.mMino->mMutateTarget);
-    if (!target) {
-        cell.set(cell.mMino, value);
-        return;
-    }
-    cell.set(target, value);
-    cell.mJoinMask = 0;
-    cell.mStickMask = 0;
-    mFieldChanged = true;
-    markDirtyAround(x, y);
+    if (mRules && mGrid.mutateCell(x, y, value, mRules->mMinos))
+        mFieldChanged = true;
 }
 
 void qePlayfield::updateJoins() {
     mRedraw |= cRedrawField;
-    for (int y = 0; y < mHeight; ++y)
-        for (int x = 0; x < mWidth; ++x)
-            if (at(x, y).hasFlag(qeCell::cDirty))
-                recomputeJoins(x, y);
+    mGrid.updateJoins(minos());
 }
 
 bool qePlayfield::recomputeJoins(int x, int y) {
-    static const int cNeighbour[8][2] = {
-        {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    if (!inGrid(x, y))
-        return false;
-    qeCell& cell = at(x, y);
-    uint8_t join = 0, stick = 0;
-    if (cell.mMino && mRules) {
-        const qeMinoList& minos = mRules->mMinos;
-        for (int k = 0; k < 8; ++k) {
-            const qeCell* other = cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
-            if (!other)
-                continue;
-            if (minos.joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
-                join |= static_cast<uint8_t>(1u << k);
-            if (minos.sticks(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
-                stick |= static_cast<uint8_t>(1u << k);
-        }
-    }
-    const bool joinChanged = cell.mJoinMask != join;
-    cell.mJoinMask = join;
-    cell.mStickMask = stick;
-    cell.mFlags &= static_cast<uint8_t>(~qeCell::cDirty);
-    return joinChanged;
+    return mGrid.recomputeJoins(x, y, minos());
 }
 
 void qePlayfield::prepareGarbage() {
-    std::fill(mGarbageTemplate.begin(), mGarbageTemplate.end(), nullptr);
+    mGrid.clearGarbageTemplate();
     if (!mRules)
         return;
     const qePlayfieldData& data = mRules->mPlayfieldData;
@@ -80,17 +48,7 @@ void qePlayfield::applyLayout(uint32_t layoutId) {
     if (!layout)
         return;
     mRedraw |= cRedrawField;
-    if (static_cast<int>(layout->mWidth) == mWidth && static_cast<int>(layout->mHeight) == mHeight)
-        for (size_t k = 0; k < mCells.size() && k < layout->mCells.size(); ++k) {
-            const qeLayout::Cell& stored = layout->mCells[k];
-            qeCell from;
-            from.mMino = stored.mino;
-            from.mValue = static_cast<int32_t>(stored.value);
-            from.mJoinMask = stored.joinMask;
-            from.mStickMask = stored.stickMask;
-            from.mFlags = stored.flags;
-            mCells[k].copyFrom(from);
-        }
+    mGrid.copyLayoutCells(*layout);
     mQueue->clearEntries();
     for (const auto& piece : layout->mPieces)
         mQueue->appendEntry(mQueue->makeShape(piece.get()));
@@ -98,18 +56,13 @@ void qePlayfield::applyLayout(uint32_t layoutId) {
 
 void qePlayfield::stampShape(const qeShape& shape, int px, int py, uint8_t flag) {
     mRedraw |= cRedrawField;
-    shape.forEachCovered(px, py, mWidth, mHeight, [&](int x, int y) { at(x, y).mFlags |= flag; });
+    mGrid.stampShape(shape, px, py, flag);
 }
 
 void qePlayfield::setMinosUsingShape(const qeShape& shape, int px, int py, const qeMino* mino,
                                      int32_t value, uint8_t stickMask, uint8_t joinMask) {
-    shape.forEachCovered(px, py, mWidth, mHeight, [&](int x, int y) {
-        setCell(x, y, mino, value, stickMask, joinMask);
-    });
-}
-
-int qePlayfield::shapeFilled(const qeShape& shape, int px, int py) const {
-    return shape.filled(px, py, mWidth, mHeight, [this](int x, int y) { return cellAt(x, y)->mMino != nullptr; });
+    shape.forEachCovered(px, py, width(), height(),
+                         [&](int x, int y) { setCell(x, y, mino, value, stickMask, joinMask); });
 }
 
 void qePlayfield::insertGarbageBlock(const qeTrash& block) {

@@ -82,11 +82,3 @@ float qePlayfield::readVariable(const qeScriptContext& context, qeVariableKind k
 void qePlayfield::scriptEvent(const char* text, const qeScriptContext& context) {
     notify(&KorPloEngineListener::onScriptEvent, text, &context);
 }
-
-int qePlayfield::stackHeight() const {
-    for (int y = 0; y < mHeight; ++y)
-        for (int x = 0; x < mWidth; ++x)
-            if (mCells[static_cast<size_t>(y) * mWidth + x].mMino)
-                return mHeight - y;
-    return 0;
-}

@@ -39,7 +39,7 @@ TEST_P(qeCellSupport, FollowsMinosBelowAndStickLinks)
     for (auto [cell, mask] : c.sticks)
         f.match->cellAt(cell.first, cell.second)->mStickMask = mask;
     f.match->clearMatched();
-    EXPECT_EQ(cellSupport(*f.match, f.match->fallingBodies(), c.x, c.y), c.support);
+    EXPECT_EQ(cellSupport(f.match->grid(), f.match->fallingBodies(), c.x, c.y), c.support);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,131 @@
+// qePlayfield: the grid operations as the match does them: the grid's own work, and what the
+// match adds (redraw and field-changed flags, the line count, the top-out script, the piece).
+#include "rules/match/qePlayfield.h"
+
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
+
+void qePlayfield::setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
+                          uint8_t joinMask)
+{
+    if (!inGrid(x, y))
+        return;
+    mRedraw |= cRedrawField;
+    if (mGrid.setCell(x, y, mino, value, stickMask, joinMask))
+        mFieldChanged = true;
+}
+
+void qePlayfield::killCell(int x, int y)
+{
+    if (!inGrid(x, y))
+        return;
+    mRedraw |= cRedrawField;
+    mGrid.killCell(x, y);
+    mFieldChanged = true;
+}
+
+void qePlayfield::clearFlags(uint8_t flags)
+{
+    mGrid.clearFlags(flags);
+    mRedraw |= cRedrawField;
+}
+
+void qePlayfield::clearMatched()
+{
+    clearFlags(qeCell::cMatched);
+}
+void qePlayfield::clearFresh()
+{
+    clearFlags(qeCell::cFresh);
+}
+
+void qePlayfield::clearMarks(bool mark, bool mark2)
+{
+    clearFlags(static_cast<uint8_t>((mark ? qeCell::cMark : 0) | (mark2 ? qeCell::cMark2 : 0)));
+}
+
+void qePlayfield::walkFlag(int x, int y, uint8_t flag)
+{
+    mRedraw |= cRedrawField;
+    mGrid.walkFlag(x, y, flag);
+}
+
+void qePlayfield::walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
+                              uint8_t joinMask)
+{
+    mRedraw |= cRedrawField;
+    if (mGrid.walkSetMino(x, y, mino, value, stickMask, joinMask))
+        mFieldChanged = true;
+}
+
+void qePlayfield::resetCells()
+{
+    mGrid.resetCells();
+    mRedraw |= cRedrawField;
+}
+
+void qePlayfield::removeRow(int row)
+{
+    if (!mGrid.removeRow(row))
+        return;
+    mRedraw |= cRedrawField;
+    mLines += 1;
+    mFieldChanged = true;
+}
+
+int qePlayfield::pushUp()
+{
+    mRedraw |= cRedrawField;
+    if (height() < 1)
+        return -1;
+    if (mGrid.topRowHoldsMino())
+        runTopOutScript();
+    const int bottom = mGrid.liftCells();
+    if ((mPhaseId == cPhaseFalling || mPhaseId == cPhaseLock) && mPlayer && mPlayer->activePiece()) {
+        qePiece* piece = mPlayer->activePiece();
+        piece->setPosition(piece->column(), piece->rowMillionths() - cRowUnit);
+    }
+    if (mPhaseId == cPhaseEliminate)
+        mGrid.liftRowOffsets();
+    return bottom;
+}
+
+void qePlayfield::fillGarbageTemplate(int count, const qeMino* mino)
+{
+    mGrid.fillGarbageTemplate(count, mino, *this);
+}
+
+void qePlayfield::insertGarbageRow()
+{
+    const int bottom = pushUp();
+    if (bottom < 0)
+        return;
+    mGrid.placeGarbageRow(bottom);
+    if (mCountGarbage)
+        mGarbageRowsPushed += 1;
+}
+
+void qePlayfield::shiftField(int direction)
+{
+    moveField(direction, false);
+}
+void qePlayfield::rotateField(int direction)
+{
+    moveField(direction, true);
+}
+
+void qePlayfield::moveField(int direction, bool wrap)
+{
+    if (direction < 0 || direction > 3)
+        return;
+    mRedraw |= cRedrawField;
+    mGrid.moveField(direction, wrap);
+}
+
+bool qePlayfield::lowerRows(int32_t distance)
+{
+    const bool landed = mGrid.lowerRows(distance);
+    if (landed)
+        mRedraw |= cRedrawField;
+    return landed;
+}
