@@ -168,7 +168,7 @@ void KorPloGame::keyDown(uint8_t bits)
     if ((bits & KorPloInputSource::cHold) != 0 && mMatch != nullptr) {
         pieceRect();
         mHoldKeyRect = mPieceRect;
-        onHoldKey(mMatch->mHeldPiece == nullptr);
+        onHoldKey(mMatch->heldPiece() == nullptr);
     }
     mInputFlags->keyDown(bits);
 }
@@ -285,10 +285,10 @@ const KorPloRect* KorPloGame::pieceRect()
 
 const KorPloRect* KorPloGame::holdPieceShape()
 {
-    if (mMatch == nullptr || mMatch->mHeldPiece == nullptr)
+    if (mMatch == nullptr || mMatch->heldPiece() == nullptr)
         return nullptr;
     KorPloRect rect;
-    if (!measure(*mMatch->mHeldPiece, mMatch->mHeldDirection, rect))
+    if (!measure(*mMatch->heldPiece(), mMatch->heldDirection(), rect))
         return nullptr;
     mHoldRect = rect;
     return &mHoldRect;
@@ -296,12 +296,12 @@ const KorPloRect* KorPloGame::holdPieceShape()
 
 int KorPloGame::holdRotation() const
 {
-    return mMatch != nullptr ? mMatch->mHeldDirection : 0;
+    return mMatch != nullptr ? mMatch->heldDirection() : 0;
 }
 
 uint32_t KorPloGame::holdPieceType() const
 {
-    return mMatch != nullptr && mMatch->mHeldPiece != nullptr ? mMatch->mHeldPiece->id() : 0;
+    return mMatch != nullptr && mMatch->heldPiece() != nullptr ? mMatch->heldPiece()->id() : 0;
 }
 
 void KorPloGame::resetStats()

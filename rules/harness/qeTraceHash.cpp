@@ -158,5 +158,5 @@ void qeTraceHash::addState(qePlayfield& match)
         const qePlomirino* next = queue.peek(k);
         word(next ? next->id() : 0);
     }
-    word(match.mHeldPiece ? match.mHeldPiece->id() : 0);
+    word(match.heldPiece() ? match.heldPiece()->id() : 0);
 }

@@ -56,8 +56,8 @@ int qeGenerationPhase::startColumn(qeScriptContext* context) const
 double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const
 {
     double y = mStartY.evaluate(context, 1);
-    if (match.mCountGarbage)
-        y -= match.mGarbageRowsPushed;
+    if (match.countsGarbageRows())
+        y -= match.garbageRowsPushed();
     return match.height() * 0.5 + y;
 }
 

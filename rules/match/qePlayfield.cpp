@@ -43,10 +43,6 @@ void runScript(const qeScript& script, qeScriptContext* context) {
 
 } // namespace
 
-std::unique_ptr<qePlayfield> qeRuleSet::createPlayfield() {
-    return std::make_unique<qePlayfield>(*this);
-}
-
 qePlayfield::qePlayfield(qeRuleSet& rules)
     : qePlayfield(&rules, rules.mPlayfieldData.mWidth, rules.mPlayfieldData.mHeight,
                   static_cast<int>(rules.mGameData.mQueueLength)) {}
@@ -66,9 +62,7 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
     }
 }
 
-qePlayfield::~qePlayfield() {
-    delete mHeldPiece;
-}
+qePlayfield::~qePlayfield() = default;
 
 qePhase* qePlayfield::phaseObject(int id) const {
     return (id >= 1 && id <= cPhaseCount) ? mPhaseObjects[id] : nullptr;
@@ -378,6 +372,5 @@ void qePlayfield::countCascadePass() {
 }
 
 void qePlayfield::clearHold() {
-    delete mHeldPiece;
-    mHeldPiece = nullptr;
+    mHeldPiece.reset();
 }

@@ -36,6 +36,15 @@ class qeTrash;
 //
 // Grid: width x height cells, row-major, row 0 at the top; the upper height/2 rows are hidden.
 // Grid coordinates outside the field are ignored by every operation.
+//
+// Where each part lives:
+//   qePlayfield.cpp          creation, the start of a match, the step loop, phases, levels, the end
+//   qePlayfieldGrid.h/.cpp   the grid itself (cells, row offsets, garbage template, walks, moves)
+//   qePlayfieldCells.cpp     the match's side of the grid operations (flags, lines, push-up)
+//   qePlayfieldRules.cpp     grid operations that read the rule set: joins, mutation, garbage
+//                            rows, layouts, shapes and garbage blocks
+//   qePlayfieldVariables.cpp the expression variables and script events of the match
+//   qePlayfieldHold.cpp      the hold slot
 class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
     static constexpr int     cStepMs       = 16;        // one tick of the phase loop
@@ -232,14 +241,25 @@ public:
     int32_t     mLines = 0;
     int32_t     mCascades = 0;
     int32_t     mCascadePasses = 0;
-    int32_t     mFallingState = 0;
-    int32_t     mGarbageRowsPushed = 0;
-    bool        mCountGarbage = false;   // nothing in this system sets it
+    int32_t     mFallingState       = 0;
     bool        mFieldChanged = false;
-    uint32_t    mRedraw = 0;
+    uint32_t    mRedraw             = 0; // the redraw flags above
     int32_t     mLongestAnimationMs = 0;
-    qePlomirino* mHeldPiece = nullptr;   // owned
-    int32_t     mHeldDirection = 0;      // always 0
+
+    // ---- hold slot (qePlayfieldHold.cpp) ----
+    // The shape in the hold slot, null when it is empty.
+    const qePlomirino* heldPiece() const { return mHeldPiece.get(); }
+    // Fills the slot (a tool or test setting up a position); null empties it.
+    void setHeldPiece(std::unique_ptr<qePlomirino> piece);
+    // A held piece always comes back unturned; the listener and the views still take a direction.
+    int32_t heldDirection() const { return 0; }
+
+    // ---- garbage rows ----
+    // Counting the garbage rows pushed in moves the spawn row up by their number. No rule of
+    // this system turns it on; the generation phase and the garbage row honour it.
+    bool    countsGarbageRows() const { return mCountGarbage; }
+    void    setCountGarbageRows(bool count) { mCountGarbage = count; }
+    int32_t garbageRowsPushed() const { return mGarbageRowsPushed; }
 
 private:
     void        walkFlag(int x, int y, uint8_t flag);
@@ -289,4 +309,7 @@ private:
     std::vector<uint8_t>  mCustomEventDone;
     qePhase*                              mPhaseObjects[cPhaseCount + 1] = {};
     int                   mListenerDepth = 0;
+    std::unique_ptr<qePlomirino>          mHeldPiece;
+    int32_t                               mGarbageRowsPushed = 0;
+    bool                                  mCountGarbage      = false;
 };

@@ -1,6 +1,7 @@
 // qePlayfield::hold: the active piece's shape goes into the hold slot and another comes out.
 #include "rules/match/qePlayfield.h"
 
+#include "rules/data/qePlomirino.h"
 #include "rules/match/qeGenerationPhase.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePieceQueue.h"
@@ -13,9 +14,8 @@ void qePlayfield::hold()
         return;
     qePlomirino* outgoing = piece->takeShape();
     if (mHeldPiece) {
-        piece->setShape(mHeldPiece);
-        piece->mDirection = mHeldDirection;
-        mHeldPiece = nullptr;
+        piece->setShape(mHeldPiece.release());
+        piece->mDirection = heldDirection();
     } else {
         // Consumes a serial and a draw; the active piece keeps its own value.
         qePiece* taken = mQueue->take(0, 0);
@@ -33,9 +33,13 @@ void qePlayfield::hold()
     piece->setPosition(column, start.startRowMillionths(*this, mContext));
     qeGenerationPhase::place(*this, *piece);
 
-    mHeldDirection = 0;
-    mHeldPiece = outgoing;
+    mHeldPiece.reset(outgoing);
     mPlayer->mHoldAllowed = false;
-    notify(&KorPloEngineListener::onHold, mHeldDirection, gameSeconds());
+    notify(&KorPloEngineListener::onHold, heldDirection(), gameSeconds());
     notify(&KorPloEngineListener::onHoldDone);
+}
+
+void qePlayfield::setHeldPiece(std::unique_ptr<qePlomirino> piece)
+{
+    mHeldPiece = std::move(piece);
 }

@@ -3,11 +3,17 @@
 
 #include "engine/core/IxoDebug.h"
 #include "rules/format/KorPloInputStream.h"
+#include "rules/match/qePlayfield.h"
 
 #include <cstdio>
 
 qeRuleSet::qeRuleSet() = default;
 qeRuleSet::~qeRuleSet() = default;
+
+std::unique_ptr<qePlayfield> qeRuleSet::createPlayfield()
+{
+    return std::make_unique<qePlayfield>(*this);
+}
 
 void qeRuleSet::setErrorCallback(ErrorCallback callback, void* user)
 {

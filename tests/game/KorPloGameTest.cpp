@@ -738,8 +738,7 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         // Held, it keeps the box and the offset of direction 0, without a position.
         auto held = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         held->setId(c.id);
-        delete game.match()->mHeldPiece;
-        game.match()->mHeldPiece = held.release();
+        game.match()->setHeldPiece(std::move(held));
         const KorPloRect* hold = game.holdPieceShape();
         ASSERT_NE(hold, nullptr);
         const qePlomirino::Extent box = definition.extent(0);

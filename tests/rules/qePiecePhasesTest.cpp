@@ -265,7 +265,7 @@ TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop)
     EXPECT_EQ(play.piece()->row(), 19);
     EXPECT_EQ(play.piece()->column(), 2); // no move in the falling phase
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
-    EXPECT_EQ(play.match().mHeldPiece, nullptr); // and no hold
+    EXPECT_EQ(play.match().heldPiece(), nullptr); // and no hold
 }
 
 TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener)
@@ -353,8 +353,8 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     EXPECT_EQ(play.piece()->shape()->id(), 2u);
     EXPECT_EQ(play.piece()->mValue, 1);          // the piece keeps its serial
     EXPECT_EQ(queue.serial(), serialBefore + 1); // the queue gave one up
-    ASSERT_NE(play.match().mHeldPiece, nullptr);
-    EXPECT_EQ(play.match().mHeldPiece->id(), 1u);
+    ASSERT_NE(play.match().heldPiece(), nullptr);
+    EXPECT_EQ(play.match().heldPiece()->id(), 1u);
     EXPECT_FALSE(play.player().mHoldAllowed);
     // The hold used no time: the same step ticks the falling phase again.
     EXPECT_EQ(play.trace().lines(),
@@ -369,7 +369,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     play.step(2);
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->shape()->id(), 1u);   // out of the slot
-    EXPECT_EQ(play.match().mHeldPiece->id(), 1u); // the next one went in
+    EXPECT_EQ(play.match().heldPiece()->id(), 1u); // the next one went in
 }
 
 TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
@@ -381,7 +381,7 @@ TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
     play.input().mHeld = cHoldKey;
     play.step();
     EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
-    EXPECT_NE(play.match().mHeldPiece, nullptr);
+    EXPECT_NE(play.match().heldPiece(), nullptr);
 }
 
 struct TurnCase {
@@ -483,7 +483,7 @@ TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing)
     ASSERT_TRUE(startDomino(play, Timings{}));
     const int taken = play.match().queue().taken();
     play.match().hold();
-    EXPECT_EQ(play.match().mHeldPiece, nullptr);
+    EXPECT_EQ(play.match().heldPiece(), nullptr);
     EXPECT_EQ(play.match().queue().taken(), taken);
     EXPECT_TRUE(play.trace().lines().empty());
 }

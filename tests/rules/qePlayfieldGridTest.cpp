@@ -268,10 +268,10 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
     for (char c : rows[3]) filled += (c == 'G');
     EXPECT_EQ(filled, 3);
     EXPECT_FALSE(f.mFieldChanged);
-    EXPECT_EQ(f.mGarbageRowsPushed, 0); // the count flag is clear
-    f.mCountGarbage = true;
+    EXPECT_EQ(f.garbageRowsPushed(), 0); // the count flag is clear
+    f.setCountGarbageRows(true);
     f.insertGarbageRow();
-    EXPECT_EQ(f.mGarbageRowsPushed, 1);
+    EXPECT_EQ(f.garbageRowsPushed(), 1);
 }
 
 TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange) {

@@ -55,7 +55,7 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     player.setD(3, 1.5f);
     match->requestNextLevel();
     match->advanceLevelIfRequested();
-    match->mHeldPiece = match->queue().makeShape(rules.pieceDefinition(6));
+    match->setHeldPiece(std::unique_ptr<qePlomirino>(match->queue().makeShape(rules.pieceDefinition(6))));
     qePiece* piece = match->queue().take(2, 0);
     piece->setPosition(2, 5500000);
     piece->mDirection = 3;

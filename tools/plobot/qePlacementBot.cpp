@@ -181,7 +181,7 @@ uint8_t qePlacementBot::nextKeys() {
         mHoldDecided = true;
         qeScriptContext context;
         if (mPlayer->mHoldAllowed && mRules->mControls.holdEnabled(context)) {
-            const qePlomirino* other = mMatch->mHeldPiece;
+            const qePlomirino* other = mMatch->heldPiece();
             if (!other)
                 other = mMatch->queue().peek(0);
             if (other) {
