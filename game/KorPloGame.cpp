@@ -64,7 +64,6 @@ KorPloGame::KorPloGame(int mode, IxoResource* ruleResource, int linesIndex, int 
                        mRules->lastReport().c_str());
     }
     mPlayer->reset(this, 0);
-    mInputFlags = mPlayer->inputFlags();
 }
 
 KorPloGame::~KorPloGame()
@@ -161,29 +160,36 @@ void KorPloGame::step(float seconds)
     }
 }
 
+KorPloInputFlags* KorPloGame::inputFlags() const
+{
+    return mPlayer->inputFlags();
+}
+
 void KorPloGame::keyDown(uint8_t bits)
 {
-    if (mPaused || mOver || mInputFlags == nullptr)
+    KorPloInputFlags* flags = inputFlags();
+    if (mPaused || mOver || flags == nullptr)
         return;
     if ((bits & KorPloInputSource::cHold) != 0 && mMatch != nullptr) {
         pieceRect();
         mHoldKeyRect = mPieceRect;
         onHoldKey(mMatch->heldPiece() == nullptr);
     }
-    mInputFlags->keyDown(bits);
+    flags->keyDown(bits);
 }
 
 void KorPloGame::keyUp(uint8_t bits)
 {
-    if (mPaused || mOver || mInputFlags == nullptr)
+    KorPloInputFlags* flags = inputFlags();
+    if (mPaused || mOver || flags == nullptr)
         return;
-    mInputFlags->keyUp(bits);
+    flags->keyUp(bits);
 }
 
 void KorPloGame::clearInput()
 {
-    if (mInputFlags != nullptr)
-        mInputFlags->reset(this);
+    if (KorPloInputFlags* flags = inputFlags())
+        flags->reset(this);
 }
 
 void KorPloGame::gameOver(int, float)

@@ -119,7 +119,8 @@ public:
     qeRuleSet& rules() { return *mRules; }
     qePlayfield* match() const { return mMatch.get(); }
     qePlayer& player() { return *mPlayer; }
-    KorPloInputFlags* inputFlags() const { return mInputFlags; }
+    // The player's held keys; null while another kind of input source is installed.
+    KorPloInputFlags*       inputFlags() const;
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
     // The recorder of the game played, or the record of the game loaded; the playback running.
     qeInputRecord* record() const { return mRecord.get(); }
@@ -170,7 +171,6 @@ private:
     std::unique_ptr<qePlayfield> mMatch;
     std::unique_ptr<qePlayer> mPlayer;
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
-    KorPloInputFlags* mInputFlags = nullptr; // owned by the player
     bool mRunning = false;
     bool mOver = false;
     bool mPaused = false;

@@ -17,13 +17,13 @@ int32_t millionthsOf(int row) {
 
 } // namespace
 
-qePiece::qePiece(qePlayfield* match, qePlomirino* shape, int column, int row, int32_t value)
-    : mColumn(column), mRow(millionthsOf(row)), mValue(value), mShape(shape),
-      mMatch(match), mDeepestRow(millionthsOf(row)) {}
-
-qePiece::~qePiece() {
-    delete mShape;
+qePiece::qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int column, int row, int32_t value)
+    : mColumn(column), mRow(millionthsOf(row)), mValue(value), mShape(std::move(shape)), mMatch(match),
+      mDeepestRow(millionthsOf(row))
+{
 }
+
+qePiece::~qePiece() = default;
 
 int qePiece::wholeRow(int32_t millionths) {
     const int whole = millionths / qePlayfield::cRowUnit;
@@ -39,16 +39,14 @@ void qePiece::setPosition(int column, int32_t rowMillionths) {
     }
 }
 
-qePlomirino* qePiece::takeShape() {
-    qePlomirino* shape = mShape;
-    mShape = nullptr;
-    return shape;
+std::unique_ptr<qePlomirino> qePiece::takeShape()
+{
+    return std::move(mShape);
 }
 
-void qePiece::setShape(qePlomirino* shape) {
-    if (shape != mShape)
-        delete mShape;
-    mShape = shape;
+void qePiece::setShape(std::unique_ptr<qePlomirino> shape)
+{
+    mShape = std::move(shape);
 }
 
 void qePiece::resetMoves() {

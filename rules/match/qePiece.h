@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class qeExpression;
 class qePlayfield;
@@ -20,7 +21,7 @@ public:
     enum DropMode { cNoDrop = 0, cGravity = 1, cSoftDrop = 2, cHardDrop = 3 };
 
     // Shape copy owned from here on; column and row in whole rows.
-    qePiece(qePlayfield* match, qePlomirino* shape, int column, int row, int32_t value);
+    qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int column, int row, int32_t value);
     ~qePiece();
     qePiece(const qePiece&) = delete;
     qePiece& operator=(const qePiece&) = delete;
@@ -34,11 +35,11 @@ public:
     // Sets both; a row below the deepest row so far becomes the deepest and restarts the count
     // of moves since it.
     void         setPosition(int column, int32_t rowMillionths);
-    qePlomirino* shape() const { return mShape; }
-    // Gives up the shape copy; the caller owns it.
-    qePlomirino* takeShape();
-    // Frees the current copy unless it is the same object, then keeps the given one.
-    void         setShape(qePlomirino* shape);
+    qePlomirino* shape() const { return mShape.get(); }
+    // Gives up the shape copy.
+    std::unique_ptr<qePlomirino> takeShape();
+    // Frees the current copy and keeps the given one.
+    void         setShape(std::unique_ptr<qePlomirino> shape);
     void         resetMoves();
     // The largest field row the piece's minos occupy, at least 0; 0 without a shape.
     int          lowestRow() const;
@@ -76,7 +77,7 @@ public:
     int32_t      mRow = 0;
     int          mDirection = 0;
     int32_t      mValue = 0;
-    qePlomirino* mShape = nullptr;
+    std::unique_ptr<qePlomirino> mShape;
     qePlayfield* mMatch = nullptr;
     int          mDropMode = 0;
     int32_t      mDeepestRow = 0;

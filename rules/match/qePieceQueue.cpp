@@ -27,8 +27,9 @@ void qePieceQueue::clearEntries() {
     mChanged = true;
 }
 
-void qePieceQueue::appendEntry(qePlomirino* copy) {
-    mList.emplace_back(copy);
+void qePieceQueue::appendEntry(std::unique_ptr<qePlomirino> copy)
+{
+    mList.push_back(std::move(copy));
     mChanged = true;
 }
 
@@ -36,13 +37,15 @@ const qePlomirino* qePieceQueue::findDefinition(uint32_t id) const {
     return (id != 0 && mMatch.rules()) ? mMatch.rules()->pieceDefinition(id) : nullptr;
 }
 
-qePlomirino* qePieceQueue::makeShape(const qePlomirino* definition) {
+std::unique_ptr<qePlomirino> qePieceQueue::makeShape(const qePlomirino* definition)
+{
     if (!definition || !mMatch.rules())
         return nullptr;
-    return qePlomirino::copyForPlay(*definition, mMatch.rules()->mMinos, mMatch).release();
+    return qePlomirino::copyForPlay(*definition, mMatch.rules()->mMinos, mMatch);
 }
 
-qePlomirino* qePieceQueue::drawPiece() {
+std::unique_ptr<qePlomirino> qePieceQueue::drawPiece()
+{
     const int r = mMatch.nextRandom();
     return makeShape(findDefinition(mBag->pick(r)));
 }
@@ -55,22 +58,23 @@ void qePieceQueue::reset() {
     mBag->refill();
     mList.clear();
     for (int k = 0; k < mLength; ++k)
-        if (qePlomirino* copy = drawPiece())
-            mList.emplace_back(copy);
+        if (std::unique_ptr<qePlomirino> copy = drawPiece())
+            mList.push_back(std::move(copy));
 }
 
-qePiece* qePieceQueue::take(int column, int row) {
+std::unique_ptr<qePiece> qePieceQueue::take(int column, int row)
+{
     const int32_t value = mSerial++;
-    qePlomirino* head = nullptr;
+    std::unique_ptr<qePlomirino> head;
     if (!mList.empty()) {
-        head = mList.front().release();
+        head = std::move(mList.front());
         mList.erase(mList.begin());
     }
-    qePiece* piece = new qePiece(&mMatch, head, column, row, value);
+    auto piece        = std::make_unique<qePiece>(&mMatch, std::move(head), column, row, value);
     piece->mDirection = mNextDirection;
     mNextDirection = 0;
-    if (qePlomirino* copy = drawPiece())
-        mList.emplace_back(copy);
+    if (std::unique_ptr<qePlomirino> copy = drawPiece())
+        mList.push_back(std::move(copy));
     mTaken += 1;
     mChanged = true;
     return piece;
@@ -108,7 +112,7 @@ void qePieceQueue::pick(qeSequence& sequence, int p, bool insert) {
         id = sequence.mIds[static_cast<size_t>(mMatch.nextRandom() % items)];
     else if (items == 1)
         id = sequence.mIds[0];
-    mList[target].reset(makeShape(findDefinition(id)));
+    mList[target] = makeShape(findDefinition(id));
     mChanged = true;
 }
 
@@ -128,7 +132,7 @@ bool qePieceQueue::fill(qeSequence& sequence, int p, bool insert) {
         for (int k = 0; k < items; ++k) {
             std::unique_ptr<qePlomirino>& entry = mList[static_cast<size_t>(p + k)];
             entry.reset();
-            entry.reset(makeShape(findDefinition(sequence.next())));
+            entry = makeShape(findDefinition(sequence.next()));
         }
     }
     mChanged = true;
@@ -141,7 +145,7 @@ void qePieceQueue::shuffle(int k) {
         return;
     for (size_t i = static_cast<size_t>(k); i < mList.size(); ++i) {
         mList[i].reset();
-        mList[i].reset(drawPiece());
+        mList[i] = drawPiece();
     }
     mChanged = true;
 }

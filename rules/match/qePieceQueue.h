@@ -27,7 +27,7 @@ public:
     void         reset();
     // The head as a new piece at (column, row) with the current serial and next direction;
     // one draw is appended so the queue keeps its length.
-    qePiece*     take(int column, int row);
+    std::unique_ptr<qePiece> take(int column, int row);
     // The copy at position n (0 = head), none past the end; writes the next direction when asked.
     qePlomirino* peek(int n, int* nextDirection = nullptr) const;
     int          count() const { return static_cast<int>(mList.size()); }
@@ -51,17 +51,17 @@ public:
     void         turnNextLeft();
     void         setNextDirection(int direction);
     // A new copy of the definition for play, none for no definition.
-    qePlomirino* makeShape(const qePlomirino* definition);
-    // Frees every entry; appends an entry holding the copy (owned) or none.
+    std::unique_ptr<qePlomirino> makeShape(const qePlomirino* definition);
+    // Frees every entry; appends an entry holding the copy or none.
     void         clearEntries();
-    void         appendEntry(qePlomirino* copy);
+    void         appendEntry(std::unique_ptr<qePlomirino> copy);
     // The definition with that id in the rule set's piece list; none for 0 or an unknown id.
     const qePlomirino* findDefinition(uint32_t id) const;
 
     bool         mChanged = false;   // read and cleared by the next views
 
 private:
-    qePlomirino* drawPiece();
+    std::unique_ptr<qePlomirino> drawPiece();
     int          insertPosition(int p) const;
 
     std::vector<std::unique_ptr<qePlomirino>> mList;  // null for an entry without a copy

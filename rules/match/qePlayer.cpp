@@ -22,7 +22,7 @@ const qeScriptContext& contextOr(const qeScriptContext* context)
 
 } // namespace
 
-qePlayer::qePlayer() : mInput(new KorPloInputFlags) {}
+qePlayer::qePlayer() : mInput(std::make_unique<KorPloInputFlags>()) {}
 
 qePlayer::~qePlayer()
 {
@@ -44,7 +44,7 @@ void qePlayer::reset(void* owner, uint32_t guardValue)
     mFallSpeedMs = 0;
     mGhost = 0.0f;
     if (!mInput)
-        mInput = new KorPloInputFlags;
+        mInput = std::make_unique<KorPloInputFlags>();
     mInput->mPolledInput = 0;
     mInput->mReleaseWait = false;
     mInput->reset(owner);
@@ -53,21 +53,19 @@ void qePlayer::reset(void* owner, uint32_t guardValue)
 void qePlayer::release()
 {
     setActivePiece(nullptr);
-    delete mInput;
-    mInput = nullptr;
+    mInput.reset();
 }
 
-void qePlayer::setInputSource(KorPloInputSource* source)
+void qePlayer::setInputSource(std::unique_ptr<KorPloInputSource> source)
 {
-    if (!source || source == mInput)
+    if (!source)
         return;
-    delete mInput;
-    mInput = source;
+    mInput = std::move(source);
 }
 
 KorPloInputFlags* qePlayer::inputFlags() const
 {
-    return dynamic_cast<KorPloInputFlags*>(mInput);
+    return dynamic_cast<KorPloInputFlags*>(mInput.get());
 }
 
 void qePlayer::beginStep()
@@ -188,7 +186,7 @@ qePiece* qePlayer::spawnPiece(int column, int row)
     setActivePiece(nullptr);
     mActivePiece = mMatch->queue().take(column, row);
     mMatch->notify(&KorPloEngineListener::onPieceSpawned);
-    return mActivePiece;
+    return mActivePiece.get();
 }
 
 void qePlayer::lockPiece(qeScriptContext* context)
@@ -219,9 +217,7 @@ void qePlayer::setGhost(float value)
     mGhost = value >= 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
 }
 
-void qePlayer::setActivePiece(qePiece* piece)
+void qePlayer::setActivePiece(std::unique_ptr<qePiece> piece)
 {
-    if (piece != mActivePiece)
-        delete mActivePiece;
-    mActivePiece = piece;
+    mActivePiece = std::move(piece);
 }

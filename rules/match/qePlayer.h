@@ -6,6 +6,7 @@
 #include "rules/match/qeTamperGuard.h"
 
 #include <cstdint>
+#include <memory>
 
 class KorPloInputFlags;
 class KorPloInputSource;
@@ -59,13 +60,13 @@ public:
     // be released before it acts again.
     void lockPiece(qeScriptContext* context);
 
-    qePiece* activePiece() const { return mActivePiece; }
-    // Frees the old active piece and keeps the given one (owned).
-    void setActivePiece(qePiece* piece);
+    qePiece* activePiece() const { return mActivePiece.get(); }
+    // Frees the old active piece and keeps the given one.
+    void setActivePiece(std::unique_ptr<qePiece> piece);
 
-    // The source polled (owned). Replacing it frees the old one; null is refused.
-    KorPloInputSource* inputSource() const { return mInput; }
-    void setInputSource(KorPloInputSource* source);
+    // The source polled. Replacing it frees the old one; null is refused.
+    KorPloInputSource* inputSource() const { return mInput.get(); }
+    void               setInputSource(std::unique_ptr<KorPloInputSource> source);
     // The source as held keys, or null when another kind of source is installed.
     KorPloInputFlags* inputFlags() const;
 
@@ -88,8 +89,7 @@ public:
     float ghost() const { return mGhost; }
     void setGhost(float value);
 
-    float mD[qeDArray::cSize] = {};
-    qePiece* mActivePiece = nullptr; // owned
+    float        mD[qeDArray::cSize] = {};
     qePlayfield* mMatch = nullptr;
     int mDropMode = 0; // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
     qeAutoRepeat mMoveLeftRepeat;
@@ -106,5 +106,6 @@ private:
     bool repeats(qeAutoRepeat& record, uint8_t bit, bool rotation);
 
     qeTamperGuard mGuard;
-    KorPloInputSource* mInput = nullptr; // owned
+    std::unique_ptr<qePiece>           mActivePiece;
+    std::unique_ptr<KorPloInputSource> mInput;
 };

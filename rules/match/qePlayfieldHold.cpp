@@ -12,16 +12,15 @@ void qePlayfield::hold()
     qePiece* piece = mPlayer ? mPlayer->activePiece() : nullptr;
     if (!piece)
         return;
-    qePlomirino* outgoing = piece->takeShape();
+    std::unique_ptr<qePlomirino> outgoing = piece->takeShape();
     if (mHeldPiece) {
-        piece->setShape(mHeldPiece.release());
+        piece->setShape(std::move(mHeldPiece));
         piece->mDirection = heldDirection();
     } else {
         // Consumes a serial and a draw; the active piece keeps its own value.
-        qePiece* taken = mQueue->take(0, 0);
+        std::unique_ptr<qePiece> taken = mQueue->take(0, 0);
         piece->setShape(taken->takeShape());
         piece->mDirection = 0;
-        delete taken;
     }
     // Placed as the generation phase places a new piece, with its start row as computed.
     const qeGenerationPhase* generation =
@@ -33,7 +32,7 @@ void qePlayfield::hold()
     piece->setPosition(column, start.startRowMillionths(*this, mContext));
     qeGenerationPhase::place(*this, *piece);
 
-    mHeldPiece.reset(outgoing);
+    mHeldPiece            = std::move(outgoing);
     mPlayer->mHoldAllowed = false;
     notify(&KorPloEngineListener::onHold, heldDirection(), gameSeconds());
     notify(&KorPloEngineListener::onHoldDone);

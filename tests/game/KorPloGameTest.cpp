@@ -727,9 +727,9 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         const qePlomirino& definition = *static_cast<const qePlomirino*>(maker.source().mPieces.first());
         auto shape = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         shape->setId(c.id);
-        auto* piece = new qePiece(game.match(), shape.release(), 2, 10, 0);
+        auto piece        = std::make_unique<qePiece>(game.match(), std::move(shape), 2, 10, 0);
         piece->mDirection = c.direction;
-        game.player().setActivePiece(piece);
+        game.player().setActivePiece(std::move(piece));
         const KorPloRect* rect = game.pieceRect();
         ASSERT_NE(rect, nullptr);
         EXPECT_EQ(*rect, c.rect);

@@ -136,8 +136,9 @@ public:
         if (!mRules.load(reader, nullptr))
             return false;
         mMatch = std::make_unique<qePlayfield>(mRules);
-        mInput = new ScriptedInput;
-        mPlayer.setInputSource(mInput);
+        auto input = std::make_unique<ScriptedInput>();
+        mInput     = input.get();
+        mPlayer.setInputSource(std::move(input));
         mPlayer.reset(nullptr, 0);
         mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
         if (!mFieldPhases)

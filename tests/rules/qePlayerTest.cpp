@@ -31,8 +31,9 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
     };
     for (const PollCase& c : cases) {
         qePlayer player;
-        auto* input = new ScriptedInput;
-        player.setInputSource(input);
+        auto     inputOwned = std::make_unique<ScriptedInput>();
+        auto*    input      = inputOwned.get();
+        player.setInputSource(std::move(inputOwned));
         input->mHeld = c.held;
         input->mReleaseWait = c.releaseWait;
         player.pollInput();
@@ -45,8 +46,9 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
 TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease)
 {
     qePlayer player;
-    auto* input = new ScriptedInput;
-    player.setInputSource(input);
+    auto     inputOwned = std::make_unique<ScriptedInput>();
+    auto*    input      = inputOwned.get();
+    player.setInputSource(std::move(inputOwned));
     player.mHoldAllowed = true;
     input->mHeld = cHard;
     player.pollInput();
@@ -76,8 +78,9 @@ TEST(qePlayer, LockClearsHardDropInAReplayedByteToo)
 TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
 {
     qePlayer player;
-    auto* input = new ScriptedInput;
-    player.setInputSource(input);
+    auto     inputOwned = std::make_unique<ScriptedInput>();
+    auto*    input      = inputOwned.get();
+    player.setInputSource(std::move(inputOwned));
     input->mPolledInput = 0x7f;
     input->mReleaseWait = true;
     player.mHardDropLatch = true;

@@ -33,7 +33,7 @@ public:
 struct Loop {
     qeRuleSet rules;
     qePlayer player;
-    ScriptedInput* input = new ScriptedInput;   // owned by the player
+    ScriptedInput*               input = nullptr; // owned by the player
     NotingPhase generation, pattern;
     std::unique_ptr<qePlayfield> match;
 
@@ -41,7 +41,9 @@ struct Loop {
         rules.mPlayfieldData.mWidth = 4;
         rules.mPlayfieldData.mHeight = 8;
         rules.mGameData.mQueueLength = 1;
-        player.setInputSource(input);
+        auto owned                   = std::make_unique<ScriptedInput>();
+        input                        = owned.get();
+        player.setInputSource(std::move(owned));
         generation.mNext = [](qePlayfield& m, int ms) {
             if (m.phaseTimeMs() < 48)
                 return ms;

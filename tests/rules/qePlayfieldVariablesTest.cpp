@@ -55,12 +55,13 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     player.setD(3, 1.5f);
     match->requestNextLevel();
     match->advanceLevelIfRequested();
-    match->setHeldPiece(std::unique_ptr<qePlomirino>(match->queue().makeShape(rules.pieceDefinition(6))));
-    qePiece* piece = match->queue().take(2, 0);
+    match->setHeldPiece(match->queue().makeShape(rules.pieceDefinition(6)));
+    std::unique_ptr<qePiece> owned = match->queue().take(2, 0);
+    qePiece*                 piece = owned.get();
     piece->setPosition(2, 5500000);
     piece->mDirection = 3;
     piece->mSpin = true;
-    player.setActivePiece(piece);
+    player.setActivePiece(std::move(owned));
 
     qeScriptContext context;
     context.playfield = match.get();

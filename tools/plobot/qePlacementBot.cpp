@@ -223,8 +223,7 @@ qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const {
 qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, int column, int row,
                                                 int direction) const {
     Plan plan;
-    std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(definition, mRules->mMinos);
-    qePiece probe(mMatch.get(), copy.release(), column, row, 0);
+    qePiece probe(mMatch.get(), qePlomirino::copyForLayout(definition, mRules->mMinos), column, row, 0);
     probe.mDirection = direction;
     auto place = [&](const Placement& p) {
         probe.mColumn = p.column;
