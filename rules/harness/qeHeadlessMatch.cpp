@@ -106,7 +106,7 @@ bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
 
 void qeHeadlessMatch::start(uint16_t seed, int startLevel)
 {
-    mTrace.reset();
+    trace().reset();
     mState.reset();
     if (mSteps)
         mSteps->clear();
@@ -115,7 +115,7 @@ void qeHeadlessMatch::start(uint16_t seed, int startLevel)
     mPlayer->reset(nullptr, 0);
     mMatch->setRecorder(nullptr);
     mMatch->setPlayback(nullptr);
-    mMatch->startMatch(mPlayer.get(), &mTrace, seed, false, startLevel);
+    mMatch->startMatch(mPlayer.get(), &trace(), seed, false, startLevel);
     if (mSimpleField)
         mMatch->setPhaseObject(qePlayfield::cPhasePattern, mFieldCycle.get());
 }
@@ -132,7 +132,18 @@ qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, co
         mRecorder = std::make_unique<qeInputRecord>(recordBuffer, recordCapacity, qeInputRecord::cRate, seed);
         mMatch->setRecorder(mRecorder.get());
     }
-    Summary summary = run(limitMs, &keys);
+    // Keys change between steps only, as key presses reach the game between frames.
+    size_t          next     = 0;
+    const auto&     entries  = keys.entries();
+    const KeySource timeline = [&](int32_t gameTimeMs, uint8_t& held) {
+        bool changed = false;
+        while (next < entries.size() && entries[next].timeMs <= static_cast<uint32_t>(gameTimeMs)) {
+            held    = entries[next++].input;
+            changed = true;
+        }
+        return changed;
+    };
+    Summary summary = run(limitMs, timeline, {});
     if (mRecorder)
         summary.recordBytes = mRecorder->bytesUsed();
     mMatch->setRecorder(nullptr);
@@ -148,39 +159,43 @@ qeHeadlessMatch::Summary qeHeadlessMatch::replay(const qeInputRecord& record, ui
     mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(record));
     mMatch->setPlayback(mPlayback.get());
     mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
-    Summary summary = run(limitMs, nullptr);
+    Summary summary = run(limitMs, {}, {});
     mMatch->setPlayback(nullptr);
     return summary;
 }
 
-qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const qeInputTimeline* keys)
+qeHeadlessMatch::Summary qeHeadlessMatch::drive(uint16_t seed, int startLevel, uint32_t limitMs,
+                                                const KeySource& keys, const std::function<void()>& afterStep)
+{
+    if (!mMatch)
+        return Summary{};
+    start(seed, startLevel);
+    return run(limitMs, keys, afterStep);
+}
+
+qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource& keys,
+                                              const std::function<void()>& afterStep)
 {
     Summary summary;
     // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
     const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
     KorPloInputFlags* flags = mPlayer->inputFlags();
-    size_t next = 0;
+    qeTraceHash&      hash     = trace();
     while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
            static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
-        // Keys change between steps only, as key presses reach the game between frames.
-        if (keys && flags) {
-            const auto& entries = keys->entries();
-            bool changed = false;
-            uint8_t held = 0;
-            while (next < entries.size() && entries[next].timeMs <= static_cast<uint32_t>(mMatch->gameTimeMs())) {
-                held = entries[next++].input;
-                changed = true;
-            }
-            if (changed) {
-                flags->keyUp(kAllKeys);
-                flags->keyDown(held);
-            }
+        uint8_t held = 0;
+        if (keys && keys(mMatch->gameTimeMs(), held) && flags) {
+            flags->keyUp(kAllKeys);
+            flags->keyDown(held);
         }
         mMatch->step(qePlayfield::cStepMs);
         ++summary.steps;
         mState.addState(*mMatch);
         if (mSteps)
-            mSteps->push_back({mMatch->gameTimeMs(), mState.value(), mPlayer->polledInput(), mTrace.piecesLocked()});
+            mSteps->push_back(
+                {mMatch->gameTimeMs(), mState.value(), mPlayer->polledInput(), hash.piecesLocked()});
+        if (afterStep)
+            afterStep();
         // Phases that never use time would hold the clock below the limit for ever.
         if (static_cast<uint64_t>(summary.steps) >= maxSteps)
             break;
@@ -189,9 +204,9 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const qeInputTim
     summary.score = mPlayer->score();
     summary.lines = mMatch->mLines;
     summary.level = mMatch->level() + 1;
-    summary.pieces = mTrace.piecesLocked();
+    summary.pieces     = hash.piecesLocked();
     summary.gameTimeMs = mMatch->gameTimeMs();
-    summary.traceHash = mTrace.value();
+    summary.traceHash  = hash.value();
     summary.stateHash = mState.value();
     return summary;
 }

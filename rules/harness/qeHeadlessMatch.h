@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ public:
     // beside the stream; the stream's header holds it too). A refused header plays no input.
     Summary replay(const qeInputRecord& record, uint16_t seed, int startLevel, uint32_t limitMs);
 
+    // Asked once before every step with the game time: answers true, with the keys now held in
+    // `held`, when they change. A player of its own (the placement bot) drives the match by it.
+    using KeySource = std::function<bool(int32_t gameTimeMs, uint8_t& held)>;
+    // Plays a match from the seed with the keys the source gives, until the match ends or its
+    // game time reaches limitMs; afterStep (may be empty) runs after every step.
+    Summary drive(uint16_t seed, int startLevel, uint32_t limitMs, const KeySource& keys,
+                  const std::function<void()>& afterStep = {});
+    // Hears and hashes the listener calls of the next runs in place of the match's own hash
+    // (null: the own one again). It must outlive them.
+    void setListener(qeTraceHash* listener) { mListener = listener; }
+
     // After every step of the next runs: the game time, the state hash so far, the polled byte
     // and the pieces locked so far.
     struct Step {
@@ -78,12 +90,14 @@ public:
     };
     void         collectSteps(std::vector<Step>* steps) { mSteps = steps; }
 
+    qeRuleSet*   rules() { return mRules.get(); }
     qePlayfield* match() { return mMatch.get(); }
     qePlayer*    player() { return mPlayer.get(); }
 
 private:
     void     start(uint16_t seed, int startLevel);
-    Summary  run(uint32_t limitMs, const qeInputTimeline* keys);
+    Summary      run(uint32_t limitMs, const KeySource& keys, const std::function<void()>& afterStep);
+    qeTraceHash& trace() { return mListener ? *mListener : mTrace; }
 
     std::vector<uint8_t>         mBytes;
     std::unique_ptr<qeRuleSet>   mRules;
@@ -96,5 +110,6 @@ private:
     qeTraceHash                  mState;
     std::string                  mReport;
     std::vector<Step>*           mSteps = nullptr;
+    qeTraceHash*                   mListener    = nullptr;
     bool                         mSimpleField = false;
 };

@@ -2,7 +2,6 @@
 #include "tools/plobot/qePlacementBot.h"
 
 #include "rules/data/qePlomirino.h"
-#include "rules/format/KorPloMemoryReader.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/KorPloInputFlags.h"
 #include "rules/input/KorPloInputSource.h"
@@ -20,9 +19,6 @@
 #include <tuple>
 
 namespace {
-
-constexpr uint8_t kAllKeys = 0xFF;
-constexpr uint64_t kSpareSteps = 1024;
 
 // The actions of a path, each one key tap.
 enum Action : uint8_t {
@@ -86,75 +82,68 @@ struct qePlacementBot::Plan {
     bool any() const { return !paths.empty(); }
 };
 
-qePlacementBot::qePlacementBot() : mListener(std::make_unique<Listener>()) {}
+qePlacementBot::qePlacementBot()
+    : mHeadless(std::make_unique<qeHeadlessMatch>()), mListener(std::make_unique<Listener>())
+{
+}
 qePlacementBot::~qePlacementBot() = default;
 
 bool qePlacementBot::load(const std::vector<uint8_t>& file) {
-    mBytes = qeHeadlessMatch::unpack(file);
-    mMatch.reset();
-    mRules = std::make_unique<qeRuleSet>();
-    KorPloMemoryReader reader(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
-    if (mBytes.size() > UINT32_MAX || !mRules->load(reader, nullptr))
-        return false;
-    mMatch = mRules->createPlayfield();
-    mPlayer = std::make_unique<qePlayer>();
-    mPlayer->reset(nullptr, 0);
-    return true;
+    const std::vector<uint8_t> bytes  = qeHeadlessMatch::unpack(file);
+    const bool                 loaded = mHeadless->load(bytes.data(), bytes.size());
+    mRules                            = loaded ? mHeadless->rules() : nullptr;
+    mMatch                            = loaded ? mHeadless->match() : nullptr;
+    mPlayer                           = loaded ? mHeadless->player() : nullptr;
+    return loaded;
 }
 
 qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
     Result result;
     if (!mMatch)
         return result;
-    // The start and the key changes are those of the headless match, so the timeline the bot
-    // writes replays there step for step.
-    KorPloInputFlags* flags = mPlayer->inputFlags();
-    if (flags)
-        flags->keyUp(kAllKeys);
-    mPlayer->reset(nullptr, 0);
-    mListener->reset();
-    mListener->match = mMatch.get();
+    // The headless match starts the match and changes the keys between steps, so the timeline
+    // the bot writes replays there step for step.
+    mListener->match  = mMatch;
     mListener->events = &result.events;
     mListener->spawns = 0;
     mPlannedSpawn = -1;
-    mMatch->startMatch(mPlayer.get(), mListener.get(), seed, false, 0);
-    flags = mPlayer->inputFlags();
+    mHeadless->setListener(mListener.get());
 
     uint8_t held = 0;
     bool pressed = false; // the last change pressed a key: release it next
     int32_t lastChangeMs = -1;
-    const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
-    while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
-           static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
+    int        spawnsBefore = 0;
+    const auto keys         = [&](int32_t now, uint8_t& change) {
+        spawnsBefore = mListener->spawns;
         // A timeline holds one byte per game time, so keys change only once the clock moved.
-        const int32_t now = mMatch->gameTimeMs();
-        if (now > lastChangeMs) {
-            uint8_t want = pressed ? 0 : nextKeys();
-            if (want != held && flags) {
-                flags->keyUp(kAllKeys);
-                flags->keyDown(want);
-                result.keys.add(static_cast<uint32_t>(now), want);
-                held = want;
-                lastChangeMs = now;
-                pressed = want != 0;
-            }
-        }
-        const int spawnsBefore = mListener->spawns;
-        mMatch->step(qePlayfield::cStepMs);
-        ++result.steps;
+        if (now <= lastChangeMs)
+            return false;
+        const uint8_t want = pressed ? 0 : nextKeys();
+        if (want == held)
+            return false;
+        result.keys.add(static_cast<uint32_t>(now), want);
+        held         = want;
+        lastChangeMs = now;
+        pressed      = want != 0;
+        change       = want;
+        return true;
+    };
+    const auto afterStep = [&] {
         if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::cPhaseLock)
             ++result.landedInSpawnStep;
-        if (static_cast<uint64_t>(result.steps) >= maxSteps)
-            break;
-    }
-    result.result = mMatch->endState();
-    result.score = mPlayer->score();
-    result.lines = mMatch->mLines;
-    result.level = mMatch->level() + 1;
-    result.pieces = mListener->piecesLocked();
-    result.gameTimeMs = mMatch->gameTimeMs();
+    };
+    const qeHeadlessMatch::Summary summary = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
+    mHeadless->setListener(nullptr);
+
+    result.result        = summary.result;
+    result.score         = summary.score;
+    result.lines         = summary.lines;
+    result.level         = summary.level;
+    result.pieces        = summary.pieces;
+    result.gameTimeMs    = summary.gameTimeMs;
+    result.steps         = summary.steps;
     result.spawnedPieces = mListener->spawns;
-    result.traceHash = mListener->value();
+    result.traceHash     = summary.traceHash;
     if (result.result != qePlayfield::cRunning)
         result.events.push_back({result.gameTimeMs, result.result == qePlayfield::cWon ? "won" : "lost"});
     mListener->events = nullptr;
@@ -185,10 +174,10 @@ uint8_t qePlacementBot::nextKeys() {
             if (!other)
                 other = mMatch->queue().peek(0);
             if (other) {
-                context.playfield = mMatch.get();
-                context.player = mPlayer.get();
+                context.playfield = mMatch;
+                context.player    = mPlayer;
                 context.phaseD = mMatch->phaseD();
-                context.host = mMatch.get();
+                context.host      = mMatch;
                 const int column = mRules->mGeneration.startColumn(&context);
                 const int row = qePiece::wholeRow(mRules->mGeneration.startRowMillionths(*mMatch, &context));
                 Plan alternative = searchFrom(*other, column, row, 0);
@@ -223,7 +212,7 @@ qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const {
 qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, int column, int row,
                                                 int direction) const {
     Plan plan;
-    qePiece probe(mMatch.get(), qePlomirino::copyForLayout(definition, mRules->mMinos), column, row, 0);
+    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), column, row, 0);
     probe.mDirection = direction;
     auto place = [&](const Placement& p) {
         probe.mColumn = p.column;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class qeHeadlessMatch;
 class qePiece;
 class qePlayer;
 class qePlayfield;
@@ -69,10 +70,11 @@ private:
     Plan searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
     double evaluate(const qePlomirino& shape, int column, int row, int direction) const;
 
-    std::vector<uint8_t> mBytes;
-    std::unique_ptr<qeRuleSet> mRules;
-    std::unique_ptr<qePlayfield> mMatch;
-    std::unique_ptr<qePlayer> mPlayer;
+    // The match loop is the headless match's; the bot gives it the keys of every step.
+    std::unique_ptr<qeHeadlessMatch> mHeadless;
+    qeRuleSet*                       mRules  = nullptr; // the headless match's, once loaded
+    qePlayfield*                     mMatch  = nullptr;
+    qePlayer*                        mPlayer = nullptr;
     std::unique_ptr<Listener> mListener;
 
     // The piece being placed: which spawn it is, and whether the bot has decided about holding.
