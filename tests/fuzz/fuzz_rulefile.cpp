@@ -18,7 +18,7 @@ public:
     qeExpression expression;
     qeScript script;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
     {
         loadPrefix(in);
         expression.load(in);
