@@ -13,6 +13,7 @@
 #include "rules/match/qePiece.h"
 #include "rules/match/qePlayer.h"
 #include "rules/match/qePlayfield.h"
+#include "rules/match/qeRandomState.h"
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
@@ -89,25 +90,27 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     // The match starts with nothing attached: its start is neither recorded nor replayed.
     mMatch->setPlayback(nullptr);
     mMatch->setRecorder(nullptr);
-    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & 0xFFFF), false, startLevel);
+    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & qeRandomState::kSeedMask), false,
+                       startLevel);
     if (replay) {
         mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(*mRecord));
         mMatch->setPlayback(mPlayback.get());
-        mMatch->selectPlaybackChannels(cInputChannel);
+        mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
     } else {
         std::memset(mReplay, 0, sizeof mReplay);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordMagic, KorPloReplay::cMagic);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordLength, KorPloReplay::cHeaderBytes);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordMode, uint32_t(mMode));
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordSeed, seed & 0xFFFF);
+        KorPloReplay::setWord(mReplay, KorPloReplay::cWordSeed, seed & qeRandomState::kSeedMask);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordStreamLength, 0);
         mPlayback.reset();
-        mRecord = std::make_unique<qeInputRecord>(mReplay + KorPloReplay::cHeaderBytes,
-                                                  KorPloReplay::cStreamBytes, cRecordRate, uint16_t(seed));
+        mRecord =
+            std::make_unique<qeInputRecord>(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes,
+                                            qeInputRecord::cRate, uint16_t(seed));
         mMatch->setRecorder(mRecord.get());
     }
     mTimeSeconds = 0.0f;
-    mSeed = int(seed & 0xFFFF);
+    mSeed        = int(seed & qeRandomState::kSeedMask);
     resetStats();
     mScoreChanged = false;
     mRunning = true;
@@ -137,7 +140,8 @@ bool KorPloGame::loadRecord(const uint8_t* stored, size_t size, uint32_t guardVa
     mPlayback.reset();
     mRecord = std::make_unique<qeInputRecord>(
         qeInputRecord::fromBuffer(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes));
-    return startGame(KorPloReplay::word(mReplay, KorPloReplay::cWordSeed) & 0xFFFF, guardValue, 0, true);
+    return startGame(KorPloReplay::word(mReplay, KorPloReplay::cWordSeed) & qeRandomState::kSeedMask,
+                     guardValue, 0, true);
 }
 
 bool KorPloGame::loadRecord(const GameRecord& record, uint32_t guardValue)

@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoObject.h"
 #include "game/KorPloReplay.h"
+#include "rules/match/qePlayfield.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,11 +36,9 @@ struct KorPloRect {
 // so a half-read rule set is never stepped.
 class KorPloGame : public IxoObject {
 public:
-    static constexpr int cStepMs = 16;
+    // The match's step, and the same step in the seconds the views count.
+    static constexpr int   cStepMs      = qePlayfield::cStepMs;
     static constexpr float cStepSeconds = 0.016f;
-    static constexpr int cRecordRate = 60;
-    // The playback channel of input events.
-    static constexpr uint32_t cInputChannel = 16;
     // Playfield d-entries shown by the display.
     static constexpr int cFourLinesIndex = 10;
     static constexpr int cTSpinsIndex = 11;

@@ -2,6 +2,7 @@
 #include "rules/harness/qeReplayData.h"
 
 #include "rules/input/qeInputRecord.h"
+#include "rules/match/qeRandomState.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ bool qeReplayData::parse(const uint8_t* data, size_t size)
     if (n > qeInputRecord::cSessionCapacity || total != cHeaderBytes + n || size - cHeaderBytes < n)
         return false;
     mode = word(data, 2);
-    seed = static_cast<uint16_t>(word(data, 3) & 0xFFFF);
+    seed = static_cast<uint16_t>(word(data, 3) & qeRandomState::kSeedMask);
     stream.assign(data + cHeaderBytes, data + cHeaderBytes + n);
     return true;
 }

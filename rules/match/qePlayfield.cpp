@@ -98,7 +98,7 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
         return;
     if (!IxoDebug_assert(player != nullptr, "startMatch( ): player != NULL"))
         return;
-    seedRandom(static_cast<uint16_t>(seed & 0xFFFF));
+    seedRandom(static_cast<uint16_t>(seed & qeRandomState::kSeedMask));
 
     mStartFlag = startFlag;
     mPhaseId = 0;
@@ -213,7 +213,7 @@ void qePlayfield::pollTickInput() {
     if (mPhaseId < cPhaseGeneration || mPhaseId > cPhaseLock)
         return;
     // A replay reads its events in place of the live keys, at most one per tick.
-    if (mPlayback && (mPlaybackChannels & cPlaybackInput)) {
+    if (mPlayback && (mPlaybackChannels & qeInputRecord::cChannelInput)) {
         qeInputRecord::Event event;
         if (mPlayback->readInput(event, static_cast<uint32_t>(mGameTimeMs)) &&
             event.kind == qeInputRecord::cKindInput)

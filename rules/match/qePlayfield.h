@@ -53,8 +53,7 @@ public:
     static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
     static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
     // A chain of ticks that use no time ends the step after this many, so a step always ends.
-    static constexpr int     cMaxZeroTicks = 1024;
-    static constexpr uint8_t cPlaybackInput = 16;      // playback channel of the input events
+    static constexpr int cMaxZeroTicks = 1024;
 
     // Redraw flags; nothing reads them, they are kept for the views.
     static constexpr uint32_t cRedrawField = 0x11;

@@ -11,6 +11,8 @@ public:
     static constexpr int      cDiscarded  = 100;   // draws thrown away after seeding
     static constexpr uint16_t cSeedStep   = 0x61;  // added to each seed word after its rotation
     static constexpr int      cResultMask = 0x7FF; // draws are 11-bit: 0..2047
+    // Seeds are 16-bit: a wider value (a session's, a recording header's word) keeps these bits.
+    static constexpr uint32_t kSeedMask = 0xFFFF;
 
     // Fills the words from the seed, sets the indices and discards the first draws.
     void     seed(uint16_t seed);

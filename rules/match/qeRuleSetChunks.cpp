@@ -2,6 +2,7 @@
 // the emitter that writes it, in the order a rule file holds them.
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
+#include "rules/match/qePlayfield.h"
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
@@ -185,16 +186,16 @@ const Chunk kChunks[] = {
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mGameData.emit(out); }, nullptr},
     {"pcev", [](Rules& r, In& in, void*) { return r.mPieceEvents.load(r, in); },
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mPieceEvents.emit(out); }, nullptr},
-    {"pgen", loadPhase<1>, emitPhase<1>, nullptr},
-    {"pfal", loadPhase<2>, emitPhase<2>, nullptr},
-    {"plok", loadPhase<3>, emitPhase<3>, nullptr},
-    {"ppat", loadPhase<4>, emitPhase<4>, nullptr},
-    {"ptr8", loadPhase<5>, emitPhase<5>, nullptr},
-    {"panm", loadPhase<6>, emitPhase<6>, nullptr},
-    {"pelm", loadPhase<7>, emitPhase<7>, nullptr},
-    {"psol", loadPhase<8>, emitPhase<8>, nullptr},
-    {"pgvt", loadPhase<9>, emitPhase<9>, nullptr},
-    {"pcmp", loadPhase<10>, emitPhase<10>, nullptr},
+    {"pgen", loadPhase<qePlayfield::cPhaseGeneration>, emitPhase<qePlayfield::cPhaseGeneration>, nullptr},
+    {"pfal", loadPhase<qePlayfield::cPhaseFalling>, emitPhase<qePlayfield::cPhaseFalling>, nullptr},
+    {"plok", loadPhase<qePlayfield::cPhaseLock>, emitPhase<qePlayfield::cPhaseLock>, nullptr},
+    {"ppat", loadPhase<qePlayfield::cPhasePattern>, emitPhase<qePlayfield::cPhasePattern>, nullptr},
+    {"ptr8", loadPhase<qePlayfield::cPhaseIterate>, emitPhase<qePlayfield::cPhaseIterate>, nullptr},
+    {"panm", loadPhase<qePlayfield::cPhaseAnimate>, emitPhase<qePlayfield::cPhaseAnimate>, nullptr},
+    {"pelm", loadPhase<qePlayfield::cPhaseEliminate>, emitPhase<qePlayfield::cPhaseEliminate>, nullptr},
+    {"psol", loadPhase<qePlayfield::cPhaseSolidify>, emitPhase<qePlayfield::cPhaseSolidify>, nullptr},
+    {"pgvt", loadPhase<qePlayfield::cPhaseGravity>, emitPhase<qePlayfield::cPhaseGravity>, nullptr},
+    {"pcmp", loadPhase<qePlayfield::cPhaseComplete>, emitPhase<qePlayfield::cPhaseComplete>, nullptr},
 };
 
 } // namespace
@@ -235,25 +236,25 @@ bool qeRuleSet::emit(QpfWriter& out, const qeEmitPlan& plan) const
 qePhase* qeRuleSet::phase(int id)
 {
     switch (id) {
-    case 1:
+    case qePlayfield::cPhaseGeneration:
         return &mGeneration;
-    case 2:
+    case qePlayfield::cPhaseFalling:
         return &mFalling;
-    case 3:
+    case qePlayfield::cPhaseLock:
         return &mLock;
-    case 4:
+    case qePlayfield::cPhasePattern:
         return &mPattern;
-    case 5:
+    case qePlayfield::cPhaseIterate:
         return &mIterate;
-    case 6:
+    case qePlayfield::cPhaseAnimate:
         return &mAnimate;
-    case 7:
+    case qePlayfield::cPhaseEliminate:
         return &mEliminate;
-    case 8:
+    case qePlayfield::cPhaseSolidify:
         return &mSolidify;
-    case 9:
+    case qePlayfield::cPhaseGravity:
         return &mGravity;
-    case 10:
+    case qePlayfield::cPhaseComplete:
         return &mComplete;
     default:
         return nullptr;
