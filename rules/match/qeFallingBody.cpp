@@ -7,6 +7,7 @@
 #include "rules/lang/qeScriptContext.h"
 #include "rules/lang/qeTruncate.h"
 #include "rules/match/qeCell.h"
+#include "rules/match/qeCellWalk.h"
 #include "rules/match/qePlayfield.h"
 #include "rules/match/qeRuleSet.h"
 
@@ -49,28 +50,24 @@ int cellSupport(qePlayfieldGrid& grid, qeFallingBodyList& scratch, int x, int y)
     const qeCell* root = grid.cellAt(x, y);
     if (!root || !root->hasMino() || root->hasFlag(qeCell::cMatched))
         return 0;
-    auto& stack = scratch.mSupportStack;
-    stack.clear();
-    stack.emplace_back(x, y);
-    while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        stack.pop_back();
+    const bool supported = qeCellWalk(scratch.mSupportStack, x, y, [&](int cx, int cy, const auto& push) {
         qeCell* cell = grid.cellAt(cx, cy);
         if (!cell || !cell->hasMino() || cell->hasFlag(qeCell::cMatched))
-            continue;
+            return false;
         cell->mFlags |= qeCell::cMatched;
         if (cy == grid.height() - 1 || cell->mMino->mAnchored)
-            return 2;
+            return true;
         const uint8_t stick = cell->mStickMask;
         if (stick & qeCell::cNorth)
-            stack.emplace_back(cx, cy - 1);
+            push(cx, cy - 1);
         if (stick & qeCell::cEast)
-            stack.emplace_back(cx + 1, cy);
+            push(cx + 1, cy);
         if (stick & qeCell::cWest)
-            stack.emplace_back(cx - 1, cy);
-        stack.emplace_back(cx, cy + 1);
-    }
-    return 1;
+            push(cx - 1, cy);
+        push(cx, cy + 1);
+        return false;
+    });
+    return supported ? 2 : 1;
 }
 
 void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field)

@@ -8,6 +8,7 @@
 #include "rules/format/qeFlagMask.h"
 #include "rules/lang/qeTruncate.h"
 #include "rules/match/qeCell.h"
+#include "rules/match/qeCellWalk.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayfield.h"
 #include "rules/match/qeRuleSet.h"
@@ -238,20 +239,16 @@ void qePatternRecursive::emit(QpfWriter& out) const
 // an earlier branch may have taken it in the meantime.
 void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x, int y) const
 {
-    auto& stack = table.walkStack();
-    stack.clear();
-    stack.emplace_back(x, y);
-    while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        stack.pop_back();
+    qeCellWalk(table.walkStack(), x, y, [&](int cx, int cy, const auto& push) {
         qeCell* cell = field.cellAt(cx, cy);
         if (!available(cell) || !table.push(cell, cx, cy))
-            continue;
+            return false;
         cell->mFlags |= qeCell::cMatched;
         for (int k = static_cast<int>(std::size(cWalkOrder)) - 1; k >= 0; --k)
             if (mDirections & cWalkOrder[k].bit)
-                stack.emplace_back(cx + cWalkOrder[k].dx, cy + cWalkOrder[k].dy);
-    }
+                push(cx + cWalkOrder[k].dx, cy + cWalkOrder[k].dy);
+        return false;
+    });
 }
 
 bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool everyCell)

@@ -6,6 +6,7 @@
 #include "rules/data/qeMino.h"
 #include "rules/data/qeRandomSource.h"
 #include "rules/data/qeShape.h"
+#include "rules/match/qeCellWalk.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,34 +85,30 @@ void qePlayfieldGrid::resetCells()
         cell.reset();
 }
 
-// The stick walk, with an explicit stack so that a large connected region cannot run the
-// call stack deep. Each cell's links are pushed in reverse (east, west, south, north), so
-// cells are visited in the same order as a walk that follows north, then south, then west
+// The stick walk. Each cell's links are pushed in reverse (east, west, south, north), so cells
+// are visited in the same order as a walk that follows north, then south, then west
 // recursively and then carries on east.
 template <typename Action> void qePlayfieldGrid::walk(int x, int y, Action action)
 {
-    mWalkStack.clear();
-    mWalkStack.emplace_back(x, y);
-    while (!mWalkStack.empty()) {
-        const auto [cx, cy] = mWalkStack.back();
-        mWalkStack.pop_back();
+    qeCellWalk(mWalkStack, x, y, [&](int cx, int cy, const auto& push) {
         if (!inGrid(cx, cy))
-            continue;
+            return false;
         qeCell& cell = at(cx, cy);
         if (cell.hasFlag(qeCell::cVisited))
-            continue;
+            return false;
         cell.mFlags |= qeCell::cVisited;
         const uint8_t mask = cell.mStickMask;
         action(cx, cy, cell);
         if (mask & qeCell::cEast)
-            mWalkStack.emplace_back(cx + 1, cy);
+            push(cx + 1, cy);
         if (mask & qeCell::cWest)
-            mWalkStack.emplace_back(cx - 1, cy);
+            push(cx - 1, cy);
         if (mask & qeCell::cSouth)
-            mWalkStack.emplace_back(cx, cy + 1);
+            push(cx, cy + 1);
         if (mask & qeCell::cNorth)
-            mWalkStack.emplace_back(cx, cy - 1);
-    }
+            push(cx, cy - 1);
+        return false;
+    });
 }
 
 void qePlayfieldGrid::walkFlag(int x, int y, uint8_t flag)
