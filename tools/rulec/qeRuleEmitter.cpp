@@ -81,9 +81,8 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     compile(gravity.mLandScript, s[8].land);
 }
 
-} // namespace
-
-bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+// The mino list with its relation table; every later record refers to minos by id.
+void buildMinos(const qeRuleModel& m, qeRuleSet& rules)
 {
     qeMinoList& minos = rules.mMinos;
     minos.mStickNeedsEqual = m.relations.stickNeedsEqual;
@@ -108,7 +107,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         minos.append(mino);
     }
     minos.complete();
+}
 
+// The records made of minos: piece definitions, garbage blocks and shapes.
+void buildPieces(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelPiece& s : m.pieces) {
         auto* piece = new qePlomirino();
         piece->setName(s.name.c_str());
@@ -148,6 +151,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         shape->mAnchorRow = s.anchorRow;
         rules.mShapes.append(shape);
     }
+}
+
+// The records of names and media: sequences, sounds, songs and animations.
+void buildLists(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelSequence& s : m.sequences) {
         auto* sequence = new qeSequence();
         sequence->setName(s.name.c_str());
@@ -179,6 +187,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         compile(animation->mScript, s.script);
         rules.mAnimations.append(animation);
     }
+}
+
+// Layouts, whose pieces are copies of the definitions built before.
+void buildLayouts(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+{
     for (const qeModelLayout& s : m.layouts) {
         auto* layout = new qeLayout();
         layout->setName(s.name.c_str());
@@ -193,16 +206,21 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
                 diagnostics.error(p.piece.where, "no piece has id " + std::to_string(p.piece.id));
                 continue;
             }
-            std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(*definition, minos);
+            std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(*definition, rules.mMinos);
             for (int y = 0; y < qeModelPiece::kSize; ++y)
                 for (int x = 0; x < qeModelPiece::kSize; ++x)
                     if (p.grid[y][x] != 0)
                         copy->mGrid[y][x] = minoOf(rules, p.grid[y][x]);
-            copy->computeMasks(minos);
+            copy->computeMasks(rules.mMinos);
             layout->mPieces.push_back(std::move(copy));
         }
         rules.mLayouts.append(layout);
     }
+}
+
+// The level list with its scripts, and the custom events.
+void buildLevels(const qeRuleModel& m, qeRuleSet& rules)
+{
     compile(rules.mLevels.mStartScript, m.levelListStart);
     compile(rules.mLevels.mEndScript, m.levelListEnd);
     for (const qeModelLevel& s : m.levels) {
@@ -223,6 +241,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         compile(event->mScript, s.script);
         rules.mEvents.append(event);
     }
+}
+
+// The single records: the playfield, the controls and the game data.
+void buildSettings(const qeRuleModel& m, qeRuleSet& rules)
+{
     qePlayfieldData& field = rules.mPlayfieldData;
     field.mWidth = m.playfield.width;
     field.mHeight = 2 * m.playfield.visibleHeight;
@@ -232,7 +255,7 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(field.mGarbage2Count, m.playfield.garbage2Count);
 
     qeControlsData& controls = rules.mControls;
-    controls.mVersion = kControlsVersion;
+    controls.mVersion        = qeRuleEmitter::kControlsVersion;
     controls.mMoveDelay = m.controls.moveDelay;
     controls.mMoveRepeat = m.controls.moveRepeat;
     controls.mRotateDelay = m.controls.rotateDelay;
@@ -250,7 +273,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(game.mStartScript, m.gameData.start);
     compile(game.mTopOutScript, m.gameData.topOut);
     game.mQueueLength = m.gameData.queueLength;
+}
 
+// The patterns, connected or shaped.
+void buildPatterns(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelPattern& s : m.patterns) {
         qePattern* pattern = nullptr;
         if (s.shapeKind) {
@@ -274,7 +301,19 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         pattern->mDistinctCount = s.distinctValues;
         rules.mPatterns.append(pattern);
     }
+}
 
+} // namespace
+
+bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+{
+    buildMinos(m, rules);
+    buildPieces(m, rules);
+    buildLists(m, rules);
+    buildLayouts(m, rules, diagnostics);
+    buildLevels(m, rules);
+    buildSettings(m, rules);
+    buildPatterns(m, rules);
     for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
         compile(rules.mPieceEvents.mScripts[i], m.pieceEvents.scripts[i]);
     buildPhases(m, rules);
