@@ -132,18 +132,9 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
         if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::cPhaseLock)
             ++result.landedInSpawnStep;
     };
-    const qeHeadlessMatch::Summary summary = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
+    static_cast<qeHeadlessMatch::Summary&>(result) = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
     mHeadless->setListener(nullptr);
-
-    result.result        = summary.result;
-    result.score         = summary.score;
-    result.lines         = summary.lines;
-    result.level         = summary.level;
-    result.pieces        = summary.pieces;
-    result.gameTimeMs    = summary.gameTimeMs;
-    result.steps         = summary.steps;
     result.spawnedPieces = mListener->spawns;
-    result.traceHash     = summary.traceHash;
     if (result.result != qePlayfield::cRunning)
         result.events.push_back({result.gameTimeMs, result.result == qePlayfield::cWon ? "won" : "lost"});
     mListener->events = nullptr;

@@ -1,6 +1,7 @@
 // qePlacementBot: plays a rule file by choosing a placement for every piece and pressing the keys.
 #pragma once
 
+#include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeTraceHash.h"
 #include "rules/input/qeInputTimeline.h"
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class qeHeadlessMatch;
 class qePiece;
 class qePlayer;
 class qePlayfield;
@@ -33,17 +33,10 @@ public:
         std::string text; // a script event ("evt:..."), or "spawn", "won", "lost"
     };
 
-    struct Result {
-        int result = 0;       // 0 running (the time limit ended the run), 1 won, 2 lost
-        int32_t score = 0;
-        int32_t lines = 0;
-        int32_t level = 0;    // as the game shows it: the match's level + 1
-        int pieces = 0;       // pieces locked
-        int32_t gameTimeMs = 0;
-        int steps = 0;
+    // The headless match's summary of the game (its state hash too), and what the bot saw.
+    struct Result : qeHeadlessMatch::Summary {
         int spawnedPieces = 0;
-        int landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
-        uint64_t traceHash = 0;
+        int             landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
         qeInputTimeline keys;
         std::vector<Event> events;
     };
