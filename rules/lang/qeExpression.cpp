@@ -139,6 +139,70 @@ int64_t wrapDiv(int64_t a, int64_t b)
     return a / b;
 }
 
+// Operators of one character; '!', '>' and '<' followed by '=' are a second operator.
+struct OperatorChar {
+    char    c;
+    uint8_t code;
+    bool    hasEquals;
+    uint8_t withEquals;
+};
+constexpr OperatorChar kOperatorChars[] = {
+    {'*', qeExpression::kMul, false, 0},
+    {'/', qeExpression::kDiv, false, 0},
+    {'\\', qeExpression::kIntDiv, false, 0},
+    {'%', qeExpression::kRem, false, 0},
+    {'^', qeExpression::kPow, false, 0},
+    {'+', qeExpression::kAdd, false, 0},
+    {'-', qeExpression::kSub, false, 0},
+    {'?', qeExpression::kSelect, false, 0},
+    {'=', qeExpression::kEq, false, 0},
+    {'&', qeExpression::kAnd, false, 0},
+    {'|', qeExpression::kOr, false, 0},
+    {'#', qeExpression::kIntPart, false, 0},
+    {'@', qeExpression::kAbs, false, 0},
+    {'!', qeExpression::kNot, true, qeExpression::kNe},
+    {'>', qeExpression::kGt, true, qeExpression::kGe},
+    {'<', qeExpression::kLt, true, qeExpression::kLe},
+};
+
+const OperatorChar* operatorOf(char c)
+{
+    for (const OperatorChar& op : kOperatorChars)
+        if (op.c == c)
+            return &op;
+    return nullptr;
+}
+
+// Variables written as a letter and a d-array index; some take a named value in place of the
+// index, one character from `names`, numbered from `firstNamed`.
+struct VariableChar {
+    char        c;
+    uint8_t     kind;
+    const char* names;
+    uint8_t     firstNamed;
+};
+constexpr VariableChar kVariableChars[] = {
+    {'s', kVarLocal, nullptr, 0},       {'p', kVarPhase, nullptr, 0},  {'c', kVarClient, nullptr, 0},
+    {'m', kVarMino, "xy!@fi", kIndexX}, {'u', kVarPlayer, "sgG", 100}, {'f', kVarPlayfield, "lrhHc", 100},
+};
+
+const VariableChar* variableOf(char c)
+{
+    for (const VariableChar& v : kVariableChars)
+        if (v.c == c)
+            return &v;
+    return nullptr;
+}
+
+uint8_t namedOrIndex(const char*& p, const char* names, uint8_t firstNamed)
+{
+    const uint8_t named = namedIndex(*p, names);
+    if (named == kIndexNone)
+        return readIndex(p);
+    ++p;
+    return uint8_t(firstNamed + named);
+}
+
 constexpr int64_t kOne = qeExpression::kOne;
 
 // The compiler's state for one text.
@@ -382,70 +446,21 @@ bool qeExpression::compile(const char* text)
     const char* p = text;
     while (!endsText(*p) && !tooMany) {
         char c = *p++;
+        if (const OperatorChar* op = operatorOf(c)) {
+            if (op->hasEquals && *p == '=') {
+                ++p;
+                addOperator(op->withEquals);
+            } else {
+                addOperator(op->code);
+            }
+            continue;
+        }
+        if (const VariableChar* v = variableOf(c)) {
+            addOperand({true, v->kind,
+                        v->names != nullptr ? namedOrIndex(p, v->names, v->firstNamed) : readIndex(p)});
+            continue;
+        }
         switch (c) {
-        case '*':
-            addOperator(kMul);
-            break;
-        case '/':
-            addOperator(kDiv);
-            break;
-        case '\\':
-            addOperator(kIntDiv);
-            break;
-        case '%':
-            addOperator(kRem);
-            break;
-        case '^':
-            addOperator(kPow);
-            break;
-        case '+':
-            addOperator(kAdd);
-            break;
-        case '-':
-            addOperator(kSub);
-            break;
-        case '?':
-            addOperator(kSelect);
-            break;
-        case '=':
-            addOperator(kEq);
-            break;
-        case '&':
-            addOperator(kAnd);
-            break;
-        case '|':
-            addOperator(kOr);
-            break;
-        case '#':
-            addOperator(kIntPart);
-            break;
-        case '@':
-            addOperator(kAbs);
-            break;
-        case '!':
-            if (*p == '=') {
-                ++p;
-                addOperator(kNe);
-            } else {
-                addOperator(kNot);
-            }
-            break;
-        case '>':
-            if (*p == '=') {
-                ++p;
-                addOperator(kGe);
-            } else {
-                addOperator(kGt);
-            }
-            break;
-        case '<':
-            if (*p == '=') {
-                ++p;
-                addOperator(kLe);
-            } else {
-                addOperator(kLt);
-            }
-            break;
         case '(':
             ++depth;
             tokens.push_back({TokenType::Open, kOpenCode, true});
@@ -458,51 +473,9 @@ bool qeExpression::compile(const char* text)
             --depth;
             tokens.push_back({TokenType::Close, kCloseCode, true});
             break;
-        case 's':
-            addOperand({true, kVarLocal, readIndex(p)});
-            break;
-        case 'p':
-            addOperand({true, kVarPhase, readIndex(p)});
-            break;
-        case 'c':
-            addOperand({true, kVarClient, readIndex(p)});
-            break;
         case 'x':
             addOperand({true, kVarRandom, 0});
             break;
-        case 'm': {
-            uint8_t index = namedIndex(*p, "xy!@fi");
-            if (index != kIndexNone) {
-                ++p;
-                index = uint8_t(kIndexX + index);
-            } else {
-                index = readIndex(p);
-            }
-            addOperand({true, kVarMino, index});
-            break;
-        }
-        case 'u': {
-            uint8_t index = namedIndex(*p, "sgG");
-            if (index != kIndexNone) {
-                ++p;
-                index = uint8_t(100 + index);
-            } else {
-                index = readIndex(p);
-            }
-            addOperand({true, kVarPlayer, index});
-            break;
-        }
-        case 'f': {
-            uint8_t index = namedIndex(*p, "lrhHc");
-            if (index != kIndexNone) {
-                ++p;
-                index = uint8_t(100 + index);
-            } else {
-                index = readIndex(p);
-            }
-            addOperand({true, kVarPlayfield, index});
-            break;
-        }
         case 't':
         case 'P': {
             // Exactly one more character names the value, whatever it is (a ';' too, so "t;+5"
