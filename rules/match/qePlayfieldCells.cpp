@@ -1,5 +1,4 @@
-// qePlayfield: the grid operations as the match does them: the grid's own work, and what the
-// match adds (redraw and field-changed flags, the line count, the top-out script, the piece).
+// qePlayfield: the grid operations as the match does them, with its flags, line count and piece.
 #include "rules/match/qePlayfield.h"
 
 #include "rules/match/qePiece.h"

@@ -1,5 +1,4 @@
-// qePlayfieldGrid: the cells of a playfield, with their row offsets, the garbage row template
-// and the operations that need nothing of the match.
+// qePlayfieldGrid: a playfield's cells, row offsets and garbage template, and what needs no match.
 #include "rules/match/qePlayfieldGrid.h"
 
 #include "rules/data/qeLayout.h"

@@ -1,5 +1,4 @@
-// qeRuleSet chunk table: every top-level tag of a rule file, with the loader that reads it and
-// the emitter that writes it, in the order a rule file holds them.
+// qeRuleSet chunk table: every top-level tag of a rule file, its loader and its emitter, in file order.
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/match/qePlayfield.h"

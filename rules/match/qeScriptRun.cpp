@@ -1,5 +1,4 @@
-// qeScript::run: the interpreter loop, which hands every operation other than the control flow to
-// the match's operation table (qeScriptOperations.cpp).
+// qeScript::run: the interpreter loop, handing every other operation to the match's table.
 #include "rules/lang/qeScript.h"
 
 #include "engine/core/IxoDebug.h"
