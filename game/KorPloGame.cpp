@@ -174,7 +174,7 @@ void KorPloGame::keyDown(uint8_t bits)
     KorPloInputFlags* flags = inputFlags();
     if (mPaused || mOver || flags == nullptr)
         return;
-    if ((bits & KorPloInputSource::cHold) != 0 && mMatch != nullptr) {
+    if ((bits & KorPloInputSource::kHold) != 0 && mMatch != nullptr) {
         pieceRect();
         mHoldKeyRect = mPieceRect;
         onHoldKey(mMatch->heldPiece() == nullptr);
@@ -237,7 +237,7 @@ void KorPloGame::markTopClearedRow()
     const int column = mWidth - 1;
     for (int row = 0; row < mVisibleRows; ++row) {
         const qeCell* cell = mMatch->cellAt(column, mMatch->height() - 1 - row);
-        if (cell != nullptr && (cell->mFlags & qeCell::cKilled) != 0)
+        if (cell != nullptr && (cell->mFlags & qeCell::kKilled) != 0)
             mTopClearedRow = row;
     }
 }

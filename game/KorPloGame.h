@@ -37,7 +37,7 @@ struct KorPloRect {
 class KorPloGame : public IxoObject {
 public:
     // The match's step, and the same step in the seconds the views count.
-    static constexpr int   cStepMs      = qePlayfield::cStepMs;
+    static constexpr int   cStepMs      = qePlayfield::kStepMs;
     static constexpr float cStepSeconds = 0.016f;
     // Playfield d-entries shown by the display.
     static constexpr int cFourLinesIndex = 10;

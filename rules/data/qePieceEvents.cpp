@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const cNames[qePieceEvents::cEventCount] = {
+const char* const kNames[qePieceEvents::kEventCount] = {
     "generated", "move-ok",   "move-bad",  "rotate-ok", "rotate-bad", "step",
     "soft-drop", "soft-step", "hard-drop", "hard-step", "touchdown",  "lock",
 };
@@ -16,15 +16,15 @@ const char* const cNames[qePieceEvents::cEventCount] = {
 
 const char* qePieceEvents::name(int event)
 {
-    return (event >= 0 && event < cEventCount) ? cNames[event] : "";
+    return (event >= 0 && event < kEventCount) ? kNames[event] : "";
 }
 
 bool qePieceEvents::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     mUnused = in.readU16();
-    for (int k = 0; k < cEventCount; ++k)
+    for (int k = 0; k < kEventCount; ++k)
         if (!mScripts[k].load(in))
-            return rules.scriptFailed("pieceevents", cNames[k]);
+            return rules.scriptFailed("pieceevents", kNames[k]);
     return true;
 }
 
@@ -37,6 +37,6 @@ void qePieceEvents::emit(QpfWriter& out) const
 
 void qePieceEvents::run(int event, qeScriptContext* context) const
 {
-    if (context && event >= 0 && event < cEventCount)
+    if (context && event >= 0 && event < kEventCount)
         mScripts[event].run(*context);
 }

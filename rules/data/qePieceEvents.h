@@ -15,19 +15,19 @@ class QpfWriter;
 class qePieceEvents {
 public:
     enum Event {
-        cGenerated = 0,
-        cMoveOk,
-        cMoveBad,
-        cRotateOk,
-        cRotateBad,
-        cStep,
-        cSoftDrop,
-        cSoftStep,
-        cHardDrop,
-        cHardStep,
-        cTouchdown,
-        cLock,
-        cEventCount
+        kGenerated = 0,
+        kMoveOk,
+        kMoveBad,
+        kRotateOk,
+        kRotateBad,
+        kStep,
+        kSoftDrop,
+        kSoftStep,
+        kHardDrop,
+        kHardStep,
+        kTouchdown,
+        kLock,
+        kEventCount
     };
     // The event's name as reports give it.
     static const char* name(int event);
@@ -38,5 +38,5 @@ public:
     void run(int event, qeScriptContext* context) const;
 
     uint16_t mUnused = 0; // read and written back, never looked at
-    qeScript mScripts[cEventCount];
+    qeScript mScripts[kEventCount];
 };

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 // A mask is written as 32 flag bytes, byte n setting bit n.
-constexpr int cFlagMaskBits = 32;
+constexpr int kFlagMaskBits = 32;
 
 inline uint32_t qeReadFlagMask(KorPloInputStream& in)
 {
     uint32_t mask = 0;
-    for (int n = 0; n < cFlagMaskBits; ++n)
+    for (int n = 0; n < kFlagMaskBits; ++n)
         if (in.readBool())
             mask |= 1u << n;
     return mask;

@@ -18,9 +18,9 @@ constexpr uint32_t kMinoId = 1;
 constexpr int kPivot = 3;   // the centre of the 7 x 7 piece grid, which turns about it
 
 const qeDemoRules::Timings kPaced = {"paced", "48/1000", "96/1000", "16/1000", "8/1000", "160/1000",
-                                     qeLockPhase::cLimitedReset, 8, 2};
+                                     qeLockPhase::kLimitedReset, 8, 2};
 const qeDemoRules::Timings kInstant = {"instant", "0", "0", "0", "0", "400/1000",
-                                       qeLockPhase::cAlwaysReset, 4, 1};
+                                       qeLockPhase::kAlwaysReset, 4, 1};
 
 // The seven pieces, by their cells in the stored grid.
 const std::pair<int, int> kPieces[7][4] = {
@@ -81,7 +81,7 @@ std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
     rules.mFalling.mSoftSpeed.compileText(t.softSpeed);
     rules.mFalling.mHardSpeed.compileText(t.hardSpeed);
     rules.mFalling.mTolerance.compileText("0");
-    rules.mLock.mVersion = qeLockPhase::cResetModeVersion;
+    rules.mLock.mVersion = qeLockPhase::kResetModeVersion;
     rules.mLock.mDelay.compileText(t.lockDelay);
     rules.mLock.mResetMode = t.resetMode;
     rules.mLock.mExtendedCount.compileText("8");

@@ -40,7 +40,7 @@ public:
         match.clearRowOffsets();
         if (rows > 0 && match.player())
             match.player()->addScore(kRowScore * rows * rows);
-        match.setPhase(qePlayfield::cPhaseGeneration);
+        match.setPhase(qePlayfield::kPhaseGeneration);
         return 0;
     }
 };
@@ -117,7 +117,7 @@ void qeHeadlessMatch::start(uint16_t seed, int startLevel)
     mMatch->setPlayback(nullptr);
     mMatch->startMatch(mPlayer.get(), &trace(), seed, false, startLevel);
     if (mSimpleField)
-        mMatch->setPhaseObject(qePlayfield::cPhasePattern, mFieldCycle.get());
+        mMatch->setPhaseObject(qePlayfield::kPhasePattern, mFieldCycle.get());
 }
 
 qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, const qeInputTimeline& keys,
@@ -178,17 +178,17 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
 {
     Summary summary;
     // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
-    const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
+    const uint64_t maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
     KorPloInputFlags* flags = mPlayer->inputFlags();
     qeTraceHash&      hash     = trace();
-    while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
+    while (mMatch->endState() == qePlayfield::kRunning && !mMatch->isStopped() &&
            static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
         uint8_t held = 0;
         if (keys && keys(mMatch->gameTimeMs(), held) && flags) {
             flags->keyUp(kAllKeys);
             flags->keyDown(held);
         }
-        mMatch->step(qePlayfield::cStepMs);
+        mMatch->step(qePlayfield::kStepMs);
         ++summary.steps;
         mState.addState(*mMatch);
         if (mSteps)

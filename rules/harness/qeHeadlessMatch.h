@@ -24,10 +24,10 @@ class qeRuleSet;
 // be compared by their summaries alone. The runner tool and the replay tests stand on it.
 class qeHeadlessMatch {
 public:
-    enum Result { cRunning = 0, cWon = 1, cLost = 2 };
+    enum Result { kRunning = 0, kWon = 1, kLost = 2 };
 
     struct Summary {
-        int      result = cRunning;   // running when the time limit ended the run
+        int      result = kRunning;   // running when the time limit ended the run
         int32_t  score = 0;
         int32_t  lines = 0;
         int32_t  level = 0;            // as the game shows it: the match's level + 1

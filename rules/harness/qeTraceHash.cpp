@@ -132,10 +132,10 @@ void qeTraceHash::addState(qePlayfield& match)
             word(cell->minoId());
             word(static_cast<uint32_t>(cell->mValue));
             // Not the flags a reset keeps: scratch marks left over from the match before.
-            const uint32_t flags = cell->mFlags & ~qeCell::cKeptByReset;
+            const uint32_t flags = cell->mFlags & ~qeCell::kKeptByReset;
             word(flags << 16 | uint32_t(cell->mJoinMask) << 8 | cell->mStickMask);
         }
-    for (int k = 0; k < qeDArray::cSize; ++k)
+    for (int k = 0; k < qeDArray::kSize; ++k)
         real(match.getD(k));
     if (const qePlayer* player = match.player()) {
         word(static_cast<uint32_t>(player->score()));

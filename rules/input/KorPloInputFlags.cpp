@@ -11,13 +11,13 @@ void KorPloInputFlags::reset(void* /*owner*/)
 void KorPloInputFlags::keyDown(uint8_t bits)
 {
     // Both parking tests look at held before this press is added.
-    if ((bits & cMoveLeft) && (mHeld & cMoveRight)) {
+    if ((bits & kMoveLeft) && (mHeld & kMoveRight)) {
         mParkedRight = true;
-        mHeld &= static_cast<uint8_t>(~cMoveRight);
+        mHeld &= static_cast<uint8_t>(~kMoveRight);
     }
-    if ((bits & cMoveRight) && (mHeld & cMoveLeft)) {
+    if ((bits & kMoveRight) && (mHeld & kMoveLeft)) {
         mParkedLeft = true;
-        mHeld &= static_cast<uint8_t>(~cMoveLeft);
+        mHeld &= static_cast<uint8_t>(~kMoveLeft);
     }
     mHeld |= bits;
 }
@@ -26,17 +26,17 @@ void KorPloInputFlags::keyUp(uint8_t bits)
 {
     // Each restore runs before the released bits are cleared, so releasing both at once
     // brings nothing back.
-    if (bits & cMoveLeft) {
+    if (bits & kMoveLeft) {
         mParkedLeft = false;
         if (mParkedRight) {
-            mHeld |= cMoveRight;
+            mHeld |= kMoveRight;
             mParkedRight = false;
         }
     }
-    if (bits & cMoveRight) {
+    if (bits & kMoveRight) {
         mParkedRight = false;
         if (mParkedLeft) {
-            mHeld |= cMoveLeft;
+            mHeld |= kMoveLeft;
             mParkedLeft = false;
         }
     }

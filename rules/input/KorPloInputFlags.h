@@ -11,13 +11,13 @@
 class KorPloInputFlags : public KorPloInputSource {
 public:
     void reset(void* owner) override;
-    bool isMoveLeft() override { return (mHeld & cMoveLeft) != 0; }
-    bool isMoveRight() override { return (mHeld & cMoveRight) != 0; }
-    bool isRotateRight() override { return (mHeld & cRotateRight) != 0; }
-    bool isRotateLeft() override { return (mHeld & cRotateLeft) != 0; }
-    bool isSoftDrop() override { return (mHeld & cSoftDrop) != 0; }
-    bool isHardDrop() override { return (mHeld & cHardDrop) != 0; }
-    bool isHold() override { return (mHeld & cHold) != 0; }
+    bool isMoveLeft() override { return (mHeld & kMoveLeft) != 0; }
+    bool isMoveRight() override { return (mHeld & kMoveRight) != 0; }
+    bool isRotateRight() override { return (mHeld & kRotateRight) != 0; }
+    bool isRotateLeft() override { return (mHeld & kRotateLeft) != 0; }
+    bool isSoftDrop() override { return (mHeld & kSoftDrop) != 0; }
+    bool isHardDrop() override { return (mHeld & kHardDrop) != 0; }
+    bool isHold() override { return (mHeld & kHold) != 0; }
 
     // Keys of these bits went down, or up.
     void keyDown(uint8_t bits);

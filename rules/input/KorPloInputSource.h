@@ -10,13 +10,13 @@
 class KorPloInputSource {
 public:
     // Bits of the polled input byte, as the input recording stores them.
-    static constexpr uint8_t cMoveLeft = 0x01;
-    static constexpr uint8_t cMoveRight = 0x02;
-    static constexpr uint8_t cRotateRight = 0x04;
-    static constexpr uint8_t cRotateLeft = 0x08;
-    static constexpr uint8_t cSoftDrop = 0x10;
-    static constexpr uint8_t cHardDrop = 0x20;
-    static constexpr uint8_t cHold = 0x40;
+    static constexpr uint8_t kMoveLeft = 0x01;
+    static constexpr uint8_t kMoveRight = 0x02;
+    static constexpr uint8_t kRotateRight = 0x04;
+    static constexpr uint8_t kRotateLeft = 0x08;
+    static constexpr uint8_t kSoftDrop = 0x10;
+    static constexpr uint8_t kHardDrop = 0x20;
+    static constexpr uint8_t kHold = 0x40;
 
     virtual ~KorPloInputSource() = default;
 

@@ -7,9 +7,9 @@ void qeCell::reset() {
     mMino = nullptr;
     mValue = 0;
     mAnimation = nullptr;
-    mJoinMask = cResetMask;
-    mStickMask = cResetMask;
-    mFlags &= cKeptByReset;
+    mJoinMask = kResetMask;
+    mStickMask = kResetMask;
+    mFlags &= kKeptByReset;
 }
 
 void qeCell::set(const qeMino* mino, int32_t value) {
@@ -24,7 +24,7 @@ void qeCell::copyFrom(const qeCell& other) {
     mAnimation = other.mAnimation;
     mJoinMask = other.mJoinMask;
     mStickMask = other.mStickMask;
-    mFlags = static_cast<uint8_t>((other.mFlags & ~cAnimating) | (other.mAnimation ? cAnimating : 0));
+    mFlags = static_cast<uint8_t>((other.mFlags & ~kAnimating) | (other.mAnimation ? kAnimating : 0));
 }
 
 uint32_t qeCell::minoId() const {

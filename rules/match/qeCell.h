@@ -11,29 +11,29 @@ class qeMino;
 class qeCell {
 public:
     // Neighbour bits of the join and stick masks.
-    static constexpr uint8_t cNorthWest = 0x01;
-    static constexpr uint8_t cNorth     = 0x02;
-    static constexpr uint8_t cNorthEast = 0x04;
-    static constexpr uint8_t cWest      = 0x08;
-    static constexpr uint8_t cEast      = 0x10;
-    static constexpr uint8_t cSouthWest = 0x20;
-    static constexpr uint8_t cSouth     = 0x40;
-    static constexpr uint8_t cSouthEast = 0x80;
+    static constexpr uint8_t kNorthWest = 0x01;
+    static constexpr uint8_t kNorth     = 0x02;
+    static constexpr uint8_t kNorthEast = 0x04;
+    static constexpr uint8_t kWest      = 0x08;
+    static constexpr uint8_t kEast      = 0x10;
+    static constexpr uint8_t kSouthWest = 0x20;
+    static constexpr uint8_t kSouth     = 0x40;
+    static constexpr uint8_t kSouthEast = 0x80;
 
     // Flag bits.
-    static constexpr uint8_t cMatched   = 0x01; // found by a pattern or by cascade gravity
-    static constexpr uint8_t cKilled    = 0x02; // to be removed
-    static constexpr uint8_t cDirty     = 0x04; // masks must be recomputed
-    static constexpr uint8_t cVisited   = 0x08; // scratch mark of the walks
-    static constexpr uint8_t cMark      = 0x10;
-    static constexpr uint8_t cMark2     = 0x20;
-    static constexpr uint8_t cFresh     = 0x40; // part of the piece that locked last
-    static constexpr uint8_t cAnimating = 0x80; // animation attached, or moved down by a row removal
+    static constexpr uint8_t kMatched   = 0x01; // found by a pattern or by cascade gravity
+    static constexpr uint8_t kKilled    = 0x02; // to be removed
+    static constexpr uint8_t kDirty     = 0x04; // masks must be recomputed
+    static constexpr uint8_t kVisited   = 0x08; // scratch mark of the walks
+    static constexpr uint8_t kMark      = 0x10;
+    static constexpr uint8_t kMark2     = 0x20;
+    static constexpr uint8_t kFresh     = 0x40; // part of the piece that locked last
+    static constexpr uint8_t kAnimating = 0x80; // animation attached, or moved down by a row removal
 
     // Flags a reset keeps: dirty, visited and fresh.
-    static constexpr uint8_t cKeptByReset = cDirty | cVisited | cFresh;
+    static constexpr uint8_t kKeptByReset = kDirty | kVisited | kFresh;
     // Both masks after a reset or set: north-west only, which no walk follows.
-    static constexpr uint8_t cResetMask = cNorthWest;
+    static constexpr uint8_t kResetMask = kNorthWest;
 
     // Empties the cell: no mino, value 0, no animation, masks 1, only the kept flags.
     void     reset();
@@ -47,8 +47,8 @@ public:
     bool     hasMino() const { return mMino != nullptr; }
     bool     hasFlag(uint8_t flag) const { return (mFlags & flag) != 0; }
     // A mino that is neither killed nor matched; a mino that is not killed.
-    bool     isLive() const { return mMino && !(mFlags & (cKilled | cMatched)); }
-    bool     isUnkilled() const { return mMino && !(mFlags & cKilled); }
+    bool     isLive() const { return mMino && !(mFlags & (kKilled | kMatched)); }
+    bool     isUnkilled() const { return mMino && !(mFlags & kKilled); }
 
     const qeMino*      mMino = nullptr;
     int32_t      mValue = 0;

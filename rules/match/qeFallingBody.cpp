@@ -48,21 +48,21 @@ qeFallingBody& qeFallingBodyList::append()
 int cellSupport(qePlayfieldGrid& grid, qeFallingBodyList& scratch, int x, int y)
 {
     const qeCell* root = grid.cellAt(x, y);
-    if (!root || !root->hasMino() || root->hasFlag(qeCell::cMatched))
+    if (!root || !root->hasMino() || root->hasFlag(qeCell::kMatched))
         return 0;
     const bool supported = qeCellWalk(scratch.mSupportStack, x, y, [&](int cx, int cy, const auto& push) {
         qeCell* cell = grid.cellAt(cx, cy);
-        if (!cell || !cell->hasMino() || cell->hasFlag(qeCell::cMatched))
+        if (!cell || !cell->hasMino() || cell->hasFlag(qeCell::kMatched))
             return false;
-        cell->mFlags |= qeCell::cMatched;
+        cell->mFlags |= qeCell::kMatched;
         if (cy == grid.height() - 1 || cell->mMino->mAnchored)
             return true;
         const uint8_t stick = cell->mStickMask;
-        if (stick & qeCell::cNorth)
+        if (stick & qeCell::kNorth)
             push(cx, cy - 1);
-        if (stick & qeCell::cEast)
+        if (stick & qeCell::kEast)
             push(cx + 1, cy);
-        if (stick & qeCell::cWest)
+        if (stick & qeCell::kWest)
             push(cx - 1, cy);
         push(cx, cy + 1);
         return false;
@@ -181,9 +181,9 @@ bool stepFallingBodies(qeFallingBodyList& bodies, const qeExpression& fallSpeed,
         // Every body reaches its place within the height of the field.
         rows = field->height() + 1;
     } else {
-        bodies.mProgress += static_cast<int64_t>(ms ? *ms : 0) * qePlayfield::cRowUnit / msPerRow;
-        rows = bodies.mProgress / qePlayfield::cRowUnit;
-        bodies.mProgress %= qePlayfield::cRowUnit;
+        bodies.mProgress += static_cast<int64_t>(ms ? *ms : 0) * qePlayfield::kRowUnit / msPerRow;
+        rows = bodies.mProgress / qePlayfield::kRowUnit;
+        bodies.mProgress %= qePlayfield::kRowUnit;
     }
     for (int64_t r = 0; r < rows && bodies.falling() > 0; ++r)
         fallOneRow(*field, bodies, context, landScript);

@@ -42,7 +42,7 @@ void qeFallingPhase::enter(qeScriptContext* context)
 {
     qePhase::enter(context);
     if (qePlayer* player = context ? context->player : nullptr) {
-        player->mDropMode = qePiece::cGravity;
+        player->mDropMode = qePiece::kGravity;
         player->mFallSpeedMs = qeTruncate(mFallSpeed.evaluate(context, 1000));
     }
 }
@@ -58,15 +58,15 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
     qePiece* piece = tick.piece;
 
     if (player->mFallSpeedMs == 0) {
-        player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
-    } else if (player->mDropMode != qePiece::cHardDrop) {
+        player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
+    } else if (player->mDropMode != qePiece::kHardDrop) {
         if (qePiecePhaseSteps::holdIfWanted(tick, context))
             return 0;
         qePiecePhaseSteps::handleMoves(*match, *player, *piece, &mTolerance, context);
-        player->mDropMode = player->wantsSoftDrop() ? qePiece::cSoftDrop : qePiece::cGravity;
+        player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
         if (player->wantsHardDrop(context)) {
             if (!player->mHardDropLatch) {
-                player->mDropMode = qePiece::cHardDrop;
+                player->mDropMode = qePiece::kHardDrop;
                 player->mHardDropLatch = true;
             }
         } else {
@@ -75,18 +75,18 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
     }
 
     int msPerRow = player->mFallSpeedMs;
-    if (player->mDropMode == qePiece::cSoftDrop)
+    if (player->mDropMode == qePiece::kSoftDrop)
         msPerRow = qeTruncate(mSoftSpeed.evaluate(context, 1000));
-    else if (player->mDropMode == qePiece::cHardDrop)
+    else if (player->mDropMode == qePiece::kHardDrop)
         msPerRow = qeTruncate(mHardSpeed.evaluate(context, 1000));
     used = ms;
     if (!piece->drop(msPerRow, context, used, player->mDropMode))
         return ms;
-    if (player->mDropMode == qePiece::cHardDrop) {
+    if (player->mDropMode == qePiece::kHardDrop) {
         qePiecePhaseSteps::lockAndFinish(*match, *player, context);
     } else {
         match->mFieldChanged = false;
-        match->setPhase(qePlayfield::cPhaseLock);
+        match->setPhase(qePlayfield::kPhaseLock);
     }
     return std::clamp(used, 0, ms);
 }

@@ -68,7 +68,7 @@ int qePatternPhase::tick(qeScriptContext* context, int ms)
         return ms;
     if (mEnabled && field->rules())
         field->rules()->applyPatterns(*context);
-    field->setPhase(qePlayfield::cPhaseIterate);
+    field->setPhase(qePlayfield::kPhaseIterate);
     return 0;
 }
 
@@ -79,7 +79,7 @@ int qeIteratePhase::tick(qeScriptContext* context, int ms)
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
-    for (int k = 0; k < cIterators; ++k) {
+    for (int k = 0; k < kIterators; ++k) {
         if (mMinoIterate[k].empty() ||
             (mHasRunExpression[k] && mRunExpression[k].evaluate(context, 1) == 0.0f))
             continue;
@@ -91,16 +91,16 @@ int qeIteratePhase::tick(qeScriptContext* context, int ms)
                     runOnCell(mMinoIterate[k], *context, cell, x, y);
             });
             ++passes;
-            if (passes >= cReportedPass)
+            if (passes >= kReportedPass)
                 field->notify(&KorPloEngineListener::onIterateLimit);
-        } while (mAgain && passes < cMaxPasses);
+        } while (mAgain && passes < kMaxPasses);
         if (mAgain) {
             IxoDebug_print("qeIteratePhase: iterator %d still asks again after %d passes; it stops\n", k,
                            passes);
             mAgain = false;
         }
     }
-    field->setPhase(qePlayfield::cPhaseAnimate);
+    field->setPhase(qePlayfield::kPhaseAnimate);
     return 0;
 }
 
@@ -118,15 +118,15 @@ void qeAnimatePhase::enter(qeScriptContext* context)
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
         if (!cell.hasMino())
             return;
-        if (cell.hasFlag(qeCell::cKilled)) {
-            cell.mFlags |= qeCell::cAnimating;
+        if (cell.hasFlag(qeCell::kKilled)) {
+            cell.mFlags |= qeCell::kAnimating;
             cell.mAnimation = clear;
             // Links to the cells that stay are cut on both sides; bit k's opposite is bit 7 - k.
-            static const int cNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+            static const int kNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                                  {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
             for (int k = 0; k < 8; ++k) {
-                qeCell* other = field->cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
-                if (!other || other->hasFlag(qeCell::cKilled))
+                qeCell* other = field->cellAt(x + kNeighbour[k][0], y + kNeighbour[k][1]);
+                if (!other || other->hasFlag(qeCell::kKilled))
                     continue;
                 const uint8_t towards = static_cast<uint8_t>(1u << k);
                 const uint8_t back = static_cast<uint8_t>(1u << (7 - k));
@@ -144,7 +144,7 @@ void qeAnimatePhase::enter(qeScriptContext* context)
             const int32_t duration = clear ? clear->mDuration : 0;
             field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
             field->notify(&KorPloEngineListener::onCellClearStart, x, y, qePlayfield::seconds(duration));
-            field->mRedraw |= qePlayfield::cRedrawField;
+            field->mRedraw |= qePlayfield::kRedrawField;
         } else if (cell.mAnimation) {
             const int32_t duration = cell.mAnimation->mDuration;
             field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
@@ -161,17 +161,17 @@ int qeAnimatePhase::tick(qeScriptContext* context, int ms)
         return ms;
     if (field->phaseTimeMs() < field->mLongestAnimationMs)
         return ms;
-    field->mRedraw |= qePlayfield::cRedrawField;
+    field->mRedraw |= qePlayfield::kRedrawField;
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
         qeAnimation* animation = cell.mAnimation;
         if (!animation)
             return;
         runOnCell(animation->mScript, *context, cell, x, y);
         cell.mAnimation = nullptr;
-        if (!cell.hasFlag(qeCell::cKilled))
-            cell.mFlags &= static_cast<uint8_t>(~qeCell::cAnimating);
+        if (!cell.hasFlag(qeCell::kKilled))
+            cell.mFlags &= static_cast<uint8_t>(~qeCell::kAnimating);
     });
-    field->setPhase(qePlayfield::cPhaseEliminate);
+    field->setPhase(qePlayfield::kPhaseEliminate);
     return ms;
 }
 
@@ -194,7 +194,7 @@ void qeEliminatePhase::enter(qeScriptContext* context)
         for (int x = 0; x < field->width(); ++x) {
             qeCell& cell = *field->cellAt(x, y);
             heldMino = heldMino || cell.hasMino();
-            if (cell.hasFlag(qeCell::cKilled))
+            if (cell.hasFlag(qeCell::kKilled))
                 field->killCell(x, y);
             else if (cell.hasMino())
                 holdsMino = true;
@@ -224,7 +224,7 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms)
     int used = 0;
     while (used < ms) {
         if (field->mFallingState != 0) {
-            field->setPhase(qePlayfield::cPhaseSolidify);
+            field->setPhase(qePlayfield::kPhaseSolidify);
             return used;
         }
         if (field->rowsSettled()) {
@@ -240,7 +240,7 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms)
         const int64_t t = ms - used;
         const float rowPart =
             static_cast<float>(static_cast<double>(t * 1000) / static_cast<double>(microsPerRow));
-        const int32_t distance = qeTruncate(static_cast<double>(rowPart) * qePlayfield::cRowUnit);
+        const int32_t distance = qeTruncate(static_cast<double>(rowPart) * qePlayfield::kRowUnit);
         if (field->lowerRows(distance))
             mLandScript.run(*context);
         used = ms;
@@ -256,12 +256,12 @@ int qeSolidifyPhase::tick(qeScriptContext* context, int ms)
     if (!field)
         return ms;
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
-        if (cell.hasFlag(qeCell::cDirty) && field->recomputeJoins(x, y))
-            field->mRedraw |= qePlayfield::cRedrawField;
+        if (cell.hasFlag(qeCell::kDirty) && field->recomputeJoins(x, y))
+            field->mRedraw |= qePlayfield::kRedrawField;
         if (kindMatches(cell, mAllMinos, mMinoMask))
             runOnCell(mMinoIterate, *context, cell, x, y);
     });
-    field->setPhase(qePlayfield::cPhaseGravity);
+    field->setPhase(qePlayfield::kPhaseGravity);
     return 0;
 }
 
@@ -288,9 +288,9 @@ int qeGravityPhase::tick(qeScriptContext* context, int ms)
     if (field->mFieldChanged) {
         field->mFieldChanged = false;
         field->countCascadePass();
-        field->setPhase(qePlayfield::cPhasePattern);
+        field->setPhase(qePlayfield::kPhasePattern);
     } else {
-        field->setPhase(qePlayfield::cPhaseComplete);
+        field->setPhase(qePlayfield::kPhaseComplete);
     }
     return ms;
 }
@@ -309,7 +309,7 @@ int qeCompletePhase::tick(qeScriptContext* context, int ms)
     if (!field)
         return ms;
     // Generation's "begin" runs before a requested level begins.
-    field->setPhase(qePlayfield::cPhaseGeneration);
+    field->setPhase(qePlayfield::kPhaseGeneration);
     field->mCascades = 0;
     field->clearFresh();
     field->resetCascadeCount();

@@ -10,7 +10,7 @@ bool qeIteratePhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {
     if (!qePhase::load(rules, in))
         return false;
-    for (int k = 0; k < cIterators; ++k) {
+    for (int k = 0; k < kIterators; ++k) {
         mAllMinos[k] = in.readBool();
         mMinoMask[k] = qeReadFlagMask(in);
         if (!mMinoIterate[k].load(in))
@@ -24,7 +24,7 @@ bool qeIteratePhase::load(qeLoadReport& rules, KorPloInputStream& in)
 
 void qeIteratePhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
-    for (int k = 0; k < cIterators; ++k) {
+    for (int k = 0; k < kIterators; ++k) {
         out.u8(mAllMinos[k] ? 1 : 0);
         out.mask32(mMinoMask[k]);
         mMinoIterate[k].emit(out);
@@ -73,7 +73,7 @@ void qeEliminatePhase::emit(QpfWriter& out) const {
 bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     if (!qePhase::load(rules, in))
         return false;
-    if (mVersion < cPerCellVersion)
+    if (mVersion < kPerCellVersion)
         return true;
     mAllMinos = in.readBool();
     mMinoMask = qeReadFlagMask(in);
@@ -84,7 +84,7 @@ bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
 
 void qeSolidifyPhase::emit(QpfWriter& out) const {
     qePhase::emit(out);
-    if (mVersion < cPerCellVersion)
+    if (mVersion < kPerCellVersion)
         return;
     out.u8(mAllMinos ? 1 : 0);
     out.mask32(mMinoMask);

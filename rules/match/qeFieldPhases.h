@@ -27,23 +27,23 @@ public:
 // script asks for another pass.
 class qeIteratePhase : public qePhase {
 public:
-    static constexpr int cIterators = 2;
+    static constexpr int kIterators = 2;
     // Passes from which every pass is reported to the listener.
-    static constexpr int cReportedPass = 100;
+    static constexpr int kReportedPass = 100;
     // Passes of one iterator in one tick; a script that always asks again stops here.
-    static constexpr int cMaxPasses = 1000;
+    static constexpr int kMaxPasses = 1000;
     bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "ptr8"; }
     int tick(qeScriptContext* context, int ms) override;
     void restoreLoaded() override { mAgain = false; }
 
-    bool         mAllMinos[cIterators] = {};
+    bool         mAllMinos[kIterators] = {};
     bool         mAgain = false;
-    bool         mHasRunExpression[cIterators] = {};
-    qeExpression mRunExpression[cIterators];
-    uint32_t     mMinoMask[cIterators] = {};
-    qeScript     mMinoIterate[cIterators];
+    bool         mHasRunExpression[kIterators] = {};
+    qeExpression mRunExpression[kIterators];
+    uint32_t     mMinoMask[kIterators] = {};
+    qeScript     mMinoIterate[kIterators];
 };
 
 // Phase 6: plays the clear animation of killed cells and the animations scripts attached.
@@ -83,7 +83,7 @@ public:
 class qeSolidifyPhase : public qePhase {
 public:
     // The record version from which the per-cell script is in the chunk.
-    static constexpr uint16_t cPerCellVersion = 2;
+    static constexpr uint16_t kPerCellVersion = 2;
     bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "psol"; }

@@ -17,10 +17,10 @@
 namespace {
 
 // A piece pushed this many times past the field width still sticking out can never fit.
-constexpr int cPushMargin = 7;
+constexpr int kPushMargin = 7;
 // Start columns are kept this far from the field at most, so that no column arithmetic can
 // overflow; a piece out there is lost either way.
-constexpr int cFarColumn = 1 << 20;
+constexpr int kFarColumn = 1 << 20;
 
 } // namespace
 
@@ -50,7 +50,7 @@ void qeGenerationPhase::emit(QpfWriter& out) const
 int qeGenerationPhase::startColumn(qeScriptContext* context) const
 {
     const int column = qeTruncate(static_cast<double>(mStartX.evaluate(context, 1)) + 0.5);
-    return std::clamp(column, -cFarColumn, cFarColumn);
+    return std::clamp(column, -kFarColumn, kFarColumn);
 }
 
 double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* context) const
@@ -63,23 +63,23 @@ double qeGenerationPhase::startRow(const qePlayfield& match, qeScriptContext* co
 
 int32_t qeGenerationPhase::startRowMillionths(const qePlayfield& match, qeScriptContext* context) const
 {
-    return qeTruncate(startRow(match, context) * qePlayfield::cRowUnit);
+    return qeTruncate(startRow(match, context) * qePlayfield::kRowUnit);
 }
 
 void qeGenerationPhase::place(qePlayfield& match, qePiece& piece)
 {
-    for (int k = 0; k < match.width() + cPushMargin; ++k) {
+    for (int k = 0; k < match.width() + kPushMargin; ++k) {
         const int c = piece.collide(0, 0);
-        if (c == qePiece::cLeftWall)
+        if (c == qePiece::kLeftWall)
             piece.mColumn += 1;
-        else if (c == qePiece::cRightWall)
+        else if (c == qePiece::kRightWall)
             piece.mColumn -= 1;
         else
             break;
     }
     piece.resetMoves();
     // A match that a script ended already is not lost a second time.
-    if (piece.collide(0, 0) != qePiece::cFree && match.endState() == qePlayfield::cRunning)
+    if (piece.collide(0, 0) != qePiece::kFree && match.endState() == qePlayfield::kRunning)
         match.lose();
 }
 
@@ -90,14 +90,14 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms)
     if (!match || !player)
         return ms;
 
-    if (mRotationMode != cNoRotation) {
+    if (mRotationMode != kNoRotation) {
         player->tickRepeat();
-        if (mRotationMode == cInitialRotation || mRotationMode == cTurning) {
+        if (mRotationMode == kInitialRotation || mRotationMode == kTurning) {
             // Both are always asked: their auto-repeat records are part of a replay.
             const bool right = player->wantsRotateRight();
             const bool left = player->wantsRotateLeft();
             qePieceQueue& queue = match->queue();
-            if (mRotationMode == cTurning) {
+            if (mRotationMode == kTurning) {
                 if (right)
                     queue.turnNextRight();
                 if (left)
@@ -117,10 +117,10 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms)
     const int row = qeTruncate(startRow(*match, context));
     player->spawnPiece(column, row);
     if (const qeRuleSet* rules = match->rules())
-        rules->mPieceEvents.run(qePieceEvents::cGenerated, context);
+        rules->mPieceEvents.run(qePieceEvents::kGenerated, context);
     if (qePiece* piece = player->activePiece())
         place(*match, *piece);
-    match->setPhase(qePlayfield::cPhaseFalling);
+    match->setPhase(qePlayfield::kPhaseFalling);
     return std::clamp(delay - phaseTime, 0, ms);
 }
 

@@ -16,7 +16,7 @@ class qePlayfield;
 // still overlaps loses the match; the falling phase follows in every case.
 class qeGenerationPhase : public qePhase {
 public:
-    enum RotationMode { cNoRotation = 0, cInitialRotation = 1, cTurning = 2 };
+    enum RotationMode { kNoRotation = 0, kInitialRotation = 1, kTurning = 2 };
 
     bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
@@ -36,7 +36,7 @@ public:
     qeExpression mDelay;
     qeExpression mStartX;
     qeExpression mStartY;
-    int32_t mRotationMode = cNoRotation;
+    int32_t mRotationMode = kNoRotation;
 
 private:
     // Half the field height (hidden rows included) plus "start-y", less the garbage rows pushed

@@ -19,11 +19,11 @@ bool qeLockPhase::load(qeLoadReport& rules, KorPloInputStream& in)
         return false;
     if (!mDelay.load(in))
         return rules.expressionFailed(chunkName(), "delay");
-    if (mVersion < cResetModeVersion) {
-        mResetMode = in.readBool() ? cAlwaysReset : cNoReset;
+    if (mVersion < kResetModeVersion) {
+        mResetMode = in.readBool() ? kAlwaysReset : kNoReset;
     } else {
         mResetMode = in.readU8();
-        if (mResetMode == cLimitedReset && !mExtendedCount.load(in))
+        if (mResetMode == kLimitedReset && !mExtendedCount.load(in))
             return rules.expressionFailed(chunkName(), "extended-count");
     }
     return true;
@@ -33,11 +33,11 @@ void qeLockPhase::emit(QpfWriter& out) const
 {
     qePhase::emit(out);
     mDelay.emit(out);
-    if (mVersion < cResetModeVersion) {
-        out.u8(mResetMode == cAlwaysReset ? 1 : 0);
+    if (mVersion < kResetModeVersion) {
+        out.u8(mResetMode == kAlwaysReset ? 1 : 0);
     } else {
         out.u8(mResetMode);
-        if (mResetMode == cLimitedReset)
+        if (mResetMode == kLimitedReset)
             mExtendedCount.emit(out);
     }
 }
@@ -53,7 +53,7 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     qePiece* piece = tick.piece;
 
     if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
-        match->setPhase(qePlayfield::cPhaseFalling);
+        match->setPhase(qePlayfield::kPhaseFalling);
         return 0;
     }
     bool lockNow = false;
@@ -64,15 +64,15 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     }
     if (!lockNow) {
         const int extendedCount = qeTruncate(mExtendedCount.evaluate(context, 1));
-        if (mResetMode == cLimitedReset && piece->mMovesSinceDeepest >= extendedCount)
+        if (mResetMode == kLimitedReset && piece->mMovesSinceDeepest >= extendedCount)
             lockNow = true;
     }
     if (!lockNow && qePiecePhaseSteps::handleMoves(*match, *player, *piece, nullptr, context)) {
-        if (piece->collide(0, 1) == qePiece::cFree) {
-            match->setPhase(qePlayfield::cPhaseFalling);
+        if (piece->collide(0, 1) == qePiece::kFree) {
+            match->setPhase(qePlayfield::kPhaseFalling);
             return 0;
         }
-        if (mResetMode == cLimitedReset || mResetMode == cAlwaysReset)
+        if (mResetMode == kLimitedReset || mResetMode == kAlwaysReset)
             match->resetPhaseTime();
     }
 

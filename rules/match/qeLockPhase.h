@@ -12,9 +12,9 @@
 // otherwise they restart the delay in reset modes 1 and 2. Hold returns to the falling phase.
 class qeLockPhase : public qePhase {
 public:
-    enum ResetMode { cNoReset = 0, cLimitedReset = 1, cAlwaysReset = 2 };
+    enum ResetMode { kNoReset = 0, kLimitedReset = 1, kAlwaysReset = 2 };
     // The record version from which the reset mode is a byte of its own.
-    static constexpr uint16_t cResetModeVersion = 2;
+    static constexpr uint16_t kResetModeVersion = 2;
 
     bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
@@ -22,6 +22,6 @@ public:
     const char* chunkName() const override { return "plok"; }
 
     qeExpression mDelay;
-    uint8_t mResetMode = cAlwaysReset;
+    uint8_t mResetMode = kAlwaysReset;
     qeExpression mExtendedCount;
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const cChunkName = "pattern";
+const char* const kChunkName = "pattern";
 
 // The neighbours a recursive walk follows, in the order it follows them; the last one
 // (south-east) continues the walk rather than starting a new branch.
@@ -27,10 +27,10 @@ struct Step {
     uint8_t bit;
     int dx, dy;
 };
-constexpr Step cWalkOrder[] = {
-    {qeCell::cNorthWest, -1, -1}, {qeCell::cNorth, 0, -1},    {qeCell::cNorthEast, 1, -1},
-    {qeCell::cWest, -1, 0},       {qeCell::cEast, 1, 0},      {qeCell::cSouthWest, -1, 1},
-    {qeCell::cSouth, 0, 1},       {qeCell::cSouthEast, 1, 1},
+constexpr Step kWalkOrder[] = {
+    {qeCell::kNorthWest, -1, -1}, {qeCell::kNorth, 0, -1},    {qeCell::kNorthEast, 1, -1},
+    {qeCell::kWest, -1, 0},       {qeCell::kEast, 1, 0},      {qeCell::kSouthWest, -1, 1},
+    {qeCell::kSouth, 0, 1},       {qeCell::kSouthEast, 1, 1},
 };
 
 // Holds the next nesting level's table for the length of one run.
@@ -96,11 +96,11 @@ bool qePattern::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chun
     mEnabled = in.readBool();
     mMinoMask = qeReadFlagMask(in);
     if (!mBegin.load(in))
-        return rules.scriptFailed(cChunkName, "begin");
+        return rules.scriptFailed(kChunkName, "begin");
     if (!mPerMino.load(in))
-        return rules.scriptFailed(cChunkName, "permino");
+        return rules.scriptFailed(kChunkName, "permino");
     if (!mEnd.load(in))
-        return rules.scriptFailed(cChunkName, "end");
+        return rules.scriptFailed(kChunkName, "end");
     mDistinctCount = in.readU8();
     return true;
 }
@@ -164,7 +164,7 @@ void qePattern::commit(qeScriptContext& context, const qePatternMatches& table, 
     for (int k = 0; k < table.count(); ++k) {
         const qePatternMatches::Entry& entry = table[k];
         if (mark)
-            entry.cell->mFlags |= qeCell::cMatched;
+            entry.cell->mFlags |= qeCell::kMatched;
         context.cell = entry.cell;
         context.x = entry.x;
         context.y = entry.y;
@@ -179,9 +179,9 @@ bool qePattern::distinctValuesOk(const qePatternMatches& table) const
 {
     if (table.empty())
         return false;
-    if (mDistinctCount == 0 || mDistinctCount == cNoDistinctTest)
+    if (mDistinctCount == 0 || mDistinctCount == kNoDistinctTest)
         return true;
-    std::array<int32_t, cNoDistinctTest> seen;
+    std::array<int32_t, kNoDistinctTest> seen;
     int found = 0;
     for (int k = 0; k < table.count(); ++k) {
         const int32_t value = table[k].cell->mValue;
@@ -200,17 +200,17 @@ uint8_t qePatternRecursive::directionsOf(int8_t code)
 {
     switch (code) {
     case 0:
-        return cRowDirections;
+        return kRowDirections;
     case 1:
-        return cColumnDirections;
+        return kColumnDirections;
     case 2:
-        return cFallingDiagonal;
+        return kFallingDiagonal;
     case 3:
-        return cRisingDiagonal;
+        return kRisingDiagonal;
     case 4:
-        return cOrthogonal;
+        return kOrthogonal;
     case 5:
-        return cAllDirections;
+        return kAllDirections;
     default:
         return 0;
     }
@@ -223,7 +223,7 @@ bool qePatternRecursive::load(qeLoadReport& rules, KorPloInputStream& in, uint16
     mDirectionCode = in.readS8();
     mDirections = directionsOf(mDirectionCode);
     if (!mMinCount.load(in))
-        return rules.expressionFailed(cChunkName, "min_count");
+        return rules.expressionFailed(kChunkName, "min_count");
     return true;
 }
 
@@ -243,10 +243,10 @@ void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x
         qeCell* cell = field.cellAt(cx, cy);
         if (!available(cell) || !table.push(cell, cx, cy))
             return false;
-        cell->mFlags |= qeCell::cMatched;
-        for (int k = static_cast<int>(std::size(cWalkOrder)) - 1; k >= 0; --k)
-            if (mDirections & cWalkOrder[k].bit)
-                push(cx + cWalkOrder[k].dx, cy + cWalkOrder[k].dy);
+        cell->mFlags |= qeCell::kMatched;
+        for (int k = static_cast<int>(std::size(kWalkOrder)) - 1; k >= 0; --k)
+            if (mDirections & kWalkOrder[k].bit)
+                push(cx + kWalkOrder[k].dx, cy + kWalkOrder[k].dy);
         return false;
     });
 }
@@ -397,7 +397,7 @@ bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
 
 bool qePatternList::load(qeLoadReport& rules, KorPloInputStream& in)
 {
-    return rules.loadListChunk(in, cChunkName, {},
+    return rules.loadListChunk(in, kChunkName, {},
                                [&](uint8_t letter, uint16_t version) {
                                    qePattern* pattern = nullptr;
                                    if (letter == 'r') {

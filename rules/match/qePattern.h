@@ -63,14 +63,14 @@ private:
 class qePattern : public qeObject {
 public:
     // Direction sets of the recursive pattern, bits as the cell masks.
-    static constexpr uint8_t cRowDirections = 0x18;    // west and east
-    static constexpr uint8_t cColumnDirections = 0x42; // north and south
-    static constexpr uint8_t cFallingDiagonal = 0x81;  // north-west and south-east
-    static constexpr uint8_t cRisingDiagonal = 0x24;   // north-east and south-west
-    static constexpr uint8_t cOrthogonal = 0x5A;       // north, west, east, south
-    static constexpr uint8_t cAllDirections = 0xFF;
+    static constexpr uint8_t kRowDirections = 0x18;    // west and east
+    static constexpr uint8_t kColumnDirections = 0x42; // north and south
+    static constexpr uint8_t kFallingDiagonal = 0x81;  // north-west and south-east
+    static constexpr uint8_t kRisingDiagonal = 0x24;   // north-east and south-west
+    static constexpr uint8_t kOrthogonal = 0x5A;       // north, west, east, south
+    static constexpr uint8_t kAllDirections = 0xFF;
     // 0 and 255 set no condition on the values of a group.
-    static constexpr uint8_t cNoDistinctTest = 255;
+    static constexpr uint8_t kNoDistinctTest = 255;
 
     ~qePattern() override;
 
@@ -99,7 +99,7 @@ public:
     qeScript mPerMino;
     qeScript mEnd;
     bool mEnabled = false;
-    uint8_t mDistinctCount = cNoDistinctTest;
+    uint8_t mDistinctCount = kNoDistinctTest;
 
 protected:
     // The cell holds a mino of this pattern that no walk has taken and that is not killed.
@@ -130,7 +130,7 @@ public:
     bool runAt(qeScriptContext& context, int x, int y) override;
 
     int8_t mDirectionCode = 0;
-    uint8_t mDirections = cRowDirections;
+    uint8_t mDirections = kRowDirections;
     qeExpression mMinCount;
 
 private:

@@ -11,7 +11,7 @@ namespace {
 
 // A whole row in millionths; rows a rule file puts beyond the 32-bit range stop at its ends.
 int32_t millionthsOf(int row) {
-    const int64_t millionths = static_cast<int64_t>(row) * qePlayfield::cRowUnit;
+    const int64_t millionths = static_cast<int64_t>(row) * qePlayfield::kRowUnit;
     return static_cast<int32_t>(std::clamp<int64_t>(millionths, INT32_MIN, INT32_MAX));
 }
 
@@ -26,7 +26,7 @@ qePiece::qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int col
 qePiece::~qePiece() = default;
 
 int qePiece::wholeRow(int32_t millionths) {
-    const int whole = millionths / qePlayfield::cRowUnit;
+    const int whole = millionths / qePlayfield::kRowUnit;
     return millionths < 0 ? whole - 1 : whole;
 }
 

@@ -16,9 +16,9 @@ struct qeScriptContext;
 class qePiece {
 public:
     // Answers of collide.
-    enum Collision { cFree = 0, cBlocked = 1, cLeftWall = 2, cRightWall = 3, cFloor = 4 };
+    enum Collision { kFree = 0, kBlocked = 1, kLeftWall = 2, kRightWall = 3, kFloor = 4 };
     // Drop modes.
-    enum DropMode { cNoDrop = 0, cGravity = 1, cSoftDrop = 2, cHardDrop = 3 };
+    enum DropMode { kNoDrop = 0, kGravity = 1, kSoftDrop = 2, kHardDrop = 3 };
 
     // Shape copy owned from here on; column and row in whole rows.
     qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int column, int row, int32_t value);

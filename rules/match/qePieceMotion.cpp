@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int64_t cRowUnit = qePlayfield::cRowUnit;
-constexpr int cGrid = qePlomirino::kSize;
+constexpr int64_t kRowUnit = qePlayfield::kRowUnit;
+constexpr int kGrid = qePlomirino::kSize;
 // Grid rows lie at most six rows from the reference point, so a landing-row search over the
 // field height and this many rows more always meets the floor.
-constexpr int cGhostMargin = cGrid;
+constexpr int kGhostMargin = kGrid;
 
 int32_t clampRow(int64_t millionths)
 {
@@ -48,32 +48,32 @@ void qePiece::runEvent(int event, qeScriptContext* context) const
 int qePiece::collide(int dx, int dy, int direction) const
 {
     if (!hasMinos() || !mMatch)
-        return cFree;
+        return kFree;
     const int d = direction < 0 ? mDirection : direction;
     const qePlomirino::Point mark0 = mShape->firstMark(d);
     const int baseX = mColumn + dx - mark0.column;
     const int baseY = row() + dy - mark0.row;
     const uint8_t rows = mShape->mRowMasks[d & 3];
-    for (int ry = 0; ry < cGrid; ++ry) {
+    for (int ry = 0; ry < kGrid; ++ry) {
         if (!(rows & (1u << ry)))
             continue;
-        for (int cx = 0; cx < cGrid; ++cx) {
+        for (int cx = 0; cx < kGrid; ++cx) {
             if (!mShape->isCell(cx, ry, d))
                 continue;
             const int x = baseX + cx;
             const int y = baseY + ry;
             if (x < 0)
-                return cLeftWall;
+                return kLeftWall;
             if (x >= mMatch->width())
-                return cRightWall;
+                return kRightWall;
             if (y >= mMatch->height())
-                return cFloor;
+                return kFloor;
             // Above the grid is free; the walls still hold there.
             if (y >= 0 && mMatch->cellAt(x, y)->hasMino())
-                return cBlocked;
+                return kBlocked;
         }
     }
-    return cFree;
+    return kFree;
 }
 
 int qePiece::ghostRow() const
@@ -81,12 +81,12 @@ int qePiece::ghostRow() const
     if (!hasMinos() || !mMatch)
         return 0;
     int k = 0;
-    if (collide(0, 0) == cFree) {
+    if (collide(0, 0) == kFree) {
         // While every mino is still above the grid nothing can block, so the search starts
         // where the lowest mino may reach row 0, and ends a field height later at most.
-        k = std::max(1, -row() - cGrid);
-        const int limit = k + mMatch->height() + cGhostMargin;
-        while (k < limit && collide(0, k) == cFree)
+        k = std::max(1, -row() - kGrid);
+        const int limit = k + mMatch->height() + kGhostMargin;
+        while (k < limit && collide(0, k) == kFree)
             ++k;
     }
     return row() + k - 1;
@@ -105,23 +105,23 @@ bool qePiece::moveRight(const qeExpression* tolerance, qeScriptContext* context)
 bool qePiece::move(int dx, const qeExpression* tolerance, qeScriptContext* context)
 {
     bool& latch = dx < 0 ? mMoveLeftLatch : mMoveRightLatch;
-    bool fits = hasMinos() && collide(dx, 0) == cFree;
+    bool fits = hasMinos() && collide(dx, 0) == kFree;
     if (fits && tolerance) {
         const int64_t allowed = qeTruncate(static_cast<double>(tolerance->evaluate(context, 1)) * 1e6);
-        const int64_t fallen = static_cast<int64_t>(mRow) - static_cast<int64_t>(row()) * cRowUnit;
-        if (fallen > allowed && collide(dx, 1) != cFree)
+        const int64_t fallen = static_cast<int64_t>(mRow) - static_cast<int64_t>(row()) * kRowUnit;
+        if (fallen > allowed && collide(dx, 1) != kFree)
             fits = false;
     }
     if (!fits) {
         if (!latch) {
-            runEvent(qePieceEvents::cMoveBad, context);
+            runEvent(qePieceEvents::kMoveBad, context);
             latch = true;
         }
         return false;
     }
     mColumn += dx;
     mSpin = false;
-    runEvent(qePieceEvents::cMoveOk, context);
+    runEvent(qePieceEvents::kMoveOk, context);
     if (mMatch)
         mMatch->notify(dx < 0 ? &KorPloEngineListener::onMoveLeft : &KorPloEngineListener::onMoveRight);
     mMovesSinceDeepest += 1;
@@ -136,7 +136,7 @@ bool qePiece::tryRotate(int e, int& m, int& dx, int& dy) const
     for (int k = 0; k < n; ++k) {
         // Entries beyond the marks the piece defines count as a mark at grid position (0, 0).
         const qePlomirino::Point shift = mShape->rotationShift(mDirection, e, k);
-        if (collide(shift.column, shift.row, e) == cFree) {
+        if (collide(shift.column, shift.row, e) == kFree) {
             m = mShape->rotationEntry(mDirection, k);
             dx = shift.column;
             dy = shift.row;
@@ -163,23 +163,23 @@ bool qePiece::rotate(int turn, qeScriptContext* context)
     int m = 0, dx = 0, dy = 0;
     if (!tryRotate(e, m, dx, dy)) {
         if (!latch) {
-            runEvent(qePieceEvents::cRotateBad, context);
+            runEvent(qePieceEvents::kRotateBad, context);
             latch = true;
         }
         return false;
     }
-    setPosition(mColumn + dx, clampRow(static_cast<int64_t>(mRow) + static_cast<int64_t>(dy) * cRowUnit));
+    setPosition(mColumn + dx, clampRow(static_cast<int64_t>(mRow) + static_cast<int64_t>(dy) * kRowUnit));
     mDirection = e;
     mSpin = true;
     if (context) {
         // The script sees which mark held and the shift in a local array of its own.
-        float local[qeDArray::cSize] = {};
+        float local[qeDArray::kSize] = {};
         local[0] = static_cast<float>(m);
         local[1] = static_cast<float>(dx);
         local[2] = static_cast<float>(dy);
         float* const callers = context->localD;
         context->localD = local;
-        runEvent(qePieceEvents::cRotateOk, context);
+        runEvent(qePieceEvents::kRotateOk, context);
         context->localD = callers;
     }
     if (mMatch)
@@ -197,18 +197,18 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
     }
     const int64_t budget = static_cast<int64_t>(ms) * 1000;
     if (mode != mDropMode) {
-        if (mode == cSoftDrop)
-            runEvent(qePieceEvents::cSoftDrop, context);
-        else if (mode == cHardDrop)
-            runEvent(qePieceEvents::cHardDrop, context);
+        if (mode == kSoftDrop)
+            runEvent(qePieceEvents::kSoftDrop, context);
+        else if (mode == kHardDrop)
+            runEvent(qePieceEvents::kHardDrop, context);
         mDropMode = mode;
     }
-    const int64_t distance = msPerRow > 0 ? static_cast<int64_t>(ms) * cRowUnit / msPerRow
-                                          : static_cast<int64_t>(mMatch->height()) * cRowUnit;
+    const int64_t distance = msPerRow > 0 ? static_cast<int64_t>(ms) * kRowUnit / msPerRow
+                                          : static_cast<int64_t>(mMatch->height()) * kRowUnit;
     // A distance of a row or more goes in equal parts below one row, so no row is skipped.
     int64_t parts = 1;
-    if (distance >= cRowUnit)
-        parts = distance / cRowUnit + 1;
+    if (distance >= kRowUnit)
+        parts = distance / kRowUnit + 1;
     const int64_t part = distance / parts;
     const int64_t partUs = parts > 1 ? std::max<int64_t>(1, budget / parts) : budget;
 
@@ -219,16 +219,16 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
         if (row() > before) {
             mSpin = false;
             switch (mode) {
-            case cGravity:
-                runEvent(qePieceEvents::cStep, context);
+            case kGravity:
+                runEvent(qePieceEvents::kStep, context);
                 mMatch->notify(&KorPloEngineListener::onPieceStep);
                 break;
-            case cSoftDrop:
-                runEvent(qePieceEvents::cSoftStep, context);
+            case kSoftDrop:
+                runEvent(qePieceEvents::kSoftStep, context);
                 mMatch->notify(&KorPloEngineListener::onSoftDropStep);
                 break;
-            case cHardDrop:
-                runEvent(qePieceEvents::cHardStep, context);
+            case kHardDrop:
+                runEvent(qePieceEvents::kHardStep, context);
                 mMatch->notify(&KorPloEngineListener::onHardDropStep);
                 break;
             default:
@@ -236,12 +236,12 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
             }
         }
         used += partUs;
-        if (collide(0, 0) != cFree)
-            setPosition(mColumn, clampRow((static_cast<int64_t>(row()) - 1) * cRowUnit));
-        if (collide(0, 1) != cFree) {
-            setPosition(mColumn, clampRow(static_cast<int64_t>(row()) * cRowUnit));
+        if (collide(0, 0) != kFree)
+            setPosition(mColumn, clampRow((static_cast<int64_t>(row()) - 1) * kRowUnit));
+        if (collide(0, 1) != kFree) {
+            setPosition(mColumn, clampRow(static_cast<int64_t>(row()) * kRowUnit));
             ms = static_cast<int>(used / 1000);
-            runEvent(qePieceEvents::cTouchdown, context);
+            runEvent(qePieceEvents::kTouchdown, context);
             return true;
         }
     }
@@ -254,8 +254,8 @@ void qePiece::stamp(qeScriptContext* context)
         return;
     const int d = mDirection & 3;
     const qePlomirino::Point mark0 = mShape->firstMark(d);
-    for (int gy = 0; gy < cGrid; ++gy)
-        for (int gx = 0; gx < cGrid; ++gx) {
+    for (int gy = 0; gy < kGrid; ++gy)
+        for (int gx = 0; gx < kGrid; ++gx) {
             const qeMino* mino = mShape->cellAt(gx, gy, d);
             if (!mino)
                 continue;
@@ -265,7 +265,7 @@ void qePiece::stamp(qeScriptContext* context)
                 continue;
             mMatch->setCell(x, y, mino, mValue, mShape->mStickMasks[d][gy][gx],
                             mShape->mJoinMasks[d][gy][gx]);
-            mMatch->cellAt(x, y)->mFlags |= qeCell::cFresh;
+            mMatch->cellAt(x, y)->mFlags |= qeCell::kFresh;
         }
-    runEvent(qePieceEvents::cLock, context);
+    runEvent(qePieceEvents::kLock, context);
 }

@@ -13,11 +13,11 @@
 namespace {
 
 // Stands in for a missing context: every variable then reads 0.
-const qeScriptContext cNoContext{};
+const qeScriptContext kNoContext{};
 
 const qeScriptContext& contextOr(const qeScriptContext* context)
 {
-    return context ? *context : cNoContext;
+    return context ? *context : kNoContext;
 }
 
 } // namespace
@@ -92,23 +92,23 @@ void qePlayer::pollInput()
     // One query per bit, always in this order: a replay depends on nothing else.
     uint8_t polled = 0;
     if (in.isMoveLeft())
-        polled |= KorPloInputSource::cMoveLeft;
+        polled |= KorPloInputSource::kMoveLeft;
     if (in.isMoveRight())
-        polled |= KorPloInputSource::cMoveRight;
+        polled |= KorPloInputSource::kMoveRight;
     if (in.isRotateRight())
-        polled |= KorPloInputSource::cRotateRight;
+        polled |= KorPloInputSource::kRotateRight;
     if (in.isRotateLeft())
-        polled |= KorPloInputSource::cRotateLeft;
+        polled |= KorPloInputSource::kRotateLeft;
     if (in.isSoftDrop())
-        polled |= KorPloInputSource::cSoftDrop;
+        polled |= KorPloInputSource::kSoftDrop;
     if (in.mReleaseWait) {
         if (!in.isHardDrop())
             in.mReleaseWait = false;
     } else if (in.isHardDrop()) {
-        polled |= KorPloInputSource::cHardDrop;
+        polled |= KorPloInputSource::kHardDrop;
     }
     if (in.isHold())
-        polled |= KorPloInputSource::cHold;
+        polled |= KorPloInputSource::kHold;
     in.mPolledInput = polled;
 }
 
@@ -138,27 +138,27 @@ bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation)
 
 bool qePlayer::wantsMoveLeft()
 {
-    return repeats(mMoveLeftRepeat, KorPloInputSource::cMoveLeft, false);
+    return repeats(mMoveLeftRepeat, KorPloInputSource::kMoveLeft, false);
 }
 
 bool qePlayer::wantsMoveRight()
 {
-    return repeats(mMoveRightRepeat, KorPloInputSource::cMoveRight, false);
+    return repeats(mMoveRightRepeat, KorPloInputSource::kMoveRight, false);
 }
 
 bool qePlayer::wantsRotateRight()
 {
-    return repeats(mRotateRightRepeat, KorPloInputSource::cRotateRight, true);
+    return repeats(mRotateRightRepeat, KorPloInputSource::kRotateRight, true);
 }
 
 bool qePlayer::wantsRotateLeft()
 {
-    return repeats(mRotateLeftRepeat, KorPloInputSource::cRotateLeft, true);
+    return repeats(mRotateLeftRepeat, KorPloInputSource::kRotateLeft, true);
 }
 
 bool qePlayer::wantsSoftDrop() const
 {
-    return polledBit(KorPloInputSource::cSoftDrop);
+    return polledBit(KorPloInputSource::kSoftDrop);
 }
 
 bool qePlayer::wantsHardDrop(qeScriptContext* context)
@@ -166,7 +166,7 @@ bool qePlayer::wantsHardDrop(qeScriptContext* context)
     // The expression may draw random numbers, so it is evaluated exactly here and only with a match.
     if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.hardDropEnabled(contextOr(context)))
         return false;
-    return polledBit(KorPloInputSource::cHardDrop);
+    return polledBit(KorPloInputSource::kHardDrop);
 }
 
 bool qePlayer::wantsHold(qeScriptContext* context)
@@ -175,14 +175,14 @@ bool qePlayer::wantsHold(qeScriptContext* context)
         return false;
     if (mMatch && mMatch->rules() && !mMatch->rules()->mControls.holdEnabled(contextOr(context)))
         return false;
-    return polledBit(KorPloInputSource::cHold);
+    return polledBit(KorPloInputSource::kHold);
 }
 
 qePiece* qePlayer::spawnPiece(int column, int row)
 {
     if (!mMatch)
         return nullptr;
-    mGuard.set(qeTamperGuard::cGain, 0);
+    mGuard.set(qeTamperGuard::kGain, 0);
     setActivePiece(nullptr);
     mActivePiece = mMatch->queue().take(column, row);
     mMatch->notify(&KorPloEngineListener::onPieceSpawned);
@@ -200,15 +200,15 @@ void qePlayer::lockPiece(qeScriptContext* context)
     mHardDropLatch = false;
     if (mInput) {
         // Cleared in playback too: a replay sees the same byte until its next event.
-        mInput->mPolledInput &= static_cast<uint8_t>(~KorPloInputSource::cHardDrop);
+        mInput->mPolledInput &= static_cast<uint8_t>(~KorPloInputSource::kHardDrop);
         mInput->mReleaseWait = true;
     }
 }
 
 void qePlayer::addScore(int32_t amount)
 {
-    mGuard.add(qeTamperGuard::cScore, amount);
-    mGuard.add(qeTamperGuard::cGain, amount);
+    mGuard.add(qeTamperGuard::kScore, amount);
+    mGuard.add(qeTamperGuard::kGain, amount);
 }
 
 void qePlayer::setGhost(float value)

@@ -75,13 +75,13 @@ public:
     float* d() { return mD; }
 
     // Score, gain and goal, through the tamper guard.
-    int32_t score() const { return mGuard.get(qeTamperGuard::cScore); }
-    int32_t gain() const { return mGuard.get(qeTamperGuard::cGain); }
-    int32_t goal() const { return mGuard.get(qeTamperGuard::cGoal); }
-    void setScore(int32_t value) { mGuard.set(qeTamperGuard::cScore, value); }
+    int32_t score() const { return mGuard.get(qeTamperGuard::kScore); }
+    int32_t gain() const { return mGuard.get(qeTamperGuard::kGain); }
+    int32_t goal() const { return mGuard.get(qeTamperGuard::kGoal); }
+    void setScore(int32_t value) { mGuard.set(qeTamperGuard::kScore, value); }
     // Score and gain both grow by the amount.
     void addScore(int32_t amount);
-    void setGoal(int32_t value) { mGuard.set(qeTamperGuard::cGoal, value); }
+    void setGoal(int32_t value) { mGuard.set(qeTamperGuard::kGoal, value); }
     // False once score, gain or goal was changed behind the player's back.
     bool guardIntact() const { return mGuard.intact(); }
 
@@ -89,7 +89,7 @@ public:
     float ghost() const { return mGhost; }
     void setGhost(float value);
 
-    float        mD[qeDArray::cSize] = {};
+    float        mD[qeDArray::kSize] = {};
     qePlayfield* mMatch = nullptr;
     int mDropMode = 0; // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
     qeAutoRepeat mMoveLeftRepeat;

@@ -55,7 +55,7 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
     mPatternTables = std::make_unique<qePatternTables>(cells);
     mFallingBodies = std::make_unique<qeFallingBodyList>();
     if (mRules) {
-        for (int id = 1; id <= cPhaseCount; ++id)
+        for (int id = 1; id <= kPhaseCount; ++id)
             mPhaseObjects[id] = mRules->phase(id);
         // Whatever the order of the chunks, the request stores fit the field.
         mRules->mPatterns.sizeRequests(mGrid.height(), mGrid.width());
@@ -65,11 +65,11 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
 qePlayfield::~qePlayfield() = default;
 
 qePhase* qePlayfield::phaseObject(int id) const {
-    return (id >= 1 && id <= cPhaseCount) ? mPhaseObjects[id] : nullptr;
+    return (id >= 1 && id <= kPhaseCount) ? mPhaseObjects[id] : nullptr;
 }
 
 void qePlayfield::setPhaseObject(int id, qePhase* phase) {
-    if (id >= 1 && id <= cPhaseCount)
+    if (id >= 1 && id <= kPhaseCount)
         mPhaseObjects[id] = phase;
 }
 
@@ -105,7 +105,7 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
     mAccumulatorMs = mGameTimeMs = mPhaseTimeMs = mLevelTimeMs = 0;
     mContext = nullptr;
     mFieldChanged = mNextLevelRequest = mStop = false;
-    mEndState = cRunning;
+    mEndState = kRunning;
     clearHold();
     mLines = 0;
     qeDArray::zero(mD);
@@ -131,7 +131,7 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
     clearRowOffsets();
     mCascadePasses = 0;
     if (!mRules || !mRules->mGameData.usesLevelList())
-        setPhase(cFirstPhase);
+        setPhase(kFirstPhase);
     closeContext();
 }
 
@@ -139,7 +139,7 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
 // the iterate request, sequence cursors). A match must not inherit what the last one left, or a
 // replay of that game would go another way.
 void qePlayfield::restoreRuleState() {
-    for (int id = 1; id <= cPhaseCount; ++id)
+    for (int id = 1; id <= kPhaseCount; ++id)
         if (qePhase* phase = phaseObject(id))
             phase->restoreLoaded();
     if (mRules) {
@@ -184,33 +184,33 @@ void qePlayfield::step(int ms) {
         tickLoop();
         closeContext();
     }
-    if (mEndState == cWon)
+    if (mEndState == kWon)
         notify(&KorPloEngineListener::onWon);
-    else if (mEndState == cLost)
+    else if (mEndState == kLost)
         notify(&KorPloEngineListener::onLost);
 }
 
 void qePlayfield::tickLoop() {
     int zeroTicks = 0;
-    while (mAccumulatorMs >= cStepMs) {
+    while (mAccumulatorMs >= kStepMs) {
         qePhase* phase = phaseObject(mPhaseId);
         if (!phase)
             break;
         pollTickInput();
-        const int used = std::clamp(phase->tick(mContext, cStepMs), 0, cStepMs);
-        if (mStop || mEndState != cRunning)
+        const int used = std::clamp(phase->tick(mContext, kStepMs), 0, kStepMs);
+        if (mStop || mEndState != kRunning)
             break;
         mAccumulatorMs -= used;
         mPhaseTimeMs += used;
         advanceClocks(used);
         zeroTicks = (used == 0) ? zeroTicks + 1 : 0;
-        if (zeroTicks >= cMaxZeroTicks)
+        if (zeroTicks >= kMaxZeroTicks)
             break;
     }
 }
 
 void qePlayfield::pollTickInput() {
-    if (mPhaseId < cPhaseGeneration || mPhaseId > cPhaseLock)
+    if (mPhaseId < kPhaseGeneration || mPhaseId > kPhaseLock)
         return;
     // A replay reads its events in place of the live keys, at most one per tick.
     if (mPlayback && (mPlaybackChannels & qeInputRecord::cChannelInput)) {
@@ -274,7 +274,7 @@ void qePlayfield::runCustomEvents() {
 void qePlayfield::setPhase(int id) {
     if (id == mPhaseId)
         return;
-    if (!IxoDebug_assert(id >= 0 && id <= cPhaseCount, "setPhase( ): id >= 0 && id <= 10"))
+    if (!IxoDebug_assert(id >= 0 && id <= kPhaseCount, "setPhase( ): id >= 0 && id <= 10"))
         return;
     if (mPhaseId != 0 && mContext)
         if (qePhase* old = phaseObject(mPhaseId))
@@ -339,7 +339,7 @@ void qePlayfield::nextLevel(bool first) {
     notify(&KorPloEngineListener::onLevelStart, mLevel);
     mFieldChanged = false;
     mPhaseId = 0;
-    setPhase(cFirstPhase);
+    setPhase(kFirstPhase);
 }
 
 // ---- the end ----
@@ -347,11 +347,11 @@ void qePlayfield::nextLevel(bool first) {
 void qePlayfield::endMatch(int endState) {
     mEndState = endState;
     notify(&KorPloEngineListener::onLevelEnd, mLevel, levelSeconds());
-    notify(&KorPloEngineListener::onGameEnd, endState == cWon ? 1 : 0, gameSeconds());
+    notify(&KorPloEngineListener::onGameEnd, endState == kWon ? 1 : 0, gameSeconds());
 }
 
-void qePlayfield::win() { endMatch(cWon); }
-void qePlayfield::lose() { endMatch(cLost); }
+void qePlayfield::win() { endMatch(kWon); }
+void qePlayfield::lose() { endMatch(kLost); }
 
 void qePlayfield::runTopOutScript() {
     if (mRules)
@@ -367,7 +367,7 @@ void qePlayfield::checkTopOut() {
 
 void qePlayfield::countCascadePass() {
     mCascadePasses += 1;
-    if (mCascadePasses > cIterateLimit)
+    if (mCascadePasses > kIterateLimit)
         notify(&KorPloEngineListener::onIterateLimit);
 }
 

@@ -47,25 +47,25 @@ class qeTrash;
 //   qePlayfieldHold.cpp      the hold slot
 class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
-    static constexpr int     cStepMs       = 16;        // one tick of the phase loop
-    static constexpr int32_t cRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
-    static constexpr int     cPhaseCount   = 10;        // phases 1..10
-    static constexpr int     cFirstPhase   = 4;         // a match and every level begin here
-    static constexpr int     cIterateLimit = 99;        // cascade passes before onIterateLimit
+    static constexpr int     kStepMs       = 16;        // one tick of the phase loop
+    static constexpr int32_t kRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
+    static constexpr int     kPhaseCount   = 10;        // phases 1..10
+    static constexpr int     kFirstPhase   = 4;         // a match and every level begin here
+    static constexpr int     kIterateLimit = 99;        // cascade passes before onIterateLimit
     // A chain of ticks that use no time ends the step after this many, so a step always ends.
-    static constexpr int cMaxZeroTicks = 1024;
+    static constexpr int kMaxZeroTicks = 1024;
 
     // Redraw flags; nothing reads them, they are kept for the views.
-    static constexpr uint32_t cRedrawField = 0x11;
-    static constexpr uint32_t cRedrawPiece = 0x20;
+    static constexpr uint32_t kRedrawField = 0x11;
+    static constexpr uint32_t kRedrawPiece = 0x20;
 
-    enum EndState { cRunning = 0, cWon = 1, cLost = 2 };
+    enum EndState { kRunning = 0, kWon = 1, kLost = 2 };
 
     // Phase numbers.
     enum {
-        cPhaseGeneration = 1, cPhaseFalling = 2, cPhaseLock = 3, cPhasePattern = 4,
-        cPhaseIterate = 5, cPhaseAnimate = 6, cPhaseEliminate = 7, cPhaseSolidify = 8,
-        cPhaseGravity = 9, cPhaseComplete = 10
+        kPhaseGeneration = 1, kPhaseFalling = 2, kPhaseLock = 3, kPhasePattern = 4,
+        kPhaseIterate = 5, kPhaseAnimate = 6, kPhaseEliminate = 7, kPhaseSolidify = 8,
+        kPhaseGravity = 9, kPhaseComplete = 10
     };
 
     // The match for a rule set: grid size and queue length from its data (qeRuleSet::createPlayfield).
@@ -126,9 +126,9 @@ public:
     void        killCell(int x, int y);
     void        mutateCell(int x, int y, int32_t value);
     void        walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
-    void        walkKill(int x, int y)  { walkFlag(x, y, qeCell::cKilled); }
-    void        walkMark(int x, int y)  { walkFlag(x, y, qeCell::cMark); }
-    void        walkMark2(int x, int y) { walkFlag(x, y, qeCell::cMark2); }
+    void        walkKill(int x, int y)  { walkFlag(x, y, qeCell::kKilled); }
+    void        walkMark(int x, int y)  { walkFlag(x, y, qeCell::kMark); }
+    void        walkMark2(int x, int y) { walkFlag(x, y, qeCell::kMark2); }
     void        clearMatched();
     void        clearMarks(bool mark, bool mark2);
     void        clearFresh();
@@ -286,8 +286,8 @@ private:
     std::unique_ptr<qePieceQueue> mQueue;
     std::unique_ptr<qePatternTables> mPatternTables;
     std::unique_ptr<qeFallingBodyList> mFallingBodies;
-    float                 mD[qeDArray::cSize] = {};
-    float                 mPhaseD[qeDArray::cSize] = {};
+    float                 mD[qeDArray::kSize] = {};
+    float                 mPhaseD[qeDArray::kSize] = {};
     int                   mAccumulatorMs = 0;
     int                   mGameTimeMs = 0;
     int                   mPhaseTimeMs = 0;
@@ -302,11 +302,11 @@ private:
     qeScriptContext       mContextStore;
     qeScriptContext*      mContext = nullptr;    // set only during a step or a match start
     qeRandomState         mRandom;
-    int                   mEndState = cRunning;
+    int                   mEndState = kRunning;
     const qeLevel*        mCurrentLevel = nullptr;
     int                                   mLevel        = 0;
     std::vector<uint8_t>  mCustomEventDone;
-    qePhase*                              mPhaseObjects[cPhaseCount + 1] = {};
+    qePhase*                              mPhaseObjects[kPhaseCount + 1] = {};
     int                   mListenerDepth = 0;
     std::unique_ptr<qePlomirino>          mHeldPiece;
     int32_t                               mGarbageRowsPushed = 0;

@@ -9,7 +9,7 @@ void qePlayfield::setCell(int x, int y, const qeMino* mino, int32_t value, uint8
 {
     if (!inGrid(x, y))
         return;
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     if (mGrid.setCell(x, y, mino, value, stickMask, joinMask))
         mFieldChanged = true;
 }
@@ -18,7 +18,7 @@ void qePlayfield::killCell(int x, int y)
 {
     if (!inGrid(x, y))
         return;
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.killCell(x, y);
     mFieldChanged = true;
 }
@@ -26,33 +26,33 @@ void qePlayfield::killCell(int x, int y)
 void qePlayfield::clearFlags(uint8_t flags)
 {
     mGrid.clearFlags(flags);
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
 }
 
 void qePlayfield::clearMatched()
 {
-    clearFlags(qeCell::cMatched);
+    clearFlags(qeCell::kMatched);
 }
 void qePlayfield::clearFresh()
 {
-    clearFlags(qeCell::cFresh);
+    clearFlags(qeCell::kFresh);
 }
 
 void qePlayfield::clearMarks(bool mark, bool mark2)
 {
-    clearFlags(static_cast<uint8_t>((mark ? qeCell::cMark : 0) | (mark2 ? qeCell::cMark2 : 0)));
+    clearFlags(static_cast<uint8_t>((mark ? qeCell::kMark : 0) | (mark2 ? qeCell::kMark2 : 0)));
 }
 
 void qePlayfield::walkFlag(int x, int y, uint8_t flag)
 {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.walkFlag(x, y, flag);
 }
 
 void qePlayfield::walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
                               uint8_t joinMask)
 {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     if (mGrid.walkSetMino(x, y, mino, value, stickMask, joinMask))
         mFieldChanged = true;
 }
@@ -60,31 +60,31 @@ void qePlayfield::walkSetMino(int x, int y, const qeMino* mino, int32_t value, u
 void qePlayfield::resetCells()
 {
     mGrid.resetCells();
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
 }
 
 void qePlayfield::removeRow(int row)
 {
     if (!mGrid.removeRow(row))
         return;
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mLines += 1;
     mFieldChanged = true;
 }
 
 int qePlayfield::pushUp()
 {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     if (height() < 1)
         return -1;
     if (mGrid.topRowHoldsMino())
         runTopOutScript();
     const int bottom = mGrid.liftCells();
-    if ((mPhaseId == cPhaseFalling || mPhaseId == cPhaseLock) && mPlayer && mPlayer->activePiece()) {
+    if ((mPhaseId == kPhaseFalling || mPhaseId == kPhaseLock) && mPlayer && mPlayer->activePiece()) {
         qePiece* piece = mPlayer->activePiece();
-        piece->setPosition(piece->column(), piece->rowMillionths() - cRowUnit);
+        piece->setPosition(piece->column(), piece->rowMillionths() - kRowUnit);
     }
-    if (mPhaseId == cPhaseEliminate)
+    if (mPhaseId == kPhaseEliminate)
         mGrid.liftRowOffsets();
     return bottom;
 }
@@ -117,7 +117,7 @@ void qePlayfield::moveField(int direction, bool wrap)
 {
     if (direction < 0 || direction > 3)
         return;
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.moveField(direction, wrap);
 }
 
@@ -125,6 +125,6 @@ bool qePlayfield::lowerRows(int32_t distance)
 {
     const bool landed = mGrid.lowerRows(distance);
     if (landed)
-        mRedraw |= cRedrawField;
+        mRedraw |= kRedrawField;
     return landed;
 }

@@ -25,7 +25,7 @@ void qePlayfieldGrid::markDirtyAround(int x, int y)
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (inGrid(x + dx, y + dy))
-                at(x + dx, y + dy).mFlags |= qeCell::cDirty;
+                at(x + dx, y + dy).mFlags |= qeCell::kDirty;
 }
 
 bool qePlayfieldGrid::setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
@@ -93,18 +93,18 @@ template <typename Action> void qePlayfieldGrid::walk(int x, int y, Action actio
         if (!inGrid(cx, cy))
             return false;
         qeCell& cell = at(cx, cy);
-        if (cell.hasFlag(qeCell::cVisited))
+        if (cell.hasFlag(qeCell::kVisited))
             return false;
-        cell.mFlags |= qeCell::cVisited;
+        cell.mFlags |= qeCell::kVisited;
         const uint8_t mask = cell.mStickMask;
         action(cx, cy, cell);
-        if (mask & qeCell::cEast)
+        if (mask & qeCell::kEast)
             push(cx + 1, cy);
-        if (mask & qeCell::cWest)
+        if (mask & qeCell::kWest)
             push(cx - 1, cy);
-        if (mask & qeCell::cSouth)
+        if (mask & qeCell::kSouth)
             push(cx, cy + 1);
-        if (mask & qeCell::cNorth)
+        if (mask & qeCell::kNorth)
             push(cx, cy - 1);
         return false;
     });
@@ -112,14 +112,14 @@ template <typename Action> void qePlayfieldGrid::walk(int x, int y, Action actio
 
 void qePlayfieldGrid::walkFlag(int x, int y, uint8_t flag)
 {
-    clearFlags(qeCell::cVisited);
+    clearFlags(qeCell::kVisited);
     walk(x, y, [flag](int, int, qeCell& cell) { cell.mFlags |= flag; });
 }
 
 bool qePlayfieldGrid::walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask,
                                   uint8_t joinMask)
 {
-    clearFlags(qeCell::cVisited);
+    clearFlags(qeCell::kVisited);
     bool changed = false;
     walk(x, y, [&](int cx, int cy, qeCell&) {
         if (setCell(cx, cy, mino, value, stickMask, joinMask))
@@ -130,7 +130,7 @@ bool qePlayfieldGrid::walkSetMino(int x, int y, const qeMino* mino, int32_t valu
 
 bool qePlayfieldGrid::recomputeJoins(int x, int y, const qeMinoList* minos)
 {
-    static const int cNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+    static const int kNeighbour[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                          {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
     if (!inGrid(x, y))
         return false;
@@ -138,7 +138,7 @@ bool qePlayfieldGrid::recomputeJoins(int x, int y, const qeMinoList* minos)
     uint8_t join = 0, stick = 0;
     if (cell.mMino && minos) {
         for (int k = 0; k < 8; ++k) {
-            const qeCell* other = cellAt(x + cNeighbour[k][0], y + cNeighbour[k][1]);
+            const qeCell* other = cellAt(x + kNeighbour[k][0], y + kNeighbour[k][1]);
             if (!other)
                 continue;
             if (minos->joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
@@ -150,7 +150,7 @@ bool qePlayfieldGrid::recomputeJoins(int x, int y, const qeMinoList* minos)
     const bool joinChanged = cell.mJoinMask != join;
     cell.mJoinMask         = join;
     cell.mStickMask        = stick;
-    cell.mFlags &= static_cast<uint8_t>(~qeCell::cDirty);
+    cell.mFlags &= static_cast<uint8_t>(~qeCell::kDirty);
     return joinChanged;
 }
 
@@ -158,7 +158,7 @@ void qePlayfieldGrid::updateJoins(const qeMinoList* minos)
 {
     for (int y = 0; y < mHeight; ++y)
         for (int x = 0; x < mWidth; ++x)
-            if (at(x, y).hasFlag(qeCell::cDirty))
+            if (at(x, y).hasFlag(qeCell::kDirty))
                 recomputeJoins(x, y, minos);
 }
 
@@ -186,7 +186,7 @@ bool qePlayfieldGrid::removeRow(int row)
             qeCell&       to   = at(x, y + 1);
             if (from.mMino) {
                 to.copyFrom(from);
-                to.mFlags |= qeCell::cAnimating;
+                to.mFlags |= qeCell::kAnimating;
                 heldMino = true;
             } else {
                 to.reset();
@@ -199,10 +199,10 @@ bool qePlayfieldGrid::removeRow(int row)
         at(x, 0).reset();
     if (mWidth >= 1) {
         for (int x = 0; x < mWidth; ++x)
-            at(x, row).mFlags |= qeCell::cDirty;
+            at(x, row).mFlags |= qeCell::kDirty;
         if (row + 1 < mHeight)
             for (int x = 0; x < mWidth; ++x)
-                at(x, row + 1).mFlags |= qeCell::cDirty;
+                at(x, row + 1).mFlags |= qeCell::kDirty;
     }
     return true;
 }
@@ -288,7 +288,7 @@ bool qePlayfieldGrid::lowerRows(int32_t distance)
             continue;
         offset = 0;
         for (int x = 0; x < mWidth; ++x)
-            at(x, y).mFlags &= static_cast<uint8_t>(~qeCell::cAnimating);
+            at(x, y).mFlags &= static_cast<uint8_t>(~qeCell::kAnimating);
         landed = true;
     }
     return landed;
@@ -337,9 +337,9 @@ void qePlayfieldGrid::placeGarbageRow(int row)
         if (!mGarbageTemplate[x])
             continue;
         at(x, row).set(mGarbageTemplate[x], 0);
-        at(x, row).mFlags |= qeCell::cDirty;
+        at(x, row).mFlags |= qeCell::kDirty;
         if (row >= 1)
-            at(x, row - 1).mFlags |= qeCell::cDirty;
+            at(x, row - 1).mFlags |= qeCell::kDirty;
     }
 }
 

@@ -24,7 +24,7 @@ void qePlayfield::hold()
     }
     // Placed as the generation phase places a new piece, with its start row as computed.
     const qeGenerationPhase* generation =
-        dynamic_cast<const qeGenerationPhase*>(phaseObject(cPhaseGeneration));
+        dynamic_cast<const qeGenerationPhase*>(phaseObject(kPhaseGeneration));
     const qeGenerationPhase fallback;
     const qeGenerationPhase& start = generation ? *generation : fallback;
     // The column's expression is evaluated before the row's, as at a spawn.

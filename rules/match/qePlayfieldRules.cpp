@@ -16,13 +16,13 @@ const qeMinoList* qePlayfield::minos() const
 }
 
 void qePlayfield::mutateCell(int x, int y, int32_t value) {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     if (mRules && mGrid.mutateCell(x, y, value, mRules->mMinos))
         mFieldChanged = true;
 }
 
 void qePlayfield::updateJoins() {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.updateJoins(minos());
 }
 
@@ -47,7 +47,7 @@ void qePlayfield::applyLayout(uint32_t layoutId) {
     auto* layout = mRules->mLayouts.findById<qeLayout>(layoutId);
     if (!layout)
         return;
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.copyLayoutCells(*layout);
     mQueue->clearEntries();
     for (const auto& piece : layout->mPieces)
@@ -55,7 +55,7 @@ void qePlayfield::applyLayout(uint32_t layoutId) {
 }
 
 void qePlayfield::stampShape(const qeShape& shape, int px, int py, uint8_t flag) {
-    mRedraw |= cRedrawField;
+    mRedraw |= kRedrawField;
     mGrid.stampShape(shape, px, py, flag);
 }
 

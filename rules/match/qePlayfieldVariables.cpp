@@ -24,9 +24,9 @@ float qePlayfield::readVariable(const qeScriptContext& context, qeVariableKind k
         switch (index) {
         case 100: return static_cast<float>(context.x);
         case 101: return static_cast<float>(context.y);
-        case 102: return flagValue(cell, qeCell::cMark);
-        case 103: return flagValue(cell, qeCell::cMark2);
-        case 104: return flagValue(cell, qeCell::cFresh);
+        case 102: return flagValue(cell, qeCell::kMark);
+        case 103: return flagValue(cell, qeCell::kMark2);
+        case 104: return flagValue(cell, qeCell::kFresh);
         case 105: return cell ? static_cast<float>(cell->minoId()) : 0.0f;
         default:  return (cell && cell->mMino) ? qeDArray::read(cell->mMino->mD, index) : 0.0f;
         }

@@ -7,10 +7,10 @@
 // game replays exactly from its 16-bit seed and its input.
 class qeRandomState {
 public:
-    static constexpr int      cWords      = 17;
-    static constexpr int      cDiscarded  = 100;   // draws thrown away after seeding
-    static constexpr uint16_t cSeedStep   = 0x61;  // added to each seed word after its rotation
-    static constexpr int      cResultMask = 0x7FF; // draws are 11-bit: 0..2047
+    static constexpr int      kWords      = 17;
+    static constexpr int      kDiscarded  = 100;   // draws thrown away after seeding
+    static constexpr uint16_t kSeedStep   = 0x61;  // added to each seed word after its rotation
+    static constexpr int      kResultMask = 0x7FF; // draws are 11-bit: 0..2047
     // Seeds are 16-bit: a wider value (a session's, a recording header's word) keeps these bits.
     static constexpr uint32_t kSeedMask = 0xFFFF;
 
@@ -24,7 +24,7 @@ public:
     int      indexJ() const { return mJ; }
 
 private:
-    uint16_t mX[cWords] = {};
+    uint16_t mX[kWords] = {};
     int      mI = 0;
     int      mJ = 10;
 };

@@ -185,16 +185,16 @@ const Chunk kChunks[] = {
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mGameData.emit(out); }, nullptr},
     {"pcev", [](Rules& r, In& in, void*) { return r.mPieceEvents.load(r, in); },
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mPieceEvents.emit(out); }, nullptr},
-    {"pgen", loadPhase<qePlayfield::cPhaseGeneration>, emitPhase<qePlayfield::cPhaseGeneration>, nullptr},
-    {"pfal", loadPhase<qePlayfield::cPhaseFalling>, emitPhase<qePlayfield::cPhaseFalling>, nullptr},
-    {"plok", loadPhase<qePlayfield::cPhaseLock>, emitPhase<qePlayfield::cPhaseLock>, nullptr},
-    {"ppat", loadPhase<qePlayfield::cPhasePattern>, emitPhase<qePlayfield::cPhasePattern>, nullptr},
-    {"ptr8", loadPhase<qePlayfield::cPhaseIterate>, emitPhase<qePlayfield::cPhaseIterate>, nullptr},
-    {"panm", loadPhase<qePlayfield::cPhaseAnimate>, emitPhase<qePlayfield::cPhaseAnimate>, nullptr},
-    {"pelm", loadPhase<qePlayfield::cPhaseEliminate>, emitPhase<qePlayfield::cPhaseEliminate>, nullptr},
-    {"psol", loadPhase<qePlayfield::cPhaseSolidify>, emitPhase<qePlayfield::cPhaseSolidify>, nullptr},
-    {"pgvt", loadPhase<qePlayfield::cPhaseGravity>, emitPhase<qePlayfield::cPhaseGravity>, nullptr},
-    {"pcmp", loadPhase<qePlayfield::cPhaseComplete>, emitPhase<qePlayfield::cPhaseComplete>, nullptr},
+    {"pgen", loadPhase<qePlayfield::kPhaseGeneration>, emitPhase<qePlayfield::kPhaseGeneration>, nullptr},
+    {"pfal", loadPhase<qePlayfield::kPhaseFalling>, emitPhase<qePlayfield::kPhaseFalling>, nullptr},
+    {"plok", loadPhase<qePlayfield::kPhaseLock>, emitPhase<qePlayfield::kPhaseLock>, nullptr},
+    {"ppat", loadPhase<qePlayfield::kPhasePattern>, emitPhase<qePlayfield::kPhasePattern>, nullptr},
+    {"ptr8", loadPhase<qePlayfield::kPhaseIterate>, emitPhase<qePlayfield::kPhaseIterate>, nullptr},
+    {"panm", loadPhase<qePlayfield::kPhaseAnimate>, emitPhase<qePlayfield::kPhaseAnimate>, nullptr},
+    {"pelm", loadPhase<qePlayfield::kPhaseEliminate>, emitPhase<qePlayfield::kPhaseEliminate>, nullptr},
+    {"psol", loadPhase<qePlayfield::kPhaseSolidify>, emitPhase<qePlayfield::kPhaseSolidify>, nullptr},
+    {"pgvt", loadPhase<qePlayfield::kPhaseGravity>, emitPhase<qePlayfield::kPhaseGravity>, nullptr},
+    {"pcmp", loadPhase<qePlayfield::kPhaseComplete>, emitPhase<qePlayfield::kPhaseComplete>, nullptr},
 };
 
 } // namespace
@@ -235,25 +235,25 @@ bool qeRuleSet::emit(QpfWriter& out, const qeEmitPlan& plan) const
 qePhase* qeRuleSet::phase(int id)
 {
     switch (id) {
-    case qePlayfield::cPhaseGeneration:
+    case qePlayfield::kPhaseGeneration:
         return &mGeneration;
-    case qePlayfield::cPhaseFalling:
+    case qePlayfield::kPhaseFalling:
         return &mFalling;
-    case qePlayfield::cPhaseLock:
+    case qePlayfield::kPhaseLock:
         return &mLock;
-    case qePlayfield::cPhasePattern:
+    case qePlayfield::kPhasePattern:
         return &mPattern;
-    case qePlayfield::cPhaseIterate:
+    case qePlayfield::kPhaseIterate:
         return &mIterate;
-    case qePlayfield::cPhaseAnimate:
+    case qePlayfield::kPhaseAnimate:
         return &mAnimate;
-    case qePlayfield::cPhaseEliminate:
+    case qePlayfield::kPhaseEliminate:
         return &mEliminate;
-    case qePlayfield::cPhaseSolidify:
+    case qePlayfield::kPhaseSolidify:
         return &mSolidify;
-    case qePlayfield::cPhaseGravity:
+    case qePlayfield::kPhaseGravity:
         return &mGravity;
-    case qePlayfield::cPhaseComplete:
+    case qePlayfield::kPhaseComplete:
         return &mComplete;
     default:
         return nullptr;

@@ -25,7 +25,7 @@ using In = qeScriptInstruction;
 using Run = qeScriptRun;
 
 // The local d slot that "ipattern" and "shape" answer in (the expression variable result).
-constexpr int cResultSlot = 9;
+constexpr int kResultSlot = 9;
 
 qePlayfield* fieldOf(const Run& run)
 {
@@ -175,9 +175,9 @@ template <uint8_t Flag> void flagSticky(const In&, Run& run)
     qePlayfield* field = fieldOf(run);
     if (!field)
         return;
-    if constexpr (Flag == qeCell::cKilled)
+    if constexpr (Flag == qeCell::kKilled)
         field->walkKill(run.caller.x, run.caller.y);
-    else if constexpr (Flag == qeCell::cMark)
+    else if constexpr (Flag == qeCell::kMark)
         field->walkMark(run.caller.x, run.caller.y);
     else
         field->walkMark2(run.caller.x, run.caller.y);
@@ -220,7 +220,7 @@ void animate(const In& in, Run& run)
     qeAnimation* animation = named<qeAnimation>(run, &qeRuleSet::mAnimations, in.a.hash);
     if (run.caller.cell && animation) {
         run.caller.cell->mAnimation = animation;
-        run.caller.cell->mFlags |= qeCell::cAnimating;
+        run.caller.cell->mFlags |= qeCell::kAnimating;
     }
 }
 
@@ -314,26 +314,26 @@ void pattern(const In& in, Run& run)
 // Runs on the working copy, so later expressions of this run see the pattern's last cell.
 void immediatePattern(const In& in, Run& run)
 {
-    run.localD[cResultSlot] = 0.0f;
+    run.localD[kResultSlot] = 0.0f;
     qePattern* found = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
     if (!found)
         return;
     const float y = run.value(in.c);
     const float x = run.value(in.b);
     if (found->runAt(run.work, truncated(x), truncated(y)))
-        run.localD[cResultSlot] = 1.0f;
+        run.localD[kResultSlot] = 1.0f;
 }
 
 void shapeTest(const In& in, Run& run)
 {
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (!shape) {
-        run.localD[cResultSlot] = 0.0f;
+        run.localD[kResultSlot] = 0.0f;
         return;
     }
     const float y = run.value(in.c);
     const float x = run.value(in.b);
-    run.localD[cResultSlot] =
+    run.localD[kResultSlot] =
         static_cast<float>(fieldOf(run)->shapeFilled(*shape, truncated(x), truncated(y)));
 }
 
@@ -412,7 +412,7 @@ void iterate(const In&, Run& run)
 {
     qePlayfield* field = fieldOf(run);
     if (auto* phase =
-            field ? dynamic_cast<qeIteratePhase*>(field->phaseObject(qePlayfield::cPhaseIterate)) : nullptr)
+            field ? dynamic_cast<qeIteratePhase*>(field->phaseObject(qePlayfield::kPhaseIterate)) : nullptr)
         phase->mAgain = true;
 }
 
@@ -421,7 +421,7 @@ void setPattern(const In& in, Run& run)
     const bool enabled = run.value(in.a) == 1.0f;
     qePlayfield* field = fieldOf(run);
     if (auto* phase =
-            field ? dynamic_cast<qePatternPhase*>(field->phaseObject(qePlayfield::cPhasePattern)) : nullptr)
+            field ? dynamic_cast<qePatternPhase*>(field->phaseObject(qePlayfield::kPhasePattern)) : nullptr)
         phase->mEnabled = enabled;
 }
 
@@ -430,7 +430,7 @@ void setGravity(const In& in, Run& run)
     const bool enabled = run.value(in.a) == 1.0f;
     qePlayfield* field = fieldOf(run);
     if (auto* phase =
-            field ? dynamic_cast<qeGravityPhase*>(field->phaseObject(qePlayfield::cPhaseGravity)) : nullptr)
+            field ? dynamic_cast<qeGravityPhase*>(field->phaseObject(qePlayfield::kPhaseGravity)) : nullptr)
         phase->mActive = enabled;
 }
 
@@ -495,15 +495,15 @@ constinit const std::array<qeScriptOperation, qeScript::kOperationCount> qeScrip
     table[qeScript::kSetMinoSticky] = setMinoSticky;
     table[qeScript::kSetMinoShape] = setMinoShape;
     table[qeScript::kSetMino] = setMino;
-    table[qeScript::kKillSticky] = flagSticky<qeCell::cKilled>;
-    table[qeScript::kKillShape] = flagShape<qeCell::cKilled>;
-    table[qeScript::kKillMino] = flagCell<qeCell::cKilled>;
-    table[qeScript::kMarkSticky] = flagSticky<qeCell::cMark>;
-    table[qeScript::kMarkShape] = flagShape<qeCell::cMark>;
-    table[qeScript::kMarkMino] = flagCell<qeCell::cMark>;
-    table[qeScript::kMark2Sticky] = flagSticky<qeCell::cMark2>;
-    table[qeScript::kMark2Shape] = flagShape<qeCell::cMark2>;
-    table[qeScript::kMark2Mino] = flagCell<qeCell::cMark2>;
+    table[qeScript::kKillSticky] = flagSticky<qeCell::kKilled>;
+    table[qeScript::kKillShape] = flagShape<qeCell::kKilled>;
+    table[qeScript::kKillMino] = flagCell<qeCell::kKilled>;
+    table[qeScript::kMarkSticky] = flagSticky<qeCell::kMark>;
+    table[qeScript::kMarkShape] = flagShape<qeCell::kMark>;
+    table[qeScript::kMarkMino] = flagCell<qeCell::kMark>;
+    table[qeScript::kMark2Sticky] = flagSticky<qeCell::kMark2>;
+    table[qeScript::kMark2Shape] = flagShape<qeCell::kMark2>;
+    table[qeScript::kMark2Mino] = flagCell<qeCell::kMark2>;
     table[qeScript::kMutateMino] = mutateMino;
     table[qeScript::kMarkReset] = markReset;
     table[qeScript::kMark2Reset] = mark2Reset;

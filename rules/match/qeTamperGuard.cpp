@@ -21,7 +21,7 @@ void qeTamperGuard::reset(uint32_t guardValue)
 {
     mKey = mix(guardValue ^ 0x9e3779b9U);
     mTampered = false;
-    for (int k = 0; k < cSlots; ++k)
+    for (int k = 0; k < kSlots; ++k)
         mStored[k] = mask(k);
     seal();
 }
@@ -54,7 +54,7 @@ void qeTamperGuard::add(Slot slot, int32_t amount)
 uint32_t qeTamperGuard::currentCheck() const
 {
     uint32_t c = mKey;
-    for (int k = 0; k < cSlots; ++k)
+    for (int k = 0; k < kSlots; ++k)
         c = mix(c ^ static_cast<uint32_t>(get(static_cast<Slot>(k))));
     return c;
 }

@@ -9,7 +9,7 @@
 // the key and the mixing are plain code, and nothing may rely on them for security.
 class qeTamperGuard {
 public:
-    enum Slot { cScore = 0, cGain = 1, cGoal = 2, cSlots = 3 };
+    enum Slot { kScore = 0, kGain = 1, kGoal = 2, kSlots = 3 };
 
     qeTamperGuard() { reset(0); }
 
@@ -33,7 +33,7 @@ private:
     void seal();
 
     uint32_t mKey = 0;
-    uint32_t mStored[cSlots] = {};
+    uint32_t mStored[kSlots] = {};
     uint32_t mCheck = 0;
     bool mTampered = false; // an edit was seen when the words were sealed again
 };

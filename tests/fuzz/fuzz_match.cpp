@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qePlayer player;
     for (int game = 0; game < 2; ++game) {
         match->startMatch(&player, nullptr, seed, false, game);
-        for (int k = 0; k < steps && match->endState() == qePlayfield::cRunning; ++k) {
+        for (int k = 0; k < steps && match->endState() == qePlayfield::kRunning; ++k) {
             player.setPolledInput(static_cast<uint8_t>(k * 37));
             match->step(16);
         }

@@ -23,11 +23,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t cLeft = KorPloInputSource::cMoveLeft;
-constexpr uint8_t cRight = KorPloInputSource::cMoveRight;
-constexpr uint8_t cRotateRight = KorPloInputSource::cRotateRight;
-constexpr uint8_t cHardDrop = KorPloInputSource::cHardDrop;
-constexpr uint8_t cHold = KorPloInputSource::cHold;
+constexpr uint8_t cLeft = KorPloInputSource::kMoveLeft;
+constexpr uint8_t cRight = KorPloInputSource::kMoveRight;
+constexpr uint8_t cRotateRight = KorPloInputSource::kRotateRight;
+constexpr uint8_t cHardDrop = KorPloInputSource::kHardDrop;
+constexpr uint8_t cHold = KorPloInputSource::kHold;
 
 constexpr float cFrame = 1.0f / 60.0f; // 16.67 ms: one step per frame, the fraction dropped
 constexpr int cFrameLimit = 5000;
@@ -684,13 +684,13 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
         ASSERT_TRUE(game.startGame(5, 0, 0, false));
         qePlayfield& match = *game.match();
         if (c.before > 0) {
-            match.cellAt(7, match.height() - 1 - c.before)->mFlags |= qeCell::cKilled;
+            match.cellAt(7, match.height() - 1 - c.before)->mFlags |= qeCell::kKilled;
             game.markTopClearedRow();
-            match.cellAt(7, match.height() - 1 - c.before)->mFlags &= uint8_t(~qeCell::cKilled);
+            match.cellAt(7, match.height() - 1 - c.before)->mFlags &= uint8_t(~qeCell::kKilled);
         }
         ASSERT_EQ(game.topClearedRow(), c.before);
         for (auto [x, row] : c.killed)
-            match.cellAt(x, match.height() - 1 - row)->mFlags |= qeCell::cKilled;
+            match.cellAt(x, match.height() - 1 - row)->mFlags |= qeCell::kKilled;
         game.markTopClearedRow();
         EXPECT_EQ(game.topClearedRow(), c.expected);
     }

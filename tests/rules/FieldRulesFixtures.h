@@ -155,7 +155,7 @@ struct FieldRules {
 // A recursive pattern that reports its groups for FieldRules::groups.
 inline qePatternRecursive* addRowsPattern(qeRuleSet& rules, const char* name, int8_t code,
                                           const char* minCount, uint32_t mask = 1,
-                                          uint8_t distinct = qePattern::cNoDistinctTest, bool enabled = true)
+                                          uint8_t distinct = qePattern::kNoDistinctTest, bool enabled = true)
 {
     auto* pattern = new qePatternRecursive;
     pattern->setName(name);

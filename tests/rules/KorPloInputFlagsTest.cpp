@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint8_t L = KorPloInputSource::cMoveLeft;
-constexpr uint8_t R = KorPloInputSource::cMoveRight;
-constexpr uint8_t H = KorPloInputSource::cHold;
+constexpr uint8_t L = KorPloInputSource::kMoveLeft;
+constexpr uint8_t R = KorPloInputSource::kMoveRight;
+constexpr uint8_t H = KorPloInputSource::kHold;
 
 struct Event {
     bool down;

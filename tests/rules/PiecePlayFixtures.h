@@ -25,13 +25,13 @@
 // Answers from a byte of held keys the test sets, and writes one letter per query asked.
 class ScriptedInput : public KorPloInputSource {
 public:
-    bool isMoveLeft() override { return ask('L', cMoveLeft); }
-    bool isMoveRight() override { return ask('R', cMoveRight); }
-    bool isRotateRight() override { return ask('r', cRotateRight); }
-    bool isRotateLeft() override { return ask('l', cRotateLeft); }
-    bool isSoftDrop() override { return ask('s', cSoftDrop); }
-    bool isHardDrop() override { return ask('h', cHardDrop); }
-    bool isHold() override { return ask('H', cHold); }
+    bool isMoveLeft() override { return ask('L', kMoveLeft); }
+    bool isMoveRight() override { return ask('R', kMoveRight); }
+    bool isRotateRight() override { return ask('r', kRotateRight); }
+    bool isRotateLeft() override { return ask('l', kRotateLeft); }
+    bool isSoftDrop() override { return ask('s', kSoftDrop); }
+    bool isHardDrop() override { return ask('h', kHardDrop); }
+    bool isHold() override { return ask('H', kHold); }
     void beginStep() override { mQueries += '|'; }
     void beginTick() override { ++mTicks; }
 
@@ -50,7 +50,7 @@ private:
 class NextPiecePhase : public qePhase {
 public:
     int tick(qeScriptContext* context, int) override {
-        context->playfield->setPhase(qePlayfield::cPhaseGeneration);
+        context->playfield->setPhase(qePlayfield::kPhaseGeneration);
         return 0;
     }
 };
@@ -83,7 +83,7 @@ public:
         mSource.mGameData.mQueueLength = 3;
         mSource.mControls.mEnableHold.compileText("1");
         mSource.mControls.mEnableHardDrop.compileText("1");
-        mSource.mLock.mVersion = qeLockPhase::cResetModeVersion;
+        mSource.mLock.mVersion = qeLockPhase::kResetModeVersion;
     }
 
     qeRuleSet& source() { return mSource; }
@@ -142,7 +142,7 @@ public:
         mPlayer.reset(nullptr, 0);
         mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
         if (!mFieldPhases)
-            mMatch->setPhaseObject(qePlayfield::cPhasePattern, &mNextPiece);
+            mMatch->setPhaseObject(qePlayfield::kPhasePattern, &mNextPiece);
         mStartTrace = mTrace.lines();
         mTrace.clear();
         return true;
@@ -150,7 +150,7 @@ public:
 
     void step(int count = 1) {
         for (int k = 0; k < count; ++k)
-            mMatch->step(qePlayfield::cStepMs);
+            mMatch->step(qePlayfield::kStepMs);
     }
     // Steps until the phase is reached, at most limit steps; answers the steps made.
     int stepUntilPhase(int phase, int limit = 1000) {

@@ -25,7 +25,7 @@ struct SupportCase {
 
 class qeCellSupport : public ::testing::TestWithParam<SupportCase> {};
 
-constexpr uint8_t N = qeCell::cNorth, S = qeCell::cSouth, W = qeCell::cWest, E = qeCell::cEast;
+constexpr uint8_t N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E = qeCell::kEast;
 
 } // namespace
 
@@ -87,7 +87,7 @@ struct Floating : FieldRules {
         qeScript land;
         land.compileText("send \"l\",mino.x,mino.y");
         for (int k = 1; k <= limit; ++k) {
-            int slice = qePlayfield::cStepMs;
+            int slice = qePlayfield::kStepMs;
             if (stepFallingBodies(match->fallingBodies(), speed, &context, &slice, land))
                 return k;
         }

@@ -100,7 +100,7 @@ TEST(qePieceQueue, TakeHandsOutTheHeadWithSerialAndDirection) {
     EXPECT_EQ(first->mDirection, 3);
     EXPECT_EQ(first->column(), 2);
     EXPECT_EQ(first->row(), 5);
-    EXPECT_EQ(first->rowMillionths(), 5 * qePlayfield::cRowUnit);
+    EXPECT_EQ(first->rowMillionths(), 5 * qePlayfield::kRowUnit);
     ASSERT_NE(first->shape(), nullptr);
     EXPECT_EQ(static_cast<char>('0' + first->shape()->id()), before[0]);
     EXPECT_EQ(t.ids().substr(0, 3), before.substr(1));

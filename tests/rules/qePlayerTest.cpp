@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint8_t cHard = KorPloInputSource::cHardDrop;
+constexpr uint8_t cHard = KorPloInputSource::kHardDrop;
 
 struct PollCase {
     uint8_t held;
@@ -103,9 +103,9 @@ TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
     EXPECT_EQ(player.inputSource(), nullptr);
     player.reset(nullptr, 0);
     ASSERT_NE(player.inputFlags(), nullptr); // a fresh set of held keys
-    player.inputFlags()->keyDown(KorPloInputSource::cMoveLeft);
+    player.inputFlags()->keyDown(KorPloInputSource::kMoveLeft);
     player.pollInput();
-    EXPECT_EQ(player.polledInput(), KorPloInputSource::cMoveLeft);
+    EXPECT_EQ(player.polledInput(), KorPloInputSource::kMoveLeft);
 }
 
 TEST(qePlayer, DArrayReadsAndWritesOnlyItsHundredElements)
@@ -175,7 +175,7 @@ TEST(qePlayer, AutoRepeatUsesTheControlsTimings)
     play.source().mControls.mRotateRepeat = 1;
     ASSERT_TRUE(play.build());
     qePlayer& player = play.player();
-    player.setPolledInput(KorPloInputSource::cMoveRight | KorPloInputSource::cRotateLeft);
+    player.setPolledInput(KorPloInputSource::kMoveRight | KorPloInputSource::kRotateLeft);
     std::vector<int> moves, turns;
     for (int t = 0; t < 16; ++t) {
         player.tickRepeat();

@@ -47,27 +47,27 @@ struct Loop {
         generation.mNext = [](qePlayfield& m, int ms) {
             if (m.phaseTimeMs() < 48)
                 return ms;
-            m.setPhase(qePlayfield::cPhasePattern);
+            m.setPhase(qePlayfield::kPhasePattern);
             return 0;
         };
         pattern.mNext = [](qePlayfield& m, int ms) {
             if (m.phaseTimeMs() >= 16)
-                m.setPhase(qePlayfield::cPhaseGeneration);
+                m.setPhase(qePlayfield::kPhaseGeneration);
             return ms;
         };
     }
     void start() {
         player.reset(nullptr, 0);
         match = std::make_unique<qePlayfield>(rules);
-        match->setPhaseObject(qePlayfield::cPhaseGeneration, &generation);
-        match->setPhaseObject(qePlayfield::cPhasePattern, &pattern);
+        match->setPhaseObject(qePlayfield::kPhaseGeneration, &generation);
+        match->setPhaseObject(qePlayfield::kPhasePattern, &pattern);
         match->startMatch(&player, nullptr, 1, false, 0);
     }
     // One step per held byte.
     void run(const std::vector<uint8_t>& held) {
         for (uint8_t h : held) {
             input->mHeld = h;
-            match->step(qePlayfield::cStepMs);
+            match->step(qePlayfield::kStepMs);
         }
     }
 };

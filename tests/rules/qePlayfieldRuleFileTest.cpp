@@ -110,7 +110,7 @@ TEST(qePlayfieldRuleFile, AMatchFromAWrittenRuleFileRunsItsScriptsAtTheirTimes) 
     ASSERT_EQ(match->height(), 8);
     LevelingPhase phase;
     phase.mMatch = match.get();
-    match->setPhaseObject(qePlayfield::cPhasePattern, &phase);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &phase);
 
     qePlayer player;
     PloTraceListener trace;
@@ -160,7 +160,7 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
     std::unique_ptr<qePlayfield> match = rules.createPlayfield();
     LevelingPhase phase;
     phase.mMatch = match.get();
-    match->setPhaseObject(qePlayfield::cPhasePattern, &phase);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &phase);
     qePlayer player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 7, false, 1);
@@ -172,10 +172,10 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
         return row;
     };
     EXPECT_EQ(bottomRow(), "##.#");
-    EXPECT_EQ(match->phaseId(), qePlayfield::cPhasePattern);
+    EXPECT_EQ(match->phaseId(), qePlayfield::kPhasePattern);
 
     Lines timeline;
-    for (int k = 0; k < 40 && match->endState() == qePlayfield::cRunning; ++k) {
+    for (int k = 0; k < 40 && match->endState() == qePlayfield::kRunning; ++k) {
         const size_t before = trace.lines().size();
         match->step(16);
         for (const std::string& line : trace.since(before))
@@ -191,5 +191,5 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
         "416 onScriptEvent end two", "416 onScriptEvent level end", "416 onLevelEnd 2 0.208", "416 onLevelAdvance",
         "416 onLevelEnd 3 0.000", "416 onGameEnd 1 0.416", "416 onWon",
     }));
-    EXPECT_EQ(match->endState(), qePlayfield::cWon);
+    EXPECT_EQ(match->endState(), qePlayfield::kWon);
 }

@@ -43,12 +43,12 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     qePlayer player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 9, false, 0);
-    for (int id = 1; id <= qePlayfield::cPhaseCount; ++id)
+    for (int id = 1; id <= qePlayfield::kPhaseCount; ++id)
         match->setPhaseObject(id, nullptr);
     match->step(48); // no phase objects: nothing ticks, the clocks stay
 
     match->cellAt(1, 5)->set(mino, 3);
-    match->cellAt(1, 5)->mFlags = qeCell::cMark;
+    match->cellAt(1, 5)->mFlags = qeCell::kMark;
     match->mLines = 7;
     match->mCascades = 2;
     match->setD(5, 2.5f);
@@ -98,7 +98,7 @@ TEST(qePlayfieldVariables, TimesAreGameSecondsAndXDrawsOncePerOccurrence) {
     qePlayer player;
     match->startMatch(&player, nullptr, 0x77, false, 0);
     struct Phase : qePhase {} pattern;
-    match->setPhaseObject(qePlayfield::cPhasePattern, &pattern);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &pattern);
     match->step(1008);
 
     qeScriptContext context;

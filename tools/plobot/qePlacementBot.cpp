@@ -22,12 +22,12 @@ namespace {
 
 // The actions of a path, each one key tap.
 enum Action : uint8_t {
-    kLeft = KorPloInputSource::cMoveLeft,
-    kRight = KorPloInputSource::cMoveRight,
-    kTurnRight = KorPloInputSource::cRotateRight,
-    kTurnLeft = KorPloInputSource::cRotateLeft,
-    kHardDrop = KorPloInputSource::cHardDrop,
-    kHold = KorPloInputSource::cHold,
+    kLeft = KorPloInputSource::kMoveLeft,
+    kRight = KorPloInputSource::kMoveRight,
+    kTurnRight = KorPloInputSource::kRotateRight,
+    kTurnLeft = KorPloInputSource::kRotateLeft,
+    kHardDrop = KorPloInputSource::kHardDrop,
+    kHold = KorPloInputSource::kHold,
 };
 
 // Field score weights: a low, flat stack without holes, and cleared rows.
@@ -129,14 +129,14 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
         return true;
     };
     const auto afterStep = [&] {
-        if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::cPhaseLock)
+        if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::kPhaseLock)
             ++result.landedInSpawnStep;
     };
     static_cast<qeHeadlessMatch::Summary&>(result) = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
     mHeadless->setListener(nullptr);
     result.spawnedPieces = mListener->spawns;
-    if (result.result != qePlayfield::cRunning)
-        result.events.push_back({result.gameTimeMs, result.result == qePlayfield::cWon ? "won" : "lost"});
+    if (result.result != qePlayfield::kRunning)
+        result.events.push_back({result.gameTimeMs, result.result == qePlayfield::kWon ? "won" : "lost"});
     mListener->events = nullptr;
     return result;
 }
@@ -146,7 +146,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
 uint8_t qePlacementBot::nextKeys() {
     const int phase = mMatch->phaseId();
     qePiece* piece = mPlayer->activePiece();
-    if ((phase != qePlayfield::cPhaseFalling && phase != qePlayfield::cPhaseLock) || !piece ||
+    if ((phase != qePlayfield::kPhaseFalling && phase != qePlayfield::kPhaseLock) || !piece ||
         !piece->shape())
         return 0;
     if (mPlannedSpawn != mListener->spawns) {
@@ -207,7 +207,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     probe.mDirection = direction;
     auto place = [&](const Placement& p) {
         probe.mColumn = p.column;
-        probe.setPosition(p.column, p.row * qePlayfield::cRowUnit);
+        probe.setPosition(p.column, p.row * qePlayfield::kRowUnit);
         probe.mDirection = p.direction;
     };
     auto rest = [&](Placement p) {
@@ -217,7 +217,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     };
     Placement start{column, row, direction};
     place(start);
-    if (probe.collide(0, 0) != qePiece::cFree)
+    if (probe.collide(0, 0) != qePiece::kFree)
         return plan; // the piece overlaps already: nothing to search
     start = rest(start);
     std::deque<Placement> open{start};
@@ -231,7 +231,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
             Placement next = at;
             if (action == kLeft || action == kRight) {
                 const int dx = action == kLeft ? -1 : 1;
-                if (probe.collide(dx, 0) != qePiece::cFree)
+                if (probe.collide(dx, 0) != qePiece::kFree)
                     continue;
                 next.column += dx;
             } else {

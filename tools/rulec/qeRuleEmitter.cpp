@@ -50,12 +50,12 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     compile(falling.mTolerance, s[1].tolerance);
     compile(falling.mHardSpeed, s[1].hardSpeed);
     qeLockPhase& lock = rules.mLock;
-    lock.mVersion = qeLockPhase::cResetModeVersion;
+    lock.mVersion = qeLockPhase::kResetModeVersion;
     compile(lock.mDelay, s[2].delay);
     lock.mResetMode = s[2].resetMode;
     compile(lock.mExtendedCount, s[2].extendedCount);
     qeIteratePhase& iterate = rules.mIterate;
-    for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+    for (int i = 0; i < qeIteratePhase::kIterators; ++i) {
         const qeModelIterator& it = s[4].iterators[i];
         iterate.mAllMinos[i] = it.allMinos;
         iterate.mMinoMask[i] = it.minoMask;
@@ -71,7 +71,7 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     eliminate.mNoCollapse = s[6].noCollapse;
     compile(eliminate.mLandScript, s[6].land);
     qeSolidifyPhase& solidify = rules.mSolidify;
-    solidify.mVersion = qeSolidifyPhase::cPerCellVersion;
+    solidify.mVersion = qeSolidifyPhase::kPerCellVersion;
     solidify.mAllMinos = s[7].iterators[0].allMinos;
     solidify.mMinoMask = s[7].iterators[0].minoMask;
     compile(solidify.mMinoIterate, s[7].iterators[0].script);

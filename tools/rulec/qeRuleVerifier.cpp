@@ -124,12 +124,12 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
         const qeLockPhase& l = r.mLock;
         c.expression(s[2].delay, l.mDelay, "delay");
         c.same(l.mResetMode == s[2].resetMode, s[2].where, "lock reset mode");
-        if (s[2].resetMode == qeLockPhase::cLimitedReset)
+        if (s[2].resetMode == qeLockPhase::kLimitedReset)
             c.expression(s[2].extendedCount, l.mExtendedCount, "extended-count");
     }
     if (s[4].present) {
         const qeIteratePhase& l = r.mIterate;
-        for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+        for (int i = 0; i < qeIteratePhase::kIterators; ++i) {
             const qeModelIterator& it = s[4].iterators[i];
             c.same(l.mAllMinos[i] == it.allMinos && l.mMinoMask[i] == it.minoMask &&
                        l.mHasRunExpression[i] == it.hasRunExpression,
