@@ -1,6 +1,8 @@
 // qeRuleLint: the checks a rule model must pass before it is written.
 #include "tools/rulec/qeRuleLint.h"
 
+#include "rules/lang/qeScript.h"
+
 #include <map>
 #include <set>
 
@@ -10,7 +12,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 63;
 constexpr size_t kMaxMinos = 127; // the mino index is a signed byte
-constexpr int kOpKillSticky = 17, kOpKillShape = 18, kOpKill = 19;
+constexpr int    kOpKillSticky = qeScript::kKillSticky, kOpKillShape = qeScript::kKillShape,
+              kOpKill = qeScript::kKillMino;
 
 std::string lowerName(const std::string& name)
 {
@@ -232,4 +235,27 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics, qeScrip
         diagnostics.error(killer->where, "scripts kill cells, but the animate phase names no "
                                          "animation for them");
     return diagnostics.errorCount() == before;
+}
+
+bool qeRuleLint::checkMode(const qeRuleModel& model, qeDiagnostics& diagnostics, const qeSourceLocation& file)
+{
+    std::vector<std::string> missing;
+    if (!model.playfield.present)
+        missing.push_back("playfield");
+    if (!model.controls.present)
+        missing.push_back("controls");
+    if (!model.gameData.present)
+        missing.push_back("game");
+    if (model.pieces.empty())
+        missing.push_back("piece");
+    for (int k = 0; k < qeModelPhase::kCount; ++k)
+        if (!model.phases[k].present)
+            missing.push_back(std::string("phase ") + qeModelPhase::kNames[k]);
+    if (missing.empty())
+        return true;
+    std::string list;
+    for (const std::string& m : missing)
+        list += (list.empty() ? "" : ", ") + m;
+    diagnostics.error(file, "not a game mode: it has no " + list);
+    return false;
 }
