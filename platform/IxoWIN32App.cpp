@@ -16,10 +16,10 @@ IxoWIN32App* IxoWIN32App::cPlatform = nullptr;
 IxoWIN32Host IxoWIN32Host::System()
 {
     IxoWIN32Host host;
-    host.clock = std::make_unique<IxoSystemClock>();
-    host.window = std::make_unique<IxoSDLWindow>();
-    host.dialogs = std::make_unique<IxoSDLDialogs>();
-    host.spawner = std::make_unique<IxoPosixSpawner>();
+    host.clock      = std::make_unique<IxoSystemClock>();
+    host.window     = std::make_unique<IxoSDLWindow>();
+    host.dialogs    = std::make_unique<IxoSDLDialogs>();
+    host.spawner    = std::make_unique<IxoPosixSpawner>();
     host.keyWatcher = std::make_unique<IxoX11KeyWatcher>();
     return host;
 }
@@ -32,7 +32,7 @@ IxoWIN32App* CreateIxoWIN32App(IxoWIN32Host host, IxoWIN32Config config)
 IxoWIN32App::IxoWIN32App(IxoWIN32Host host, IxoWIN32Config config)
     : mHost(std::move(host)), mConfig(std::move(config)), mServiceCalls(mConfig.newCall)
 {
-    cPlatform = this;
+    cPlatform         = this;
     mPreviousQuitHook = IxoApp::setQuitHook(&IxoWIN32App::PostQuitMessage);
     // Caps Lock is read again when the window first gets the focus: before there is a window
     // the system may not know the keyboard's state yet.
@@ -53,9 +53,9 @@ void IxoWIN32App::ResetState()
 {
     for (bool& flag : mKeyDown)
         flag = false;
-    mQuit = false;
-    mShift = false;
-    mActive = false;
+    mQuit        = false;
+    mShift       = false;
+    mActive      = false;
     mShowTimeSet = false;
 }
 

@@ -17,10 +17,10 @@
 
 // The desktop facilities the platform application stands on.
 struct IxoWIN32Host {
-    std::unique_ptr<IxoHostClock> clock;
-    std::unique_ptr<IxoHostWindow> window;
-    std::unique_ptr<IxoHostDialogs> dialogs;
-    std::unique_ptr<IxoHostSpawner> spawner;
+    std::unique_ptr<IxoHostClock>      clock;
+    std::unique_ptr<IxoHostWindow>     window;
+    std::unique_ptr<IxoHostDialogs>    dialogs;
+    std::unique_ptr<IxoHostSpawner>    spawner;
     std::unique_ptr<IxoHostKeyWatcher> keyWatcher;
 
     // SDL2 window and message boxes, the X11 key watch, the system clock, posix_spawn.
@@ -50,68 +50,68 @@ class IxoWIN32App : public IxoOS {
 public:
     static constexpr const char* kClassName = "PlomirVekt";
     // The game area, which is the window's client area.
-    static constexpr int32_t kClientWidth = 484;
-    static constexpr int32_t kClientHeight = 508;
-    static constexpr uint32_t kFrameSleepMs = 16;
-    static constexpr uint32_t kShowDebounceMs = 300;
-    static constexpr uint32_t kHideSleepMs = 200;
-    static constexpr int32_t kMaxPath = 255;
-    static constexpr const char* kHelpPage = "help/index.html";
+    static constexpr int32_t     kClientWidth    = 484;
+    static constexpr int32_t     kClientHeight   = 508;
+    static constexpr uint32_t    kFrameSleepMs   = 16;
+    static constexpr uint32_t    kShowDebounceMs = 300;
+    static constexpr uint32_t    kHideSleepMs    = 200;
+    static constexpr int32_t     kMaxPath        = 255;
+    static constexpr const char* kHelpPage       = "help/index.html";
     static constexpr const char* kOpenGLHelpPath = "page/faq_opengl";
-    static constexpr const char* kVersionLine = "1.2.1(0075) for Linux";
+    static constexpr const char* kVersionLine    = "1.2.1(0075) for Linux";
 
     // Window menu commands.
     enum MenuCommand : int32_t {
-        kCmdAbout = 4001,
-        kCmdQuit = 4002,
-        kCmdLicense = 4101,
+        kCmdAbout            = 4001,
+        kCmdQuit             = 4002,
+        kCmdLicense          = 4101,
         kCmdAcknowledgements = 4102,
-        kCmdReleaseNotes = 4103,
-        kCmdHelp = 4104,
+        kCmdReleaseNotes     = 4103,
+        kCmdHelp             = 4104,
     };
 
     IxoWIN32App(IxoWIN32Host host, IxoWIN32Config config);
     ~IxoWIN32App() override;
 
     // IxoOS.
-    void ResetState() override;
-    int32_t IxoOSApp_run() override;
+    void        ResetState() override;
+    int32_t     IxoOSApp_run() override;
     const char* IxoOSApp_platformName() override;
-    void IxoOSApp_openDocument(const char* fileName) override;
-    void IxoOSApp_shellOpen(const char* target) override;
-    void IxoOSApp_openHelp() override;
-    bool IxoOSApp_setWindowShown(bool shown) override;
-    void IxoOSApp_audioLoadSound(int32_t id, const char* fileName) override;
-    void IxoOSApp_audioPlaySound(int32_t id) override;
-    void IxoOSApp_audioSetSoundVolume(float volume) override;
-    void IxoOSApp_audioLoadMusic(int32_t id, const char* fileName) override;
-    void IxoOSApp_audioPlayMusic(int32_t id) override;
-    void IxoOSApp_audioSetMusicVolume(float volume) override;
-    void IxoOSApp_audioPauseMusic() override;
-    void IxoOSApp_audioResumeMusic() override;
-    void IxoOSApp_audioStopMusic() override;
-    void IxoOSApp_audioPauseAll() override;
-    void IxoOSApp_audioResumeAll() override;
-    void IxoOSApp_audioStopAll() override;
-    int32_t IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name) override;
-    int32_t IxoOSApp_fileStatus(IxoOSFileHandle* handle) override;
-    int32_t IxoOSApp_fileClose(IxoOSFileHandle* handle) override;
-    int32_t IxoOSApp_fileRelease(IxoOSFileHandle* handle) override;
-    int32_t IxoOSApp_fileNoOp(int32_t value) override;
-    int32_t IxoOSApp_fileLength(IxoOSFileHandle* handle, int32_t* length) override;
-    int32_t IxoOSApp_fileBeginRead(IxoOSFileHandle* handle, void* buffer, int32_t length) override;
+    void        IxoOSApp_openDocument(const char* fileName) override;
+    void        IxoOSApp_shellOpen(const char* target) override;
+    void        IxoOSApp_openHelp() override;
+    bool        IxoOSApp_setWindowShown(bool shown) override;
+    void        IxoOSApp_audioLoadSound(int32_t id, const char* fileName) override;
+    void        IxoOSApp_audioPlaySound(int32_t id) override;
+    void        IxoOSApp_audioSetSoundVolume(float volume) override;
+    void        IxoOSApp_audioLoadMusic(int32_t id, const char* fileName) override;
+    void        IxoOSApp_audioPlayMusic(int32_t id) override;
+    void        IxoOSApp_audioSetMusicVolume(float volume) override;
+    void        IxoOSApp_audioPauseMusic() override;
+    void        IxoOSApp_audioResumeMusic() override;
+    void        IxoOSApp_audioStopMusic() override;
+    void        IxoOSApp_audioPauseAll() override;
+    void        IxoOSApp_audioResumeAll() override;
+    void        IxoOSApp_audioStopAll() override;
+    int32_t     IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name) override;
+    int32_t     IxoOSApp_fileStatus(IxoOSFileHandle* handle) override;
+    int32_t     IxoOSApp_fileClose(IxoOSFileHandle* handle) override;
+    int32_t     IxoOSApp_fileRelease(IxoOSFileHandle* handle) override;
+    int32_t     IxoOSApp_fileNoOp(int32_t value) override;
+    int32_t     IxoOSApp_fileLength(IxoOSFileHandle* handle, int32_t* length) override;
+    int32_t     IxoOSApp_fileBeginRead(IxoOSFileHandle* handle, void* buffer, int32_t length) override;
     int32_t IxoOSApp_fileRead(IxoOSFileHandle* handle, void* buffer, int32_t count, int32_t* got) override;
-    bool IxoOSApp_prefsLoadWithUid(const char* folder, char* keyOut, void* block, int32_t size) override;
-    bool IxoOSApp_prefsLoad(const char* key, void* block, int32_t size) override;
-    void IxoOSApp_prefsSave(const char* folder, const char* key, const void* block, int32_t size) override;
-    void IxoOSApp_vektServerCheckVersion(const char* apiKey, const char* platformName,
-                                         const char* clientVersion, IxoOSVersionAnswer* answer) override;
-    void IxoOSApp_vektServerAuthenticate(const char* apiKey, const char* userName, const char* password,
-                                         const char* clientVersion, IxoOSAuthAnswer* answer) override;
-    void IxoOSApp_vektServerUploadGame(const char* apiKey, int32_t accountId, const GameRecord* record,
-                                       int32_t* status) override;
-    void IxoOSApp_vektServerDownloadMyBestGame(const char* apiKey, int32_t accountId, const char* modeName,
-                                               const char* periodName, IxoOSGameAnswer* answer) override;
+    bool    IxoOSApp_prefsLoadWithUid(const char* folder, char* keyOut, void* block, int32_t size) override;
+    bool    IxoOSApp_prefsLoad(const char* key, void* block, int32_t size) override;
+    void    IxoOSApp_prefsSave(const char* folder, const char* key, const void* block, int32_t size) override;
+    void    IxoOSApp_vektServerCheckVersion(const char* apiKey, const char* platformName,
+                                            const char* clientVersion, IxoOSVersionAnswer* answer) override;
+    void    IxoOSApp_vektServerAuthenticate(const char* apiKey, const char* userName, const char* password,
+                                            const char* clientVersion, IxoOSAuthAnswer* answer) override;
+    void    IxoOSApp_vektServerUploadGame(const char* apiKey, int32_t accountId, const GameRecord* record,
+                                          int32_t* status) override;
+    void    IxoOSApp_vektServerDownloadMyBestGame(const char* apiKey, int32_t accountId, const char* modeName,
+                                                  const char* periodName, IxoOSGameAnswer* answer) override;
     void IxoOSApp_vektServerDownloadBestGame(const char* apiKey, const char* modeName, const char* periodName,
                                              IxoOSGameAnswer* answer) override;
     void IxoOSApp_vektServerStopCall() override;
@@ -133,12 +133,12 @@ public:
     void RunMenu();
     // Shows the menu, a box per level, until a command is chosen (its id) or it is closed (0).
     int32_t ChooseMenuCommand();
-    void OnMenuCommand(int32_t id);
+    void    OnMenuCommand(int32_t id);
 
     // Rules, free of any state.
     // The engine key code of a virtual key with the given Shift and Caps Lock flags.
     static int32_t TranslateKey(int32_t vk, bool shift, bool caps);
-    int32_t TranslateKey(int32_t vk) const { return TranslateKey(vk, mShift, mCaps); }
+    int32_t        TranslateKey(int32_t vk) const { return TranslateKey(vk, mShift, mCaps); }
     // Client-area position to game-area position: (0, 0) at the bottom left.
     static void ClientToGame(int32_t clientX, int32_t clientY, int32_t* x, int32_t* y);
     // The window's top-left corner for centring a w x h window on a sw x sh screen.
@@ -157,12 +157,12 @@ public:
     static bool IsSafeDocumentName(const char* name);
 
     // State, for tests.
-    bool keyHeld(int32_t vk) const { return vk >= 0 && vk < kVkFlagCount && mKeyDown[vk]; }
-    bool quitRequested() const { return mQuit; }
-    bool active() const { return mActive; }
-    bool windowHidden() const { return mHidden; }
-    bool shift() const { return mShift; }
-    bool caps() const { return mCaps; }
+    bool                  keyHeld(int32_t vk) const { return vk >= 0 && vk < kVkFlagCount && mKeyDown[vk]; }
+    bool                  quitRequested() const { return mQuit; }
+    bool                  active() const { return mActive; }
+    bool                  windowHidden() const { return mHidden; }
+    bool                  shift() const { return mShift; }
+    bool                  caps() const { return mCaps; }
     IxoWIN32ServiceCalls& serviceCalls() { return mServiceCalls; }
 
     // Posts the loop's quit event; the engine's message 6 arrives here.
@@ -171,32 +171,32 @@ public:
 private:
     static constexpr int32_t kVkFlagCount = 256;
 
-    void OnKeyDown(int32_t vk, bool system);
-    void OnKeyUp(int32_t vk, bool system);
-    void OnPointer(const IxoHostEvent& event);
-    void OnFocusGained();
-    void OnFocusLost();
-    void ShowGLVersionNotice();
-    void ShowSetupError(IxoHostDialogs::Icon icon, const char* caption, const char* text);
-    void Open(const std::string& target);
+    void    OnKeyDown(int32_t vk, bool system);
+    void    OnKeyUp(int32_t vk, bool system);
+    void    OnPointer(const IxoHostEvent& event);
+    void    OnFocusGained();
+    void    OnFocusLost();
+    void    ShowGLVersionNotice();
+    void    ShowSetupError(IxoHostDialogs::Icon icon, const char* caption, const char* text);
+    void    Open(const std::string& target);
     int32_t HideKey() const;
 
-    IxoWIN32Host mHost;
+    IxoWIN32Host   mHost;
     IxoWIN32Config mConfig;
 
-    bool mKeyDown[kVkFlagCount] = {};
-    bool mQuit = false;
-    bool mShift = false;
-    bool mCaps = false;
-    bool mCapsKnown = false;
-    bool mActive = false;
-    bool mHidden = false;
-    bool mWindowMade = false;
-    bool mShowTimeSet = false;
-    uint32_t mShowTime = 0;
-    bool mShutDown = false;
+    bool                 mKeyDown[kVkFlagCount] = {};
+    bool                 mQuit                  = false;
+    bool                 mShift                 = false;
+    bool                 mCaps                  = false;
+    bool                 mCapsKnown             = false;
+    bool                 mActive                = false;
+    bool                 mHidden                = false;
+    bool                 mWindowMade            = false;
+    bool                 mShowTimeSet           = false;
+    uint32_t             mShowTime              = 0;
+    bool                 mShutDown              = false;
     IxoWIN32ServiceCalls mServiceCalls;
-    IxoApp::QuitHook mPreviousQuitHook = nullptr;
+    IxoApp::QuitHook     mPreviousQuitHook = nullptr;
 
     static IxoWIN32App* cPlatform;
 };

@@ -75,7 +75,7 @@ bool IxoWIN32App::IsSafeDocumentName(const char* name)
     // Every part of the path is a real name: no "", "." or "..".
     const char* part = name;
     for (;;) {
-        const char* end = std::strchr(part, '/');
+        const char*  end    = std::strchr(part, '/');
         const size_t length = end != nullptr ? static_cast<size_t>(end - part) : std::strlen(part);
         if (length == 0 || (length == 1 && part[0] == '.') ||
             (length == 2 && part[0] == '.' && part[1] == '.'))
@@ -123,7 +123,7 @@ int32_t IxoWIN32App::IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name
     if (name == nullptr || *name == 0 || std::strchr(name, '/') != nullptr ||
         std::strchr(name, '\\') != nullptr || std::strstr(name, "..") != nullptr)
         return kIxoOSFileFailed;
-    char path[kMaxPath + 1];
+    char      path[kMaxPath + 1];
     const int length = std::snprintf(path, sizeof(path), "rsrc/%s/%s", ResourceFolder(name), name);
     if (length < 0 || length > kMaxPath)
         return kIxoOSFileFailed;

@@ -136,7 +136,7 @@ void IxoWIN32App::OnFocusGained()
     if (!mCapsKnown) {
         // The window system knows the keyboard's lock state once a window of ours has the focus.
         mCapsKnown = true;
-        mCaps = mHost.window->capsLockOn();
+        mCaps      = mHost.window->capsLockOn();
     }
     mActive = true;
 }
@@ -156,7 +156,7 @@ bool IxoWIN32App::IxoOSApp_setWindowShown(bool shown)
     if (mShowTimeSet && now - mShowTime < kShowDebounceMs)
         return !mHidden;
     mShowTimeSet = true;
-    mShowTime = now;
+    mShowTime    = now;
     if (shown) {
         // Showing a window that is shown changes nothing; injecting the hide key then would
         // turn the game's input off while the window stays up.
@@ -187,8 +187,8 @@ bool IxoWIN32App::IxoOSApp_setWindowShown(bool shown)
 
 void IxoWIN32App::PollKeyWatcher()
 {
-    int32_t vk = 0;
-    bool pressed = false;
+    int32_t vk      = 0;
+    bool    pressed = false;
     while (mHidden && mHost.keyWatcher->poll(&vk, &pressed)) {
         const int32_t hideKey = HideKey();
         if (hideKey != kIxoKeyNone && TranslateKey(vk) == hideKey)

@@ -8,16 +8,16 @@
 namespace {
 
 constexpr const char* kInitErrorCaption = "Init error!";
-constexpr const char* kGLErrorCaption = "ERROR";
-constexpr int32_t kOkButton = 1;
-constexpr int32_t kLinkButton = 1007;
-constexpr size_t kVersionCopy = 64;
+constexpr const char* kGLErrorCaption   = "ERROR";
+constexpr int32_t     kOkButton         = 1;
+constexpr int32_t     kLinkButton       = 1007;
+constexpr size_t      kVersionCopy      = 64;
 // The menu's own buttons: its two menus, and the one that closes a box without a command
 // (Escape chooses it).
-constexpr int32_t kMenuClosed = 0;
-constexpr int32_t kMenuGame = 1;
-constexpr int32_t kMenuHelp = 2;
-constexpr const char* kMenuTitle = "PlomirVekt Menu";
+constexpr int32_t     kMenuClosed = 0;
+constexpr int32_t     kMenuGame   = 1;
+constexpr int32_t     kMenuHelp   = 2;
+constexpr const char* kMenuTitle  = "PlomirVekt Menu";
 
 // The usual decimal conversion: leading blanks, a sign, then digits up to the first other
 // character; nothing readable gives 0. Taken as unsigned, as the check compares it.
@@ -50,7 +50,7 @@ void IxoWIN32App::CentreOnScreen(int32_t sw, int32_t sh, int32_t w, int32_t h, i
     if (y + h > sh)
         y = sh - h;
     *left = x;
-    *top = y;
+    *top  = y;
 }
 
 bool IxoWIN32App::ParseVersionTriple(const char* text, uint32_t* major, uint32_t* minor, uint32_t* third)
@@ -62,7 +62,7 @@ bool IxoWIN32App::ParseVersionTriple(const char* text, uint32_t* major, uint32_t
     uint32_t* parts[3] = {major, minor, third};
     for (uint32_t* part : parts)
         *part = 0;
-    int32_t count = 0;
+    int32_t     count = 0;
     const char* start = copy;
     while (count < 3) {
         *parts[count++] = leadingNumber(start);
@@ -147,7 +147,7 @@ bool IxoWIN32App::InitGL()
 void IxoWIN32App::ShowGLVersionNotice()
 {
     const std::string link = mConfig.siteRoot.empty() ? std::string() : mConfig.siteRoot + kOpenGLHelpPath;
-    std::string text = "Plomir Vekt requires OpenGL version 1.3 or greater.\nPlease go to";
+    std::string       text = "Plomir Vekt requires OpenGL version 1.3 or greater.\nPlease go to";
     text += link.empty() ? std::string(" the PlomirVekt web site") : "\n" + link;
     text += "\nfor information on downloading OpenGL.";
     std::vector<IxoHostDialogs::Button> buttons;
@@ -197,7 +197,7 @@ int32_t IxoWIN32App::ChooseMenuCommand()
             kMenuTitle, "Choose a menu, or press Escape to go back to the game.", kMenus);
         if (menu != kMenuGame && menu != kMenuHelp)
             return kMenuClosed;
-        const bool game = menu == kMenuGame;
+        const bool    game    = menu == kMenuGame;
         const int32_t command = mHost.dialogs->choose(game ? "PlomirVekt" : "Help",
                                                       "Choose a command, or press Escape to go back.",
                                                       game ? kGameEntries : kHelpEntries);
@@ -213,7 +213,7 @@ void IxoWIN32App::RunMenu()
     // The menu is open: the game loses the focus for as long, as with any menu loop.
     OnFocusLost();
     const int32_t chosen = ChooseMenuCommand();
-    mActive = true;
+    mActive              = true;
     if (chosen > 0)
         OnMenuCommand(chosen);
 }

@@ -11,17 +11,17 @@ public:
     virtual ~IxoWIN32AudioPort() = default;
 
     virtual void audioLoadSound(int32_t id, const char* fileName) = 0;
-    virtual void audioPlaySound(int32_t id) = 0;
-    virtual void audioSetSoundVolume(float volume) = 0;
+    virtual void audioPlaySound(int32_t id)                       = 0;
+    virtual void audioSetSoundVolume(float volume)                = 0;
     virtual void audioLoadMusic(int32_t id, const char* fileName) = 0;
-    virtual void audioPlayMusic(int32_t id) = 0;
-    virtual void audioSetMusicVolume(float volume) = 0;
-    virtual void audioPauseMusic() = 0;
-    virtual void audioResumeMusic() = 0;
-    virtual void audioStopMusic() = 0;
-    virtual void audioPauseAll() = 0;
-    virtual void audioResumeAll() = 0;
-    virtual void audioStopAll() = 0;
+    virtual void audioPlayMusic(int32_t id)                       = 0;
+    virtual void audioSetMusicVolume(float volume)                = 0;
+    virtual void audioPauseMusic()                                = 0;
+    virtual void audioResumeMusic()                               = 0;
+    virtual void audioStopMusic()                                 = 0;
+    virtual void audioPauseAll()                                  = 0;
+    virtual void audioResumeAll()                                 = 0;
+    virtual void audioStopAll()                                   = 0;
     // Stops the audio thread and waits for it to end; the operations do nothing afterwards.
     virtual void Shutdown() = 0;
 };

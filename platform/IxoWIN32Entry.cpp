@@ -15,11 +15,11 @@
 
 bool IxoWIN32EnterProgramFolder()
 {
-    char path[PATH_MAX];
+    char          path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (length <= 0)
         return false;
-    std::string folder(path, static_cast<size_t>(length));
+    std::string  folder(path, static_cast<size_t>(length));
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos)
         return false;
@@ -33,21 +33,21 @@ int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
     std::signal(SIGPIPE, SIG_IGN);
     IxoWIN32EnterProgramFolder();
 
-    const char* lockName = std::getenv(kLockNameVariable);
+    const char*           lockName = std::getenv(kLockNameVariable);
     IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0 ? lockName
                                                                      : IxoSingleInstanceLock::kGameLockName);
     if (lock.acquire() != IxoSingleInstanceLock::kAcquired)
         return 0;
 
-    const OnlineSettings settings = OnlineSettings::load(OnlineSettings::kFileName);
-    bool setupFailed = false;
-    IxoAppParts parts;
+    const OnlineSettings settings    = OnlineSettings::load(OnlineSettings::kFileName);
+    bool                 setupFailed = false;
+    IxoAppParts          parts;
     parts.createPlatform = [&]() -> IxoOS* {
         IxoWIN32Config config;
-        config.newCall = IxoWIN32ServiceCalls::ServiceCallFactory(settings);
-        config.siteRoot = settings.siteRoot;
+        config.newCall     = IxoWIN32ServiceCalls::ServiceCallFactory(settings);
+        config.siteRoot    = settings.siteRoot;
         config.setupFailed = &setupFailed;
-        config.audio = std::make_unique<IxoWIN32AudioPlayer>();
+        config.audio       = std::make_unique<IxoWIN32AudioPlayer>();
         return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
     };
     parts.createApplication = createApplication;

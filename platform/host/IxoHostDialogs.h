@@ -9,15 +9,15 @@ class IxoHostDialogs {
 public:
     // A button of a choice box: the id the box answers when it is chosen.
     struct Button {
-        int32_t id;
+        int32_t     id;
         std::string label;
-        bool isDefault = false; // chosen by Enter
-        bool isCancel = false;  // chosen by Escape
+        bool        isDefault = false; // chosen by Enter
+        bool        isCancel  = false; // chosen by Escape
     };
 
     // Answers of choose besides a button id.
     static constexpr int32_t kDismissed = -1; // Escape or the close box: no button chosen
-    static constexpr int32_t kFailed = -2;    // the box could not be shown at all
+    static constexpr int32_t kFailed    = -2; // the box could not be shown at all
 
     enum Icon : int32_t { kStop, kExclamation, kInformation };
 

@@ -19,10 +19,10 @@ struct IxoHostEvent {
         kWindowClosed,  // the window is going away (close box, Alt+F4, SIGINT/SIGTERM)
         kQuitRequested, // the application asked the loop to end (postQuit)
     };
-    Kind kind = kNone;
-    int32_t key = 0;     // virtual-key number of a key event
-    bool system = false; // a key pressed with Alt held, Alt itself or F10
-    int32_t button = 0;  // 0 left, 1 middle, 2 right, for the button events
+    Kind    kind   = kNone;
+    int32_t key    = 0;     // virtual-key number of a key event
+    bool    system = false; // a key pressed with Alt held, Alt itself or F10
+    int32_t button = 0;     // 0 left, 1 middle, 2 right, for the button events
 };
 
 // Where a window or GL set-up step failed.
@@ -45,7 +45,7 @@ public:
     // given size.
     virtual IxoHostStep create(const char* title, int32_t width, int32_t height) = 0;
     // Size of the window with its frame, and of the screen it is on.
-    virtual void outerSize(int32_t* width, int32_t* height) = 0;
+    virtual void outerSize(int32_t* width, int32_t* height)  = 0;
     virtual void screenSize(int32_t* width, int32_t* height) = 0;
     // Puts the frame's top-left corner at (x, y).
     virtual void moveTo(int32_t x, int32_t y) = 0;
@@ -58,7 +58,7 @@ public:
     virtual std::string glText(int32_t which) = 0;
     // The drawing state the engine starts from, then the error log and a trace of the context.
     virtual void prepareGL() = 0;
-    virtual void swap() = 0;
+    virtual void swap()      = 0;
     // Releases the context, the window and the window system; safe to call more than once.
     virtual void destroy() = 0;
 

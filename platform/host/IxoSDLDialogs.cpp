@@ -48,7 +48,7 @@ int32_t IxoSDLDialogs::choose(const char* caption, const std::string& text,
                                  static_cast<int>(data.size()),
                                  data.data(),
                                  nullptr};
-    int chosen = kDismissed;
+    int                      chosen = kDismissed;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         std::fprintf(stderr, "%s: %s (%s)\n", caption, text.c_str(), SDL_GetError());
         return kFailed;

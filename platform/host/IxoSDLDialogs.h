@@ -9,6 +9,6 @@ struct SDL_Window;
 // no display is there to show the box.
 class IxoSDLDialogs : public IxoHostDialogs {
 public:
-    void message(Icon icon, const char* caption, const std::string& text) override;
+    void    message(Icon icon, const char* caption, const std::string& text) override;
     int32_t choose(const char* caption, const std::string& text, const std::vector<Button>& buttons) override;
 };

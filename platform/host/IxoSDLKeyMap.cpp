@@ -7,14 +7,14 @@ namespace {
 
 struct ScancodeVk {
     SDL_Scancode scancode;
-    int32_t vk;
+    int32_t      vk;
 };
 
 // The keypad with Num Lock on, and what the same keys are with it off.
 struct KeypadVk {
     SDL_Scancode scancode;
-    int32_t withNumLock;
-    int32_t withoutNumLock;
+    int32_t      withNumLock;
+    int32_t      withoutNumLock;
 };
 
 constexpr KeypadVk kKeypad[] = {
@@ -68,7 +68,7 @@ constexpr ScancodeVk kFixed[] = {
 // Punctuation follows the layout, like the letters.
 struct KeycodeVk {
     SDL_Keycode keycode;
-    int32_t vk;
+    int32_t     vk;
 };
 constexpr KeycodeVk kPunctuation[] = {
     {SDLK_SEMICOLON, kVkOemSemicolon}, {SDLK_EQUALS, kVkOemPlus},

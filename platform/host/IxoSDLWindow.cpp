@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kConnectAttempts = 5;
-constexpr uint32_t kConnectRetryMs = 200;
+constexpr int      kConnectAttempts = 5;
+constexpr uint32_t kConnectRetryMs  = 200;
 
 // Alt held, Alt itself and F10 are the desktop's system keys: they belong to the window's menu,
 // never to the game.
@@ -83,16 +83,16 @@ void IxoSDLWindow::outerSize(int32_t* width, int32_t* height)
         if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0)
             top = left = bottom = right = 0;
     }
-    *width = w + left + right;
+    *width  = w + left + right;
     *height = h + top + bottom;
 }
 
 void IxoSDLWindow::screenSize(int32_t* width, int32_t* height)
 {
-    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect  bounds{0, 0, 0, 0};
     const int display = mWindow != nullptr ? SDL_GetWindowDisplayIndex(mWindow) : 0;
     SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
-    *width = bounds.w;
+    *width  = bounds.w;
     *height = bounds.h;
 }
 
@@ -215,10 +215,10 @@ bool IxoSDLWindow::pollEvent(IxoHostEvent* event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keysym& key = raw.key.keysym;
-        event->key = ixoSDLKeyToVk(key.scancode, key.sym, key.mod);
+        event->key            = ixoSDLKeyToVk(key.scancode, key.sym, key.mod);
         if (event->key == kVkNone)
             break;
-        event->kind = raw.type == SDL_KEYDOWN ? IxoHostEvent::kKeyDown : IxoHostEvent::kKeyUp;
+        event->kind   = raw.type == SDL_KEYDOWN ? IxoHostEvent::kKeyDown : IxoHostEvent::kKeyUp;
         event->system = isSystemKey(event->key, key.mod);
         break;
     }
@@ -227,7 +227,7 @@ bool IxoSDLWindow::pollEvent(IxoHostEvent* event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        event->kind = raw.type == SDL_MOUSEBUTTONDOWN ? IxoHostEvent::kMouseDown : IxoHostEvent::kMouseUp;
+        event->kind   = raw.type == SDL_MOUSEBUTTONDOWN ? IxoHostEvent::kMouseDown : IxoHostEvent::kMouseUp;
         event->button = raw.button.button == SDL_BUTTON_LEFT     ? 0
                         : raw.button.button == SDL_BUTTON_MIDDLE ? 1
                         : raw.button.button == SDL_BUTTON_RIGHT  ? 2

@@ -14,20 +14,20 @@ class IxoSDLWindow : public IxoHostWindow {
 public:
     IxoSDLWindow();
     ~IxoSDLWindow() override;
-    IxoSDLWindow(const IxoSDLWindow&) = delete;
+    IxoSDLWindow(const IxoSDLWindow&)            = delete;
     IxoSDLWindow& operator=(const IxoSDLWindow&) = delete;
 
     IxoHostStep create(const char* title, int32_t width, int32_t height) override;
-    void outerSize(int32_t* width, int32_t* height) override;
-    void screenSize(int32_t* width, int32_t* height) override;
-    void moveTo(int32_t x, int32_t y) override;
-    void show() override;
-    void hide() override;
+    void        outerSize(int32_t* width, int32_t* height) override;
+    void        screenSize(int32_t* width, int32_t* height) override;
+    void        moveTo(int32_t x, int32_t y) override;
+    void        show() override;
+    void        hide() override;
     IxoHostStep createContext() override;
     std::string glText(int32_t which) override;
-    void prepareGL() override;
-    void swap() override;
-    void destroy() override;
+    void        prepareGL() override;
+    void        swap() override;
+    void        destroy() override;
 
     bool pollEvent(IxoHostEvent* event) override;
     void postQuit() override;
@@ -38,8 +38,8 @@ public:
     SDL_Window* sdlWindow() const { return mWindow; }
 
 private:
-    bool mSystemStarted = false;
-    SDL_Window* mWindow = nullptr;
-    void* mContext = nullptr;
-    uint32_t mQuitEventType = 0;
+    bool        mSystemStarted = false;
+    SDL_Window* mWindow        = nullptr;
+    void*       mContext       = nullptr;
+    uint32_t    mQuitEventType = 0;
 };

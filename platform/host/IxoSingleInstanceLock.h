@@ -13,7 +13,7 @@ public:
 
     explicit IxoSingleInstanceLock(std::string name = kGameLockName);
     ~IxoSingleInstanceLock();
-    IxoSingleInstanceLock(const IxoSingleInstanceLock&) = delete;
+    IxoSingleInstanceLock(const IxoSingleInstanceLock&)            = delete;
     IxoSingleInstanceLock& operator=(const IxoSingleInstanceLock&) = delete;
 
     // Takes the name; kHeldElsewhere when another holder has it (this process or another).
@@ -24,5 +24,5 @@ public:
 
 private:
     std::string mName;
-    int mSocket = -1;
+    int         mSocket = -1;
 };

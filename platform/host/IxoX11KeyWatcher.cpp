@@ -12,7 +12,7 @@ namespace {
 
 struct KeysymVk {
     unsigned long keysym;
-    int32_t vk;
+    int32_t       vk;
 };
 
 constexpr KeysymVk kNamedKeys[] = {
@@ -117,15 +117,15 @@ bool IxoX11KeyWatcher::poll(int32_t* key, bool* pressed)
         if (cookie->type != GenericEvent || cookie->extension != mOpcode || !XGetEventData(mDisplay, cookie))
             continue;
         const bool isPress = cookie->evtype == XI_RawKeyPress;
-        const bool isKey = isPress || cookie->evtype == XI_RawKeyRelease;
-        int32_t vk = kVkNone;
+        const bool isKey   = isPress || cookie->evtype == XI_RawKeyRelease;
+        int32_t    vk      = kVkNone;
         if (isKey) {
             const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
             vk = ixoX11KeysymToVk(XkbKeycodeToKeysym(mDisplay, static_cast<KeyCode>(raw->detail), 0, 0));
         }
         XFreeEventData(mDisplay, cookie);
         if (vk != kVkNone) {
-            *key = vk;
+            *key     = vk;
             *pressed = isPress;
             return true;
         }

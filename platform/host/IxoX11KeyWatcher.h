@@ -14,7 +14,7 @@ class IxoX11KeyWatcher : public IxoHostKeyWatcher {
 public:
     IxoX11KeyWatcher() = default;
     ~IxoX11KeyWatcher() override;
-    IxoX11KeyWatcher(const IxoX11KeyWatcher&) = delete;
+    IxoX11KeyWatcher(const IxoX11KeyWatcher&)            = delete;
     IxoX11KeyWatcher& operator=(const IxoX11KeyWatcher&) = delete;
 
     bool start() override;
@@ -23,7 +23,7 @@ public:
 
 private:
     Display* mDisplay = nullptr;
-    int mOpcode = 0;
+    int      mOpcode  = 0;
 };
 
 // The virtual-key number of an X key symbol, or 0.

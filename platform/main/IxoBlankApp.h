@@ -10,6 +10,6 @@ public:
     IxoBlankApp();
 
     IxoFactory* createFactory(IxoResourceMgr* manager) override;
-    void registerHandlers() override;
-    void shutdown() override;
+    void        registerHandlers() override;
+    void        shutdown() override;
 };

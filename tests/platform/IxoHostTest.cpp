@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 TEST(IxoSDLKeyMap, TurnsSDLKeysIntoVirtualKeys)
 {
     struct Case {
-        const char* what;
+        const char*  what;
         SDL_Scancode scancode;
-        SDL_Keycode keycode;
-        uint16_t mod;
-        int32_t vk;
+        SDL_Keycode  keycode;
+        uint16_t     mod;
+        int32_t      vk;
     };
     const Case cases[] = {
         {"letter", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 'A'},
@@ -96,7 +96,7 @@ std::string uniqueLockName()
 
 TEST(IxoSingleInstanceLock, OneHolderAtATimeAndFreeAgainAfterRelease)
 {
-    const std::string name = uniqueLockName();
+    const std::string     name = uniqueLockName();
     IxoSingleInstanceLock first(name);
     IxoSingleInstanceLock second(name);
     EXPECT_EQ(first.acquire(), IxoSingleInstanceLock::kAcquired);
@@ -116,13 +116,13 @@ TEST(IxoSingleInstanceLock, OneHolderAtATimeAndFreeAgainAfterRelease)
 TEST(IxoSingleInstanceLock, IsSeenByAnotherProcessAndFreedWhenItsHolderDies)
 {
     const std::string name = uniqueLockName();
-    int ready[2];
+    int               ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
         IxoSingleInstanceLock lock(name);
-        const char answer = lock.acquire() == IxoSingleInstanceLock::kAcquired ? 'y' : 'n';
+        const char            answer = lock.acquire() == IxoSingleInstanceLock::kAcquired ? 'y' : 'n';
         if (write(ready[1], &answer, 1) != 1)
             _exit(2);
         pause();
@@ -149,7 +149,7 @@ protected:
     {
         char pattern[] = "/tmp/plo_spawn_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        mFolder = pattern;
+        mFolder               = pattern;
         const fs::path script = mFolder / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "printf '%s\\0' \"$@\" > \"" +
@@ -164,7 +164,7 @@ protected:
                                      "sleep 2\n";
         fs::permissions(script, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
-        mPreviousPath = path != nullptr ? path : "";
+        mPreviousPath    = path != nullptr ? path : "";
         setenv("PATH", (mFolder.string() + ":" + mPreviousPath).c_str(), 1);
     }
     void TearDown() override
@@ -178,15 +178,15 @@ protected:
         const fs::path file = mFolder / "args";
         for (int waited = 0; !fs::exists(file) && waited < waitMs; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream            in(file, std::ios::binary);
         std::vector<std::string> list;
-        std::string item;
+        std::string              item;
         while (std::getline(in, item, '\0'))
             list.push_back(item);
         return list;
     }
 
-    fs::path mFolder;
+    fs::path    mFolder;
     std::string mPreviousPath;
 };
 
@@ -196,14 +196,14 @@ TEST_F(SpawnerTest, PassesTheArgumentsAsTheyAreWithoutAShellAndDoesNotWait)
     constexpr int kOurs = 57;
     ASSERT_EQ(dup2(STDOUT_FILENO, kOurs), kOurs);
     IxoPosixSpawner spawner;
-    const auto start = std::chrono::steady_clock::now();
+    const auto      start = std::chrono::steady_clock::now();
     spawner.spawn({"xdg-open", "https://x/a b;$(id) `id` | x"});
     close(kOurs);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(arguments(), (std::vector<std::string>{"https://x/a b;$(id) `id` | x"}));
     std::ifstream fds(mFolder / "fds");
-    std::string fd;
-    bool seen = false;
+    std::string   fd;
+    bool          seen = false;
     while (fds >> fd)
         seen = seen || std::stoi(fd) == kOurs;
     EXPECT_FALSE(seen) << "our descriptor reached the child";

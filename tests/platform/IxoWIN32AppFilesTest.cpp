@@ -14,7 +14,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines  = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 TEST(IxoWIN32AppFiles, ChoosesTheFolderByTheName)
@@ -58,10 +58,10 @@ protected:
         std::ofstream(mRoot / relative, std::ios::binary) << bytes;
     }
 
-    PloFakePlatform mFake;
+    PloFakePlatform              mFake;
     std::unique_ptr<IxoWIN32App> mApp;
-    fs::path mRoot;
-    std::string mPrevious;
+    fs::path                     mRoot;
+    std::string                  mPrevious;
 };
 
 TEST_F(ResourceFolderTest, OpensMeasuresAndReadsFilesFromTheirFolders)
@@ -70,7 +70,7 @@ TEST_F(ResourceFolderTest, OpensMeasuresAndReadsFilesFromTheirFolders)
         const char* name;
         const char* file; // where it is written, or null for none
         std::string bytes;
-        int32_t open;
+        int32_t     open;
     };
     const Case cases[] = {
         {"logo.gvr", "rsrc/GFX/logo.gvr", "\x01\x02\x03", kIxoOSFileOk},
@@ -97,7 +97,7 @@ TEST_F(ResourceFolderTest, OpensMeasuresAndReadsFilesFromTheirFolders)
         EXPECT_EQ(length, static_cast<int32_t>(c.bytes.size()));
         EXPECT_EQ(mApp->IxoOSApp_fileBeginRead(&handle, nullptr, length), kIxoOSFileOk);
         std::string read(c.bytes.size(), '?');
-        int32_t got = -1;
+        int32_t     got = -1;
         EXPECT_EQ(mApp->IxoOSApp_fileRead(&handle, read.data(), length, &got), kIxoOSFileOk);
         EXPECT_EQ(got, length);
         EXPECT_EQ(read, c.bytes);
@@ -113,8 +113,8 @@ TEST_F(ResourceFolderTest, TheLengthRewindsAndAShortReadFails)
     write("rsrc/GFX/five.gvr", "12345");
     IxoOSFileHandle handle;
     ASSERT_EQ(mApp->IxoOSApp_fileOpen(&handle, "five.gvr"), kIxoOSFileOk);
-    char buffer[8] = {};
-    int32_t got = 0;
+    char    buffer[8] = {};
+    int32_t got       = 0;
     EXPECT_EQ(mApp->IxoOSApp_fileRead(&handle, buffer, 2, &got), kIxoOSFileOk);
     int32_t length = 0;
     EXPECT_EQ(mApp->IxoOSApp_fileLength(&handle, &length), kIxoOSFileOk);
@@ -167,13 +167,13 @@ TEST_F(ResourceFolderTest, DocumentsAndTheHelpOpenByTheirFullPath)
 TEST_F(ResourceFolderTest, ProfilesAreKeptUnderProfilesInTheWorkingDirectory)
 {
     const std::string folder = "PlomirVektInstallFolder000000000";
-    const std::string key = "AbCdEfGhIjKlMnOpQrStUvWxYz012345";
+    const std::string key    = "AbCdEfGhIjKlMnOpQrStUvWxYz012345";
     std::vector<char> block(kIxoOSPrefsBlockSize, 'p');
     block[0] = 'f';
     mApp->IxoOSApp_prefsSave(folder.c_str(), key.c_str(), block.data(), kIxoOSPrefsBlockSize);
     EXPECT_TRUE(fs::exists(mRoot / "Profiles"));
     std::vector<char> read(kIxoOSPrefsBlockSize, 0);
-    char keyOut[kIxoOSKeyLength + 1] = {};
+    char              keyOut[kIxoOSKeyLength + 1] = {};
     ASSERT_TRUE(mApp->IxoOSApp_prefsLoadWithUid(folder.c_str(), keyOut, read.data(), kIxoOSPrefsBlockSize));
     EXPECT_EQ(std::string(keyOut), key);
     EXPECT_EQ(read, block);
@@ -227,7 +227,7 @@ TEST(IxoWIN32AppOpen, OnlyPlainWebAddressesAndDocumentsInsideTheFolderGoOut)
     EXPECT_FALSE(IxoWIN32App::IsSafeDocumentName(nullptr));
 
     PloFakePlatform fake;
-    IxoWIN32App app(fake.host(), IxoWIN32Config{});
+    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
     app.IxoOSApp_shellOpen("https://x/a b;$(id)");
     app.IxoOSApp_shellOpen("-h");
     app.IxoOSApp_shellOpen(nullptr);

@@ -64,10 +64,10 @@ std::string helpSpawn(const char* name)
 
 // Key and focus events after the test screen is up, and what reached it.
 struct KeyCase {
-    const char* what;
+    const char*                         what;
     std::function<void(PloFakeWindow&)> events;
-    Lines reached;
-    bool capsLock = false;
+    Lines                               reached;
+    bool                                capsLock = false;
 };
 
 TEST(IxoWIN32AppKeys, KeyEventsReachTheEngineAsTheWindowProcedureHandsThemOn)
@@ -158,8 +158,8 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
 {
     struct Case {
         int32_t id;
-        Lines logged;
-        bool quits;
+        Lines   logged;
+        bool    quits;
     };
     const Case cases[] = {
         {IxoWIN32App::kCmdAbout, {"dialog About PlomirVekt"}, false},
@@ -172,7 +172,7 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
     };
     for (const Case& c : cases) {
         PloFakePlatform fake;
-        IxoWIN32App app(fake.host(), IxoWIN32Config{});
+        IxoWIN32App     app(fake.host(), IxoWIN32Config{});
         app.OnMenuCommand(c.id);
         EXPECT_EQ(fake.only({"dialog", "spawn"}), c.logged) << c.id;
         EXPECT_EQ(app.quitRequested(), c.quits) << c.id;
@@ -182,17 +182,17 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
 TEST(IxoWIN32AppMenu, TheMenuHasTheMenuBarsTwoMenusAndDispatchesTheChoice)
 {
     PloFakePlatform fake;
-    IxoWIN32App app(fake.host(), IxoWIN32Config{});
+    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
     // Into "PlomirVekt", back with Escape, into "Help", and Release Notes.
     fake.dialogs->answers = {1, IxoHostDialogs::kDismissed, 2, IxoWIN32App::kCmdReleaseNotes};
     app.RunMenu();
-    const std::string menus = "PlomirVekt Menu | 1 PlomirVekt | 2 Help | 0 Close (Escape)";
-    const Lines expected = {
-        menus,
-        "PlomirVekt | 4001 About PlomirVekt | 4002 Quit PlomirVekt | 0 Back (Escape)",
-        menus,
-        "Help | 4101 License | 4102 Acknowledgements | 4103 Release Notes | 4104 PlomirVekt Help (F1) | 0 "
-        "Back (Escape)",
+    const std::string menus    = "PlomirVekt Menu | 1 PlomirVekt | 2 Help | 0 Close (Escape)";
+    const Lines       expected = {
+              menus,
+              "PlomirVekt | 4001 About PlomirVekt | 4002 Quit PlomirVekt | 0 Back (Escape)",
+              menus,
+              "Help | 4101 License | 4102 Acknowledgements | 4103 Release Notes | 4104 PlomirVekt Help (F1) | 0 "
+                    "Back (Escape)",
     };
     EXPECT_EQ(fake.dialogs->shown, expected);
     EXPECT_EQ(fake.only({"spawn"}), Lines{helpSpawn("release-notes.rtf")});
@@ -207,7 +207,7 @@ TEST(IxoWIN32AppMenu, ClosingTheMenuOrABoxThatFailsChoosesNothing)
     };
     for (const std::deque<int32_t>& answers : cases) {
         PloFakePlatform fake;
-        IxoWIN32App app(fake.host(), IxoWIN32Config{});
+        IxoWIN32App     app(fake.host(), IxoWIN32Config{});
         fake.dialogs->answers = answers;
         EXPECT_EQ(app.ChooseMenuCommand(), 0);
         EXPECT_TRUE(fake.dialogs->answers.empty());
@@ -217,7 +217,7 @@ TEST(IxoWIN32AppMenu, ClosingTheMenuOrABoxThatFailsChoosesNothing)
 TEST(IxoWIN32AppMenu, TheAboutBoxClosesOnlyOnOk)
 {
     PloFakePlatform fake;
-    IxoWIN32App app(fake.host(), IxoWIN32Config{});
+    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
     fake.dialogs->answers = {IxoHostDialogs::kDismissed, IxoHostDialogs::kDismissed, 1};
     app.ShowAboutDialog();
     EXPECT_EQ(fake.only({"dialog"}).size(), 3u);
@@ -227,7 +227,7 @@ TEST(IxoWIN32AppMenu, TheAboutBoxClosesOnlyOnOk)
 TEST(IxoWIN32AppPointer, TheLeftButtonAndMovesReachTheEngineInGameCoordinates)
 {
     struct Case {
-        int32_t cx, cy;
+        int32_t     cx, cy;
         const char* at;
     };
     const Case cases[] = {
@@ -333,8 +333,8 @@ TEST(IxoWIN32AppHiding, AQuickSecondPressAfterTheRestoreLeavesInputOn)
 TEST(IxoWIN32AppHiding, ChangesComeAtMostEvery300Milliseconds)
 {
     PloFakePlatform fake;
-    IxoWIN32App app(fake.host(), IxoWIN32Config{});
-    const uint32_t start = fake.clock->now;
+    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
+    const uint32_t  start = fake.clock->now;
     EXPECT_FALSE(app.IxoOSApp_setWindowShown(false)); // the first call is taken
     EXPECT_TRUE(app.windowHidden());
     EXPECT_EQ(fake.clock->now, start + 200);
@@ -355,7 +355,7 @@ TEST(IxoWIN32AppHiding, WithoutTheKeyWatchTheWindowStaysUp)
 {
     HideRun run;
     run.script = [&](PloFakeRun&) {
-        run.app->mHideKey = kHideKey;
+        run.app->mHideKey             = kHideKey;
         run.fake.watcher->startResult = false;
         run.warmUp();
         run.fake.window->keyDown(kVkF1 + 1);

@@ -108,9 +108,9 @@ TEST(IxoWIN32AppLoop, SetsUpTheWindowCentredThenTheContextThenTheDrawingState)
 {
     PloFakeRun run;
     run.script = [](PloFakeRun& r) {
-        r.fake.window->outerWidth = 490;
-        r.fake.window->outerHeight = 562;
-        r.fake.window->screenWidth = 1024;
+        r.fake.window->outerWidth   = 490;
+        r.fake.window->outerHeight  = 562;
+        r.fake.window->screenWidth  = 1024;
         r.fake.window->screenHeight = 768;
     };
     run.run();
@@ -145,14 +145,14 @@ TEST(IxoWIN32AppLoop, SetUpFailuresShowTheirBoxAndSkipTheLoop)
     for (const Case& c : cases) {
         PloFakeRun run;
         run.script = [&](PloFakeRun& r) {
-            r.fake.window->createResult = c.window;
+            r.fake.window->createResult  = c.window;
             r.fake.window->contextResult = c.context;
-            r.fake.window->version = c.version;
+            r.fake.window->version       = c.version;
             r.fake.window->idle(3);
         };
         run.run();
         const Lines boxes = run.fake.only({"message", "dialog"});
-        const bool fails = *c.shown != 0;
+        const bool  fails = *c.shown != 0;
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(boxes, fails ? Lines{c.shown} : Lines{});
         EXPECT_EQ(run.fake.setupFailed, fails);
@@ -167,12 +167,12 @@ TEST(IxoWIN32AppLoop, TheOpenGLNoticeClosesOnlyOnOkAndItsLinkOpensTheHelpPage)
 {
     PloFakeRun run;
     run.siteRoot = "https://plomirvekt.example/";
-    run.script = [](PloFakeRun& r) {
-        r.fake.window->version = "1.2";
+    run.script   = [](PloFakeRun& r) {
+        r.fake.window->version  = "1.2";
         r.fake.dialogs->answers = {1007, IxoHostDialogs::kDismissed, 1007, 1};
     };
     run.run();
-    const std::string page = "spawn xdg-open https://plomirvekt.example/page/faq_opengl";
+    const std::string page   = "spawn xdg-open https://plomirvekt.example/page/faq_opengl";
     const std::string notice = "dialog Attention Needed";
     EXPECT_EQ(run.fake.only({"dialog", "spawn"}), (Lines{notice, page, notice, notice, page, notice}));
 }
@@ -181,10 +181,10 @@ TEST(IxoWIN32AppLoop, TheOpenGLNoticeTextAndButtons)
 {
     PloFakeRun run;
     run.siteRoot = "https://plomirvekt.example/";
-    std::string text;
+    std::string              text;
     std::vector<std::string> labels;
     run.script = [&](PloFakeRun& r) {
-        r.fake.window->version = "0.9.1";
+        r.fake.window->version   = "0.9.1";
         r.fake.dialogs->onChoose = [&] {
             text = r.fake.dialogs->lastText;
             for (const IxoHostDialogs::Button& button : r.fake.dialogs->lastButtons)
@@ -201,7 +201,7 @@ TEST(IxoWIN32AppLoop, ANoticeThatCannotBeShownDoesNotHoldTheProgram)
 {
     PloFakeRun run;
     run.script = [](PloFakeRun& r) {
-        r.fake.window->version = "1.0";
+        r.fake.window->version  = "1.0";
         r.fake.dialogs->answers = {IxoHostDialogs::kFailed};
     };
     run.run();
@@ -227,13 +227,13 @@ void waitForCalls(const PloServiceScript& script, int32_t ended)
 // Answers reach their records in the poll after a drawn frame, and only then.
 TEST(IxoWIN32AppLoop, ServiceAnswersArriveOnlyAfterAFrameThatWasDrawn)
 {
-    auto script = std::make_shared<PloServiceScript>();
+    auto               script = std::make_shared<PloServiceScript>();
     IxoOSVersionAnswer answer{};
-    answer.status = kIxoOSAnswerPending;
-    int32_t statusWhileFrozen = 0;
+    answer.status                = kIxoOSAnswerPending;
+    int32_t    statusWhileFrozen = 0;
     PloFakeRun run;
     run.newCall = scriptedCalls(script);
-    run.script = [&](PloFakeRun& r) {
+    run.script  = [&](PloFakeRun& r) {
         r.fake.window->idle(2);
         r.fake.window->then([&] {
             r.platform->IxoOSApp_vektServerCheckVersion("KEY", "win", "1.2.1.0075", &answer);
@@ -242,7 +242,7 @@ TEST(IxoWIN32AppLoop, ServiceAnswersArriveOnlyAfterAFrameThatWasDrawn)
         });
         r.fake.window->idle(3);
         r.fake.window->then([&] {
-            statusWhileFrozen = answer.status;
+            statusWhileFrozen      = answer.status;
             r.fake.clock->advances = true;
         });
         r.fake.window->idle(1);
@@ -256,17 +256,17 @@ TEST(IxoWIN32AppLoop, ServiceAnswersArriveOnlyAfterAFrameThatWasDrawn)
 // before the application (and the records its profiles hold) is deleted.
 TEST(IxoWIN32AppLoop, ShutdownEndsTheServiceCallsInFlight)
 {
-    auto script = std::make_shared<PloServiceScript>();
+    auto          script = std::make_shared<PloServiceScript>();
     PloCallScript hanging;
     hanging.hang = true;
     script->setDefault(hanging);
-    const int before = IxoWIN32Thread::LiveCount();
+    const int       before = IxoWIN32Thread::LiveCount();
     IxoOSAuthAnswer answer{};
-    answer.status = kIxoOSAnswerPending;
-    int32_t linksAfterShutdown = -1;
+    answer.status                 = kIxoOSAnswerPending;
+    int32_t    linksAfterShutdown = -1;
     PloFakeRun run;
     run.newCall = scriptedCalls(script);
-    run.script = [&](PloFakeRun& r) {
+    run.script  = [&](PloFakeRun& r) {
         r.fake.window->idle(2);
         r.fake.window->then(
             [&] { r.platform->IxoOSApp_vektServerAuthenticate("KEY", "NAME", "PASS", "V", &answer); });
@@ -284,27 +284,27 @@ TEST(IxoWIN32AppVersion, ParsesAndChecksTheVersionText)
 {
     struct Case {
         const char* text;
-        uint32_t major, minor, third;
-        bool threeParts;
-        bool accepted;
+        uint32_t    major, minor, third;
+        bool        threeParts;
+        bool        accepted;
     };
-    const std::string long63 = "2.1." + std::string(59, '7');
-    const std::string long64 = "1.2." + std::string(60, '0') + "9";
-    const Case cases[] = {
-        {"1.2.2", 1, 2, 2, true, false},
-        {"1.3.0", 1, 3, 0, true, true},
-        {"1.5", 1, 5, 0, false, true},
-        {"2.0", 2, 0, 0, false, true},
-        {"1.2", 1, 2, 0, false, false},
-        {"0.9.1", 0, 9, 1, true, false},
-        {"2.1.2 Vendor 9.9", 2, 1, 2, true, true},
-        {"4.6.0 NVIDIA 123", 4, 6, 0, true, true},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5, 3, true, true},
-        {"", 0, 0, 0, false, false},
-        {"abc", 0, 0, 0, false, false},
-        {"1.3garbage", 1, 3, 0, false, true},
-        {"-1.3", 0xffffffffu, 3, 0, false, true},
-        {long64.c_str(), 1, 2, 0, true, false}, // cut to 63 characters: the 9 is gone
+    const std::string long63  = "2.1." + std::string(59, '7');
+    const std::string long64  = "1.2." + std::string(60, '0') + "9";
+    const Case        cases[] = {
+               {"1.2.2", 1, 2, 2, true, false},
+               {"1.3.0", 1, 3, 0, true, true},
+               {"1.5", 1, 5, 0, false, true},
+               {"2.0", 2, 0, 0, false, true},
+               {"1.2", 1, 2, 0, false, false},
+               {"0.9.1", 0, 9, 1, true, false},
+               {"2.1.2 Vendor 9.9", 2, 1, 2, true, true},
+               {"4.6.0 NVIDIA 123", 4, 6, 0, true, true},
+               {"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5, 3, true, true},
+               {"", 0, 0, 0, false, false},
+               {"abc", 0, 0, 0, false, false},
+               {"1.3garbage", 1, 3, 0, false, true},
+               {"-1.3", 0xffffffffu, 3, 0, false, true},
+               {long64.c_str(), 1, 2, 0, true, false}, // cut to 63 characters: the 9 is gone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -341,7 +341,7 @@ TEST(IxoWIN32AppWindow, CentresTheWindowAndKeepsItsFarEdgesOnScreen)
 
 // The platform application alone, on fakes, for the operations that need no main loop.
 struct Alone {
-    PloFakePlatform fake;
+    PloFakePlatform              fake;
     std::unique_ptr<IxoWIN32App> app;
     explicit Alone(bool withAudio = true)
     {
@@ -354,7 +354,7 @@ struct Alone {
 
 TEST(IxoWIN32AppAudio, EveryAudioOperationReachesThePlayer)
 {
-    Alone alone;
+    Alone        alone;
     IxoWIN32App& app = *alone.app;
     app.IxoOSApp_audioLoadSound(49, "VO_B2BPLOMR.wav");
     app.IxoOSApp_audioPlaySound(50);
@@ -396,11 +396,11 @@ TEST(IxoWIN32AppAudio, WithoutAPlayerTheOperationsDoNothing)
 // platform's shutdown ends the thread before the player goes.
 TEST(IxoWIN32AppAudio, TheAudioThreadRunsFromTheStartAndEndsWithTheShutdown)
 {
-    const int before = IxoWIN32Thread::LiveCount();
-    PloFakePlatform fake;
-    IxoWIN32Config config;
-    auto player = std::make_unique<IxoWIN32AudioPlayer>();
-    IxoWIN32OggPlayer3* ogg = player->player();
+    const int           before = IxoWIN32Thread::LiveCount();
+    PloFakePlatform     fake;
+    IxoWIN32Config      config;
+    auto                player = std::make_unique<IxoWIN32AudioPlayer>();
+    IxoWIN32OggPlayer3* ogg    = player->player();
     ASSERT_NE(ogg, nullptr);
     config.audio = std::move(player);
     IxoWIN32App app(fake.host(), std::move(config));

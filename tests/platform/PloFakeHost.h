@@ -25,18 +25,18 @@ public:
     }
     ~PloFakeClock() override { ixoSetMillisecondSource(mPrevious); }
     uint32_t nowMs() override { return now; }
-    void sleepMs(uint32_t milliseconds) override
+    void     sleepMs(uint32_t milliseconds) override
     {
         mLog.push_back("sleep " + std::to_string(milliseconds));
         if (advances)
             now += milliseconds;
     }
 
-    uint32_t now = 100000;
-    bool advances = true; // false: the clock stands still, every frame has dt 0
+    uint32_t now      = 100000;
+    bool     advances = true; // false: the clock stands still, every frame has dt 0
 
 private:
-    PloHostLog& mLog;
+    PloHostLog&          mLog;
     IxoMillisecondSource mPrevious;
 };
 
@@ -46,8 +46,8 @@ private:
 class PloFakeWindow : public IxoHostWindow {
 public:
     struct Step {
-        bool idle = false;
-        IxoHostEvent event;
+        bool                  idle = false;
+        IxoHostEvent          event;
         std::function<void()> action;
     };
 
@@ -62,8 +62,8 @@ public:
     void event(IxoHostEvent::Kind kind, int32_t key = 0, bool system = false, int32_t button = 0)
     {
         IxoHostEvent e;
-        e.kind = kind;
-        e.key = key;
+        e.kind   = kind;
+        e.key    = key;
         e.system = system;
         e.button = button;
         script.push_back({false, e, {}});
@@ -79,12 +79,12 @@ public:
     }
     void outerSize(int32_t* width, int32_t* height) override
     {
-        *width = outerWidth;
+        *width  = outerWidth;
         *height = outerHeight;
     }
     void screenSize(int32_t* width, int32_t* height) override
     {
-        *width = screenWidth;
+        *width  = screenWidth;
         *height = screenHeight;
     }
     void moveTo(int32_t x, int32_t y) override
@@ -107,8 +107,8 @@ public:
         return contextResult;
     }
     std::string glText(int32_t which) override { return which == kVersion ? version : "fake"; }
-    void prepareGL() override { mLog.push_back("prepare"); }
-    void swap() override
+    void        prepareGL() override { mLog.push_back("prepare"); }
+    void        swap() override
     {
         ++swaps;
         mLog.push_back("swap");
@@ -154,15 +154,15 @@ public:
     bool capsLockOn() override { return capsLock; }
 
     static constexpr int kMaxPasses = 100000;
-    std::deque<Step> script;
-    IxoHostStep createResult = IxoHostStep::kOk;
-    IxoHostStep contextResult = IxoHostStep::kOk;
-    std::string version = "4.5 (Compatibility Profile) Mesa 22.3.6";
-    int32_t outerWidth = 484, outerHeight = 508, screenWidth = 1280, screenHeight = 1024;
-    int32_t cursorX = 0, cursorY = 0;
-    bool capsLock = false;
-    bool shown = false;
-    int swaps = 0, destroys = 0, passes = 0;
+    std::deque<Step>     script;
+    IxoHostStep          createResult  = IxoHostStep::kOk;
+    IxoHostStep          contextResult = IxoHostStep::kOk;
+    std::string          version       = "4.5 (Compatibility Profile) Mesa 22.3.6";
+    int32_t              outerWidth = 484, outerHeight = 508, screenWidth = 1280, screenHeight = 1024;
+    int32_t              cursorX = 0, cursorY = 0;
+    bool                 capsLock = false;
+    bool                 shown    = false;
+    int                  swaps = 0, destroys = 0, passes = 0;
 
 private:
     PloHostLog& mLog;
@@ -180,8 +180,8 @@ public:
     int32_t choose(const char* caption, const std::string& text, const std::vector<Button>& buttons) override
     {
         mLog.push_back("dialog " + std::string(caption));
-        lastText = text;
-        lastButtons = buttons;
+        lastText           = text;
+        lastButtons        = buttons;
         std::string labels = caption;
         for (const Button& button : buttons)
             labels +=
@@ -201,11 +201,11 @@ public:
     }
 
     std::deque<int32_t> answers;
-    std::string lastText;
+    std::string         lastText;
     std::vector<Button> lastButtons;
     // Every box shown: its caption, then each button's id and label.
     std::vector<std::string> shown;
-    std::function<void()> onChoose;
+    std::function<void()>    onChoose;
 
 private:
     PloHostLog& mLog;
@@ -246,14 +246,14 @@ public:
     {
         if (!watching || keys.empty())
             return false;
-        *key = keys.front().first;
+        *key     = keys.front().first;
         *pressed = keys.front().second;
         keys.pop_front();
         return true;
     }
 
-    bool watching = false;
-    bool startResult = true;
+    bool                                 watching    = false;
+    bool                                 startResult = true;
     std::deque<std::pair<int32_t, bool>> keys;
 
 private:
@@ -263,31 +263,31 @@ private:
 // A platform application on fakes; the fakes stay reachable through the raw pointers while the
 // application (which owns them) lives.
 struct PloFakePlatform {
-    PloHostLog log;
-    PloFakeClock* clock = nullptr;
-    PloFakeWindow* window = nullptr;
-    PloFakeDialogs* dialogs = nullptr;
-    PloFakeSpawner* spawner = nullptr;
-    PloFakeKeyWatcher* watcher = nullptr;
-    bool setupFailed = false;
+    PloHostLog         log;
+    PloFakeClock*      clock       = nullptr;
+    PloFakeWindow*     window      = nullptr;
+    PloFakeDialogs*    dialogs     = nullptr;
+    PloFakeSpawner*    spawner     = nullptr;
+    PloFakeKeyWatcher* watcher     = nullptr;
+    bool               setupFailed = false;
 
     IxoWIN32Host host()
     {
         IxoWIN32Host parts;
-        auto c = std::make_unique<PloFakeClock>(log);
-        auto w = std::make_unique<PloFakeWindow>(log);
-        auto d = std::make_unique<PloFakeDialogs>(log);
-        auto s = std::make_unique<PloFakeSpawner>(log);
-        auto k = std::make_unique<PloFakeKeyWatcher>(log);
-        clock = c.get();
-        window = w.get();
-        dialogs = d.get();
-        spawner = s.get();
-        watcher = k.get();
-        parts.clock = std::move(c);
-        parts.window = std::move(w);
-        parts.dialogs = std::move(d);
-        parts.spawner = std::move(s);
+        auto         c   = std::make_unique<PloFakeClock>(log);
+        auto         w   = std::make_unique<PloFakeWindow>(log);
+        auto         d   = std::make_unique<PloFakeDialogs>(log);
+        auto         s   = std::make_unique<PloFakeSpawner>(log);
+        auto         k   = std::make_unique<PloFakeKeyWatcher>(log);
+        clock            = c.get();
+        window           = w.get();
+        dialogs          = d.get();
+        spawner          = s.get();
+        watcher          = k.get();
+        parts.clock      = std::move(c);
+        parts.window     = std::move(w);
+        parts.dialogs    = std::move(d);
+        parts.spawner    = std::move(s);
         parts.keyWatcher = std::move(k);
         return parts;
     }
@@ -337,14 +337,14 @@ private:
 // the application hooks are set up when the two are made; platform and app point at them
 // while the run lasts.
 struct PloFakeRun {
-    PloFakePlatform fake;
-    std::vector<std::string> journal;
-    std::string siteRoot;
-    bool withAudio = true;
+    PloFakePlatform                   fake;
+    std::vector<std::string>          journal;
+    std::string                       siteRoot;
+    bool                              withAudio = true;
     IxoWIN32ServiceCalls::CallFactory newCall;
-    std::function<void(PloFakeRun&)> script;
-    IxoWIN32App* platform = nullptr;
-    PloTestApp* app = nullptr;
+    std::function<void(PloFakeRun&)>  script;
+    IxoWIN32App*                      platform = nullptr;
+    PloTestApp*                       app      = nullptr;
 
     void run()
     {
@@ -352,8 +352,8 @@ struct PloFakeRun {
         parts.createPlatform = [this]() -> IxoOS* {
             IxoWIN32Config config;
             config.setupFailed = &fake.setupFailed;
-            config.siteRoot = siteRoot;
-            config.newCall = newCall;
+            config.siteRoot    = siteRoot;
+            config.newCall     = newCall;
             if (withAudio)
                 config.audio = std::make_unique<PloFakeAudio>(fake.log);
             platform = new IxoWIN32App(fake.host(), std::move(config));
@@ -367,7 +367,7 @@ struct PloFakeRun {
         };
         appMain(parts);
         platform = nullptr;
-        app = nullptr;
+        app      = nullptr;
     }
 
     // Lets the start-up sequence put the test screen on the stack, so input reaches it.

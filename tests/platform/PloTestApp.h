@@ -20,7 +20,7 @@ public:
 
     // Kept by the test: the application is deleted when the program body ends.
     std::vector<std::string>& journal;
-    int32_t frames = 0;
+    int32_t                   frames = 0;
     // Runs at the end of every update, with the number of the frame (from 1).
     std::function<void(int32_t frame)> onFrameHook;
     // Runs right after the application has shut the platform down.
@@ -32,8 +32,8 @@ public:
     }
 
     IxoFactory* createFactory(IxoResourceMgr* manager) override { return new IxoFactory(manager); }
-    void registerHandlers() override { registerHandler(new Screen(*this), kBottomHandlerName); }
-    void onFrame(float) override
+    void        registerHandlers() override { registerHandler(new Screen(*this), kBottomHandlerName); }
+    void        onFrame(float) override
     {
         ++frames;
         if (onFrameHook)
@@ -102,6 +102,6 @@ private:
             return " at " + std::to_string(mApp.lastX) + "," + std::to_string(mApp.lastY);
         }
         PloTestApp& mApp;
-        Probe mProbe{mApp};
+        Probe       mProbe{mApp};
     };
 };

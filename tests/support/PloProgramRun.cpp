@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace fs                       = std::filesystem;
 constexpr const char* kProgramName = "PlomirVekt";
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -35,7 +35,7 @@ std::vector<std::string> environmentFor(const PloProgramRun::Options& options)
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string item = *entry;
-        const bool replaced = startsWith(item, "PLOMIRVEKT_LOCK=") || startsWith(item, "ASAN_OPTIONS=") ||
+        const bool replaced    = startsWith(item, "PLOMIRVEKT_LOCK=") || startsWith(item, "ASAN_OPTIONS=") ||
                               (!options.display.empty() && startsWith(item, "DISPLAY=")) ||
                               (!options.pathPrefix.empty() && startsWith(item, "PATH="));
         if (replaced)
@@ -64,7 +64,7 @@ PloProgramRun::PloProgramRun(const Options& options)
         char pattern[] = "/tmp/plo_program_XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return;
-        mFolder = pattern;
+        mFolder    = pattern;
         mOwnFolder = true;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(options.runFolder, error)) {
@@ -81,11 +81,11 @@ PloProgramRun::PloProgramRun(const Options& options)
                   options.lockName;
 
     std::vector<std::string> environment = environmentFor(options);
-    std::vector<char*> envp;
+    std::vector<char*>       envp;
     for (std::string& item : environment)
         envp.push_back(item.data());
     envp.push_back(nullptr);
-    const std::string program = mFolder + "/" + kProgramName;
+    const std::string          program = mFolder + "/" + kProgramName;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -139,7 +139,7 @@ int PloProgramRun::waitExit(std::chrono::milliseconds limit)
 
 std::string PloProgramRun::errors() const
 {
-    std::ifstream in(mErrors);
+    std::ifstream     in(mErrors);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -173,7 +173,7 @@ std::string PloProgramRun::output(const std::string& command)
 {
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
+        char   buffer[4096];
         size_t count = 0;
         while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
             text.append(buffer, count);

@@ -19,12 +19,12 @@ public:
         std::string lockName;   // the single-instance lock's name for this run
         std::string display;    // empty: the test's own DISPLAY
         std::string pathPrefix; // a folder searched for programs before the test's PATH
-        bool ownFolder = true;
+        bool        ownFolder = true;
     };
 
     explicit PloProgramRun(const Options& options);
     ~PloProgramRun();
-    PloProgramRun(const PloProgramRun&) = delete;
+    PloProgramRun(const PloProgramRun&)            = delete;
     PloProgramRun& operator=(const PloProgramRun&) = delete;
 
     pid_t pid() const { return mPid; }
@@ -32,19 +32,19 @@ public:
     const std::string& folder() const { return mFolder; }
     // The exit code once the program has ended within the time; -1 when it has not, or when it
     // was ended by a signal.
-    int waitExit(std::chrono::milliseconds limit);
+    int         waitExit(std::chrono::milliseconds limit);
     std::string errors() const;
     // Its visible windows (X ids as xdotool writes them), and the first one to appear in time.
     std::vector<std::string> windows() const;
-    std::string waitForWindow(std::chrono::milliseconds limit) const;
+    std::string              waitForWindow(std::chrono::milliseconds limit) const;
 
     // The standard output of a shell command.
     static std::string output(const std::string& command);
 
 private:
-    pid_t mPid = -1;
-    bool mEnded = false;
-    bool mOwnFolder = false;
+    pid_t       mPid       = -1;
+    bool        mEnded     = false;
+    bool        mOwnFolder = false;
     std::string mFolder;
     std::string mErrors;
 };

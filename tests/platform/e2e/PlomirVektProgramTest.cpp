@@ -19,15 +19,15 @@ PloProgramRun::Options options(const char* what, const std::string& display = ""
 {
     PloProgramRun::Options o;
     o.runFolder = PLO_RUN_DIR;
-    o.lockName = std::string("PlomirVekt.e2e.") + what + "." + std::to_string(getpid());
-    o.display = display;
+    o.lockName  = std::string("PlomirVekt.e2e.") + what + "." + std::to_string(getpid());
+    o.display   = display;
     return o;
 }
 
 TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZero)
 {
     const PloProgramRun::Options o = options("run");
-    PloProgramRun game(o);
+    PloProgramRun                game(o);
     ASSERT_GT(game.pid(), 0);
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
@@ -85,15 +85,15 @@ TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     char pattern[] = "/tmp/plo_opener_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path opener = pattern;
-    const fs::path seen = opener / "seen";
+    const fs::path seen   = opener / "seen";
     std::ofstream(opener / "xdg-open")
         << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (opener / "seen.tmp").string() << "\" && mv \""
         << (opener / "seen.tmp").string() << "\" \"" << seen.string() << "\"\n";
     fs::permissions(opener / "xdg-open", fs::perms::owner_all);
 
     PloProgramRun::Options o = options("help");
-    o.pathPrefix = opener.string();
-    PloProgramRun game(o);
+    o.pathPrefix             = opener.string();
+    PloProgramRun     game(o);
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
     std::this_thread::sleep_for(200ms);
@@ -101,7 +101,7 @@ TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     for (int waited = 0; !fs::exists(seen) && waited < 5000; waited += 20)
         std::this_thread::sleep_for(20ms);
     std::ifstream in(seen);
-    std::string argument, extra;
+    std::string   argument, extra;
     std::getline(in, argument);
     EXPECT_FALSE(std::getline(in, extra)) << extra;
     EXPECT_EQ(argument, game.folder() + "/help/index.html");

@@ -30,11 +30,11 @@ using Lines = std::vector<std::string>;
 struct DesktopRun {
     static constexpr int32_t kMaxFrames = 600; // about ten seconds
 
-    std::vector<std::string> journal;
+    std::vector<std::string>                        journal;
     std::function<void(DesktopRun&, int32_t frame)> onFrame;
-    PloTestApp* app = nullptr;
-    bool setupFailed = false;
-    bool timedOut = false;
+    PloTestApp*                                     app         = nullptr;
+    bool                                            setupFailed = false;
+    bool                                            timedOut    = false;
 
     void run()
     {
@@ -46,7 +46,7 @@ struct DesktopRun {
             return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
         };
         parts.createApplication = [this]() -> IxoApp* {
-            app = new PloTestApp(journal);
+            app              = new PloTestApp(journal);
             app->onFrameHook = [this](int32_t frame) {
                 if (frame >= kMaxFrames && !timedOut) {
                     timedOut = true;
@@ -70,7 +70,7 @@ struct DesktopRun {
 // The X window of the game's window and its display.
 struct XWindow {
     Display* display = nullptr;
-    Window window = 0;
+    Window   window  = 0;
 };
 
 XWindow gameWindow()
@@ -80,7 +80,7 @@ XWindow gameWindow()
     XWindow x;
     if (SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
         x.display = info.info.x11.display;
-        x.window = info.info.x11.window;
+        x.window  = info.info.x11.window;
     }
     return x;
 }
@@ -126,31 +126,31 @@ bool isIdentity(GLenum matrix)
 
 TEST(IxoWIN32AppDesktop, MakesA484By508WindowWithTheStartingDrawingState)
 {
-    DesktopRun run;
-    int width = 0, height = 0;
-    unsigned xWidth = 0, xHeight = 0;
-    GLfloat clear[4] = {1, 1, 1, 1};
-    GLint frontFace = 0;
-    bool depthTest = true, projection = false, modelView = false;
+    DesktopRun  run;
+    int         width = 0, height = 0;
+    unsigned    xWidth = 0, xHeight = 0;
+    GLfloat     clear[4]  = {1, 1, 1, 1};
+    GLint       frontFace = 0;
+    bool        depthTest = true, projection = false, modelView = false;
     std::string version, title;
-    bool contextKnown = false;
-    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+    bool        contextKnown = false;
+    run.onFrame              = [&](DesktopRun& r, int32_t frame) {
         if (frame != 1)
             return;
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         SDL_GetWindowSize(window, &width, &height);
-        title = SDL_GetWindowTitle(window);
+        title           = SDL_GetWindowTitle(window);
         const XWindow x = gameWindow();
-        Window root;
-        int px, py;
-        unsigned border, depth;
+        Window        root;
+        int           px, py;
+        unsigned      border, depth;
         XGetGeometry(x.display, x.window, &root, &px, &py, &xWidth, &xHeight, &border, &depth);
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
         glGetIntegerv(GL_FRONT_FACE, &frontFace);
-        depthTest = glIsEnabled(GL_DEPTH_TEST);
-        projection = isIdentity(GL_PROJECTION_MATRIX);
-        modelView = isIdentity(GL_MODELVIEW_MATRIX);
-        version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        depthTest    = glIsEnabled(GL_DEPTH_TEST);
+        projection   = isIdentity(GL_PROJECTION_MATRIX);
+        modelView    = isIdentity(GL_MODELVIEW_MATRIX);
+        version      = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         contextKnown = ixoCurrentGLContext() == SDL_GL_GetCurrentContext();
         r.quit();
     };
@@ -209,7 +209,7 @@ TEST(IxoWIN32AppDesktop, RealKeysAndClicksReachTheGameScreen)
 // Another program's window, which has the keyboard while the game is hidden.
 struct OtherWindow {
     Display* display = XOpenDisplay(nullptr);
-    Window window = 0;
+    Window   window  = 0;
     OtherWindow()
     {
         if (display == nullptr)
@@ -238,7 +238,7 @@ TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
     DesktopRun run;
     using Clock = std::chrono::steady_clock;
     Clock::time_point hiddenAt{};
-    bool wasHidden = false, sentSecond = false, backAndViewable = false, otherGotIt = false;
+    bool              wasHidden = false, sentSecond = false, backAndViewable = false, otherGotIt = false;
     std::unique_ptr<OtherWindow> other;
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame == PloTestApp::kFirstInputFrame + 1)
@@ -248,12 +248,12 @@ TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
         const XWindow x = gameWindow();
         if (!wasHidden && frame > PloTestApp::kFirstInputFrame + 2 && !viewable(x)) {
             wasHidden = true;
-            hiddenAt = Clock::now();
+            hiddenAt  = Clock::now();
         }
         // The desktop's key, well after the 300 ms that must pass between changes.
         if (wasHidden && !sentSecond && Clock::now() - hiddenAt > std::chrono::milliseconds(400)) {
             sentSecond = true;
-            other = std::make_unique<OtherWindow>();
+            other      = std::make_unique<OtherWindow>();
             xdotool("key F2");
         }
         if (other != nullptr)
@@ -281,9 +281,9 @@ namespace {
 // Enter chooses, and the game goes on afterwards.
 TEST(IxoWIN32AppDesktop, TheAboutBoxShowsAndClosesOnEnter)
 {
-    DesktopRun run;
-    int32_t framesAfter = 0;
-    bool shown = false;
+    DesktopRun                          run;
+    int32_t                             framesAfter = 0;
+    bool                                shown       = false;
     std::chrono::steady_clock::duration blocked{};
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame == 3) {
@@ -291,7 +291,7 @@ TEST(IxoWIN32AppDesktop, TheAboutBoxShowsAndClosesOnEnter)
             const auto start = std::chrono::steady_clock::now();
             static_cast<IxoWIN32App*>(IxoOS::cInstance)->OnMenuCommand(IxoWIN32App::kCmdAbout);
             blocked = std::chrono::steady_clock::now() - start;
-            shown = true;
+            shown   = true;
         }
         if (shown && ++framesAfter == 5)
             r.quit();
@@ -314,10 +314,10 @@ namespace {
 // focus to it, goes on.
 TEST(IxoWIN32AppDesktop, F10OpensTheMenuAndEscapeClosesIt)
 {
-    DesktopRun run;
-    int32_t openedAt = 0;
+    DesktopRun                            run;
+    int32_t                               openedAt = 0;
     std::chrono::steady_clock::time_point start{};
-    std::chrono::steady_clock::duration blocked{};
+    std::chrono::steady_clock::duration   blocked{};
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame == PloTestApp::kFirstInputFrame + 2) {
             keyOnBox("PlomirVekt Menu", "Escape");
