@@ -8,6 +8,7 @@
 
 #include "tools/soundgen/IxoGenEffect.h"
 #include "tools/soundgen/IxoGenMusic.h"
+#include "tools/soundgen/IxoGenSampler.h"
 #include "tools/soundgen/IxoGenVoice.h"
 
 namespace {
@@ -229,7 +230,9 @@ TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
     size_t frames = IxoGenMusic::frames(song);
     EXPECT_EQ(frames % IxoGenMusic::kChunkFrames, 0u);
     EXPECT_NEAR(double(frames), 2.0 * 44100, double(IxoGenMusic::kChunkFrames));
-    IxoGenDsp::Samples stereo = IxoGenMusic::render(song);
+    IxoGenDsp::Samples stereo;
+    std::string error;
+    ASSERT_TRUE(IxoGenMusic::render(song, IxoGenSampler::defaultSoundFont(), stereo, error)) << error;
     ASSERT_EQ(stereo.size(), frames * 2);
     float early = 0.0f;
     for (size_t i = 0; i < 4410; ++i)
