@@ -877,6 +877,29 @@ bool renderSampledPart(const IxoGenSong& song, const IxoGenInstrument& inst,
     return true;
 }
 
+// A part into the mix and the room's send: a synthesised part (mono `dry`) panned with equal
+// power, a sampled one (`left`, `right`) with its far side turned down by the pan.
+void addToMix(const IxoGenInstrument& inst, const std::vector<float>& dry, const std::vector<float>& left,
+              const std::vector<float>& right, Samples& mix, std::vector<float>& send)
+{
+    if (inst.gm > 0) {
+        float toLeft = float(std::min(1.0, 1.0 - inst.pan)), toRight = float(std::min(1.0, 1.0 + inst.pan));
+        for (size_t i = 0; i < dry.size(); ++i) {
+            mix[2 * i] += left[i] * toLeft;
+            mix[2 * i + 1] += right[i] * toRight;
+        }
+    } else {
+        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
+        float toLeft = float(std::cos(angle)), toRight = float(std::sin(angle));
+        for (size_t i = 0; i < dry.size(); ++i) {
+            mix[2 * i] += dry[i] * toLeft;
+            mix[2 * i + 1] += dry[i] * toRight;
+        }
+    }
+    for (size_t i = 0; i < dry.size(); ++i)
+        send[i] += dry[i] * float(inst.reverb);
+}
+
 // Folds what rings past the loop back onto its start (played as a loop, that is what sounds
 // there), cuts the lowest rumble and levels the loop, all as a circle.
 void finishLoop(const IxoGenSong& song, Samples& mix, size_t loop)
@@ -914,8 +937,8 @@ bool render(const IxoGenSong& song, const std::string& soundFont, Samples& out, 
     std::vector<float> send(total, 0.0f);
     for (size_t k = 0; k < song.instruments.size(); ++k) {
         const IxoGenInstrument& inst = song.instruments[k];
-        // A synthesised part is mono, panned with equal power; a sampled one keeps the font's
-        // stereo, its far side turned down by the pan. Echo and room take the mono sum.
+        // A synthesised part is mono; a sampled one keeps the font's stereo, and its echo and
+        // room take the mono sum.
         std::vector<float> dry, left, right;
         if (inst.gm > 0) {
             if (!renderSampledPart(song, inst, notes[k], framesPerStep, total, soundFont, left, right, error))
@@ -935,23 +958,7 @@ bool render(const IxoGenSong& song, const std::string& soundFont, Samples& out, 
                     right[i] *= duck;
                 }
             }
-        if (inst.gm > 0) {
-            float toLeft = float(std::min(1.0, 1.0 - inst.pan)),
-                  toRight = float(std::min(1.0, 1.0 + inst.pan));
-            for (size_t i = 0; i < total; ++i) {
-                mix[2 * i] += left[i] * toLeft;
-                mix[2 * i + 1] += right[i] * toRight;
-            }
-        } else {
-            double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
-            float toLeft = float(std::cos(angle)), toRight = float(std::sin(angle));
-            for (size_t i = 0; i < total; ++i) {
-                mix[2 * i] += dry[i] * toLeft;
-                mix[2 * i + 1] += dry[i] * toRight;
-            }
-        }
-        for (size_t i = 0; i < total; ++i)
-            send[i] += dry[i] * float(inst.reverb);
+        addToMix(inst, dry, left, right, mix, send);
         if (inst.delayBeats > 0.0 && inst.delayMix > 0.0)
             addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * framesPerStep * 4.0)),
                         inst.delayFeedback, inst.delayMix, inst.pan);
