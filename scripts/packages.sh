@@ -7,6 +7,7 @@ PLO_BUILD_PACKAGES=(
   libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
   libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
   xdg-utils xfonts-base
+  libfluidsynth-dev fluid-soundfont-gm
 )
 PLO_TEST_PACKAGES=(
   googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick vorbis-tools openssl coreutils unrtf
