@@ -10,9 +10,11 @@
 #include "rules/qeRuleSet.h"
 #include "rules/qeScriptContext.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -115,7 +117,7 @@ void qeHeadlessMatch::start(uint16_t seed, int startLevel)
     mPlayer->reset(nullptr, 0);
     mMatch->setRecorder(nullptr);
     mMatch->setPlayback(nullptr);
-    mMatch->startMatch(mPlayer.get(), &mTrace, seed, false, startLevel);
+    mMatch->startMatch(mPlayer.get(), &mTrace, seed, false, std::clamp(startLevel, 0, cMaxStartLevel));
     if (mSimpleField)
         mMatch->setPhaseObject(qePlayfield::cPhasePattern, mFieldCycle.get());
 }
@@ -159,19 +161,15 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const qeInputTim
     // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
     const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
     KorPloInputFlags* flags = mPlayer->inputFlags();
-    size_t next = 0;
+    std::optional<qeInputTimeline::Cursor> cursor;
+    if (keys)
+        cursor.emplace(*keys);
     while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
            static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
         // Keys change between steps only, as key presses reach the game between frames.
-        if (keys && flags) {
-            const auto& entries = keys->entries();
-            bool changed = false;
+        if (cursor && flags) {
             uint8_t held = 0;
-            while (next < entries.size() && entries[next].timeMs <= static_cast<uint32_t>(mMatch->gameTimeMs())) {
-                held = entries[next++].input;
-                changed = true;
-            }
-            if (changed) {
+            if (cursor->advance(static_cast<uint32_t>(mMatch->gameTimeMs()), held)) {
                 flags->keyUp(kAllKeys);
                 flags->keyDown(held);
             }

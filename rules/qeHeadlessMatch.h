@@ -43,6 +43,10 @@ public:
         std::string line() const;
     };
 
+    // Start levels are 0 to this; the match counts levels in an int, and a game started near its
+    // top would overflow it on the first level gained.
+    static constexpr int cMaxStartLevel = 999999;
+
     qeHeadlessMatch();
     ~qeHeadlessMatch();
     qeHeadlessMatch(const qeHeadlessMatch&) = delete;
@@ -61,7 +65,7 @@ public:
     void setSimpleFieldCycle(bool on) { mSimpleField = on; }
 
     // Plays a match from the seed with the timeline as the held keys, until the match ends or
-    // its game time reaches limitMs. With a buffer, records into it (the caller clears it).
+    // its game time reaches limitMs. A start level outside 0 to cMaxStartLevel is held to it. With a buffer, records into it (the caller clears it).
     Summary play(uint16_t seed, int startLevel, const qeInputTimeline& keys, uint32_t limitMs,
                  uint8_t* recordBuffer = nullptr, size_t recordCapacity = 0);
     // Replays a recording from its start, the match started from the seed (the session keeps it

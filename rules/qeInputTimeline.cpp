@@ -1,6 +1,7 @@
 // qeInputTimeline: the text form and the random timelines.
 #include "rules/qeInputTimeline.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,13 @@ bool number(const char*& p, uint64_t max, uint64_t& value)
         ++p;
     if (*p < '0' || *p > '9')
         return false;
+    // Decimal, or hexadecimal after 0x: a leading zero does not make a number octal.
+    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (hex && !std::isxdigit(static_cast<unsigned char>(p[2])))
+        return false;
     char* end = nullptr;
     errno = 0;
-    const unsigned long long parsed = std::strtoull(p, &end, 0);
+    const unsigned long long parsed = std::strtoull(hex ? p + 2 : p, &end, hex ? 16 : 10);
     if (errno != 0 || end == p || parsed > max)
         return false;
     p = end;
@@ -80,23 +85,77 @@ bool qeInputTimeline::parse(const std::string& text, std::string& error)
     return true;
 }
 
+namespace {
+
+// Mostly one action at a time, as a player presses them, with drops and hold among them.
+const uint8_t kRandomChoices[] = {
+    0x00, 0x00, 0x01, 0x01, 0x02, 0x02, 0x04, 0x08, 0x10,
+    0x10, 0x20, 0x40, 0x11, 0x12, 0x05, 0x0A, 0x30, 0x21,
+};
+
+} // namespace
+
 qeInputTimeline qeInputTimeline::random(uint32_t seed, uint32_t durationMs)
 {
-    // Mostly one action at a time, as a player presses them, with drops and hold among them.
-    static const uint8_t kChoices[] = {
-        0x00, 0x00, 0x01, 0x01, 0x02, 0x02, 0x04, 0x08, 0x10, 0x10, 0x20, 0x40,
-        0x11, 0x12, 0x05, 0x0A, 0x30, 0x21,
-    };
     qeInputTimeline timeline;
-    uint32_t state = seed * 2654435761u + 0x9E3779B9u;
-    if (state == 0)
-        state = 1;
-    uint32_t time = 0;
-    while (time < durationMs) {
-        timeline.add(time, kChoices[nextRandom(state) % sizeof kChoices]);
-        time += 16 * (1 + nextRandom(state) % 24);
-    }
+    timeline.mRandom = true;
+    timeline.mRandomState = seed * 2654435761u + 0x9E3779B9u;
+    if (timeline.mRandomState == 0)
+        timeline.mRandomState = 1;
+    timeline.mDurationMs = durationMs;
     return timeline;
+}
+
+std::vector<qeInputTimeline::Entry> qeInputTimeline::entriesBefore(uint64_t endMs) const
+{
+    std::vector<Entry> out;
+    Cursor cursor(*this);
+    Entry entry;
+    uint8_t held = 0;
+    while (cursor.peek(entry) && entry.timeMs < endMs) {
+        out.push_back(entry);
+        cursor.advance(entry.timeMs, held);
+    }
+    return out;
+}
+
+qeInputTimeline::Cursor::Cursor(const qeInputTimeline& timeline)
+    : mTimeline(timeline), mState(timeline.mRandomState)
+{
+}
+
+bool qeInputTimeline::Cursor::peek(Entry& entry)
+{
+    if (!mTimeline.mRandom) {
+        if (mNext >= mTimeline.mEntries.size())
+            return false;
+        entry = mTimeline.mEntries[mNext];
+        return true;
+    }
+    if (mTimeMs >= mTimeline.mDurationMs)
+        return false;
+    // The generator advances only when an entry is passed, so peeking again gives the same one.
+    uint32_t state = mState;
+    entry.timeMs = static_cast<uint32_t>(mTimeMs);
+    entry.input = kRandomChoices[nextRandom(state) % sizeof kRandomChoices];
+    return true;
+}
+
+bool qeInputTimeline::Cursor::advance(uint64_t nowMs, uint8_t& held)
+{
+    bool passed = false;
+    Entry entry;
+    while (peek(entry) && entry.timeMs <= nowMs) {
+        held = entry.input;
+        passed = true;
+        if (mTimeline.mRandom) {
+            nextRandom(mState);
+            mTimeMs += 16 * (1 + nextRandom(mState) % 24);
+        } else {
+            ++mNext;
+        }
+    }
+    return passed;
 }
 
 std::string qeInputTimeline::text() const

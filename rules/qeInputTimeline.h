@@ -27,12 +27,37 @@ public:
     bool parse(const std::string& text, std::string& error);
     // A timeline of a player pressing keys at random, for determinism runs: a change every few
     // ticks until the duration, from our own generator (the same for every build and machine).
+    // Its entries are made by a cursor as a game reaches them, so a long duration costs nothing
+    // for a game that ends early.
     static qeInputTimeline random(uint32_t seed, uint32_t durationMs);
 
     void add(uint32_t timeMs, uint8_t input) { mEntries.push_back({timeMs, input}); }
+    // The listed entries; a random timeline lists none (its cursor makes them).
     const std::vector<Entry>& entries() const { return mEntries; }
+    // Every entry before endMs, listed or made.
+    std::vector<Entry> entriesBefore(uint64_t endMs) const;
     std::string text() const;
+
+    // Walks a timeline in time order. The timeline must outlive the cursor.
+    class Cursor {
+    public:
+        explicit Cursor(const qeInputTimeline& timeline);
+        // Passes every entry at or before nowMs; true when there was one, held then being the
+        // last one's byte.
+        bool advance(uint64_t nowMs, uint8_t& held);
+        // The next entry, not passed; false after the last.
+        bool peek(Entry& entry);
+
+    private:
+        const qeInputTimeline& mTimeline;
+        size_t   mNext = 0;
+        uint32_t mState = 0;
+        uint64_t mTimeMs = 0; // of the next made entry; 64 bits, so it cannot wrap at the end
+    };
 
 private:
     std::vector<Entry> mEntries;
+    bool     mRandom = false;
+    uint32_t mRandomState = 0;
+    uint32_t mDurationMs = 0;
 };

@@ -8,7 +8,7 @@ PLO_BUILD_PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils
+  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils unrtf
   libssl-dev gsoap libgsoap-dev zlib1g-dev
 )
 

@@ -3,7 +3,6 @@
 
 #include "engine/core/IxoDebug.h"
 
-IxoWidgetPort* IxoHandler::cWidgetPort = nullptr;
 IxoHandler::ClearFn IxoHandler::cClear = nullptr;
 
 IxoHandler::IxoHandler(bool clearScreen, bool skipWhenInactive, int32_t slotCount)
@@ -22,16 +21,9 @@ void IxoHandler::keyDown(int32_t /*key*/) {}
 void IxoHandler::keyUp(int32_t /*key*/) {}
 void IxoHandler::pointerDown(int32_t /*button*/) {}
 void IxoHandler::pointerUp(int32_t /*button*/) {}
-void IxoHandler::hoverEnter(IxoObject* /*widget*/) {}
+void IxoHandler::hoverEnter(IxoWidget* /*widget*/) {}
 void IxoHandler::hoverLeave() {}
 void IxoHandler::hook27(int32_t /*value*/) {}
-
-IxoWidgetPort* IxoHandler::setWidgetPort(IxoWidgetPort* port)
-{
-    IxoWidgetPort* previous = cWidgetPort;
-    cWidgetPort = port;
-    return previous;
-}
 
 IxoHandler::ClearFn IxoHandler::setClearFunction(ClearFn clear)
 {
@@ -43,12 +35,10 @@ IxoHandler::ClearFn IxoHandler::setClearFunction(ClearFn clear)
 // Resets the hovered and the pressed widget (each once) and forgets both.
 void IxoHandler::forgetPointerWidgets()
 {
-    if (cWidgetPort != nullptr) {
-        if (mHovered != nullptr)
-            cWidgetPort->reset(mHovered);
-        if (mPressed != nullptr && mPressed != mHovered)
-            cWidgetPort->reset(mPressed);
-    }
+    if (mHovered != nullptr)
+        mHovered->reset();
+    if (mPressed != nullptr && mPressed != mHovered)
+        mPressed->reset();
     mHovered = nullptr;
     mPressed = nullptr;
 }
@@ -106,8 +96,8 @@ void IxoHandler::routeKeyDown(int32_t key)
 {
     if (!mKeyInputEnabled)
         return;
-    if (mFocused != nullptr && cWidgetPort != nullptr)
-        cWidgetPort->keyDown(mFocused, key);
+    if (mFocused != nullptr)
+        mFocused->routeKeyDown(key);
     keyDown(key);
 }
 
@@ -115,18 +105,18 @@ void IxoHandler::routeKeyUp(int32_t key)
 {
     if (!mKeyInputEnabled)
         return;
-    if (mFocused != nullptr && cWidgetPort != nullptr)
-        cWidgetPort->keyUp(mFocused, key);
+    if (mFocused != nullptr)
+        mFocused->routeKeyUp(key);
     keyUp(key);
 }
 
-IxoObject* IxoHandler::hitTest(float x, float y) const
+IxoWidget* IxoHandler::hitTest(float x, float y) const
 {
-    if (cWidgetPort == nullptr)
-        return nullptr;
-    for (IxoObjectListNode* node = mWidgets.first(); node != nullptr; node = node->mNext)
-        if (cWidgetPort->hits(node->mEntry.object, x, y))
-            return node->mEntry.object;
+    for (IxoObjectListNode* node = mWidgets.first(); node != nullptr; node = node->mNext) {
+        IxoWidget* widget = widgetOf(node);
+        if (widget != nullptr && widget->hitsPoint(x, y))
+            return widget;
+    }
     return nullptr;
 }
 
@@ -134,12 +124,11 @@ void IxoHandler::mouseMove(float x, float y)
 {
     if (!mPointerInputEnabled)
         return;
-    IxoObject* hit = hitTest(x, y);
-    // hitTest found a widget, so the port is there whenever one is touched below.
-    if (mHovered != nullptr && hit != mHovered && cWidgetPort != nullptr)
-        cWidgetPort->leave(mHovered, x, y);
+    IxoWidget* hit = hitTest(x, y);
+    if (mHovered != nullptr && hit != mHovered)
+        mHovered->leave(x, y);
     if (hit != nullptr && hit != mHovered) {
-        cWidgetPort->enter(hit, x, y);
+        hit->enter(x, y);
         hoverEnter(hit);
     }
     if (mHovered != nullptr && hit == nullptr)
@@ -151,10 +140,11 @@ void IxoHandler::mouseDown(int32_t button, float x, float y)
 {
     if (!mPointerInputEnabled)
         return;
-    IxoObject* hit = hitTest(x, y);
+    IxoWidget* hit = hitTest(x, y);
     if (hit != nullptr) {
-        cWidgetPort->press(hit, x, y);
-        if (cWidgetPort->isFocusable(hit))
+        hit->press(x, y);
+        // A disabled focusable widget takes the focus too; only its own reactions are off.
+        if (hit->isFocusable())
             setFocus(hit);
     }
     mHovered = hit;
@@ -166,14 +156,13 @@ void IxoHandler::mouseUp(int32_t button, float x, float y)
 {
     if (!mPointerInputEnabled)
         return;
-    IxoObject* hit = hitTest(x, y);
+    IxoWidget* hit = hitTest(x, y);
     if (mPressed != nullptr && mPressed != hit) {
-        if (cWidgetPort != nullptr)
-            cWidgetPort->reset(mPressed);
+        mPressed->reset();
         mPressed = nullptr;
     }
     if (hit != nullptr)
-        cWidgetPort->release(hit, x, y);
+        hit->release(x, y);
     mHovered = hit;
     pointerUp(button);
 }
@@ -190,10 +179,13 @@ void IxoHandler::addEntity(const char* name, IxoObject* entity)
     mEntities.add(name, entity);
 }
 
-void IxoHandler::addUIEntity(const char* name, IxoObject* widget)
+void IxoHandler::addUIEntity(const char* name, IxoWidget* widget)
 {
-    mWidgets.add(name, widget);
-    mEntities.add(name, widget);
+    IxoObject* object = dynamic_cast<IxoObject*>(widget);
+    if (!IxoDebug_assert(object != nullptr, "addUIEntity( ): widget is an object"))
+        return;
+    mWidgets.add(name, object);
+    mEntities.add(name, object);
 }
 
 IxoObject* IxoHandler::findEntity(const char* name) const
@@ -202,21 +194,25 @@ IxoObject* IxoHandler::findEntity(const char* name) const
     return node != nullptr ? node->mEntry.object : nullptr;
 }
 
-IxoObject* IxoHandler::findUIEntity(const char* name) const
+IxoWidget* IxoHandler::findUIEntity(const char* name) const
 {
     IxoObjectListNode* node = mWidgets.findByName(name);
-    return node != nullptr ? node->mEntry.object : nullptr;
+    return node != nullptr ? widgetOf(node) : nullptr;
 }
 
-void IxoHandler::setFocus(IxoObject* widget)
+void IxoHandler::setFocus(IxoWidget* widget)
 {
-    if (cWidgetPort != nullptr) {
-        if (mFocused != nullptr)
-            cWidgetPort->setFocused(mFocused, false);
-        if (widget != nullptr)
-            cWidgetPort->setFocused(widget, true);
-    }
+    if (mFocused != nullptr)
+        mFocused->setFocused(false);
+    if (widget != nullptr)
+        widget->setFocused(true);
     mFocused = widget;
+}
+
+// Every entry of the widget list came in through addUIEntity as a widget.
+IxoWidget* IxoHandler::widgetOf(const IxoObjectListNode* node)
+{
+    return dynamic_cast<IxoWidget*>(node->mEntry.object);
 }
 
 void IxoHandler::buildSceneOnce()

@@ -4,17 +4,19 @@
 #include "engine/core/IxoObjectList.h"
 #include "engine/core/IxoStateMachine.h"
 #include "engine/core/IxoViewBase.h"
-#include "engine/core/IxoWidgetPort.h"
+#include "engine/core/IxoWidget.h"
 
 #include <cstdint>
 
 // A screen owns its views (updated and drawn in insertion order, deleted with the screen),
 // knows its entities and widgets by name (they belong to the views' scene trees), and routes
 // pointer and key input to its widgets before its own hooks. It builds its scene once, on its
-// first activation.
+// first activation. Widgets are hit-tested in the order they were added: the first one wins.
 //
-// The hovered, pressed and focused widgets are plain pointers: a screen that takes a widget
-// out of its scene must first clear them (setFocus (null); the others clear on exit).
+// The hovered, pressed and focused widgets are plain pointers, and the widget lists do not own
+// their widgets (the views' scene trees do): a screen never destroys a widget while it runs, and
+// one that takes a widget out of its scene must first clear them (setFocus (null); the others
+// clear on exit).
 class IxoHandler : public IxoStateMachine {
 public:
     IxoHandler(bool clearScreen, bool skipWhenInactive, int32_t slotCount);
@@ -35,69 +37,68 @@ public:
     virtual void keyUp(int32_t key);
     virtual void pointerDown(int32_t button);
     virtual void pointerUp(int32_t button);
-    virtual void hoverEnter(IxoObject* widget);
+    virtual void hoverEnter(IxoWidget* widget);
     virtual void hoverLeave();
     virtual void hook27(int32_t value);
 
     // Lifecycle, called by the application.
-    void       activate();
-    void       exit();
-    void       cover();
-    void       reveal();
-    void       tick(float dt);
-    void       draw();
+    void activate();
+    void exit();
+    void cover();
+    void reveal();
+    void tick(float dt);
+    void draw();
 
     // Input, called by the application; coordinates in game-area pixels.
-    void       routeKeyDown(int32_t key);
-    void       routeKeyUp(int32_t key);
-    void       mouseDown(int32_t button, float x, float y);
-    void       mouseUp(int32_t button, float x, float y);
-    void       mouseMove(float x, float y);
+    void routeKeyDown(int32_t key);
+    void routeKeyUp(int32_t key);
+    void mouseDown(int32_t button, float x, float y);
+    void mouseUp(int32_t button, float x, float y);
+    void mouseMove(float x, float y);
 
     // Scene building. The screen takes ownership of its views.
-    int32_t    addView(const char* name, IxoViewBase* view);
-    void       addEntity(const char* name, IxoObject* entity);
-    // Adds to the widgets and to the named entities.
-    void       addUIEntity(const char* name, IxoObject* widget);
+    int32_t addView(const char* name, IxoViewBase* view);
+    void addEntity(const char* name, IxoObject* entity);
+    // Adds to the widgets and to the named entities; a widget that is not an engine object
+    // is refused with an assertion.
+    void addUIEntity(const char* name, IxoWidget* widget);
     IxoObject* findEntity(const char* name) const;
-    IxoObject* findUIEntity(const char* name) const;
+    IxoWidget* findUIEntity(const char* name) const;
 
-    void       setFocus(IxoObject* widget);
-    IxoObject* hitTest(float x, float y) const;
-    void       sendAppEvent(int32_t eventId) { onAppEvent(eventId); }
-    void       buildSceneOnce();
+    void setFocus(IxoWidget* widget);
+    IxoWidget* hitTest(float x, float y) const;
+    void sendAppEvent(int32_t eventId) { onAppEvent(eventId); }
+    void buildSceneOnce();
 
     const IxoObjectList& views() const { return mViews; }
-    IxoObject* hovered() const { return mHovered; }
-    IxoObject* pressed() const { return mPressed; }
-    IxoObject* focused() const { return mFocused; }
+    IxoWidget* hovered() const { return mHovered; }
+    IxoWidget* pressed() const { return mPressed; }
+    IxoWidget* focused() const { return mFocused; }
 
-    // The widget layer's port, shared by every screen; answers the previous one.
-    static IxoWidgetPort* setWidgetPort(IxoWidgetPort* port);
     // Clears the colour buffer to (0, 0, 0, 0); the render layer installs it once there is a
     // GL context. Answers the previous one.
     using ClearFn = void (*)();
-    static ClearFn        setClearFunction(ClearFn clear);
+    static ClearFn setClearFunction(ClearFn clear);
 
-    bool    mBuilt = false;
-    float   mTime = 0.0f;
-    bool    mInactive = true;
-    bool    mUpdating = true;
-    bool    mClearScreen;
-    bool    mSkipWhenInactive;
-    bool    mPointerInputEnabled = true;
-    bool    mKeyInputEnabled = true;
+    bool mBuilt = false;
+    float mTime = 0.0f;
+    bool mInactive = true;
+    bool mUpdating = true;
+    bool mClearScreen;
+    bool mSkipWhenInactive;
+    bool mPointerInputEnabled = true;
+    bool mKeyInputEnabled = true;
 
 private:
-    void    forgetPointerWidgets();
+    void forgetPointerWidgets();
+    static IxoWidget* widgetOf(const IxoObjectListNode* node);
 
     IxoObjectList mViews;
     IxoObjectList mEntities;
     IxoObjectList mWidgets;
-    IxoObject*    mHovered = nullptr;
-    IxoObject*    mPressed = nullptr;
-    IxoObject*    mFocused = nullptr;
+    IxoWidget* mHovered = nullptr;
+    IxoWidget* mPressed = nullptr;
+    IxoWidget* mFocused = nullptr;
 
-    static IxoWidgetPort* cWidgetPort;
-    static ClearFn        cClear;
+    static ClearFn cClear;
 };

@@ -13,20 +13,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A widget: a named box that may be hidden (itself or through an ancestor) and focusable.
-class FakeWidget : public IxoObject {
-public:
-    FakeWidget(std::string name, float x, float y, float w, float h, bool focusable = false)
-        : mName(std::move(name)), mX(x), mY(y), mW(w), mH(h), mFocusable(focusable)
-    {
-    }
-    std::string mName;
-    float mX, mY, mW, mH;
-    bool mFocusable;
-    bool mVisibleInTree = true;
-    bool mFocused = false;
-};
-
 std::string f(float v)
 {
     std::ostringstream out;
@@ -34,43 +20,44 @@ std::string f(float v)
     return out.str();
 }
 
-// Logs what the screen asks of its widgets.
-class FakeWidgetPort : public IxoWidgetPort {
+// A widget: a named box that may be hidden (itself or through an ancestor) and focusable; it
+// logs what the screen asks of it.
+class FakeWidget : public IxoObject, public IxoWidget {
 public:
-    explicit FakeWidgetPort(Lines& log) : mLog(log) {}
+    FakeWidget(Lines& log, std::string name, float x, float y, float w, float h, bool focusable = false)
+        : mName(std::move(name)), mX(x), mY(y), mW(w), mH(h), mFocusable(focusable), mLog(log)
+    {
+    }
 
-    static FakeWidget* w(IxoObject* widget) { return static_cast<FakeWidget*>(widget); }
-    bool hits(IxoObject* widget, float x, float y) override
+    bool hitsPoint(float x, float y) override
     {
-        FakeWidget* fw = w(widget);
-        return fw->mVisibleInTree && x >= fw->mX && x <= fw->mX + fw->mW && y >= fw->mY &&
-               y <= fw->mY + fw->mH;
+        return mVisibleInTree && x >= mX && x <= mX + mW && y >= mY && y <= mY + mH;
     }
-    void press(IxoObject* widget, float x, float y) override
+    void press(float x, float y) override { mLog.push_back("press " + mName + " " + f(x) + " " + f(y)); }
+    void release(float x, float y) override { mLog.push_back("release " + mName + " " + f(x) + " " + f(y)); }
+    void enter(float, float) override { mLog.push_back("enter " + mName); }
+    void leave(float, float) override { mLog.push_back("leave " + mName); }
+    void reset() override { mLog.push_back("reset " + mName); }
+    void routeKeyDown(int32_t key) override
     {
-        mLog.push_back("press " + w(widget)->mName + " " + f(x) + " " + f(y));
+        mLog.push_back("widgetKeyDown " + mName + " " + std::to_string(key));
     }
-    void release(IxoObject* widget, float x, float y) override
+    void routeKeyUp(int32_t key) override
     {
-        mLog.push_back("release " + w(widget)->mName + " " + f(x) + " " + f(y));
+        mLog.push_back("widgetKeyUp " + mName + " " + std::to_string(key));
     }
-    void enter(IxoObject* widget, float, float) override { mLog.push_back("enter " + w(widget)->mName); }
-    void leave(IxoObject* widget, float, float) override { mLog.push_back("leave " + w(widget)->mName); }
-    void reset(IxoObject* widget) override { mLog.push_back("reset " + w(widget)->mName); }
-    void keyDown(IxoObject* widget, int32_t key) override
+    bool isFocusable() const override { return mFocusable; }
+    void setFocused(bool focused) override
     {
-        mLog.push_back("widgetKeyDown " + w(widget)->mName + " " + std::to_string(key));
+        mFocused = focused;
+        mLog.push_back("focused " + mName + " " + (focused ? "1" : "0"));
     }
-    void keyUp(IxoObject* widget, int32_t key) override
-    {
-        mLog.push_back("widgetKeyUp " + w(widget)->mName + " " + std::to_string(key));
-    }
-    bool isFocusable(IxoObject* widget) override { return w(widget)->mFocusable; }
-    void setFocused(IxoObject* widget, bool focused) override
-    {
-        w(widget)->mFocused = focused;
-        mLog.push_back("focused " + w(widget)->mName + " " + (focused ? "1" : "0"));
-    }
+
+    std::string mName;
+    float mX, mY, mW, mH;
+    bool mFocusable;
+    bool mVisibleInTree = true;
+    bool mFocused = false;
 
 private:
     Lines& mLog;
@@ -107,9 +94,9 @@ public:
     void keyUp(int32_t key) override { mLog.push_back("keyUp " + std::to_string(key)); }
     void pointerDown(int32_t button) override { mLog.push_back("pointerDown " + std::to_string(button)); }
     void pointerUp(int32_t button) override { mLog.push_back("pointerUp " + std::to_string(button)); }
-    void hoverEnter(IxoObject* widget) override
+    void hoverEnter(IxoWidget* widget) override
     {
-        mLog.push_back("hoverEnter " + FakeWidgetPort::w(widget)->mName);
+        mLog.push_back("hoverEnter " + static_cast<FakeWidget*>(widget)->mName);
     }
     void hoverLeave() override { mLog.push_back("hoverLeave"); }
 
@@ -124,30 +111,24 @@ void countClear()
 }
 
 // A screen with widgets A (0..10), B (20..30), C (5..15, overlapping A, added after it), a
-// focusable text field F (40..50) and another, G (60..70); the widget port is installed.
+// focusable text field F (40..50) and another, G (60..70).
 class ScreenInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mPrevious = IxoHandler::setWidgetPort(&port);
         for (FakeWidget* widget : {&a, &b, &c, &fField, &g})
             screen.addUIEntity(widget->mName.c_str(), widget);
         screen.activate();
         log.clear();
     }
-    void TearDown() override { IxoHandler::setWidgetPort(mPrevious); }
 
     Lines log;
-    FakeWidgetPort port{log};
-    FakeWidget a{"A", 0, 0, 10, 10};
-    FakeWidget b{"B", 20, 0, 10, 10};
-    FakeWidget c{"C", 5, 0, 10, 10};
-    FakeWidget fField{"F", 40, 0, 10, 10, true};
-    FakeWidget g{"G", 60, 0, 10, 10, true};
+    FakeWidget a{log, "A", 0, 0, 10, 10};
+    FakeWidget b{log, "B", 20, 0, 10, 10};
+    FakeWidget c{log, "C", 5, 0, 10, 10};
+    FakeWidget fField{log, "F", 40, 0, 10, 10, true};
+    FakeWidget g{log, "G", 60, 0, 10, 10, true};
     TestScreen screen{log};
-
-private:
-    IxoWidgetPort* mPrevious = nullptr;
 };
 
 } // namespace
@@ -283,27 +264,38 @@ TEST_F(ScreenInput, KeysGoToTheFocusedWidgetFirstWhileKeyInputIsOn)
 
 TEST_F(ScreenInput, ScreenFindsItsEntitiesAndWidgetsByName)
 {
-    FakeWidget logo{"logo", 0, 0, 1, 1};
+    FakeWidget logo{log, "logo", 0, 0, 1, 1};
     screen.addEntity("logo", &logo);
     EXPECT_EQ(screen.findEntity("logo"), &logo);
     EXPECT_EQ(screen.findUIEntity("logo"), nullptr);
-    EXPECT_EQ(screen.findEntity("B"), &b); // widgets are named entities too
-    EXPECT_EQ(screen.findUIEntity("B"), &b);
+    EXPECT_EQ(screen.findEntity("B"), static_cast<IxoObject*>(&b)); // widgets are named entities too
+    EXPECT_EQ(screen.findUIEntity("B"), static_cast<IxoWidget*>(&b));
     EXPECT_EQ(screen.findEntity("nothing"), nullptr);
     screen.sendAppEvent(1001);
     EXPECT_EQ(log, (Lines{"appEvent 1001"}));
 }
 
-TEST(IxoHandler, WithoutAWidgetPortNothingIsHitAndScreenHooksStillRun)
+TEST(IxoHandler, AWidgetThatIsNotAnObjectIsRefused)
 {
+    struct Bare : IxoWidget {
+        bool hitsPoint(float, float) override { return true; }
+        void press(float, float) override {}
+        void release(float, float) override {}
+        void enter(float, float) override {}
+        void leave(float, float) override {}
+        void reset() override {}
+        void routeKeyDown(int32_t) override {}
+        void routeKeyUp(int32_t) override {}
+        bool isFocusable() const override { return false; }
+        void setFocused(bool) override {}
+    } bare;
     Lines log;
     TestScreen screen(log);
-    FakeWidget a{"A", 0, 0, 10, 10, true};
-    screen.addUIEntity("A", &a);
-    screen.activate();
-    screen.mouseDown(1, 5, 5);
-    screen.routeKeyDown(3);
-    EXPECT_EQ(log, (Lines{"build", "activate", "pointerDown 1", "keyDown 3"}));
+    PloDebugCapture capture;
+    screen.addUIEntity("bare", &bare);
+    EXPECT_TRUE(capture.asserted("addUIEntity( ): widget is an object"));
+    EXPECT_EQ(screen.hitTest(0, 0), nullptr);
+    EXPECT_EQ(screen.findEntity("bare"), nullptr);
 }
 
 TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)

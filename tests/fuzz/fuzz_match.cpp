@@ -5,9 +5,16 @@
 #include "rules/qePlayfield.h"
 #include "rules/qeRuleSet.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace {
+
+constexpr uint16_t kMaxQueue = 256;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3)
@@ -20,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The session refuses broken rules, so only a rule set that loads is played.
     if (!rules.load(reader, nullptr))
         return 0;
+    // Every match start copies a piece definition into each place of the queue: a queue of the
+    // format's 65535 places costs seconds under the sanitizers and finds nothing a shorter one
+    // does not.
+    rules.mGameData.mQueueLength = std::min<uint16_t>(rules.mGameData.mQueueLength, kMaxQueue);
     std::unique_ptr<qePlayfield> match = rules.createPlayfield();
     qePlayer player;
     for (int game = 0; game < 2; ++game) {

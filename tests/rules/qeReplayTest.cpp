@@ -78,7 +78,7 @@ TEST(qeReplay, SummariesTellGamesApart) {
     // One key more, one tick into the game.
     qeInputTimeline firstKey;
     firstKey.add(16, KorPloInputSource::cMoveLeft);
-    for (const auto& e : keys.entries())
+    for (const auto& e : keys.entriesBefore(kLimitMs))
         if (e.timeMs > 16)
             firstKey.add(e.timeMs, e.input);
     const Summary otherKeys = runner.match.play(5, 0, firstKey, kLimitMs);
@@ -203,6 +203,9 @@ TEST(qeInputTimeline, TextFormAndFaults) {
     EXPECT_EQ(timeline.entries()[1].input, 0x21);
     EXPECT_EQ(timeline.entries()[3].timeMs, 4294967295u);
     EXPECT_EQ(timeline.text(), "0 0\n16 33\n32 64\n4294967295 255\n");
+    // A leading zero is still decimal.
+    ASSERT_TRUE(timeline.parse("010 010\n0x10 0X1f\n", error)) << error;
+    EXPECT_EQ(timeline.text(), "10 10\n16 31\n");
 
     struct Case {
         const char* text;
@@ -216,6 +219,7 @@ TEST(qeInputTimeline, TextFormAndFaults) {
         {"32 1\n16 0\n", "line 2: time goes backward"},
         {"0 1 2\n", "line 1: unexpected text after the input byte"},
         {"0 1x\n", "line 1: unexpected text after the input byte"},
+        {"0x 1\n", "line 1: expected a time in milliseconds (0 to 4294967295)"},
     };
     for (const Case& c : faults) {
         SCOPED_TRACE(c.text);
@@ -223,4 +227,38 @@ TEST(qeInputTimeline, TextFormAndFaults) {
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(timeline.entries().empty());
     }
+}
+
+// A random timeline is made as a game reaches it: the longest duration costs nothing up front,
+// and a shorter one is the same timeline cut at its duration.
+TEST(qeInputTimeline, RandomTimelinesAreMadeAsTheGameReachesThem) {
+    const qeInputTimeline longest = qeInputTimeline::random(5, UINT32_MAX);
+    EXPECT_TRUE(longest.entries().empty());
+    const std::vector<qeInputTimeline::Entry> minute = longest.entriesBefore(60000);
+    ASSERT_GT(minute.size(), 60000u / (16 * 24));
+    ASSERT_LT(minute.size(), 60000u / 16);
+    const std::vector<qeInputTimeline::Entry> half =
+        qeInputTimeline::random(5, 30000).entriesBefore(UINT64_MAX);
+    ASSERT_FALSE(half.empty());
+    EXPECT_LT(half.back().timeMs, 30000u);
+    for (size_t k = 0; k < minute.size(); ++k) {
+        if (k > 0) {
+            EXPECT_GT(minute[k].timeMs, minute[k - 1].timeMs);
+        }
+        if (k < half.size())
+            EXPECT_TRUE(half[k].timeMs == minute[k].timeMs && half[k].input == minute[k].input) << k;
+        else
+            EXPECT_GE(minute[k].timeMs, 30000u);
+    }
+}
+
+// The match counts levels in an int: a start level beyond the range is held to its top.
+TEST(qeReplay, StartLevelsAreHeldToTheirRange) {
+    Runner runner(qeDemoRules::instant());
+    const qeInputTimeline keys = qeInputTimeline::random(3, 5000);
+    const Summary top = runner.match.play(3, qeHeadlessMatch::cMaxStartLevel, keys, 5000);
+    EXPECT_TRUE(runner.match.play(3, INT32_MAX, keys, 5000).sameGame(top));
+    EXPECT_GE(top.level, qeHeadlessMatch::cMaxStartLevel + 1);
+    const Summary first = runner.match.play(3, 0, keys, 5000);
+    EXPECT_TRUE(runner.match.play(3, -5, keys, 5000).sameGame(first));
 }

@@ -98,7 +98,7 @@ const BadSource kBadSources[] = {
     {"pattern without playfield",
      "include \"shared/minos.rules\"\npattern \"p\" 1 {\n  connected all\n  min-count = 3\n}\n", 2,
      "patterns need a playfield record"},
-    {"missing include", "include \"shared/nothing.rules\"\n", 1, "is not a rule source file"},
+    {"missing include", "include \"shared/nothing.rules\"\n", 1, "nothing.rules: No such file or directory"},
 };
 
 TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine)

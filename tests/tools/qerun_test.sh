@@ -55,9 +55,9 @@ printf 'not a recording' >text.rec
 expect 1 "is not a recording" demo.qpf --replay text.rec
 printf '0 1\n16 300\n' >bad.txt
 expect 1 "line 2: expected an input byte" demo.qpf --keys bad.txt
-expect 1 "cannot open" demo.qpf --keys missing.txt
+expect 1 "missing.txt: No such file or directory" demo.qpf --keys missing.txt
 expect 1 "QPF2" keys.txt
 expect 1 "unknown argument" demo.qpf --fast
-expect 1 "bad value after --seed" demo.qpf --seed 65536
+expect 1 "--seed takes a decimal number from 0 to 65535, not '65536'" demo.qpf --seed 65536
 expect 1 "exclude each other" demo.qpf --keys keys.txt --random-keys 1
 echo "qerun test: passed"

@@ -16,9 +16,10 @@
 #include "rules/qeInputRecord.h"
 #include "rules/qeInputTimeline.h"
 #include "rules/qeReplayData.h"
+#include "tools/common/qeToolFile.h"
+#include "tools/common/qeToolNumber.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,60 +44,22 @@ int usage(const char* message)
     return 1;
 }
 
-// Reads a whole file of at most max bytes.
 bool readFile(const char* path, size_t max, std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "qerun: cannot open %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + got > max) {
-            std::fprintf(stderr, "qerun: %s is larger than %zu bytes\n", path, max);
-            ok = false;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    if (ok && std::ferror(f)) {
-        std::fprintf(stderr, "qerun: cannot read %s\n", path);
-        ok = false;
-    }
-    std::fclose(f);
-    return ok;
+    std::string error;
+    if (qeToolFile::read(path, max, bytes, error))
+        return true;
+    std::fprintf(stderr, "qerun: %s\n", error.c_str());
+    return false;
 }
 
 bool writeFile(const char* path, const std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        std::fprintf(stderr, "qerun: cannot create %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "qerun: cannot write %s\n", path);
-        return false;
-    }
-    return true;
-}
-
-bool parseNumber(const char* text, uint64_t max, uint64_t& value)
-{
-    if (!text || *text < '0' || *text > '9')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long parsed = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || parsed > max)
-        return false;
-    value = parsed;
-    return true;
+    std::string error;
+    if (qeToolFile::write(path, bytes, error))
+        return true;
+    std::fprintf(stderr, "qerun: %s\n", error.c_str());
+    return false;
 }
 
 // The stream and the seed of a recording file; false when it is neither form, or a bare stream
@@ -136,9 +99,12 @@ int main(int argc, char** argv)
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
         const char* next = k + 1 < argc ? argv[k + 1] : nullptr;
+        std::string refused;
         auto number = [&](uint64_t max, uint64_t& value) {
-            if (!parseNumber(next, max, value))
+            if (!qeToolNumber::parse(next, 0, max, value)) {
+                refused = qeToolNumber::refusal(a, next, 0, max);
                 return false;
+            }
             ++k;
             return true;
         };
@@ -151,7 +117,7 @@ int main(int argc, char** argv)
         };
         bool ok = true;
         if (a == "--seed") ok = number(0xFFFF, seed);
-        else if (a == "--level") ok = number(INT32_MAX, level);
+        else if (a == "--level") ok = number(qeHeadlessMatch::cMaxStartLevel, level);
         else if (a == "--limit") ok = number(UINT32_MAX, limit);
         else if (a == "--mode") ok = number(3, mode);
         else if (a == "--random-keys") ok = (random = number(UINT32_MAX, randomKeys));
@@ -164,6 +130,10 @@ int main(int argc, char** argv)
         else if (a == "--check-replay") checkReplay = true;
         else if (!a.empty() && a[0] != '-' && !rulesPath) rulesPath = argv[k];
         else return usage(("unknown argument " + a).c_str());
+        if (!refused.empty()) {
+            std::fprintf(stderr, "qerun: %s\n", refused.c_str());
+            return 1;
+        }
         if (!ok)
             return usage(("missing or bad value after " + a).c_str());
     }
@@ -182,6 +152,10 @@ int main(int argc, char** argv)
     std::vector<uint8_t> file;
     if (!readFile(rulesPath, kMaxRuleFile, file))
         return 1;
+    if (file.empty()) {
+        std::fprintf(stderr, "qerun: %s is empty\n", rulesPath);
+        return 1;
+    }
     qeHeadlessMatch match;
     const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(file);
     if (!match.load(plain.data(), plain.size())) {
@@ -224,6 +198,11 @@ int main(int argc, char** argv)
         summary = match.play(gameSeed, startLevel, keys, limitMs, stream.data(), stream.size());
     }
     std::printf("%s\n", summary.line().c_str());
+    std::string error;
+    if (!qeToolFile::flushStandardOutput(error)) {
+        std::fprintf(stderr, "qerun: %s\n", error.c_str());
+        return 1;
+    }
 
     const size_t n = replayPath ? 0 : summary.recordBytes;
     if (recordPath && !replayPath) {

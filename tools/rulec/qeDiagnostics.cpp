@@ -3,13 +3,19 @@
 
 void qeDiagnostics::error(const qeSourceLocation& where, const std::string& text)
 {
-    mEntries.push_back({kError, where, text});
     ++mErrors;
+    if (mEntries.size() < kMaxEntries)
+        mEntries.push_back({kError, where, text});
+    else
+        ++mDropped;
 }
 
 void qeDiagnostics::warning(const qeSourceLocation& where, const std::string& text)
 {
-    mEntries.push_back({kWarning, where, text});
+    if (mEntries.size() < kMaxEntries)
+        mEntries.push_back({kWarning, where, text});
+    else
+        ++mDropped;
 }
 
 std::string qeDiagnostics::format(const Entry& entry)
@@ -26,5 +32,7 @@ std::string qeDiagnostics::format() const
     std::string out;
     for (const Entry& entry : mEntries)
         out += format(entry) + "\n";
+    if (mDropped > 0)
+        out += "rulec: " + std::to_string(mDropped) + " more errors and warnings not shown\n";
     return out;
 }

@@ -27,11 +27,16 @@ public:
     bool hasErrors() const { return mErrors > 0; }
     const std::vector<Entry>& entries() const { return mEntries; }
 
-    // "file:line: error: text", one entry a line.
+    // At most this many entries are kept (all are counted): a hostile source cannot fill the
+    // output with millions of lines.
+    static constexpr size_t kMaxEntries = 100;
+
+    // "file:line: error: text", one entry a line, then how many more were not kept.
     std::string format() const;
     static std::string format(const Entry& entry);
 
 private:
     std::vector<Entry> mEntries;
     int mErrors = 0;
+    size_t mDropped = 0;
 };

@@ -10,7 +10,8 @@
 
 namespace {
 
-bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics, bool write)
+bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& diagnostics, bool write,
+                bool mode = false)
 {
     out.files = tree.files();
     if (diagnostics.hasErrors())
@@ -20,9 +21,11 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
         return false;
     if (!qeRuleLint::check(out.model, diagnostics, qeRuleEmitter::engineCompiler()))
         return false;
+    qeSourceLocation file{out.files.empty() ? std::string() : out.files[0], 0};
+    if (mode && !qeRuleLint::checkMode(out.model, diagnostics, file))
+        return false;
     if (!write)
         return true;
-    qeSourceLocation file{out.files.empty() ? std::string() : out.files[0], 0};
     return qeRuleEmitter::emit(out.model, out.qpf, diagnostics, file) &&
            qeRuleVerifier::verify(out.model, out.qpf, diagnostics, file);
 }
@@ -32,8 +35,11 @@ bool afterParse(qeSourceTree& tree, qeRuleCompiler::Output& out, qeDiagnostics& 
 bool qeRuleCompiler::compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics)
 {
     qeSourceTree tree;
-    tree.parseFile(path, diagnostics);
-    return afterParse(tree, out, diagnostics, true);
+    if (tree.parseFile(path, diagnostics) && tree.nodes().empty()) {
+        diagnostics.error({path, 0}, "the source is empty");
+        return false;
+    }
+    return afterParse(tree, out, diagnostics, true, true);
 }
 
 bool qeRuleCompiler::compileText(const std::string& text, const std::string& name, Output& out,

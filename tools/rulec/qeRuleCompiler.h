@@ -18,6 +18,7 @@ public:
 
     // Parses (with includes), builds, lints, writes through the rules library's writers and
     // loads the result back with the engine's reader. False when any step reported an error.
+    // The file is a game mode: an empty one, or one without what a game needs, is an error.
     static bool compileFile(const std::string& path, Output& out, qeDiagnostics& diagnostics);
     // A text under a file name; includes are read relative to it unless they are not allowed.
     static bool compileText(const std::string& text, const std::string& name, Output& out,

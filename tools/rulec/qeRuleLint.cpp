@@ -233,3 +233,26 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics, qeScrip
                                          "animation for them");
     return diagnostics.errorCount() == before;
 }
+
+bool qeRuleLint::checkMode(const qeRuleModel& model, qeDiagnostics& diagnostics, const qeSourceLocation& file)
+{
+    std::vector<std::string> missing;
+    if (!model.playfield.present)
+        missing.push_back("playfield");
+    if (!model.controls.present)
+        missing.push_back("controls");
+    if (!model.gameData.present)
+        missing.push_back("game");
+    if (model.pieces.empty())
+        missing.push_back("piece");
+    for (int k = 0; k < qeModelPhase::kCount; ++k)
+        if (!model.phases[k].present)
+            missing.push_back(std::string("phase ") + qeModelPhase::kNames[k]);
+    if (missing.empty())
+        return true;
+    std::string list;
+    for (const std::string& m : missing)
+        list += (list.empty() ? "" : ", ") + m;
+    diagnostics.error(file, "not a game mode: it has no " + list);
+    return false;
+}

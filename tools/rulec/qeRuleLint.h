@@ -13,5 +13,9 @@ public:
     static bool check(const qeRuleModel& model, qeDiagnostics& diagnostics,
                       qeScriptLint::EngineCompiler engine = nullptr);
 
+    // A game mode, as the game loads it, needs a playfield, controls, game data, pieces and every
+    // phase; a source without them would compile into a rule file that plays no real game.
+    static bool checkMode(const qeRuleModel& model, qeDiagnostics& diagnostics, const qeSourceLocation& file);
+
     static qeScriptLint::Names names(const qeRuleModel& model);
 };

@@ -1,10 +1,11 @@
 // qeSourceTree: the generic syntax of rule sources: statements, blocks, verbatim blocks, includes.
 #include "tools/rulec/qeSourceTree.h"
 
+#include "tools/common/qeToolFile.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -36,6 +37,48 @@ std::vector<std::string> splitLines(const std::string& text)
     if (!current.empty())
         lines.push_back(current);
     return lines;
+}
+
+// The length of the UTF-8 sequence at p (of at most left bytes), or 0 when it is none: too short,
+// overlong, a surrogate or above U+10FFFF.
+size_t utf8Length(const unsigned char* p, size_t left)
+{
+    const unsigned b = p[0];
+    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (b > 0xF4 || n == 0 || n > left)
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0) || (b == 0xF0 && p[1] < 0x90) ||
+        (b == 0xF4 && p[1] >= 0x90))
+        return 0;
+    return n;
+}
+
+// A rule source is UTF-8 text: a control byte other than tab, line feed or carriage return, or a
+// byte that is no part of a UTF-8 character, shows a file of another kind (a rule file, an image,
+// a device's zeros). Answers the line of the first such byte, or 0.
+int binaryLine(const std::string& text, unsigned& byte)
+{
+    int line = 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned b = p[i];
+        size_t n = 1;
+        if (b >= 0x80)
+            n = utf8Length(p + i, text.size() - i);
+        else if (b == '\n')
+            ++line;
+        else if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F)
+            n = 0;
+        if (n == 0) {
+            byte = b;
+            return line;
+        }
+        i += n;
+    }
+    return 0;
 }
 
 bool isComment(const std::string& trimmed)
@@ -131,14 +174,16 @@ struct qeSourceParser {
     LineReader reader;
     std::string name;
     qeDiagnostics& diagnostics;
+    bool abandoned = false; // a fault that ends the reading of the file
 
     qeSourceLocation at(size_t index) const { return {name, int(index) + 1}; }
 
-    // Reads statements until the end of the file (top level) or a closing brace.
+    // Reads statements until the end of the file (top level) or a closing brace. Each block is
+    // one level of recursion here (and in every walk of the tree), so the depth is bounded.
     void statements(std::vector<std::unique_ptr<qeSourceNode>>& out, bool topLevel,
-                    const qeSourceLocation& opener)
+                    const qeSourceLocation& opener, int depth = 0)
     {
-        while (!reader.done()) {
+        while (!reader.done() && !abandoned) {
             size_t index = reader.next++;
             std::string text = trim(reader.lines[index]);
             if (text.empty() || isComment(text))
@@ -174,11 +219,17 @@ struct qeSourceParser {
                 verbatim(*node);
             } else if (head.opensBlock) {
                 node->hasBlock = true;
-                statements(node->children, false, node->where);
+                if (depth >= qeSourceTree::kMaxBlockDepth) {
+                    diagnostics.error(node->where, "blocks nest deeper than " +
+                                                       std::to_string(qeSourceTree::kMaxBlockDepth));
+                    abandoned = true;
+                    return;
+                }
+                statements(node->children, false, node->where, depth + 1);
             }
             out.push_back(std::move(node));
         }
-        if (!topLevel)
+        if (!topLevel && !abandoned)
             diagnostics.error(opener, "block is not closed with '}'");
     }
 
@@ -235,22 +286,16 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
         diagnostics.error(where, "includes nest too deep");
         return false;
     }
-    if (!std::filesystem::is_regular_file(path, failure) ||
-        std::filesystem::file_size(path, failure) > kMaxFileBytes || failure) {
-        diagnostics.error(where, "\"" + path + "\" is not a rule source file");
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!qeToolFile::read(path, kMaxFileBytes, bytes, problem)) {
+        diagnostics.error(where, problem);
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        diagnostics.error(where, "cannot read \"" + path + "\"");
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     mSeen.insert(canonical);
     mFiles.push_back(path);
     mOpen.push_back(canonical);
-    bool ok = parseInto(text.str(), path, depth, diagnostics);
+    bool ok = parseInto(std::string(bytes.begin(), bytes.end()), path, depth, diagnostics);
     mOpen.pop_back();
     return ok;
 }
@@ -258,7 +303,20 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
 bool qeSourceTree::parseInto(const std::string& text, const std::string& name, int depth,
                              qeDiagnostics& diagnostics)
 {
+    unsigned byte = 0;
+    if (const int line = binaryLine(text, byte)) {
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "0x%02X", byte);
+        diagnostics.error({name, line}, std::string("not a rule source: it holds the byte ") + shown);
+        return false;
+    }
     std::vector<std::string> lines = splitLines(text);
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].size() > qeSourceTree::kMaxLineBytes) {
+            diagnostics.error({name, int(k) + 1}, "line is longer than " +
+                                                      std::to_string(qeSourceTree::kMaxLineBytes) + " bytes");
+            return false;
+        }
     qeSourceParser parser{{lines}, name, diagnostics};
     std::vector<std::unique_ptr<qeSourceNode>> nodes;
     int before = diagnostics.errorCount();

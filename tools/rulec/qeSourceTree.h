@@ -41,6 +41,8 @@ class qeSourceTree {
 public:
     static constexpr int kMaxIncludeDepth = 16;
     static constexpr std::uintmax_t kMaxFileBytes = 16u << 20; // far above any rule source
+    static constexpr int kMaxBlockDepth = 64;                  // real sources nest a few deep
+    static constexpr size_t kMaxLineBytes = 4096;              // real lines are under 100
 
     // Without includes an include statement is an error (for texts from anywhere).
     void allowIncludes(bool allowed) { mIncludesAllowed = allowed; }

@@ -8,12 +8,11 @@
 // arguments or files.
 #include "tools/plobot/qePlacementBot.h"
 
-#include <cerrno>
+#include "tools/common/qeToolFile.h"
+#include "tools/common/qeToolNumber.h"
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,15 @@ namespace {
 constexpr uint32_t kDefaultLimitMs = 3600000;
 constexpr size_t kMaxRuleFile = 64u << 20;
 
-int usage(const char* message) {
-    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE]\n", message);
+// A fault of the input or the output: one line.
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "plobot: %s\n", reason.c_str());
     return 1;
 }
 
-bool number(const char* text, unsigned long max, unsigned long& out) {
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtoul(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' && out <= max && text[0] != '-';
+int usage(const char* message) {
+    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE]\n", message);
+    return 1;
 }
 
 } // namespace
@@ -39,15 +37,14 @@ bool number(const char* text, unsigned long max, unsigned long& out) {
 int main(int argc, char** argv) {
     const char* rulesPath = nullptr;
     const char* keysPath = nullptr;
-    unsigned long seed = 1, limit = kDefaultLimitMs;
+    uint64_t seed = 1, limit = kDefaultLimitMs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--seed" && i + 1 < argc) {
-            if (!number(argv[++i], 0xFFFF, seed))
-                return usage("--seed takes 0 to 65535");
-        } else if (arg == "--limit" && i + 1 < argc) {
-            if (!number(argv[++i], 0xFFFFFFFFul, limit))
-                return usage("--limit takes milliseconds");
+        if ((arg == "--seed" || arg == "--limit") && i + 1 < argc) {
+            const uint64_t max = arg == "--seed" ? 0xFFFF : 0xFFFFFFFF;
+            const char* text = argv[++i];
+            if (!qeToolNumber::parse(text, 0, max, arg == "--seed" ? seed : limit))
+                return fail(qeToolNumber::refusal(arg, text, 0, max));
         } else if (arg == "--keys" && i + 1 < argc) {
             keysPath = argv[++i];
         } else if (!rulesPath && arg.size() > 0 && arg[0] != '-') {
@@ -58,25 +55,22 @@ int main(int argc, char** argv) {
     }
     if (!rulesPath)
         return usage("no rule file");
-    std::ifstream in(rulesPath, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > kMaxRuleFile)
-        return usage("the rule file cannot be read");
+    std::string error;
+    if (!qeToolFile::read(rulesPath, kMaxRuleFile, bytes, error))
+        return fail(error);
+    if (bytes.empty())
+        return fail(std::string(rulesPath) + " is empty");
     qePlacementBot bot;
     if (!bot.load(bytes))
-        return usage("the rule file does not load");
+        return fail(std::string(rulesPath) + ": not a rule file the rules engine loads");
     qePlacementBot::Result r = bot.play(uint16_t(seed), uint32_t(limit));
     static const char* const kResults[] = {"running", "won", "lost"};
     std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
                 kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level,
                 r.pieces, r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
-    if (keysPath) {
-        std::ofstream out(keysPath, std::ios::binary);
-        out << r.keys.text();
-        if (!out)
-            return usage("the key timeline cannot be written");
-    }
+    if (!qeToolFile::flushStandardOutput(error) ||
+        (keysPath && !qeToolFile::write(keysPath, r.keys.text(), error)))
+        return fail(error);
     return 0;
 }

@@ -3,20 +3,13 @@
 // Errors and warnings go to standard error as "file:line: error: text"; the exit code is 1 when
 // any error was found, and nothing is written then.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/qeToolFile.h"
 #include "tools/rulec/qeRuleCompiler.h"
 
 namespace {
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
 
 int usage()
 {
@@ -48,13 +41,10 @@ int main(int argc, char** argv)
     std::fputs(diagnostics.format().c_str(), stderr);
     if (!ok)
         return 1;
-    const std::string* failed = nullptr;
-    if (!writeFile(positional[1], qeRuleCompiler::pack(output.qpf)))
-        failed = &positional[1];
-    else if (!plainPath.empty() && !writeFile(plainPath, output.qpf))
-        failed = &plainPath;
-    if (failed) {
-        std::fprintf(stderr, "rulec: cannot write %s\n", failed->c_str());
+    std::string error;
+    if (!qeToolFile::write(positional[1], qeRuleCompiler::pack(output.qpf), error) ||
+        (!plainPath.empty() && !qeToolFile::write(plainPath, output.qpf, error))) {
+        std::fprintf(stderr, "rulec: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,247 @@
+// The description languages of the sound generator: what they accept, and the errors that name
+// the file and line of what they refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/soundgen/IxoGenEffect.h"
+#include "tools/soundgen/IxoGenMusic.h"
+#include "tools/soundgen/IxoGenVoice.h"
+
+namespace {
+
+std::vector<IxoGenLine> linesOf(const std::string& text, IxoGenErrors& errors)
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("soundgen-description-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << text;
+    std::vector<IxoGenLine> lines;
+    IxoGenText::readLines(path.string(), lines, errors);
+    std::filesystem::remove(path);
+    return lines;
+}
+
+TEST(SoundDescription, WordsQuotesAndComments)
+{
+    IxoGenErrors errors;
+    auto lines = linesOf("# a comment\n\nvoice VO_X \"Two words\" # said\nnotes sine F#4 C5\n", errors);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].line, 3);
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"voice", "VO_X", "Two words"}));
+    // '#' inside a word is a sharp, not a comment.
+    EXPECT_EQ(lines[1].words, (std::vector<std::string>{"notes", "sine", "F#4", "C5"}));
+    EXPECT_FALSE(errors.any());
+    linesOf("voice VO_X \"open\n", errors);
+    EXPECT_NE(errors.text().find(":1: error: the quoted text is not closed"), std::string::npos);
+}
+
+TEST(SoundDescription, EffectLayersAndNoteRuns)
+{
+    IxoGenErrors errors;
+    std::vector<IxoGenEffect> effects;
+    ASSERT_TRUE(IxoGenEffects::parse(linesOf("sound SFX_A\n"
+                                             "  tone saw hz 200>400 dur 0.2 lowpass 1000>300 q 2\n"
+                                             "  notes sine C5 E5 G5 at 0.1 step 0.05 dur 0.1\n"
+                                             "  echo 0.1 0.5 0.3\n"
+                                             "  level -2\n"
+                                             "end\n",
+                                             errors),
+                                     effects, errors))
+        << errors.text();
+    ASSERT_EQ(effects.size(), 1u);
+    const IxoGenEffect& e = effects[0];
+    ASSERT_EQ(e.layers.size(), 4u);
+    EXPECT_EQ(e.layers[0].hzTo, 400.0);
+    EXPECT_EQ(e.layers[0].filterMode, IxoGenDsp::Filter::kLow);
+    EXPECT_NEAR(e.layers[3].hzFrom, 783.99, 0.01); // G5
+    EXPECT_DOUBLE_EQ(e.layers[3].at, 0.2);
+    EXPECT_EQ(e.levelDb, -2.0);
+    IxoGenDsp::Samples mono = IxoGenEffects::render(e);
+    EXPECT_EQ(mono.front(), 0.0f);
+    EXPECT_EQ(mono.back(), 0.0f);
+    EXPECT_LE(IxoGenDsp::peak(mono), IxoGenEffects::kCeiling);
+    EXPECT_NEAR(IxoGenDsp::loudnessDb(mono, 1), IxoGenEffects::kLoudnessDb - 2.0, 1.5);
+}
+
+TEST(SoundDescription, EffectErrorsNameTheLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } kCases[] = {
+        {"sound A\n  tone buzz\nend\n", ":2: error: 'tone' needs a wave"},
+        {"sound A\n  tone sine dur x\nend\n", ":2: error: 'dur' needs a number"},
+        {"sound A\n  tone sine color 3\nend\n", ":2: error: unknown key 'color'"},
+        {"sound A\n  tone sine dur 9\nend\n", ":2: error: times must be positive"},
+        {"sound A\n  notes sine dur 0.1\nend\n", ":2: error: 'notes' needs note names"},
+        {"sound A\nend\n", ":2: error: sound A has no layers"},
+        {"sound A\n  tone sine\n", ":1: error: sound A has no 'end'"},
+        {"tone sine\n", ":1: error: 'tone' outside a sound"},
+        {"sound A\n  reverb 1\nend\n", ":2: error: 'reverb' needs 2 number(s)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        IxoGenErrors errors;
+        std::vector<IxoGenEffect> effects;
+        EXPECT_FALSE(IxoGenEffects::parse(linesOf(c.text, errors), effects, errors));
+        EXPECT_NE(errors.text().find(c.error), std::string::npos) << errors.text();
+    }
+}
+
+TEST(SoundDescription, VoiceLinesTakeTheSpeakerAboveThem)
+{
+    IxoGenErrors errors;
+    std::vector<IxoGenVoiceLine> voices;
+    ASSERT_TRUE(IxoGenVoices::parse(linesOf("speaker en-us+m3 speed 150 pitch 38\n"
+                                            "voice VO_A \"One!\"\n"
+                                            "speaker en-gb gap 2\n"
+                                            "voice VO_B \"Two!\" level -3\n",
+                                            errors),
+                                    voices, errors))
+        << errors.text();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices[0].speaker, "en-us+m3");
+    EXPECT_EQ(voices[0].pitch, 38);
+    EXPECT_EQ(voices[1].speaker, "en-gb");
+    EXPECT_EQ(voices[1].speed, 150);
+    EXPECT_EQ(voices[1].gap, 2);
+    EXPECT_EQ(voices[1].levelDb, -3.0);
+    for (const char* bad : {"voice VO_A\n", "speaker en speed\n", "speaker en volume 3\n", "say \"x\"\n"}) {
+        IxoGenErrors more;
+        std::vector<IxoGenVoiceLine> none;
+        EXPECT_FALSE(IxoGenVoices::parse(linesOf(bad, more), none, more)) << bad;
+        EXPECT_NE(more.text().find(":1: error:"), std::string::npos) << bad;
+    }
+}
+
+const char* const kSong = "track Music_Test\n"
+                          "tempo 120\n"
+                          "instrument lead melody wave square release 1.5\n"
+                          "instrument bass bass wave saw\n"
+                          "instrument pad chords wave saw low C4\n"
+                          "instrument arp arp wave pluck\n"
+                          "drum kick kick\n"
+                          "pattern A 2\n"
+                          "  chords Am:16 C/E:8 G7:8\n"
+                          "  lead C5:4 r:4 E5+G5:4 -:4 | r:12 A5:4\n"
+                          "  bass r.o.f.t.|r---r---\n"
+                          "  pad x-------\n"
+                          "  arp 1234\n"
+                          "  kick X...g...*4\n"
+                          "end\n"
+                          "song A\n";
+
+TEST(MusicDescription, NotesChordsAndRhythmsBecomeNotes)
+{
+    IxoGenErrors errors;
+    IxoGenSong song;
+    ASSERT_TRUE(IxoGenMusic::parse(linesOf(kSong, errors), song, errors)) << errors.text();
+    ASSERT_EQ(song.patterns.size(), 1u);
+    auto notesOf = [&](int instrument) {
+        std::vector<IxoGenNote> notes;
+        for (const IxoGenNote& n : song.patterns[0].notes)
+            if (n.instrument == instrument)
+                notes.push_back(n);
+        return notes;
+    };
+    auto lead = notesOf(0);
+    ASSERT_EQ(lead.size(), 4u); // C5, E5+G5 tied to 8 steps, A5
+    EXPECT_EQ(lead[1].midi, 76);
+    EXPECT_EQ(lead[2].length, 8.0);
+    EXPECT_EQ(lead[3].step, 28.0);
+    // Bass of Am at A1 (the octave from E1 up): root, octave, fifth, third; then over C/E the
+    // bass note E and, held four steps, again.
+    auto bass = notesOf(1);
+    ASSERT_GE(bass.size(), 6u);
+    EXPECT_EQ(bass[0].midi, 33);
+    EXPECT_EQ(bass[1].midi, 45);
+    EXPECT_EQ(bass[2].midi, 40);
+    EXPECT_EQ(bass[3].midi, 36);
+    EXPECT_EQ(bass[4].length, 4.0);
+    int cOverE = 0;
+    for (const IxoGenNote& n : bass)
+        if (n.step >= 16 && n.step < 24)
+            cOverE = n.midi;
+    EXPECT_EQ(cOverE % 12, 4); // E
+    // The chord voicing starts at the instrument's lowest note: Am from C4 is C4 E4 A4.
+    auto pad = notesOf(2);
+    ASSERT_GE(pad.size(), 3u);
+    EXPECT_EQ(pad[0].midi, 60);
+    EXPECT_EQ(pad[1].midi, 64);
+    EXPECT_EQ(pad[2].midi, 69);
+    // Arpeggio digits count the chord tones upward: 4 is the root an octave up.
+    auto arp = notesOf(3);
+    EXPECT_EQ(arp[3].midi, 72);
+    auto kick = notesOf(4);
+    ASSERT_EQ(kick.size(), 8u);
+    EXPECT_FLOAT_EQ(kick[0].velocity, 1.0f);
+    EXPECT_LT(kick[1].velocity, 0.5f);
+}
+
+TEST(MusicDescription, ErrorsNameTheLine)
+{
+    const struct {
+        const char* line;
+        const char* error;
+    } kCases[] = {
+        {"  lead C5:4 | E5:16\n", "bar line at step 4"},
+        {"  lead C5:16\n", "the line lasts 16 steps, the pattern 32"},
+        {"  lead H5:32\n", "'H5' is not a note"},
+        {"  bass r.o\n", "the rhythm has 3 steps"},
+        {"  bass rzrz\n", "bass rhythms use r, o, f, t"},
+        {"  kick x.o.\n", "drum rhythms use x, X, g"},
+        {"  arp 1.a.\n", "arpeggios use the digits"},
+        {"  flute C5:32\n", "no instrument 'flute'"},
+        {"  chords Am:16 Q:16\n", "'Q:16' is not a chord"},
+        {"  chords Am:8\n", "the chords last 8 steps"},
+        {"  lead -:32\n", "'-' ties nothing"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string text = kSong;
+        text.insert(text.find("end\n"), c.line);
+        IxoGenErrors errors;
+        IxoGenSong song;
+        EXPECT_FALSE(IxoGenMusic::parse(linesOf(text, errors), song, errors));
+        EXPECT_NE(errors.text().find(c.error), std::string::npos) << errors.text();
+        EXPECT_NE(errors.text().find(":15: error:"), std::string::npos) << errors.text();
+    }
+}
+
+TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
+{
+    // One note on the last step with a long release: played as a loop, its tail is heard at the
+    // start, and the start joins the end without a step.
+    IxoGenErrors errors;
+    IxoGenSong song;
+    ASSERT_TRUE(IxoGenMusic::parse(linesOf("track Music_Tail\n"
+                                           "tempo 120\n"
+                                           "instrument lead melody wave sine attack 0.001 release 1.0\n"
+                                           "pattern A 1\n"
+                                           "  lead r:15 A4:1\n"
+                                           "end\n"
+                                           "song A\n",
+                                           errors),
+                                   song, errors))
+        << errors.text();
+    size_t frames = IxoGenMusic::frames(song);
+    EXPECT_EQ(frames % IxoGenMusic::kChunkFrames, 0u);
+    EXPECT_NEAR(double(frames), 2.0 * 44100, double(IxoGenMusic::kChunkFrames));
+    IxoGenDsp::Samples stereo = IxoGenMusic::render(song);
+    ASSERT_EQ(stereo.size(), frames * 2);
+    float early = 0.0f;
+    for (size_t i = 0; i < 4410; ++i)
+        early = std::max(early, std::fabs(stereo[2 * i]));
+    EXPECT_GT(early, 0.05f);
+    // The step from the last frame to the first is no larger than the steps just before it.
+    float seam = std::fabs(stereo[0] - stereo[stereo.size() - 2]), steps = 0.0f;
+    for (size_t i = frames - 200; i + 1 < frames; ++i)
+        steps = std::max(steps, std::fabs(stereo[2 * i + 2] - stereo[2 * i]));
+    EXPECT_GT(seam, 0.0f);
+    EXPECT_LE(seam, steps * 1.05f);
+    EXPECT_LE(IxoGenDsp::peak(stereo), 0.84f + 1e-6f);
+}
+
+} // namespace
