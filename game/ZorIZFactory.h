@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <memory>
 
+class IxoButtonEntity;
 class IxoFramesEntity;
 class IxoHandler;
+class IxoNumberEntity;
 class IxoQuadEntity;
+class IxoString;
+class IxoStringEntity;
 class IxoTexture;
+class IxoTextureState;
 class ZorIZGameSession;
 class ZorIZProfile;
 
@@ -93,6 +98,34 @@ public:
                                                         float r, float g, float b, float a, int32_t blend,
                                                         float x, float y);
 
+    // A button without a label of its own look, not focusable; the listener is told the click and
+    // hover ids. Word 3 is passed through; a label font id of 0 means none.
+    std::unique_ptr<IxoButtonEntity> makeButton(const char* label, IxoObject* listener, int32_t clickId,
+                                                int32_t hoverId, int32_t word3, int32_t textureId,
+                                                int32_t labelFontId, int32_t labelYOffset, float x, float y,
+                                                int32_t hAnchor, int32_t vAnchor);
+    // One line of text in a font of its own colour and blend. The entity holds the text object
+    // with a reference (a new one is handed over with dropInitialRef); the text form makes one.
+    std::unique_ptr<IxoStringEntity> makeLabel(IxoString* text, int32_t fontId, float r, float g, float b,
+                                               float a, int32_t blend, float x, float y,
+                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    std::unique_ptr<IxoStringEntity> makeLabel(const char* text, int32_t fontId, float r, float g, float b,
+                                               float a, int32_t blend, float x, float y,
+                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    // Text wrapped in a box of the given width.
+    std::unique_ptr<IxoStringEntity> makeTextBox(IxoString* text, int32_t fontId, float r, float g, float b,
+                                                 float a, int32_t blend, float x, float y,
+                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
+                                                 int32_t hAnchor, int32_t vAnchor);
+    std::unique_ptr<IxoStringEntity> makeTextBox(const char* text, int32_t fontId, float r, float g, float b,
+                                                 float a, int32_t blend, float x, float y,
+                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
+                                                 int32_t hAnchor, int32_t vAnchor);
+    // The value is printed at every update; it must outlive the entity.
+    std::unique_ptr<IxoNumberEntity> makeNumber(const int32_t* value, int32_t fontId, float r, float g,
+                                                float b, float a, int32_t blend, float x, float y,
+                                                int32_t hAnchor, int32_t vAnchor);
+
     // The texture of an image id, uploaded; null for an id that is not an image.
     IxoTexture* texture(int32_t id);
 
@@ -119,6 +152,8 @@ public:
     int32_t preloadPosition() const { return mPreloadPosition; }
 
 private:
+    // A texture state of the image (untextured for an id that is not one), handed over.
+    IxoTextureState* stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend);
     std::unique_ptr<IxoFramesEntity> makeFrames(int32_t textureId, float r, float g, float b, float a,
                                                 int32_t blend, float x, float y);
 

@@ -1,12 +1,16 @@
-// ZorIZFactory: the builders of boxes, images and frame animations from resource ids.
+// ZorIZFactory: the builders of boxes, images, frame animations, buttons and texts from resource ids.
 #include "game/ZorIZFactory.h"
 
 #include "engine/core/IxoShared.h"
+#include "engine/core/IxoString.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/render/IxoTexture.h"
+#include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoGeneratedMesh.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "engine/scene/IxoStringEntity.h"
 
 namespace {
 
@@ -36,6 +40,13 @@ IxoTexture* ZorIZFactory::texture(int32_t id)
     return texture;
 }
 
+IxoTextureState* ZorIZFactory::stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend)
+{
+    IxoTexture* image = texture(textureId);
+    return handedOn(image != nullptr ? new IxoTextureState(r, g, b, a, image, blend)
+                                     : new IxoTextureState(r, g, b, a, blend));
+}
+
 std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeFrame(float r, float g, float b, float a, int32_t blend,
                                                        float x, float y, float width, float height,
                                                        int32_t hAnchor, int32_t vAnchor)
@@ -54,9 +65,7 @@ std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeImage(int32_t textureId, float 
                                                        int32_t blend, float x, float y, int32_t hAnchor,
                                                        int32_t vAnchor)
 {
-    IxoTexture* image = texture(textureId);
-    IxoTextureState* state = handedOn(image != nullptr ? new IxoTextureState(r, g, b, a, image, blend)
-                                                       : new IxoTextureState(r, g, b, a, blend));
+    IxoTextureState* state = stateOf(textureId, r, g, b, a, blend);
     auto quad = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
     quad->setRenderState(state);
     quad->mWidth = state->imageWidth();
@@ -70,10 +79,7 @@ std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeImage(int32_t textureId, float 
 std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFrames(int32_t textureId, float r, float g, float b,
                                                           float a, int32_t blend, float x, float y)
 {
-    IxoTexture* strip = texture(textureId);
-    IxoTextureState* state = handedOn(strip != nullptr ? new IxoTextureState(r, g, b, a, strip, blend)
-                                                       : new IxoTextureState(r, g, b, a, blend));
-    auto frames = std::make_unique<IxoFramesEntity>(state);
+    auto frames = std::make_unique<IxoFramesEntity>(stateOf(textureId, r, g, b, a, blend));
     place(*frames, x, y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom);
     return frames;
 }
@@ -96,4 +102,73 @@ std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFrameAnimation(float duration
     std::unique_ptr<IxoFramesEntity> frames = makeFrames(textureId, r, g, b, a, blend, x, y);
     frames->addFrameAnimation(duration, count, false);
     return frames;
+}
+
+std::unique_ptr<IxoButtonEntity> ZorIZFactory::makeButton(const char* label, IxoObject* listener,
+                                                          int32_t clickId, int32_t hoverId, int32_t word3,
+                                                          int32_t textureId, int32_t labelFontId,
+                                                          int32_t labelYOffset, float x, float y,
+                                                          int32_t hAnchor, int32_t vAnchor)
+{
+    const IxoButtonDesc desc{texture(textureId),
+                             listener,
+                             clickId,
+                             word3,
+                             label,
+                             labelFontId != 0 ? texture(labelFontId) : nullptr,
+                             labelYOffset,
+                             hoverId,
+                             false};
+    auto button = std::make_unique<IxoButtonEntity>(desc, false);
+    place(*button, x, y, hAnchor, vAnchor);
+    return button;
+}
+
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(IxoString* text, int32_t fontId, float r, float g,
+                                                         float b, float a, int32_t blend, float x, float y,
+                                                         int32_t letterSpacing, int32_t hAnchor,
+                                                         int32_t vAnchor)
+{
+    auto label = std::make_unique<IxoStringEntity>(text, float(letterSpacing),
+                                                   stateOf(fontId, r, g, b, a, blend), false);
+    place(*label, x, y, hAnchor, vAnchor);
+    return label;
+}
+
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(const char* text, int32_t fontId, float r, float g,
+                                                         float b, float a, int32_t blend, float x, float y,
+                                                         int32_t letterSpacing, int32_t hAnchor,
+                                                         int32_t vAnchor)
+{
+    return makeLabel(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, r, g, b, a, blend, x, y,
+                     letterSpacing, hAnchor, vAnchor);
+}
+
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(IxoString* text, int32_t fontId, float r, float g,
+                                                           float b, float a, int32_t blend, float x, float y,
+                                                           int32_t letterSpacing, int32_t lineSpacing,
+                                                           int32_t boxWidth, int32_t hAnchor, int32_t vAnchor)
+{
+    auto box = std::make_unique<IxoStringEntity>(text, float(letterSpacing), float(lineSpacing),
+                                                 float(boxWidth), stateOf(fontId, r, g, b, a, blend), false);
+    place(*box, x, y, hAnchor, vAnchor);
+    return box;
+}
+
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(const char* text, int32_t fontId, float r, float g,
+                                                           float b, float a, int32_t blend, float x, float y,
+                                                           int32_t letterSpacing, int32_t lineSpacing,
+                                                           int32_t boxWidth, int32_t hAnchor, int32_t vAnchor)
+{
+    return makeTextBox(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, r, g, b, a, blend, x,
+                       y, letterSpacing, lineSpacing, boxWidth, hAnchor, vAnchor);
+}
+
+std::unique_ptr<IxoNumberEntity> ZorIZFactory::makeNumber(const int32_t* value, int32_t fontId, float r,
+                                                          float g, float b, float a, int32_t blend, float x,
+                                                          float y, int32_t hAnchor, int32_t vAnchor)
+{
+    auto number = std::make_unique<IxoNumberEntity>(value, 0.0f, stateOf(fontId, r, g, b, a, blend));
+    place(*number, x, y, hAnchor, vAnchor);
+    return number;
 }
