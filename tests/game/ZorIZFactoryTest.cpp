@@ -384,3 +384,23 @@ TEST(ZorIZFactory, ButtonsAndTextsWithoutTheirFiles)
             ->lineCount(),
         1);
 }
+
+// A replay holder without a host of its own finds the built-in recorded games through the
+// game's factory.
+TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
+{
+    ZorIZProfile::resetBuiltInRecords();
+    FactorySetup setup;
+    ZorIZProfile holder(0);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        setup.os.serviceCalls().clear();
+        holder.downloadBest(mode, 3, nullptr);
+        ASSERT_EQ(setup.os.serviceCalls().size(), 1u);
+        setup.os.serviceCalls()[0].game->status = kIxoOSAnswerFailure;
+        holder.onServerAnswer(kZorIZRequestBestGame);
+        ASSERT_NE(holder.watchedRecord(), nullptr) << mode;
+        EXPECT_EQ(holder.currentMode(), mode);
+        EXPECT_NE(setup.manager.findResource(ZorIZFactory::kFirstRecordedGame + 4 + mode), nullptr);
+    }
+    ZorIZProfile::resetBuiltInRecords();
+}
