@@ -404,3 +404,23 @@ TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
     }
     ZorIZProfile::resetBuiltInRecords();
 }
+
+// With the game's own files the splash screen's loading takes as many frames; what a preloaded
+// resource still lacks then is completed when a screen first asks for it.
+TEST(ZorIZFactory, LoadingTheGamesFilesEndsAtTheSameCall)
+{
+    FactorySetup setup;
+    int calls = 1;
+    while (!setup.factory.loadStep())
+        ++calls;
+    EXPECT_EQ(calls, 162);
+    int notYetLoaded = 0;
+    for (int32_t k = 0; k < ZorIZFactory::kPreloadCount; ++k) {
+        const int32_t id = ZorIZFactory::preloadIds()[k];
+        IxoResource* resource = setup.manager.findResource(id);
+        ASSERT_NE(resource, nullptr) << id;
+        notYetLoaded += !resource->loaded();
+        EXPECT_NE(setup.factory.getProduct(id), nullptr) << id;
+    }
+    EXPECT_GT(notYetLoaded, 0) << "the list is passed before everything on it is loaded";
+}
