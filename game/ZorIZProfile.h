@@ -57,6 +57,9 @@ public:
     void musicVolumeDown();
     void musicVolumeUp();
     void defaultVolumes();
+    // Apply the stored step (step / 9) to the platform's effects or music volume.
+    void applyEffectsVolume();
+    void applyMusicVolume();
     void setMusic(int32_t track);
     // Own profile: the application's selected mode; holder: the mode word of the watched
     // record's replay header (0 when none is watched or the word is not a mode).
@@ -165,8 +168,6 @@ private:
     static bool answerFinished(int32_t status);
     Taken takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
     void applyVolumes();
-    void applyEffectsVolume();
-    void applyMusicVolume();
     // Logout step 1: the guest state in memory.
     void becomeGuest();
     void onVersionAnswer();

@@ -2,6 +2,7 @@
 // held through the input flags, the hooks and statistics of each game, the replay data it
 // leaves, and the same game played again from that data.
 #include "tests/game/GameFixtures.h"
+#include "tests/game/ModeBotGames.h"
 #include "tests/tools/ModeRuleFiles.h"
 
 #include "game/KorPloReplay.h"
@@ -27,8 +28,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr float cFrame = 1.0f / 60.0f; // one 16 ms step per frame, the fraction dropped
-constexpr uint32_t cLimitMs = 3600000;
 constexpr uint8_t cHold = KorPloInputSource::kHold;
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -108,30 +107,6 @@ public:
     std::unique_ptr<ModeRecordingGame> game;
 };
 
-// Plays frames until the game is over and answers their count. With a timeline, its held keys
-// reach the session between frames: the keys let go are released, the new ones pressed.
-int play(KorPloGame& game, const qeInputTimeline* keys)
-{
-    size_t next = 0;
-    uint8_t held = 0;
-    int frame = 0;
-    for (; frame < int(cLimitMs / KorPloGame::cStepMs) && !game.over(); ++frame) {
-        if (keys != nullptr) {
-            uint8_t want = held;
-            const auto& entries = keys->entries();
-            while (next < entries.size() && entries[next].timeMs <= uint32_t(game.match()->gameTimeMs()))
-                want = entries[next++].input;
-            if ((held & ~want) != 0)
-                game.keyUp(uint8_t(held & ~want));
-            if ((want & ~held) != 0)
-                game.keyDown(uint8_t(want & ~held));
-            held = want;
-        }
-        game.step(cFrame);
-    }
-    return frame;
-}
-
 size_t countPrefix(const Lines& lines, const char* prefix)
 {
     return size_t(std::count_if(lines.begin(), lines.end(),
@@ -194,15 +169,6 @@ Lines checkScore(const Lines& hooks, int finalScore)
     if (total != finalScore)
         wrong.push_back("total " + std::to_string(total) + ", score " + std::to_string(finalScore));
     return wrong;
-}
-
-// The bot's game of a mode: its summary and key timeline.
-qePlacementBot::Result botGame(const ModeSetup& setup, uint16_t seed)
-{
-    qePlacementBot bot;
-    if (!bot.load(modeRuleBytes(setup.ruleFile)))
-        return {};
-    return bot.play(seed, cLimitMs);
 }
 
 // Everything a game leaves: its hooks (a replay presses no keys, so the hold-key hook is left

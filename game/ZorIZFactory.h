@@ -1,0 +1,166 @@
+// ZorIZFactory: the game's resources by number, its sound and music lists, sessions and builders.
+#pragma once
+
+#include "engine/core/IxoArray.h"
+#include "engine/core/IxoFactory.h"
+
+#include <cstdint>
+#include <memory>
+
+class IxoButtonEntity;
+class IxoFramesEntity;
+class IxoHandler;
+class IxoNumberEntity;
+class IxoQuadEntity;
+class IxoString;
+class IxoStringEntity;
+class IxoTexture;
+class IxoTextureState;
+class ZorIZGameSession;
+class ZorIZProfile;
+
+// One factory for the program's life. It makes every resource of the game on demand (rule
+// files, recorded games, images with their files), loads the sound effects, the music and the
+// preload list one entry per loading step, makes the session of a mode and builds the
+// entities of the screens from resource ids.
+//
+// A missing file still loads, as an empty resource: its image is the empty texture, and every
+// builder then gives an entity that draws nothing and measures 0.
+//
+// The class is spread over two files:
+//   ZorIZFactory.cpp          the resource table, the loading steps and the sessions
+//   ZorIZFactoryBuilders.cpp  the entity builders
+class ZorIZFactory : public IxoFactory {
+public:
+    // The resource ids.
+    static constexpr int32_t kFirstId = 1000;
+    static constexpr int32_t kLastId = 1213;
+    static constexpr int32_t kRulesChallenge = 1000;
+    static constexpr int32_t kRulesSprint = 1001;
+    static constexpr int32_t kRulesMaster = 1002;
+    static constexpr int32_t kRulesMarathon = 1003;
+    static constexpr int32_t kFirstRecordedGame = 1004; // 1004..1011
+    static constexpr int32_t kLastRecordedGame = 1011;
+    // The mino images, each loaded at once and cut into one frame per piece colour.
+    static constexpr int32_t kMinoColumns = 8;
+    // Sounds 0..49 (0 is the splash sound, which the splash screen loads; 15 has no file),
+    // music 0..3.
+    static constexpr int32_t kSplashSound = 0;
+    static constexpr int32_t kSoundCount = 50;
+    static constexpr int32_t kMusicCount = 4;
+    static constexpr int32_t kPreloadCount = 107;
+    static constexpr int32_t kModeCount = 4;
+
+    // One image of the table: its file and how the texture is made.
+    struct ImageEntry {
+        int32_t id;
+        const char* file;
+    };
+
+    // The singleton; a second factory is reported and replaces the first.
+    static ZorIZFactory* cInstance;
+
+    explicit ZorIZFactory(IxoResourceMgr* manager);
+    ~ZorIZFactory() override;
+
+    IxoObject* buildResource(int32_t id) override; // null
+    IxoResource* newResource(int32_t id) override;
+    IxoResource* newResourceByName(const char* name) override; // null
+    int32_t hook11(int32_t value) override;                    // 0
+
+    // The profile whose volume steps the loading applies (the player's own); not owned.
+    void setOwnProfile(ZorIZProfile* profile) { mOwnProfile = profile; }
+
+    // One loading step per frame: the next sound, else the next music entry, else one step on
+    // the next resource of the preload list that is not loaded. True once everything from the
+    // list's position on is loaded, and from then on.
+    bool loadStep();
+    bool loadNextSound();
+    bool loadNextMusic();
+
+    // The session of a mode (0..3) over its rule file, or null for another mode. A rule file
+    // that is missing or broken gives a session that refuses to start.
+    std::unique_ptr<ZorIZGameSession> createGame(int32_t mode, IxoHandler* screen, ZorIZProfile* profile);
+
+    // ---- builders: a new entity at (x, y), for the caller to add to a parent ----
+    // Anchors: horizontal 1 left, 2 centre, 4 right; vertical 8 top, 16 middle, 32 bottom.
+    // Blend: 0 none, 1 alpha, 2 additive. A texture id is loaded to the end and uploaded.
+    std::unique_ptr<IxoQuadEntity> makeFrame(float r, float g, float b, float a, int32_t blend, float x,
+                                             float y, float width, float height, int32_t hAnchor,
+                                             int32_t vAnchor);
+    std::unique_ptr<IxoQuadEntity> makeImage(int32_t textureId, float r, float g, float b, float a,
+                                             int32_t blend, float x, float y, int32_t hAnchor,
+                                             int32_t vAnchor);
+    std::unique_ptr<IxoFramesEntity> makeFadingAnimation(float duration, float count, int32_t textureId,
+                                                         float r, float g, float b, float a, int32_t blend,
+                                                         float x, float y);
+    std::unique_ptr<IxoFramesEntity> makeFrameAnimation(float duration, float count, int32_t textureId,
+                                                        float r, float g, float b, float a, int32_t blend,
+                                                        float x, float y);
+
+    // A button without a label of its own look, not focusable; the listener is told the click and
+    // hover ids. Word 3 is passed through; a label font id of 0 means none.
+    std::unique_ptr<IxoButtonEntity> makeButton(const char* label, IxoObject* listener, int32_t clickId,
+                                                int32_t hoverId, int32_t word3, int32_t textureId,
+                                                int32_t labelFontId, int32_t labelYOffset, float x, float y,
+                                                int32_t hAnchor, int32_t vAnchor);
+    // One line of text in a font of its own colour and blend. The entity holds the text object
+    // with a reference (a new one is handed over with dropInitialRef); the text form makes one.
+    std::unique_ptr<IxoStringEntity> makeLabel(IxoString* text, int32_t fontId, float r, float g, float b,
+                                               float a, int32_t blend, float x, float y,
+                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    std::unique_ptr<IxoStringEntity> makeLabel(const char* text, int32_t fontId, float r, float g, float b,
+                                               float a, int32_t blend, float x, float y,
+                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    // Text wrapped in a box of the given width.
+    std::unique_ptr<IxoStringEntity> makeTextBox(IxoString* text, int32_t fontId, float r, float g, float b,
+                                                 float a, int32_t blend, float x, float y,
+                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
+                                                 int32_t hAnchor, int32_t vAnchor);
+    std::unique_ptr<IxoStringEntity> makeTextBox(const char* text, int32_t fontId, float r, float g, float b,
+                                                 float a, int32_t blend, float x, float y,
+                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
+                                                 int32_t hAnchor, int32_t vAnchor);
+    // The value is printed at every update; it must outlive the entity.
+    std::unique_ptr<IxoNumberEntity> makeNumber(const int32_t* value, int32_t fontId, float r, float g,
+                                                float b, float a, int32_t blend, float x, float y,
+                                                int32_t hAnchor, int32_t vAnchor);
+
+    // The texture of an image id, uploaded; null for an id that is not an image.
+    IxoTexture* texture(int32_t id);
+
+    // ---- the tables ----
+    static const ImageEntry* imageEntry(int32_t id);
+    static const ImageEntry* images(int32_t* count);
+    // The image a file id belongs to, or null.
+    static const ImageEntry* imageOfFile(int32_t fileId);
+    static int32_t fileIdOf(int32_t imageId);
+    static bool isStrip(int32_t imageId);
+    static bool isWrapped(int32_t imageId);
+    static bool isMinoImage(int32_t imageId);
+    // The file name of a rule file or recorded game id (1000..1011), or null.
+    static const char* dataFileName(int32_t id);
+    // The file of a sound (null for 15 and outside 0..49) and of a music entry (0..3).
+    static const char* soundFile(int32_t id);
+    static const char* musicFile(int32_t id);
+    static const int32_t* preloadIds();
+    // The rule resource of a mode and its two playfield d-entries; false outside 0..3.
+    static bool modeRules(int32_t mode, int32_t* ruleId, int32_t* linesIndex, int32_t* rateIndex);
+
+    int32_t soundCounter() const { return mSoundCounter; }
+    int32_t musicCounter() const { return mMusicCounter; }
+    int32_t preloadPosition() const { return mPreloadPosition; }
+
+private:
+    // A texture state of the image (untextured for an id that is not one), handed over.
+    IxoTextureState* stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend);
+    std::unique_ptr<IxoFramesEntity> makeFrames(int32_t textureId, float r, float g, float b, float a,
+                                                int32_t blend, float x, float y);
+
+    IxoArray<int32_t> mPreloadIds;
+    ZorIZProfile* mOwnProfile = nullptr;
+    // The loading steps only grow (and stop at the top of the range): loading happens once.
+    int32_t mSoundCounter = 0;
+    int32_t mMusicCounter = 0;
+    int32_t mPreloadPosition = 0;
+};
