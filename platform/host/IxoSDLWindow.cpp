@@ -10,6 +10,7 @@
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +48,7 @@ IxoHostStep IxoSDLWindow::create(const char* title, int32_t width, int32_t heigh
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         // A busy display server may turn a connection away for a moment: a few more tries.
         for (int attempt = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++attempt) {
+            std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
             if (attempt == kConnectAttempts)
                 return IxoHostStep::kSystem;
             SDL_Delay(kConnectRetryMs);
