@@ -223,15 +223,12 @@ TEST_F(SoundFiles, MusicLoopsJoinWithoutAStep)
 
 TEST_F(SoundFiles, AllTheAudioStaysSmall)
 {
+    // The files the game names, not whatever else stands in the folder while other tests run.
     uintmax_t bytes = 0;
-    // Other tests may write beside the sounds while this one counts; a file that is gone by the
-    // time its size is asked for counts nothing.
-    for (const auto& entry : std::filesystem::directory_iterator(kSoundFolder)) {
-        std::error_code error;
-        const uintmax_t size = entry.file_size(error);
-        if (!error)
-            bytes += size;
-    }
+    for (const char* name : kSounds)
+        bytes += std::filesystem::file_size(kSoundFolder / (std::string(name) + ".ogg"));
+    for (const char* name : kMusic)
+        bytes += std::filesystem::file_size(kSoundFolder / (std::string(name) + ".ogg"));
     EXPECT_LT(bytes, 8u * 1024 * 1024);
 }
 
