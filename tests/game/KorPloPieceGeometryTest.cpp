@@ -21,8 +21,8 @@ TEST(KorPloPieceGeometry, FramesOfPieceAndMinoIds)
         int64_t id;
         int32_t piece;
         int32_t cell;
-    } cases[] = {{0, 0, 7}, {1, 6, 1}, {2, 1, 2}, {3, 2, 3}, {4, 3, 4}, {5, 4, 5}, {6, 7, 6}, {7, 5, 7},
-                 {8, 7, 7}, {-1, 7, 7}, {255, 7, 7}, {int64_t(1) << 40, 7, 7}};
+    } cases[] = {{0, 0, 7}, {1, 6, 1}, {2, 1, 2}, {3, 2, 3},  {4, 3, 4},   {5, 4, 5},
+                 {6, 7, 6}, {7, 5, 7}, {8, 7, 7}, {-1, 7, 7}, {255, 7, 7}, {int64_t(1) << 40, 7, 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(pieceFrame(c.id), c.piece) << c.id;
         EXPECT_EQ(cellFrame(c.id), c.cell) << c.id;
@@ -36,10 +36,20 @@ TEST(KorPloPieceGeometry, ImagePlacementByIdAndDirection)
         int32_t direction;
         ImagePlacement place;
     } cases[] = {
-        {1, 0, {-1, 0, 0}}, {1, 1, {0, 2, 1}}, {3, 2, {2, 1, 2}}, {5, 3, {1, -1, 3}},
+        {1, 0, {-1, 0, 0}},
+        {1, 1, {0, 2, 1}},
+        {3, 2, {2, 1, 2}},
+        {5, 3, {1, -1, 3}},
         // The long piece in direction 2: image 5 turned half way, three cells right.
-        {6, 0, {-1, 0, 0}}, {6, 1, {1, 2, 1}}, {6, 2, {3, 0, 2}}, {6, 3, {1, -2, 3}},
-        {7, 2, {0, 0, 0}},  {0, 1, {0, 0, 0}}, {9, 3, {0, 0, 0}},  {1, -1, {0, 0, 0}}, {1, 4, {0, 0, 0}},
+        {6, 0, {-1, 0, 0}},
+        {6, 1, {1, 2, 1}},
+        {6, 2, {3, 0, 2}},
+        {6, 3, {1, -2, 3}},
+        {7, 2, {0, 0, 0}},
+        {0, 1, {0, 0, 0}},
+        {9, 3, {0, 0, 0}},
+        {1, -1, {0, 0, 0}},
+        {1, 4, {0, 0, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(imagePlacement(c.id, c.direction), c.place) << c.id << " " << c.direction;
@@ -88,8 +98,8 @@ TEST(KorPloTrailGeometry, HardDropTrailTrimsTheBottomByTypeAndRotation)
         int64_t type;
         int32_t rotation;
         int32_t trim;
-    } trims[] = {{1, 0, 1}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 3, 3}, {4, 1, 2}, {5, 2, 1},
-                 {6, 1, 4}, {6, 2, 1}, {7, 0, 2}, {7, 3, 2}, {0, 0, 0}, {8, 1, 0}, {6, 4, 0}, {6, -1, 0}};
+    } trims[] = {{1, 0, 1}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 3, 3}, {4, 1, 2}, {5, 2, 1}, {6, 1, 4},
+                 {6, 2, 1}, {7, 0, 2}, {7, 3, 2}, {0, 0, 0}, {8, 1, 0}, {6, 4, 0}, {6, -1, 0}};
     for (const auto& t : trims)
         EXPECT_EQ(Trail::dropTrim(t.type, t.rotation), t.trim) << t.type << " " << t.rotation;
 
@@ -146,10 +156,10 @@ TEST(KorPloLineClearGeometry, TimelineOfAShowingBlock)
         float phase, show, progress, flash;
         int32_t frame; // of a strip of 8 frames
     } cases[] = {
-        {0.0f, 0.5f, 0.0f, 0.0f, 0},   {0.125f, 0.5f, 0.25f, 0.15f, 1}, {0.25f, 0.5f, 0.5f, 0.3f, 3},
-        {0.5f, 0.5f, 1.0f, 0.0f, 7},   {0.9f, 0.5f, 1.0f, 0.0f, 7},     {0.2f, 0.0f, 1.0f, 0.0f, 7},
-        {0.2f, -1.0f, 1.0f, 0.0f, 7},  {0.2f, nan, 1.0f, 0.0f, 7},      {inf, 0.5f, 1.0f, 0.0f, 7},
-        {-0.1f, 0.5f, 0.0f, 0.0f, 0},  {0.0f, 0.0f, 1.0f, 0.0f, 7},
+        {0.0f, 0.5f, 0.0f, 0.0f, 0},  {0.125f, 0.5f, 0.25f, 0.15f, 1}, {0.25f, 0.5f, 0.5f, 0.3f, 3},
+        {0.5f, 0.5f, 1.0f, 0.0f, 7},  {0.9f, 0.5f, 1.0f, 0.0f, 7},     {0.2f, 0.0f, 1.0f, 0.0f, 7},
+        {0.2f, -1.0f, 1.0f, 0.0f, 7}, {0.2f, nan, 1.0f, 0.0f, 7},      {inf, 0.5f, 1.0f, 0.0f, 7},
+        {-0.1f, 0.5f, 0.0f, 0.0f, 0}, {0.0f, 0.0f, 1.0f, 0.0f, 7},
     };
     for (const auto& c : cases) {
         const float p = Clear::showProgress(c.phase, c.show);
@@ -173,10 +183,10 @@ TEST(ZorIZGameHud, LineClearNames)
         int lines;
         bool tSpin;
         const char* name;
-    } cases[] = {{1, false, "SINGLE"},       {2, false, "DOUBLE"},        {3, false, "TRIPLE"},
-                 {4, false, "PLOMIR"},       {0, true, "T-SPIN"},         {1, true, "T-SPIN SINGLE"},
-                 {2, true, "T-SPIN DOUBLE"}, {3, true, "T-SPIN TRIPLE"},  {0, false, nullptr},
-                 {5, false, nullptr},        {4, true, nullptr},          {-1, true, nullptr}};
+    } cases[] = {{1, false, "SINGLE"},       {2, false, "DOUBLE"},       {3, false, "TRIPLE"},
+                 {4, false, "PLOMIR"},       {0, true, "T-SPIN"},        {1, true, "T-SPIN SINGLE"},
+                 {2, true, "T-SPIN DOUBLE"}, {3, true, "T-SPIN TRIPLE"}, {0, false, nullptr},
+                 {5, false, nullptr},        {4, true, nullptr},         {-1, true, nullptr}};
     for (const auto& c : cases) {
         const char* name = ZorIZGameHud::lineClearName(c.lines, c.tSpin);
         EXPECT_EQ(name == nullptr ? std::string("(kept)") : std::string(name),

@@ -8,6 +8,8 @@
 #include "engine/render/IxoGL.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoFramesEntity.h"
+#include "engine/scene/IxoGeneratedMesh.h"
+#include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoTimeBarEntity.h"
@@ -19,12 +21,15 @@
 #include "game/ZorIZGameHud.h"
 #include "game/ZorIZProfile.h"
 #include "game/ZorIZSpinnerEntity.h"
+#include "game/ZorIZWaveEntity.h"
+#include "rules/qeCell.h"
 #include "rules/qePieceQueue.h"
-
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,8 +43,11 @@ constexpr float kHudX = 4.0f, kHudY = 4.0f;
 // makes them at a start: bound, then every animation started and stopped.
 class HudRig {
 public:
-    explicit HudRig(int mode)
+    explicit HudRig(int mode, FactorySetup::Files files = FactorySetup::kAllFiles) : setup(files)
     {
+        // The bursts draw from the process-wide generator; the pictures must not depend on the
+        // tests that ran before.
+        std::srand(1);
         session = setup.factory.createGame(mode, &screen, &profile);
         screen.session = session.get();
         hud = std::make_unique<ZorIZGameHud>(&setup.factory);
@@ -68,7 +76,7 @@ public:
         glPopMatrix();
     }
 
-    FactorySetup setup{FactorySetup::kAllFiles};
+    FactorySetup setup;
     ZorIZProfile profile{1};
     RecordingScreen screen;
     std::unique_ptr<ZorIZGameSession> session;
@@ -84,8 +92,31 @@ protected:
     {
         return mGL.readRGB(int(kHudX) + 128 + column * 22 + 11, int(kHudY) + 20 + row * 22 + 11);
     }
-    static int brightness(unsigned rgb) { return int((rgb >> 16) & 255) + int((rgb >> 8) & 255) + int(rgb & 255); }
+    static int brightness(unsigned rgb)
+    {
+        return int((rgb >> 16) & 255) + int((rgb >> 8) & 255) + int(rgb & 255);
+    }
+
+    // The picture of a point of a game against the one kept with the tests: Mesa draws the same
+    // game the same way, so only a few pixels may differ.
+    void expectPicture(const std::string& name) const
+    {
+        expectMatchesReference(std::string(PLO_SOURCE_DIR) + "/tests/game/gl/reference/" + name + ".png",
+                               "-" + name, kMaxDifferingPixels);
+    }
+    static constexpr long kMaxDifferingPixels = 600;
 };
+
+// The rows the rules mark for clearing: the last cell of the row carries the clear's animation.
+int clearedRows(const qePlayfield& match)
+{
+    int rows = 0;
+    for (int f = 0; f < match.height(); ++f) {
+        const qeCell* last = match.cellAt(match.width() - 1, f);
+        rows += last != nullptr && last->mAnimation != nullptr ? 1 : 0;
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -108,6 +139,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
     uint8_t held = 0;
     bool midGame = false, clearing = false;
     int clearFrames = 0, fallFrames = 0;
+    int clears[5] = {};
     for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
         uint8_t want = held;
         const auto& entries = bot.keys.entries();
@@ -120,22 +152,23 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         held = want;
         rig.frame(cFrame);
 
-        if (frame == 40) {
+        if (frame == 3) {
             rig.draw(mGL);
-            dumpFrame("-" + name + "-start");
+            expectPicture(name + "-start");
             // The playfield backdrop is dark, the next preview shows pieces.
             EXPECT_LT(brightness(cellPixel(0, 19)), 120);
         }
         const qePlayfield* match = rig.session->match();
         // Far enough into a piece's fall for the ghost to have faded in.
         // (master's pieces land at once and lock soon).
-        const bool inPlay = match->phaseId() == qePlayfield::cPhaseFalling || match->phaseId() == qePlayfield::cPhaseLock;
+        const bool inPlay =
+            match->phaseId() == qePlayfield::cPhaseFalling || match->phaseId() == qePlayfield::cPhaseLock;
         fallFrames = inPlay ? fallFrames + 1 : 0;
         if (!midGame && rig.session->mPieces >= 30 && match->mHeldPiece != nullptr &&
             fallFrames == (mode == 3 ? 8 : 30)) {
             midGame = true;
             rig.draw(mGL);
-            dumpFrame("-" + name + "-mid");
+            expectPicture(name + "-mid");
             // Some cell of the bottom row holds a locked mino, drawn brighter than the backdrop.
             int lit = 0;
             for (int c = 0; c < 10; ++c)
@@ -143,22 +176,40 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
             EXPECT_GT(lit, 0);
         }
         clearFrames = match->phaseId() == qePlayfield::cPhaseAnimate ? clearFrames + 1 : 0;
+        if (clearFrames == 1) {
+            // Line clear k shows the (k + 1)-th cleared row from the bottom; the others stay idle.
+            const int rows = clearedRows(*match);
+            ++clears[std::min(rows, 4)];
+            for (int slot = 0; slot < ZorIZGameHud::kLineClears; ++slot) {
+                const KorPloFXLineClear& clear = *rig.hud->mLineClears[slot];
+                EXPECT_EQ(clear.state() == KorPloFXLineClear::kShowing, clear.index() < rows)
+                    << "slot " << slot << " of a clear of " << rows << " rows";
+            }
+        }
         if (!clearing && clearFrames == 6) {
             clearing = true;
             rig.draw(mGL);
-            dumpFrame("-" + name + "-clear");
-            // The lowest cleared row is taken by line clear 0 (the last one built).
-            EXPECT_EQ(rig.hud->mLineClears[3]->state(), KorPloFXLineClear::kShowing);
-            EXPECT_TRUE(rig.hud->mLineClears[3]->mVisible);
+            expectPicture(name + "-clear");
         }
     }
     EXPECT_TRUE(midGame);
     EXPECT_TRUE(clearing);
+    EXPECT_GT(clears[1] + clears[2] + clears[3] + clears[4], 0);
+    EXPECT_EQ(clears[0], 0) << "a clear animation without a marked row";
     rig.session->setPaused(true);
     for (int i = 0; i < 60; ++i)
         rig.frame(cFrame);
+    // Bursting blocks fade within 3 s or leave the bottom; then every line clear rests (unless
+    // the game ended in the middle of a clear, which then stays as it was).
+    for (int i = 0; i < 200; ++i)
+        rig.hud->updateRecursive(cFrame);
+    const int lastPhase = rig.session->match()->phaseId();
+    if (lastPhase != qePlayfield::cPhaseAnimate && lastPhase != qePlayfield::cPhaseEliminate) {
+        for (KorPloFXLineClear* clear : rig.hud->mLineClears)
+            EXPECT_EQ(clear->state(), KorPloFXLineClear::kIdle);
+    }
     rig.draw(mGL);
-    dumpFrame("-" + name + "-over");
+    expectPicture(name + "-over");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZorIZGameHudModes, ::testing::Values(0, 1, 2, 3),
@@ -231,10 +282,9 @@ TEST_F(ZorIZGameHudGLTest, BannersScoreGainAndHiding)
         EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.mMatrix->renderState())->mA, 0.7f);
         EXPECT_FLOAT_EQ(hud.mClearBurst->mTransform.mScale[0], 0.1f);
     }
-    hud.update(0.5f);
     hud.updateRecursive(0.5f);
     rig.draw(mGL);
-    dumpFrame("-tspin-banner");
+    expectPicture("tspin-banner");
 
     hud.showScoreGain(1200);
     EXPECT_STREQ(hud.gainText(), "+1200");
@@ -278,4 +328,85 @@ TEST_F(ZorIZGameHudGLTest, HostileStatesDrawSomethingSensibleOrNothing)
     rig.hud->mLockEcho->place(2, 3, 4, 1);
     EXPECT_FLOAT_EQ(rig.hud->mLockEcho->mTransform.mTranslation[0], 4.0f * 22.0f);
     EXPECT_FLOAT_EQ(rig.hud->mLockEcho->mTransform.mTranslation[1], 3.5f * 22.0f);
+}
+
+// Without any art file every texture is empty: the display still builds, plays a whole bot game
+// through every hook and draws nothing it cannot (no frame strips, no fonts, no flash frames).
+TEST_F(ZorIZGameHudGLTest, WithoutArtAWholeGameStillPlaysAndDraws)
+{
+    ASSERT_TRUE(mGL.ok()) << mGL.error();
+    const qePlacementBot::Result bot = botGame(cModes[0], 0x1234);
+    HudRig rig(0, FactorySetup::kRuleFiles);
+    size_t next = 0;
+    uint8_t held = 0;
+    for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
+        uint8_t want = held;
+        const auto& entries = bot.keys.entries();
+        while (next < entries.size() && entries[next].timeMs <= uint32_t(rig.session->match()->gameTimeMs()))
+            want = entries[next++].input;
+        if ((held & ~want) != 0)
+            rig.session->keyUp(uint8_t(held & ~want));
+        if ((want & ~held) != 0)
+            rig.session->keyDown(uint8_t(want & ~held));
+        held = want;
+        rig.frame(cFrame);
+        if (frame % 7 == 0)
+            rig.draw(mGL);
+    }
+    EXPECT_TRUE(rig.session->over());
+    EXPECT_EQ(rig.session->mPieces, bot.pieces);
+}
+
+// The spinner's layers are thirds of its strip, centred, and turn a quarter once per restart; the
+// wave's layers scroll in alternating directions over the middle of their textures.
+TEST_F(ZorIZGameHudGLTest, SpinnerAndWaveMove)
+{
+    ASSERT_TRUE(mGL.ok()) << mGL.error();
+    FactorySetup setup;
+    IxoTexture* strip = setup.factory.texture(1052);
+    ASSERT_NE(strip, nullptr);
+    ZorIZSpinnerEntity spinner(strip);
+    ASSERT_EQ(spinner.childCount(), 3);
+    IxoTextureState probe(1, 1, 1, 1, strip, IxoRenderState::kBlendAlpha);
+    const float w = float(int(probe.imageWidth()) / 3), h = probe.imageHeight();
+    const float fx = probe.usedFractionX() / 3.0f;
+    for (int i = 0; i < 3; ++i) {
+        IxoGeneratedMesh* quad = spinner.layer(i)->quadMesh();
+        EXPECT_FLOAT_EQ(quad->vertexFloat(0, 0), std::floor(-w / 2)) << i;
+        EXPECT_FLOAT_EQ(quad->vertexFloat(0, 1), std::floor(-h / 2)) << i;
+        EXPECT_FLOAT_EQ(quad->quadWidth(0), w) << i;
+        EXPECT_FLOAT_EQ(quad->vertexFloat(0, 3), float(i) * fx) << i;
+    }
+    spinner.restart();
+    spinner.updateRecursive(0.2f);
+    EXPECT_FLOAT_EQ(spinner.layer(0)->mTransform.mRotation[2], 45.0f);
+    EXPECT_FLOAT_EQ(spinner.layer(1)->mTransform.mRotation[2], -45.0f);
+    spinner.updateRecursive(1.0f);
+    spinner.updateRecursive(1.0f);
+    EXPECT_FLOAT_EQ(spinner.layer(2)->mTransform.mRotation[2], 90.0f);
+
+    IxoTexture* waves[3] = {setup.factory.texture(1034), setup.factory.texture(1036),
+                            setup.factory.texture(1038)};
+    ZorIZWaveEntity wave(476, 500, waves);
+    IxoTextureState first(1, 1, 1, 1, waves[0], IxoRenderState::kBlendAdd);
+    const float wfx = first.usedFractionX(), wfy = first.usedFractionY();
+    EXPECT_TRUE(wave.animating());
+    wave.updateRecursive(4.0f);
+    wave.updateRecursive(0.0f);
+    const float expected[3] = {2.0f * 4.0f / 24.0f, 2.0f * 4.0f / 20.0f, 2.0f * 4.0f / 16.0f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(wave.value(k), expected[k], 1e-4f) << k;
+        IxoGeneratedMesh* quad = wave.layer(k)->quadMesh();
+        const float s = k == 1 ? -1.0f : 1.0f;
+        EXPECT_NEAR(quad->vertexFloat(0, 3), s * expected[k] * wfx, 1e-4f) << k;
+        EXPECT_NEAR(quad->vertexFloat(0, 4), 0.1f * wfy, 1e-6f) << k;
+    }
+    wave.setColour(1.0f, 0.5f, 0.0f);
+    auto* state = static_cast<IxoTextureState*>(wave.layer(2)->renderState());
+    EXPECT_FLOAT_EQ(state->mG, 0.5f);
+    EXPECT_FLOAT_EQ(state->mA, 0.6f);
+    // Looping: 20 s into the 16-s layer is a quarter pass.
+    wave.setAnimating(true);
+    wave.updateRecursive(20.0f);
+    EXPECT_NEAR(wave.value(2), 0.5f, 1e-3f);
 }
