@@ -10,8 +10,8 @@
 #include "engine/scene/IxoTween.h"
 #include "game/KorPloGame.h"
 #include "game/KorPloPieceEntity.h"
-#include "rules/qeCell.h"
-#include "rules/qePlayfield.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePlayfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +52,9 @@ using namespace KorPloLineClearGeometry;
 KorPloFXLineClear::KorPloFXLineClear(const Desc& desc)
     : mIndex(desc.index), mColumns(std::max(desc.columns, 0)), mRows(std::max(desc.rows, 0))
 {
-    IxoTexture* const textures[3] = {desc.lockedMinos, desc.flash, desc.translucentMinos};
-    static constexpr int32_t kBlends[3] = {IxoRenderState::kBlendAlpha, IxoRenderState::kBlendAdd,
-                                           IxoRenderState::kBlendAlpha};
+    IxoTexture* const        textures[3] = {desc.lockedMinos, desc.flash, desc.translucentMinos};
+    static constexpr int32_t kBlends[3]  = {IxoRenderState::kBlendAlpha, IxoRenderState::kBlendAdd,
+                                            IxoRenderState::kBlendAlpha};
     for (int32_t k = 0; k < 3; ++k) {
         auto* state = textures[k] != nullptr ? new IxoTextureState(1, 1, 1, 1, textures[k], kBlends[k])
                                              : new IxoTextureState(1, 1, 1, 1, kBlends[k]);
@@ -106,14 +106,14 @@ void KorPloFXLineClear::setState(int32_t state)
 // The rules mark a row being cleared with the animation of its last cell.
 bool KorPloFXLineClear::takeClearedRow()
 {
-    qePlayfield* match = mGame->match();
+    qePlayfield*  match  = mGame->match();
     const int32_t height = match->height();
-    const int32_t width = match->width();
+    const int32_t width  = match->width();
     if (width <= 0)
         return false;
     int32_t found = 0;
     for (int32_t n = 0; n < std::min(mRows, height); ++n) {
-        const int32_t f = height - 1 - n;
+        const int32_t f    = height - 1 - n;
         const qeCell* last = match->cellAt(width - 1, f);
         if (last == nullptr || last->mAnimation == nullptr)
             continue;
@@ -135,9 +135,9 @@ void KorPloFXLineClear::update(float dt)
     qePlayfield* match = mGame != nullptr ? mGame->match() : nullptr;
     if (match == nullptr)
         return;
-    mPhaseSeconds = float(match->phaseTimeMs()) / 1000.0f;
+    mPhaseSeconds       = float(match->phaseTimeMs()) / 1000.0f;
     const int32_t phase = match->phaseId();
-    if (phase == qePlayfield::cPhaseAnimate) {
+    if (phase == qePlayfield::kPhaseAnimate) {
         if (mState == kShowing || !takeClearedRow())
             return;
         if (mState == kFalling || mState == kBursting)
@@ -146,10 +146,10 @@ void KorPloFXLineClear::update(float dt)
         setState(kShowing);
         return;
     }
-    if (phase == qePlayfield::cPhaseEliminate) {
+    if (phase == qePlayfield::kPhaseEliminate) {
         if (mState == kShowing) {
             mFallSeconds = match->getPhaseD(0);
-            mState = kFalling;
+            mState       = kFalling;
         }
         return;
     }
@@ -167,7 +167,7 @@ KorPloFXLineClearBlock::KorPloFXLineClearBlock(int32_t column, KorPloFXLineClear
     : mOwner(owner), mColumn(column), mCell(owner->cell())
 {
     const IxoTextureState* flash = owner->look(KorPloFXLineClear::kFlash);
-    mFlashOffset = (float(mCell) - flash->imageHeight()) / 2.0f;
+    mFlashOffset                 = (float(mCell) - flash->imageHeight()) / 2.0f;
     float* targets[3] = {&mTransform.mTranslation[0], &mTransform.mTranslation[1], &mTransform.mRotation[2]};
     for (int32_t k = 0; k < 3; ++k) {
         mMovers[k] = new IxoInertialMover(targets[k], 0.0f);
@@ -177,28 +177,28 @@ KorPloFXLineClearBlock::KorPloFXLineClearBlock(int32_t column, KorPloFXLineClear
         new IxoTween(&owner->look(KorPloFXLineClear::kTranslucent)->mA, kFadeSeconds, 1.0f, 0.0f, nullptr, 0);
     addAnimationWithId(4, mFade);
     mWidth = mHeight = float(mCell);
-    mHAnchor = kAnchorCentre;
-    mVAnchor = kAnchorMiddle;
+    mHAnchor         = kAnchorCentre;
+    mVAnchor         = kAnchorMiddle;
     setState(kHidden);
 }
 
 void KorPloFXLineClearBlock::setMino(int64_t minoId, float rowY)
 {
     mMinoFrame = KorPloPieceGeometry::cellFrame(minoId);
-    mRowY = rowY;
+    mRowY      = rowY;
 }
 
 void KorPloFXLineClearBlock::burst()
 {
-    const float fall = std::max(mOwner->fallSeconds(), 0.05f);
+    const float   fall    = std::max(mOwner->fallSeconds(), 0.05f);
     const int32_t columns = std::max(mOwner->columns(), 1);
     startAnimations();
     const int xDraw = std::rand();
     mMovers[0]->setVelocity((float(mColumn) / float(columns) - 0.5f) * float(xDraw % 50 + 4 * mColumn + 5));
     mMovers[1]->setVelocity(-0.4f * float(mCell) / fall);
     mMovers[1]->mAcceleration = kBurstGravity;
-    const bool positive = std::rand() % 2 == 1;
-    const float spin = float(std::rand() % 100);
+    const bool  positive      = std::rand() % 2 == 1;
+    const float spin          = float(std::rand() % 100);
     mMovers[2]->setVelocity(positive ? spin : -spin);
 }
 
@@ -210,12 +210,12 @@ void KorPloFXLineClearBlock::setState(int32_t state)
         stopAnimations();
         break;
     case kPlaced:
-        mVisible = true;
+        mVisible                   = true;
         mTransform.mTranslation[0] = (float(mColumn) + 0.5f) * float(mCell);
         mTransform.mTranslation[1] = float(mCell) / 2.0f + mRowY;
         mTransform.mTranslation[2] = 0.0f;
         mTransform.mRotation[0] = mTransform.mRotation[1] = mTransform.mRotation[2] = 0.0f;
-        state = kWaiting;
+        state                                                                       = kWaiting;
         break;
     case kFalling:
         mOwner->look(KorPloFXLineClear::kTranslucent)->mA = 1.0f;
@@ -239,9 +239,9 @@ void KorPloFXLineClearBlock::update(float dt)
     if (match == nullptr)
         return;
     const int32_t phase = match->phaseId();
-    if (phase == qePlayfield::cPhaseAnimate)
+    if (phase == qePlayfield::kPhaseAnimate)
         return;
-    if (phase == qePlayfield::cPhaseEliminate) {
+    if (phase == qePlayfield::kPhaseEliminate) {
         if (mState == kWaiting)
             setState(kFalling);
         return;
@@ -259,9 +259,9 @@ void KorPloFXLineClearBlock::draw()
 {
     if (mGame == nullptr)
         return;
-    IxoTextureState* locked = mOwner->look(KorPloFXLineClear::kLocked);
-    IxoTextureState* translucent = mOwner->look(KorPloFXLineClear::kTranslucent);
-    IxoTexturedMesh* lockedMesh = mOwner->mesh(KorPloFXLineClear::kLocked);
+    IxoTextureState* locked          = mOwner->look(KorPloFXLineClear::kLocked);
+    IxoTextureState* translucent     = mOwner->look(KorPloFXLineClear::kTranslucent);
+    IxoTexturedMesh* lockedMesh      = mOwner->mesh(KorPloFXLineClear::kLocked);
     IxoTexturedMesh* translucentMesh = mOwner->mesh(KorPloFXLineClear::kTranslucent);
     if (mState == kFalling || mState == kBursting) {
         if (!translucent->isVisible())
@@ -274,8 +274,8 @@ void KorPloFXLineClearBlock::draw()
     }
     if (mState != kWaiting)
         return;
-    const float p = showProgress(mOwner->phaseSeconds(), mOwner->showSeconds());
-    locked->mA = 1.0f - p;
+    const float p   = showProgress(mOwner->phaseSeconds(), mOwner->showSeconds());
+    locked->mA      = 1.0f - p;
     translucent->mA = p;
     for (IxoTextureState* state : {locked, translucent}) {
         if (!state->isVisible())
@@ -287,9 +287,9 @@ void KorPloFXLineClearBlock::draw()
         state->unapply();
     }
     IxoTexturedMesh* flashMesh = mOwner->mesh(KorPloFXLineClear::kFlash);
-    const int32_t frame = flashFrame(p, flashMesh->mQuadCount);
-    IxoTextureState* flash = mOwner->look(KorPloFXLineClear::kFlash);
-    flash->mA = flashAlpha(p);
+    const int32_t    frame     = flashFrame(p, flashMesh->mQuadCount);
+    IxoTextureState* flash     = mOwner->look(KorPloFXLineClear::kFlash);
+    flash->mA                  = flashAlpha(p);
     if (frame < 0 || !flash->isVisible())
         return;
     glPushMatrix();

@@ -5,11 +5,11 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "game/KorPloGame.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 
 namespace {
 constexpr int32_t kLongType = 6;
@@ -69,20 +69,20 @@ void KorPloFXPieceLockEcho::update(float dt)
     if (match == nullptr)
         return;
     const int32_t phase = match->phaseId();
-    if (phase != qePlayfield::cPhaseFalling && phase != qePlayfield::cPhaseLock)
+    if (phase != qePlayfield::kPhaseFalling && phase != qePlayfield::kPhaseLock)
         return;
     const qePiece* piece = mGame->player().activePiece();
     if (piece == nullptr || piece->shape() == nullptr)
         return;
-    mType = piece->shape()->id();
+    mType     = piece->shape()->id();
     mRotation = piece->mDirection;
 }
 
 void KorPloFXPieceLockEcho::place(float x, float y, float w, float h)
 {
-    const float cell = float(mCell);
+    const float cell           = float(mCell);
     mTransform.mTranslation[0] = (x + w / 2.0f) * cell;
     mTransform.mTranslation[1] = (y + h / 2.0f) * cell;
     mTransform.mTranslation[2] = 0.0f;
-    mTransform.mRotation[2] = mRotation >= 0 && mRotation <= 3 ? -90.0f * float(mRotation) : 0.0f;
+    mTransform.mRotation[2]    = mRotation >= 0 && mRotation <= 3 ? -90.0f * float(mRotation) : 0.0f;
 }

@@ -5,9 +5,9 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoMesh.h"
 #include "engine/scene/IxoTween.h"
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
 
 namespace KorPloTrailGeometry {
 
@@ -45,16 +45,16 @@ void dropTrail(KorPloRect r, int64_t type, int32_t rotation, int32_t cell, Point
     r.y += trim;
     r.h -= trim;
     const float c = float(cell);
-    out[0] = {r.x * c, r.y * c};
-    out[1] = {(r.x + r.w) * c, r.y * c};
-    out[2] = {r.x * c, (r.y + r.h) * c};
-    out[3] = {(r.x + r.w) * c, (r.y + r.h) * c};
+    out[0]        = {r.x * c, r.y * c};
+    out[1]        = {(r.x + r.w) * c, r.y * c};
+    out[2]        = {r.x * c, (r.y + r.h) * c};
+    out[3]        = {(r.x + r.w) * c, (r.y + r.h) * c};
 }
 
 void holdTrail(KorPloRect piece, KorPloRect s, int64_t type, int32_t rotation, int32_t cell, float boxX,
                float boxY, Point out[6])
 {
-    const float c = float(cell);
+    const float c  = float(cell);
     const float x0 = piece.x * c - boxX, y0 = piece.y * c - boxY, w0 = piece.w * c, h0 = piece.h * c;
     s.x -= int32_t(s.w) % 2 == 0 ? 1.0f : 0.5f;
     s.y -= int32_t(s.h) % 2 == 0 ? 1.0f : 0.5f;
@@ -100,14 +100,14 @@ IxoColorState* additiveState()
 // The type and rotation of the session's active piece; 0 and 0 without one.
 void activeType(KorPloGame* game, int64_t* type, int32_t* rotation)
 {
-    *type = 0;
+    *type     = 0;
     *rotation = 0;
     if (game == nullptr || game->match() == nullptr)
         return;
     const qePiece* piece = game->player().activePiece();
     if (piece == nullptr || piece->shape() == nullptr)
         return;
-    *type = piece->shape()->id();
+    *type     = piece->shape()->id();
     *rotation = piece->mDirection;
 }
 
@@ -132,7 +132,7 @@ IxoColorState* KorPloFXHardDropTrail::colorState() const
 
 void KorPloFXHardDropTrail::setGame(KorPloGame* game)
 {
-    mGame = game;
+    mGame            = game;
     colorState()->mA = 0.0f;
 }
 
@@ -143,7 +143,7 @@ void KorPloFXHardDropTrail::buildTrail()
     const KorPloRect* rect = mGame->pieceRect();
     if (rect == nullptr)
         return;
-    int64_t type = 0;
+    int64_t type     = 0;
     int32_t rotation = 0;
     activeType(mGame, &type, &rotation);
     Point corners[4];
@@ -152,7 +152,7 @@ void KorPloFXHardDropTrail::buildTrail()
         mesh()->setPosition(i, corners[i].x, corners[i].y, 0.0f);
         mesh()->setAlpha(i, i < 2 ? kStartAlpha : 0.0f);
     }
-    mLeft = corners[0].x;
+    mLeft   = corners[0].x;
     mBottom = corners[0].y;
     mWidth2 = corners[1].x - corners[0].x;
     startAnimations();
@@ -194,7 +194,7 @@ IxoColorState* KorPloFXHoldTrail::colorState() const
 
 void KorPloFXHoldTrail::setGame(KorPloGame* game)
 {
-    mGame = game;
+    mGame            = game;
     colorState()->mA = 0.0f;
 }
 

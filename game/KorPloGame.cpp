@@ -5,15 +5,16 @@
 #include "engine/core/IxoResource.h"
 #include "engine/resource/IxoFileData.h"
 #include "game/KorPloGameEventAdapter.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeTruncate.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/lang/qeTruncate.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,6 @@ KorPloGame::KorPloGame(int mode, IxoResource* ruleResource, int linesIndex, int 
                        mRules->lastReport().c_str());
     }
     mPlayer->reset(this, 0);
-    mInputFlags = mPlayer->inputFlags();
 }
 
 KorPloGame::~KorPloGame()
@@ -90,25 +90,27 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     // The match starts with nothing attached: its start is neither recorded nor replayed.
     mMatch->setPlayback(nullptr);
     mMatch->setRecorder(nullptr);
-    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & 0xFFFF), false, startLevel);
+    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & qeRandomState::kSeedMask), false,
+                       startLevel);
     if (replay) {
         mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(*mRecord));
         mMatch->setPlayback(mPlayback.get());
-        mMatch->selectPlaybackChannels(cInputChannel);
+        mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
     } else {
         std::memset(mReplay, 0, sizeof mReplay);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordMagic, KorPloReplay::cMagic);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordLength, KorPloReplay::cHeaderBytes);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordMode, uint32_t(mMode));
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordSeed, seed & 0xFFFF);
+        KorPloReplay::setWord(mReplay, KorPloReplay::cWordSeed, seed & qeRandomState::kSeedMask);
         KorPloReplay::setWord(mReplay, KorPloReplay::cWordStreamLength, 0);
         mPlayback.reset();
-        mRecord = std::make_unique<qeInputRecord>(mReplay + KorPloReplay::cHeaderBytes,
-                                                  KorPloReplay::cStreamBytes, cRecordRate, uint16_t(seed));
+        mRecord =
+            std::make_unique<qeInputRecord>(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes,
+                                            qeInputRecord::cRate, uint16_t(seed));
         mMatch->setRecorder(mRecord.get());
     }
     mTimeSeconds = 0.0f;
-    mSeed = int(seed & 0xFFFF);
+    mSeed        = int(seed & qeRandomState::kSeedMask);
     resetStats();
     mScoreChanged = false;
     mRunning = true;
@@ -138,7 +140,8 @@ bool KorPloGame::loadRecord(const uint8_t* stored, size_t size, uint32_t guardVa
     mPlayback.reset();
     mRecord = std::make_unique<qeInputRecord>(
         qeInputRecord::fromBuffer(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes));
-    return startGame(KorPloReplay::word(mReplay, KorPloReplay::cWordSeed) & 0xFFFF, guardValue, 0, true);
+    return startGame(KorPloReplay::word(mReplay, KorPloReplay::cWordSeed) & qeRandomState::kSeedMask,
+                     guardValue, 0, true);
 }
 
 bool KorPloGame::loadRecord(const GameRecord& record, uint32_t guardValue)
@@ -161,29 +164,36 @@ void KorPloGame::step(float seconds)
     }
 }
 
+KorPloInputFlags* KorPloGame::inputFlags() const
+{
+    return mPlayer->inputFlags();
+}
+
 void KorPloGame::keyDown(uint8_t bits)
 {
-    if (mPaused || mOver || mInputFlags == nullptr)
+    KorPloInputFlags* flags = inputFlags();
+    if (mPaused || mOver || flags == nullptr)
         return;
-    if ((bits & KorPloInputSource::cHold) != 0 && mMatch != nullptr) {
+    if ((bits & KorPloInputSource::kHold) != 0 && mMatch != nullptr) {
         pieceRect();
         mHoldKeyRect = mPieceRect;
-        onHoldKey(mMatch->mHeldPiece == nullptr);
+        onHoldKey(mMatch->heldPiece() == nullptr);
     }
-    mInputFlags->keyDown(bits);
+    flags->keyDown(bits);
 }
 
 void KorPloGame::keyUp(uint8_t bits)
 {
-    if (mPaused || mOver || mInputFlags == nullptr)
+    KorPloInputFlags* flags = inputFlags();
+    if (mPaused || mOver || flags == nullptr)
         return;
-    mInputFlags->keyUp(bits);
+    flags->keyUp(bits);
 }
 
 void KorPloGame::clearInput()
 {
-    if (mInputFlags != nullptr)
-        mInputFlags->reset(this);
+    if (KorPloInputFlags* flags = inputFlags())
+        flags->reset(this);
 }
 
 void KorPloGame::gameOver(int, float)
@@ -227,7 +237,7 @@ void KorPloGame::markTopClearedRow()
     const int column = mWidth - 1;
     for (int row = 0; row < mVisibleRows; ++row) {
         const qeCell* cell = mMatch->cellAt(column, mMatch->height() - 1 - row);
-        if (cell != nullptr && (cell->mFlags & qeCell::cKilled) != 0)
+        if (cell != nullptr && (cell->mFlags & qeCell::kKilled) != 0)
             mTopClearedRow = row;
     }
 }
@@ -285,10 +295,10 @@ const KorPloRect* KorPloGame::pieceRect()
 
 const KorPloRect* KorPloGame::holdPieceShape()
 {
-    if (mMatch == nullptr || mMatch->mHeldPiece == nullptr)
+    if (mMatch == nullptr || mMatch->heldPiece() == nullptr)
         return nullptr;
     KorPloRect rect;
-    if (!measure(*mMatch->mHeldPiece, mMatch->mHeldDirection, rect))
+    if (!measure(*mMatch->heldPiece(), mMatch->heldDirection(), rect))
         return nullptr;
     mHoldRect = rect;
     return &mHoldRect;
@@ -296,12 +306,12 @@ const KorPloRect* KorPloGame::holdPieceShape()
 
 int KorPloGame::holdRotation() const
 {
-    return mMatch != nullptr ? mMatch->mHeldDirection : 0;
+    return mMatch != nullptr ? mMatch->heldDirection() : 0;
 }
 
 uint32_t KorPloGame::holdPieceType() const
 {
-    return mMatch != nullptr && mMatch->mHeldPiece != nullptr ? mMatch->mHeldPiece->id() : 0;
+    return mMatch != nullptr && mMatch->heldPiece() != nullptr ? mMatch->heldPiece()->id() : 0;
 }
 
 void KorPloGame::resetStats()

@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoObject.h"
 #include "game/KorPloReplay.h"
+#include "rules/match/qePlayfield.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,11 +36,9 @@ struct KorPloRect {
 // so a half-read rule set is never stepped.
 class KorPloGame : public IxoObject {
 public:
-    static constexpr int cStepMs = 16;
+    // The match's step, and the same step in the seconds the views count.
+    static constexpr int   cStepMs      = qePlayfield::kStepMs;
     static constexpr float cStepSeconds = 0.016f;
-    static constexpr int cRecordRate = 60;
-    // The playback channel of input events.
-    static constexpr uint32_t cInputChannel = 16;
     // Playfield d-entries shown by the display.
     static constexpr int cFourLinesIndex = 10;
     static constexpr int cTSpinsIndex = 11;
@@ -119,7 +118,8 @@ public:
     qeRuleSet& rules() { return *mRules; }
     qePlayfield* match() const { return mMatch.get(); }
     qePlayer& player() { return *mPlayer; }
-    KorPloInputFlags* inputFlags() const { return mInputFlags; }
+    // The player's held keys; null while another kind of input source is installed.
+    KorPloInputFlags*       inputFlags() const;
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
     // The recorder of the game played, or the record of the game loaded; the playback running.
     qeInputRecord* record() const { return mRecord.get(); }
@@ -170,7 +170,6 @@ private:
     std::unique_ptr<qePlayfield> mMatch;
     std::unique_ptr<qePlayer> mPlayer;
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
-    KorPloInputFlags* mInputFlags = nullptr; // owned by the player
     bool mRunning = false;
     bool mOver = false;
     bool mPaused = false;

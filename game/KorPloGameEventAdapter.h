@@ -1,7 +1,7 @@
 // KorPloGameEventAdapter: the engine listener that turns engine calls and script events into hooks.
 #pragma once
 
-#include "rules/KorPloEngineListener.h"
+#include "rules/match/KorPloEngineListener.h"
 
 class KorPloGame;
 

@@ -6,11 +6,11 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoTexturedMesh.h"
 #include "game/KorPloGame.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ int32_t cellFrame(int64_t minoId)
 ImagePlacement imagePlacement(int64_t pieceId, int32_t direction)
 {
     static constexpr ImagePlacement kCommon[4] = {{-1, 0, 0}, {0, 2, 1}, {2, 1, 2}, {1, -1, 3}};
-    static constexpr ImagePlacement kLong[4] = {{-1, 0, 0}, {1, 2, 1}, {3, 0, 2}, {1, -2, 3}};
+    static constexpr ImagePlacement kLong[4]   = {{-1, 0, 0}, {1, 2, 1}, {3, 0, 2}, {1, -2, 3}};
     if (direction < 0 || direction > 3)
         return {};
     if (pieceId >= 1 && pieceId <= 5)
@@ -101,9 +101,9 @@ void KorPloPieceEntity::draw()
         return;
     if (!mState->isVisible())
         return;
-    const qePlomirino* shape = nullptr;
-    int32_t direction = 0;
-    float x = 0.0f, y = 0.0f, clip = kNoClip;
+    const qePlomirino* shape     = nullptr;
+    int32_t            direction = 0;
+    float              x = 0.0f, y = 0.0f, clip = kNoClip;
     if (!getPiece(&shape, &direction, &x, &y, &clip) || shape == nullptr)
         return;
     if (mPerMino)
@@ -116,8 +116,8 @@ void KorPloPieceEntity::centre(const qePlomirino& shape, int32_t direction)
 {
     if (!mCentred)
         return;
-    const qePlomirino::Extent box = shape.extent(direction);
-    const Shift shift = centring(box.columns, box.rows, mCell);
+    const qePlomirino::Extent box   = shape.extent(direction);
+    const Shift               shift = centring(box.columns, box.rows, mCell);
     glTranslatef(shift.x, shift.y, 0.0f);
 }
 
@@ -126,7 +126,7 @@ void KorPloPieceEntity::drawMinos(const qePlomirino& shape, int32_t direction, f
     if (direction < 0 || mStrip == nullptr)
         return;
     const qePlomirino::Point mark = shape.firstMark(direction);
-    const float cell = float(mCell);
+    const float              cell = float(mCell);
     glPushMatrix();
     glTranslatef(x - float(mark.column) * cell + float(mOffset), y + float(mark.row) * cell + float(mOffset),
                  0.0f);
@@ -155,7 +155,7 @@ void KorPloPieceEntity::drawImage(const qePlomirino& shape, int32_t direction, f
     if (id < 1 || id > kPieceImages || size_t(id) > mImages.size() || mState->textureCount() < id)
         return;
     const ImagePlacement place = imagePlacement(id, direction);
-    const float cell = float(mCell);
+    const float          cell  = float(mCell);
     glPushMatrix();
     glTranslatef(x + float(place.dx) * cell + float(mOffset), y + float(place.dy) * cell + float(mOffset),
                  0.0f);
@@ -197,11 +197,11 @@ bool KorPloGhostEntity::getPiece(const qePlomirino** shape, int32_t* direction, 
     if (piece == nullptr)
         return false;
     const int32_t height = mSession->match()->height();
-    *shape = piece->shape();
-    *direction = piece->mDirection;
-    *x = float(piece->column() * mCell);
-    *y = float((height - piece->ghostRow() - 1) * mCell);
-    *clip = float(height / 2 * mCell);
+    *shape               = piece->shape();
+    *direction           = piece->mDirection;
+    *x                   = float(piece->column() * mCell);
+    *y                   = float((height - piece->ghostRow() - 1) * mCell);
+    *clip                = float(height / 2 * mCell);
     return true;
 }
 
@@ -217,11 +217,11 @@ bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* dire
     if (piece == nullptr)
         return false;
     const int32_t height = mSession->match()->height();
-    *shape = piece->shape();
-    *direction = piece->mDirection;
-    *x = float(piece->column() * mCell);
-    *y = float((height - piece->row() - 1) * mCell);
-    *clip = float(height / 2 * mCell);
+    *shape               = piece->shape();
+    *direction           = piece->mDirection;
+    *x                   = float(piece->column() * mCell);
+    *y                   = float((height - piece->row() - 1) * mCell);
+    *clip                = float(height / 2 * mCell);
     return true;
 }
 
@@ -234,12 +234,12 @@ void KorPloLockingPieceEntity::update(float dt)
 {
     KorPloFallingPieceEntity::update(dt);
     const qePlayfield* match = mSession != nullptr ? mSession->match() : nullptr;
-    if (match == nullptr || match->phaseId() != qePlayfield::cPhaseLock || textureState() == nullptr) {
+    if (match == nullptr || match->phaseId() != qePlayfield::kPhaseLock || textureState() == nullptr) {
         mVisible = false;
         return;
     }
     textureState()->mA = lockingAlpha(match->phaseTimeMs(), match->getPhaseD(0));
-    mVisible = true;
+    mVisible           = true;
 }
 
 KorPloHoldEntity::KorPloHoldEntity(int32_t cell, IxoTextureState* state, bool perMino, int32_t offset)
@@ -251,12 +251,12 @@ bool KorPloHoldEntity::getPiece(const qePlomirino** shape, int32_t* direction, f
                                 float* clip)
 {
     const qePlayfield* match = mSession != nullptr ? mSession->match() : nullptr;
-    if (match == nullptr || match->mHeldPiece == nullptr)
+    if (match == nullptr || match->heldPiece() == nullptr)
         return false;
-    *shape = match->mHeldPiece;
-    *direction = match->mHeldDirection;
+    *shape     = match->heldPiece();
+    *direction = match->heldDirection();
     *x = *y = 0.0f;
-    *clip = kNoClip;
+    *clip   = kNoClip;
     return true;
 }
 
@@ -283,9 +283,9 @@ bool KorPloNextEntity::getPiece(const qePlomirino** shape, int32_t* direction, f
     if (match == nullptr)
         return false;
     int nextDirection = 0;
-    *shape = match->queue().peek(mIndex, &nextDirection);
-    *direction = nextDirection;
+    *shape            = match->queue().peek(mIndex, &nextDirection);
+    *direction        = nextDirection;
     *x = *y = 0.0f;
-    *clip = kNoClip;
+    *clip   = kNoClip;
     return *shape != nullptr;
 }

@@ -7,8 +7,8 @@
 #include "engine/scene/IxoTexturedMesh.h"
 #include "game/KorPloGame.h"
 #include "game/KorPloPieceEntity.h"
-#include "rules/qeCell.h"
-#include "rules/qePlayfield.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePlayfield.h"
 
 #include <algorithm>
 
@@ -29,10 +29,10 @@ KorPloPlayfieldEntity::~KorPloPlayfieldEntity()
 
 void KorPloPlayfieldEntity::bind(KorPloGame* session)
 {
-    mSession = session;
+    mSession                 = session;
     const qePlayfield* match = session != nullptr ? session->match() : nullptr;
-    mColumns = match != nullptr ? match->width() : 0;
-    mVisibleRows = match != nullptr ? match->height() / 2 : 0;
+    mColumns                 = match != nullptr ? match->width() : 0;
+    mVisibleRows             = match != nullptr ? match->height() / 2 : 0;
 }
 
 float KorPloPlayfieldEntity::rowShift(int32_t rowOffset, int32_t cell)
@@ -45,13 +45,13 @@ void KorPloPlayfieldEntity::draw()
     qePlayfield* match = mSession != nullptr ? mSession->match() : nullptr;
     if (match == nullptr || mState == nullptr || (mSession->paused() && !mSession->over()))
         return;
-    const int32_t phase = match->phaseId();
-    mRedraw = phase == qePlayfield::cPhaseAnimate && mLastPhase != qePlayfield::cPhaseAnimate;
-    mLastPhase = phase;
-    const int32_t height = match->height();
-    const int32_t rows = std::min(mVisibleRows, height);
+    const int32_t phase   = match->phaseId();
+    mRedraw               = phase == qePlayfield::kPhaseAnimate && mLastPhase != qePlayfield::kPhaseAnimate;
+    mLastPhase            = phase;
+    const int32_t height  = match->height();
+    const int32_t rows    = std::min(mVisibleRows, height);
     const int32_t columns = std::min(mColumns, match->width());
-    const float cell = float(mCell);
+    const float   cell    = float(mCell);
     mState->apply();
     glPushMatrix();
     for (int32_t v = 0; v < rows; ++v) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/core/GameRecord.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,8 +19,8 @@
 #include "game/ZorIZGameSession.h"
 #include "game/ZorIZProfile.h"
 #include "game/ZorIZSpinnerEntity.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayfield.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayfield.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,32 +29,31 @@
 namespace {
 
 // Resources of the display.
-constexpr int32_t kMinoTexture = 1016;
-constexpr int32_t kLockedMinoTexture = 1018;
-constexpr int32_t kLockingTexture = 1020;
-constexpr int32_t kFlashTexture = 1022;
-constexpr int32_t kTranslucentTexture = 1024;
-constexpr int32_t kMatrixTexture = 1028;
-constexpr int32_t kDigitsFont = 1040;
-constexpr int32_t kLabelFont = 1042;
-constexpr int32_t kMessageFont = 1044;
-constexpr int32_t kTimeFrameTexture = 1046;
-constexpr int32_t kTimeBarTexture = 1048;
-constexpr int32_t kBurstTexture = 1050;
-constexpr int32_t kSpinTexture = 1052;
-constexpr int32_t kFirstEchoTexture = 1054;
-constexpr int32_t kRewardTexture = 1184;
-constexpr int32_t kFirstGhostTexture = 1186;
+constexpr int32_t kMinoTexture         = 1016;
+constexpr int32_t kLockedMinoTexture   = 1018;
+constexpr int32_t kLockingTexture      = 1020;
+constexpr int32_t kFlashTexture        = 1022;
+constexpr int32_t kTranslucentTexture  = 1024;
+constexpr int32_t kMatrixTexture       = 1028;
+constexpr int32_t kDigitsFont          = 1040;
+constexpr int32_t kLabelFont           = 1042;
+constexpr int32_t kMessageFont         = 1044;
+constexpr int32_t kTimeFrameTexture    = 1046;
+constexpr int32_t kTimeBarTexture      = 1048;
+constexpr int32_t kBurstTexture        = 1050;
+constexpr int32_t kSpinTexture         = 1052;
+constexpr int32_t kFirstEchoTexture    = 1054;
+constexpr int32_t kRewardTexture       = 1184;
+constexpr int32_t kFirstGhostTexture   = 1186;
 constexpr int32_t kFirstOutlineTexture = 1200;
 
-constexpr int32_t kLeft = IxoEntity::kAnchorLeft;
+constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
 constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
-constexpr int32_t kRight = IxoEntity::kAnchorRight;
+constexpr int32_t kRight  = IxoEntity::kAnchorRight;
 constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
 constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
-constexpr int32_t kAlpha = IxoRenderState::kBlendAlpha;
-constexpr int32_t kAdd = IxoRenderState::kBlendAdd;
-constexpr float kTextSpacing = -1.0f;
+constexpr int32_t kAlpha  = IxoRenderState::kBlendAlpha;
+constexpr int32_t kAdd    = IxoRenderState::kBlendAdd;
 
 const char* const kModeTitles[] = {"MARATHON", "CHALLENGE", "SPRINT", "MASTER"};
 
@@ -75,8 +74,8 @@ void placeAt(IxoEntity* entity, float x, float y, int32_t hAnchor = kLeft, int32
 {
     entity->mTransform.mTranslation[0] = x;
     entity->mTransform.mTranslation[1] = y;
-    entity->mHAnchor = hAnchor;
-    entity->mVAnchor = vAnchor;
+    entity->mHAnchor                   = hAnchor;
+    entity->mVAnchor                   = vAnchor;
 }
 
 // A state of one texture (or seven, every second id from the first), handed over to its holder.
@@ -143,7 +142,7 @@ void ZorIZGameHud::build()
 void ZorIZGameHud::buildTopLevel()
 {
     mBackdrop = adopt(this, mFactory->makeFrame(0, 0, 0, 0.8f, kAlpha, 128, 20, 220, 440, kLeft, kBottom));
-    mMatrix = adopt(this, mFactory->makeImage(kMatrixTexture, 1, 1, 1, 0.4f, kAdd, 0, 0, kLeft, kBottom));
+    mMatrix   = adopt(this, mFactory->makeImage(kMatrixTexture, 1, 1, 1, 0.4f, kAdd, 0, 0, kLeft, kBottom));
     auto* matrixState = static_cast<IxoTextureState*>(mMatrix->renderState());
     mMatrix->addTween(&matrixState->mA, 0.5f, 0.7f, 0.4f);
     mNextSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
@@ -158,13 +157,13 @@ void ZorIZGameHud::buildNextPreview()
     placeAt(mNextPreview, 415, 416);
     int32_t n = 0;
     for (int32_t position = kNextViews - 1; position >= 0; --position) {
-        const float step = kNextStep * float(position);
+        const float      step    = kNextStep * float(position);
         IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha);
         mNextViews[n++] = adopt(mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep,
                                                                    kCell, outline, false, -3));
         IxoTextureState* solid = textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha);
-        mNextViews[n++] = adopt(
-            mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep, kCell, solid, true, 0));
+        mNextViews[n++]        = adopt(
+                   mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep, kCell, solid, true, 0));
     }
     mHoldSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
     placeAt(mHoldSpinner, 61, 416);
@@ -178,12 +177,12 @@ void ZorIZGameHud::buildTexts()
 {
     mModeTitle = adopt(this, mFactory->makeLabel("GAME MODE", kLabelFont, 1, 1, 1, 1, kAlpha, 416, 480, -1,
                                                  kCentre, kBottom));
-    mScore = adopt(
-        this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 352, 466, kRight, kBottom));
+    mScore     = adopt(
+            this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 352, 466, kRight, kBottom));
     mGameTimerLabel = adopt(this, mFactory->makeLabel("GAME TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 320,
                                                       -1, kCentre, kBottom));
     IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, 1, 1, 1, 1, kAlpha);
-    mClock = adopt(this, new IxoClockEntity({&mNoSeconds, digits, 0.0f, -1.0f, false}));
+    mClock                  = adopt(this, new IxoClockEntity({&mNoSeconds, digits, 0.0f, -1.0f, false}));
     placeAt(mClock, 98, 290, kRight, kBottom);
     mLevelTimerLabel = adopt(this, mFactory->makeLabel("LEVEL TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 270,
                                                        -1, kCentre, kBottom));
@@ -211,7 +210,7 @@ void ZorIZGameHud::buildTexts()
 
 void ZorIZGameHud::buildInfoPanel()
 {
-    mInfoPanel = adopt(this, new IxoEntity());
+    mInfoPanel  = adopt(this, new IxoEntity());
     mPlayerName = adopt(
         mInfoPanel, mFactory->makeLabel("", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 480, -1, kCentre, kBottom));
     buildPlayfield();
@@ -272,8 +271,8 @@ void ZorIZGameHud::buildPlayfield()
                                                                                  1, 1, 1, 1, 1, kAlpha)));
     placeAt(mPlayfield, 128, 20);
     mDropTrail = adopt(mPlayfield, new KorPloFXHardDropTrail(kCell));
-    mGhost = adopt(mPlayfield, new KorPloGhostEntity(kCell, textureState(mFactory, kFirstGhostTexture, 7, 1,
-                                                                         1, 1, 0.5f, kAlpha)));
+    mGhost   = adopt(mPlayfield, new KorPloGhostEntity(kCell, textureState(mFactory, kFirstGhostTexture, 7, 1,
+                                                                           1, 1, 0.5f, kAlpha)));
     mFalling = adopt(mPlayfield, new KorPloFallingPieceEntity(
                                      kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
     mLocking = adopt(mPlayfield, new KorPloLockingPieceEntity(
@@ -281,18 +280,18 @@ void ZorIZGameHud::buildPlayfield()
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mLockEcho = adopt(mPlayfield, new KorPloFXPieceLockEcho(0.25f, echoes, kCell));
+    mLockEcho           = adopt(mPlayfield, new KorPloFXPieceLockEcho(0.25f, echoes, kCell));
     mLockEcho->mHAnchor = kCentre;
     mLockEcho->mVAnchor = kMiddle;
     mLockEcho->addTween(&mLockEcho->mTransform.mScale[0], 0.25f, 0.35f, 0.4f);
     mLockEcho->addTween(&mLockEcho->mTransform.mScale[1], 0.25f, 0.35f, 0.4f);
     for (int32_t n = 0; n < kLineClears; ++n) {
         KorPloFXLineClear::Desc desc;
-        desc.index = kLineClears - 1 - n;
-        desc.lockedMinos = mFactory->texture(kLockedMinoTexture);
-        desc.flash = mFactory->texture(kFlashTexture);
+        desc.index            = kLineClears - 1 - n;
+        desc.lockedMinos      = mFactory->texture(kLockedMinoTexture);
+        desc.flash            = mFactory->texture(kFlashTexture);
         desc.translucentMinos = mFactory->texture(kTranslucentTexture);
-        mLineClears[n] = adopt(mPlayfield, new KorPloFXLineClear(desc));
+        mLineClears[n]        = adopt(mPlayfield, new KorPloFXLineClear(desc));
     }
     mGain = adopt(mPlayfield, mFactory->makeLabel(mGainText, kMessageFont, 1, 1, 1, 1, kAlpha, 110, 0, -1,
                                                   kCentre, kMiddle));
@@ -302,9 +301,9 @@ void ZorIZGameHud::buildPlayfield()
 
 void ZorIZGameHud::bindPlayer()
 {
-    ZorIZProfile* profile = mSession->profile();
+    ZorIZProfile* profile      = mSession->profile();
     mRecordedOnLabel->mVisible = false;
-    mRecordDate->mVisible = false;
+    mRecordDate->mVisible      = false;
     if (mSession->playback() != nullptr) {
         mPlayerName->setText(profile != nullptr ? profile->displayName().getText() : "");
         mRecordedOnLabel->mVisible = true;
@@ -318,18 +317,18 @@ void ZorIZGameHud::bindPlayer()
 void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
 {
     mSession = session;
-    mMode = mode;
+    mMode    = mode;
     if (session == nullptr)
         return;
-    mScore->mValue = &session->mScore;
-    mLevel->mValue = &session->mLevel;
-    mGoal->mValue = &session->mGoal;
+    mScore->mValue          = &session->mScore;
+    mLevel->mValue          = &session->mLevel;
+    mGoal->mValue           = &session->mGoal;
     const int32_t* stats[5] = {&session->mFourLineClears, &session->mTSpins, &session->mCombos,
                                &session->mPiecesPerMinute, &session->mLinesPerMinute};
     for (int32_t i = 0; i < 5; ++i)
         mStats[i]->mValue = stats[i];
     *session->timeValue() = 0.0f;
-    mLevelBar->mValue = &session->mLevelSeconds;
+    mLevelBar->mValue     = &session->mLevelSeconds;
     bindPlayer();
     mClock->mValue = &session->mTimeSeconds;
 
@@ -356,18 +355,18 @@ void ZorIZGameHud::applyModeTable(int32_t mode)
 {
     mModeTitle->setText(mode >= 0 && mode <= 3 ? kModeTitles[mode] : "GAME MODE");
     const bool clock = mode != kMarathon;
-    const bool bar = mode == kChallenge;
+    const bool bar   = mode == kChallenge;
     const bool level = mode != kSprint;
     mClock->mVisible = mGameTimerLabel->mVisible = clock;
-    mClock->mWarningLimit = -1.0f;
+    mClock->mWarningLimit                        = -1.0f;
     if (mode == kChallenge) {
-        mClock->mValue = mSession->timeValue();
+        mClock->mValue        = mSession->timeValue();
         mClock->mWarningLimit = 60.0f;
     }
     mLevelBar->mVisible = mLevelTimerLabel->mVisible = bar;
     mLevel->mVisible = mLevelLabel->mVisible = level;
     mGoal->mVisible = mGoalLabel->mVisible = true;
-    mScore->mVisible = true;
+    mScore->mVisible                       = true;
 }
 
 void ZorIZGameHud::setHidden(bool hidden)
@@ -394,7 +393,7 @@ void ZorIZGameHud::onNextPiece()
 void ZorIZGameHud::onLock()
 {
     const KorPloRect* rect = mSession != nullptr ? mSession->pieceRect() : nullptr;
-    const KorPloRect r =
+    const KorPloRect  r =
         rect != nullptr ? *rect : (mSession != nullptr ? mSession->pieceRectangle() : KorPloRect{});
     mLockEcho->place(r.x, r.y, r.w, r.h);
     mLockEcho->play();
@@ -437,7 +436,7 @@ const char* ZorIZGameHud::lineClearName(int lines, bool tSpin)
 
 void ZorIZGameHud::showLineClear(int lines, bool tSpin, bool backToBack, bool combo, int comboCount)
 {
-    char text[kTextCapacity];
+    char        text[kTextCapacity];
     const char* name = lineClearName(lines, tSpin);
     if (combo) {
         std::snprintf(text, sizeof text, "COMBO %i", comboCount);

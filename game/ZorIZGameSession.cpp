@@ -6,8 +6,8 @@
 #include "engine/core/IxoOS.h"
 #include "game/ZorIZGameHudHooks.h"
 #include "game/ZorIZProfile.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeTruncate.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/lang/qeTruncate.h"
 
 namespace {
 

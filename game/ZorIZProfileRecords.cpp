@@ -7,7 +7,7 @@
 #include "game/KorPloGame.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZProfile.h"
-#include "rules/qePlayer.h"
+#include "rules/match/qePlayer.h"
 
 #include <cstddef>
 #include <cstring>

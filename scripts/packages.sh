@@ -9,7 +9,7 @@ PLO_BUILD_PACKAGES=(
 )
 PLO_TEST_PACKAGES=(
   googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils unrtf
-  libssl-dev gsoap libgsoap-dev zlib1g-dev
+  libssl-dev gsoap libgsoap-dev zlib1g-dev clang-format
 )
 
 plo_install_packages() {

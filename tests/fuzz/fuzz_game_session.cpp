@@ -7,7 +7,7 @@
 #include "engine/core/IxoResourceMgr.h"
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileData.h"
-#include "rules/qeDemoRules.h"
+#include "rules/harness/qeDemoRules.h"
 
 #include <algorithm>
 #include <cstdint>

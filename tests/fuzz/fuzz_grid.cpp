@@ -1,9 +1,9 @@
 // Fuzz target: the grid operations of the match in an order and with arguments the input
 // chooses, on a field whose size the input chooses too.
 // Input: width byte, height byte, seed byte, then operations of three bytes (op, a, b).
-#include "rules/qeCell.h"
-#include "rules/qeMino.h"
-#include "rules/qePlayfield.h"
+#include "rules/data/qeMino.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePlayfield.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // Input: the first byte picks the clock step of the reader and the recorder's capacity; the
 // rest is read as a recording and as stored replay data, and drives a recording whose replay
 // must give back its changes.
-#include "rules/qeInputRecord.h"
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <cstdint>
 #include <cstdlib>

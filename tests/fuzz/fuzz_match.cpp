@@ -1,9 +1,9 @@
 // Fuzz target: a rule file from the input, then a match on it: start, steps and input bytes.
 // Input: seed (2 bytes), step count byte, then the rule-file bytes.
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qePlayer player;
     for (int game = 0; game < 2; ++game) {
         match->startMatch(&player, nullptr, seed, false, game);
-        for (int k = 0; k < steps && match->endState() == qePlayfield::cRunning; ++k) {
+        for (int k = 0; k < steps && match->endState() == qePlayfield::kRunning; ++k) {
             player.setPolledInput(static_cast<uint8_t>(k * 37));
             match->step(16);
         }

@@ -1,6 +1,6 @@
 // Fuzz target: every read of the memory reader, in an order the input chooses.
 // Input: one count byte k, then k operation bytes, then the block the reader walks.
-#include "rules/KorPloMemoryReader.h"
+#include "rules/format/KorPloMemoryReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // expressions and scripts, which are then evaluated and run.
 // Input: a mode byte (even: a whole rule file; odd: one list chunk from its header on), then
 // the bytes.
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeExpression.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +18,7 @@ public:
     qeExpression expression;
     qeScript script;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
     {
         loadPrefix(in);
         expression.load(in);

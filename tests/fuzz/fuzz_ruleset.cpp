@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeRandomSource.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeRandomSource.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fuzz target: expression and script texts through preparation, compilation and evaluation.
 // Input: the text; the first byte also picks the scale and whether a context is given.
-#include "rules/qeExpression.h"
-#include "rules/qeScript.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/lang/qeScript.h"
 
 #include <cstdint>
 #include <string>

@@ -8,19 +8,19 @@
 #include "engine/core/IxoResourceMgr.h"
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileResource.h"
-#include "rules/qeCell.h"
-#include "rules/qePiece.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
 #include "tests/rules/PiecePlayFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,7 +126,7 @@ inline void setPiecePhases(qeRuleSet& rules, const char* startX, const char* loc
     rules.mFalling.mHardSpeed.compileText("0");
     rules.mFalling.mTolerance.compileText("0");
     rules.mLock.mDelay.compileText(lockDelay);
-    rules.mLock.mResetMode = qeLockPhase::cAlwaysReset;
+    rules.mLock.mResetMode = qeLockPhase::kAlwaysReset;
     rules.mLock.mExtendedCount.compileText("0");
     rules.mControls.mMoveDelay = moveDelay;
     rules.mControls.mMoveRepeat = moveRepeat;
@@ -137,12 +137,12 @@ inline void setPiecePhases(qeRuleSet& rules, const char* startX, const char* loc
 // The piece events raise the client's script events.
 inline void raiseClientEvents(qePieceEvents& events)
 {
-    events.mScripts[qePieceEvents::cGenerated].compileText("!evt:pce:ply\r!evt:nxt");
-    events.mScripts[qePieceEvents::cMoveBad].compileText("!evt:pce:mvf");
-    events.mScripts[qePieceEvents::cRotateBad].compileText("!evt:pce:rtf");
-    events.mScripts[qePieceEvents::cHardDrop].compileText("!evt:pce:hrd:str");
-    events.mScripts[qePieceEvents::cTouchdown].compileText("!evt:pce:lck:str");
-    events.mScripts[qePieceEvents::cLock].compileText("!evt:pce:lck:end");
+    events.mScripts[qePieceEvents::kGenerated].compileText("!evt:pce:ply\r!evt:nxt");
+    events.mScripts[qePieceEvents::kMoveBad].compileText("!evt:pce:mvf");
+    events.mScripts[qePieceEvents::kRotateBad].compileText("!evt:pce:rtf");
+    events.mScripts[qePieceEvents::kHardDrop].compileText("!evt:pce:hrd:str");
+    events.mScripts[qePieceEvents::kTouchdown].compileText("!evt:pce:lck:str");
+    events.mScripts[qePieceEvents::kLock].compileText("!evt:pce:lck:end");
 }
 
 // A small rule file for whole games: a field 8 wide with 12 visible rows, three pieces, a lock

@@ -87,7 +87,7 @@ TEST_F(Adapter, ScriptEventsReachTheSessionsHelpers)
     EXPECT_TRUE(game().won());
 
     qePlayfield& match = *game().match();
-    match.cellAt(match.width() - 1, match.height() - 3)->mFlags |= qeCell::cKilled;
+    match.cellAt(match.width() - 1, match.height() - 3)->mFlags |= qeCell::kKilled;
     events({"evt:elm:str"});
     EXPECT_EQ(game().topClearedRow(), 2);
 }

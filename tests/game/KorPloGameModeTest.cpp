@@ -6,10 +6,10 @@
 #include "tests/tools/ModeRuleFiles.h"
 
 #include "game/KorPloReplay.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 #include "tools/plobot/qePlacementBot.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t cHold = KorPloInputSource::cHold;
+constexpr uint8_t cHold = KorPloInputSource::kHold;
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -211,7 +211,7 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
 {
     const ModeSetup& setup = GetParam();
     const qePlacementBot::Result bot = botGame(setup, seed());
-    ASSERT_EQ(bot.result, qePlayfield::cWon) << "the bot wins every mode";
+    ASSERT_EQ(bot.result, qePlayfield::kWon) << "the bot wins every mode";
 
     RealModeGame real(setup);
     ModeRecordingGame& game = *real.game;
@@ -325,10 +325,10 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
         const char* moved;
         const char* failed;
     } taps[] = {
-        {KorPloInputSource::cMoveLeft, "onMoveFeedback 0 1", "onMoveFeedback 1 0"},
-        {KorPloInputSource::cMoveRight, "onMoveFeedback 1 1", "onMoveFeedback 1 0"},
-        {KorPloInputSource::cRotateRight, "onRotateFeedback 1 1", "onRotateFeedback 1 0"},
-        {KorPloInputSource::cRotateLeft, "onRotateFeedback 0 1", "onRotateFeedback 1 0"},
+        {KorPloInputSource::kMoveLeft, "onMoveFeedback 0 1", "onMoveFeedback 1 0"},
+        {KorPloInputSource::kMoveRight, "onMoveFeedback 1 1", "onMoveFeedback 1 0"},
+        {KorPloInputSource::kRotateRight, "onRotateFeedback 1 1", "onRotateFeedback 1 0"},
+        {KorPloInputSource::kRotateLeft, "onRotateFeedback 0 1", "onRotateFeedback 1 0"},
     };
     std::vector<std::pair<std::string, int>> feedback;
     for (const auto& hook : game.timed)

@@ -4,11 +4,11 @@
 
 #include "engine/core/IxoTextCodec.h"
 #include "game/KorPloReplay.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/qeAnimation.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qePattern.h"
-#include "rules/qeReplayData.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/match/qePattern.h"
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +23,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t cLeft = KorPloInputSource::cMoveLeft;
-constexpr uint8_t cRight = KorPloInputSource::cMoveRight;
-constexpr uint8_t cRotateRight = KorPloInputSource::cRotateRight;
-constexpr uint8_t cHardDrop = KorPloInputSource::cHardDrop;
-constexpr uint8_t cHold = KorPloInputSource::cHold;
+constexpr uint8_t cLeft = KorPloInputSource::kMoveLeft;
+constexpr uint8_t cRight = KorPloInputSource::kMoveRight;
+constexpr uint8_t cRotateRight = KorPloInputSource::kRotateRight;
+constexpr uint8_t cHardDrop = KorPloInputSource::kHardDrop;
+constexpr uint8_t cHold = KorPloInputSource::kHold;
 
 constexpr float cFrame = 1.0f / 60.0f; // 16.67 ms: one step per frame, the fraction dropped
 constexpr int cFrameLimit = 5000;
@@ -684,13 +684,13 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
         ASSERT_TRUE(game.startGame(5, 0, 0, false));
         qePlayfield& match = *game.match();
         if (c.before > 0) {
-            match.cellAt(7, match.height() - 1 - c.before)->mFlags |= qeCell::cKilled;
+            match.cellAt(7, match.height() - 1 - c.before)->mFlags |= qeCell::kKilled;
             game.markTopClearedRow();
-            match.cellAt(7, match.height() - 1 - c.before)->mFlags &= uint8_t(~qeCell::cKilled);
+            match.cellAt(7, match.height() - 1 - c.before)->mFlags &= uint8_t(~qeCell::kKilled);
         }
         ASSERT_EQ(game.topClearedRow(), c.before);
         for (auto [x, row] : c.killed)
-            match.cellAt(x, match.height() - 1 - row)->mFlags |= qeCell::cKilled;
+            match.cellAt(x, match.height() - 1 - row)->mFlags |= qeCell::kKilled;
         game.markTopClearedRow();
         EXPECT_EQ(game.topClearedRow(), c.expected);
     }
@@ -727,9 +727,9 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         const qePlomirino& definition = *static_cast<const qePlomirino*>(maker.source().mPieces.first());
         auto shape = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         shape->setId(c.id);
-        auto* piece = new qePiece(game.match(), shape.release(), 2, 10, 0);
+        auto piece        = std::make_unique<qePiece>(game.match(), std::move(shape), 2, 10, 0);
         piece->mDirection = c.direction;
-        game.player().setActivePiece(piece);
+        game.player().setActivePiece(std::move(piece));
         const KorPloRect* rect = game.pieceRect();
         ASSERT_NE(rect, nullptr);
         EXPECT_EQ(*rect, c.rect);
@@ -738,8 +738,7 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         // Held, it keeps the box and the offset of direction 0, without a position.
         auto held = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         held->setId(c.id);
-        delete game.match()->mHeldPiece;
-        game.match()->mHeldPiece = held.release();
+        game.match()->setHeldPiece(std::move(held));
         const KorPloRect* hold = game.holdPieceShape();
         ASSERT_NE(hold, nullptr);
         const qePlomirino::Extent box = definition.extent(0);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/KorPloGame.h"
-#include "rules/qeInputTimeline.h"
-#include "rules/qePlayfield.h"
+#include "rules/input/qeInputTimeline.h"
+#include "rules/match/qePlayfield.h"
 #include "tests/game/GameFixtures.h"
 #include "tests/tools/ModeRuleFiles.h"
 #include "tools/plobot/qePlacementBot.h"

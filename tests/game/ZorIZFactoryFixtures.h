@@ -7,7 +7,7 @@
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZGameHudHooks.h"
 #include "game/ZorIZGameSession.h"
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <cstdio>

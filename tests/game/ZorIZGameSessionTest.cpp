@@ -4,7 +4,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 
 #include "game/ZorIZProfile.h"
-#include "rules/qePlayer.h"
+#include "rules/match/qePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +299,7 @@ TEST_P(ZorIZGameSessionModes, TheBotsGamePlaysThroughTheFactorysSession)
     const ModeSetup& setup = GetParam();
     const uint16_t seed = uint16_t(3 + setup.mode);
     const qePlacementBot::Result bot = botGame(setup, seed);
-    ASSERT_EQ(bot.result, qePlayfield::cWon);
+    ASSERT_EQ(bot.result, qePlayfield::kWon);
 
     SessionRig rig(setup.mode);
     ZorIZGameSession& session = *rig.session;

@@ -8,7 +8,7 @@
 #include "engine/core/IxoTextCodec.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZProfile.h"
-#include "rules/qePlayer.h"
+#include "rules/match/qePlayer.h"
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
         if (c.won)
             game->setWon();
         if (c.tampered)
-            game->player().tamperGuard().storedWord(qeTamperGuard::cScore) ^= 0x40u;
+            game->player().tamperGuard().storedWord(qeTamperGuard::kScore) ^= 0x40u;
 
         const uint32_t before = uint32_t(time(nullptr));
         own.storeGame(*game);

@@ -5,13 +5,13 @@
 
 #include "tests/support/PloTraceListener.h"
 
-#include "rules/qeNameHash.h"
-#include "rules/qePattern.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
+#include "rules/format/qeNameHash.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdio>
 #include <memory>
@@ -155,7 +155,7 @@ struct FieldRules {
 // A recursive pattern that reports its groups for FieldRules::groups.
 inline qePatternRecursive* addRowsPattern(qeRuleSet& rules, const char* name, int8_t code,
                                           const char* minCount, uint32_t mask = 1,
-                                          uint8_t distinct = qePattern::cNoDistinctTest, bool enabled = true)
+                                          uint8_t distinct = qePattern::kNoDistinctTest, bool enabled = true)
 {
     auto* pattern = new qePatternRecursive;
     pattern->setName(name);

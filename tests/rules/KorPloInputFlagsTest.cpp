@@ -1,5 +1,5 @@
 // Tests of the held game keys and the parking of the opposite horizontal direction.
-#include "rules/KorPloInputFlags.h"
+#include "rules/input/KorPloInputFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint8_t L = KorPloInputSource::cMoveLeft;
-constexpr uint8_t R = KorPloInputSource::cMoveRight;
-constexpr uint8_t H = KorPloInputSource::cHold;
+constexpr uint8_t L = KorPloInputSource::kMoveLeft;
+constexpr uint8_t R = KorPloInputSource::kMoveRight;
+constexpr uint8_t H = KorPloInputSource::kHold;
 
 struct Event {
     bool down;

@@ -1,5 +1,5 @@
 // The big-endian memory reader: values, blocks, strings, positioning and reads past the end.
-#include "rules/KorPloMemoryReader.h"
+#include "rules/format/KorPloMemoryReader.h"
 
 #include <gtest/gtest.h>
 

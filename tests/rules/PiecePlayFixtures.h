@@ -4,16 +4,16 @@
 
 #include "tests/support/PloTraceListener.h"
 
-#include "rules/KorPloInputSource.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -25,13 +25,13 @@
 // Answers from a byte of held keys the test sets, and writes one letter per query asked.
 class ScriptedInput : public KorPloInputSource {
 public:
-    bool isMoveLeft() override { return ask('L', cMoveLeft); }
-    bool isMoveRight() override { return ask('R', cMoveRight); }
-    bool isRotateRight() override { return ask('r', cRotateRight); }
-    bool isRotateLeft() override { return ask('l', cRotateLeft); }
-    bool isSoftDrop() override { return ask('s', cSoftDrop); }
-    bool isHardDrop() override { return ask('h', cHardDrop); }
-    bool isHold() override { return ask('H', cHold); }
+    bool isMoveLeft() override { return ask('L', kMoveLeft); }
+    bool isMoveRight() override { return ask('R', kMoveRight); }
+    bool isRotateRight() override { return ask('r', kRotateRight); }
+    bool isRotateLeft() override { return ask('l', kRotateLeft); }
+    bool isSoftDrop() override { return ask('s', kSoftDrop); }
+    bool isHardDrop() override { return ask('h', kHardDrop); }
+    bool isHold() override { return ask('H', kHold); }
     void beginStep() override { mQueries += '|'; }
     void beginTick() override { ++mTicks; }
 
@@ -50,7 +50,7 @@ private:
 class NextPiecePhase : public qePhase {
 public:
     int tick(qeScriptContext* context, int) override {
-        context->playfield->setPhase(qePlayfield::cPhaseGeneration);
+        context->playfield->setPhase(qePlayfield::kPhaseGeneration);
         return 0;
     }
 };
@@ -83,7 +83,7 @@ public:
         mSource.mGameData.mQueueLength = 3;
         mSource.mControls.mEnableHold.compileText("1");
         mSource.mControls.mEnableHardDrop.compileText("1");
-        mSource.mLock.mVersion = qeLockPhase::cResetModeVersion;
+        mSource.mLock.mVersion = qeLockPhase::kResetModeVersion;
     }
 
     qeRuleSet& source() { return mSource; }
@@ -117,50 +117,15 @@ public:
 
     // The source rule set as a rule file.
     std::vector<uint8_t> ruleFile() const {
+        qeEmitPlan plan;
+        plan.keep = {qeTag("mino"), qeTag("plom"), qeTag("fldd"), qeTag("ctrl"), qeTag("data"),
+                     qeTag("pcev"), qeTag("pgen"), qeTag("pfal"), qeTag("plok")};
+        if (mFieldPhases)
+            plan.keep.insert(plan.keep.end(),
+                             {qeTag("anim"), qeTag("ptrn"), qeTag("ppat"), qeTag("ptr8"), qeTag("panm"),
+                              qeTag("pelm"), qeTag("psol"), qeTag("pgvt"), qeTag("pcmp")});
         QpfWriter out;
-        out.magic();
-        out.beginList("mino", qeMino::kChunkVersion);
-        mSource.mMinos.emitExtension(out);
-        for (qeObject* o = mSource.mMinos.first(); o; o = o->next()) {
-            out.letter('m');
-            static_cast<const qeMino*>(o)->emit(out);
-        }
-        out.endList();
-        out.beginList("plom", qePlomirino::kChunkVersion);
-        for (qeObject* o = mSource.mPieces.first(); o; o = o->next()) {
-            out.letter('t');
-            static_cast<const qePlomirino*>(o)->emit(out);
-        }
-        out.endList();
-        out.tag("fldd");
-        mSource.mPlayfieldData.emit(out);
-        out.tag("ctrl");
-        mSource.mControls.emit(out);
-        out.tag("data");
-        mSource.mGameData.emit(out);
-        out.tag("pcev");
-        mSource.mPieceEvents.emit(out);
-        out.tag("pgen");
-        mSource.mGeneration.emit(out);
-        out.tag("pfal");
-        mSource.mFalling.emit(out);
-        out.tag("plok");
-        mSource.mLock.emit(out);
-        if (mFieldPhases) {
-            out.beginList("anim", 1);
-            for (qeObject* o = mSource.mAnimations.first(); o; o = o->next()) {
-                out.letter('a');
-                static_cast<const qeAnimation*>(o)->emit(out);
-            }
-            out.endList();
-            mSource.mPatterns.emit(out);
-            const char* tags[] = {"ppat", "ptr8", "panm", "pelm", "psol", "pgvt", "pcmp"};
-            for (int id = qePlayfield::cPhasePattern; id <= qePlayfield::cPhaseComplete; ++id) {
-                out.tag(tags[id - qePlayfield::cPhasePattern]);
-                mSource.phase(id)->emit(out);
-            }
-        }
-        out.finish();
+        mSource.emit(out, plan);
         return out.data();
     }
 
@@ -171,12 +136,13 @@ public:
         if (!mRules.load(reader, nullptr))
             return false;
         mMatch = std::make_unique<qePlayfield>(mRules);
-        mInput = new ScriptedInput;
-        mPlayer.setInputSource(mInput);
+        auto input = std::make_unique<ScriptedInput>();
+        mInput     = input.get();
+        mPlayer.setInputSource(std::move(input));
         mPlayer.reset(nullptr, 0);
         mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
         if (!mFieldPhases)
-            mMatch->setPhaseObject(qePlayfield::cPhasePattern, &mNextPiece);
+            mMatch->setPhaseObject(qePlayfield::kPhasePattern, &mNextPiece);
         mStartTrace = mTrace.lines();
         mTrace.clear();
         return true;
@@ -184,7 +150,7 @@ public:
 
     void step(int count = 1) {
         for (int k = 0; k < count; ++k)
-            mMatch->step(qePlayfield::cStepMs);
+            mMatch->step(qePlayfield::kStepMs);
     }
     // Steps until the phase is reached, at most limit steps; answers the steps made.
     int stepUntilPhase(int phase, int limit = 1000) {

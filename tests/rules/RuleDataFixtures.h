@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "rules/qeMino.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRandomSource.h"
+#include "rules/data/qeMino.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/data/qeRandomSource.h"
 
 // Hands out the draws it was given, in order, and counts what was asked for.
 class ScriptedRandom : public qeRandomSource {

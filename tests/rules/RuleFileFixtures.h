@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 // Emits one list chunk: every object of the list under its letter.
 template <class T, class Emit>

@@ -1,5 +1,5 @@
 // Tests of the auto-repeat record: which ticks act for a given delay, repeat and key pattern.
-#include "rules/qeAutoRepeat.h"
+#include "rules/input/qeAutoRepeat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the weighted bag: exact distributions, bag mode and weights set by scripts.
-#include "rules/qeBag.h"
-#include "rules/qeRandomState.h"
+#include "rules/match/qeBag.h"
+#include "rules/match/qeRandomState.h"
 
 #include <gtest/gtest.h>
 

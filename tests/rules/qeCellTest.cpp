@@ -1,5 +1,5 @@
 // Tests of the cell operations.
-#include "rules/qeCell.h"
+#include "rules/match/qeCell.h"
 
 #include "tests/support/PloFieldText.h"
 
@@ -82,9 +82,9 @@ TEST(qeCell, LivePredicatesLookAtKilledAndMatched) {
     struct { bool mino; uint8_t flags; bool live; bool unkilled; } cases[] = {
         {false, 0, false, false},
         {true, 0, true, true},
-        {true, qeCell::cMatched, false, true},
-        {true, qeCell::cKilled, false, false},
-        {true, qeCell::cMark | qeCell::cFresh, true, true},
+        {true, qeCell::kMatched, false, true},
+        {true, qeCell::kKilled, false, false},
+        {true, qeCell::kMark | qeCell::kFresh, true, true},
     };
     for (const auto& c : cases) {
         qeCell cell;

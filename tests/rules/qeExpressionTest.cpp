@@ -1,7 +1,7 @@
 // The expression language: preparation, operand slots, precedence, arithmetic, binding, limits.
-#include "rules/qeExpression.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
 
 #include "tests/support/PloDebugCapture.h"
 

@@ -2,8 +2,8 @@
 // that fall at the phase's speed and land.
 #include "tests/rules/FieldRulesFixtures.h"
 
-#include "rules/qeCell.h"
-#include "rules/qeFallingBody.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeFallingBody.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct SupportCase {
 
 class qeCellSupport : public ::testing::TestWithParam<SupportCase> {};
 
-constexpr uint8_t N = qeCell::cNorth, S = qeCell::cSouth, W = qeCell::cWest, E = qeCell::cEast;
+constexpr uint8_t N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E = qeCell::kEast;
 
 } // namespace
 
@@ -39,7 +39,7 @@ TEST_P(qeCellSupport, FollowsMinosBelowAndStickLinks)
     for (auto [cell, mask] : c.sticks)
         f.match->cellAt(cell.first, cell.second)->mStickMask = mask;
     f.match->clearMatched();
-    EXPECT_EQ(cellSupport(*f.match, f.match->fallingBodies(), c.x, c.y), c.support);
+    EXPECT_EQ(cellSupport(f.match->grid(), f.match->fallingBodies(), c.x, c.y), c.support);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +87,7 @@ struct Floating : FieldRules {
         qeScript land;
         land.compileText("send \"l\",mino.x,mino.y");
         for (int k = 1; k <= limit; ++k) {
-            int slice = qePlayfield::cStepMs;
+            int slice = qePlayfield::kStepMs;
             if (stepFallingBodies(match->fallingBodies(), speed, &context, &slice, land))
                 return k;
         }

@@ -3,8 +3,8 @@
 // comes; the listener calls and the phase order are pinned.
 #include "tests/rules/PiecePlayFixtures.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qePattern.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/match/qePattern.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ struct LineClear {
         rules.mGeneration.mStartY.compileText("-4");
         rules.mFalling.mFallSpeed.compileText("0");
         rules.mLock.mDelay.compileText("0");
-        for (int id = 1; id <= qePlayfield::cPhaseCount; ++id)
+        for (int id = 1; id <= qePlayfield::kPhaseCount; ++id)
             rules.phase(id)->mBegin.compileText(("!begin " + std::to_string(id)).c_str());
 
         auto* rows = new qePatternRecursive;
@@ -215,7 +215,7 @@ TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown)
     game.run(3);
     game.fillWell(c.rows);
     // The lock and the first slice of animation come in one step, 300 ms take 20.
-    ASSERT_EQ(game.play.stepUntilPhase(qePlayfield::cPhaseEliminate, 100), 20);
+    ASSERT_EQ(game.play.stepUntilPhase(qePlayfield::kPhaseEliminate, 100), 20);
     EXPECT_EQ(game.match().mLines, c.rows);
     for (int y = 0; y < game.match().height(); ++y) {
         const bool barRow = y >= game.match().height() - (4 - c.rows) && c.rows < 4;
@@ -225,7 +225,7 @@ TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown)
     do {
         game.play.step();
         ++steps;
-    } while (game.match().phaseId() == qePlayfield::cPhaseEliminate && steps < 100);
+    } while (game.match().phaseId() == qePlayfield::kPhaseEliminate && steps < 100);
     EXPECT_EQ(steps, c.eliminateSteps);
     EXPECT_EQ(game.field(), c.field);
     EXPECT_TRUE(game.match().rowsSettled());

@@ -4,9 +4,9 @@
 
 #include "tests/support/PloDebugCapture.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qeCell.h"
-#include "rules/qeFallingBody.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qeFallingBody.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-constexpr int cSlice = qePlayfield::cStepMs;
+constexpr int cSlice = qePlayfield::kStepMs;
 
 } // namespace
 
@@ -34,7 +34,7 @@ TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled)
         f.rules.mPattern.enter(&f.context);
         EXPECT_EQ(f.rules.mPattern.tick(&f.context, cSlice), 0);
         f.rules.mPattern.exit(&f.context);
-        EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseIterate);
+        EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseIterate);
         const Rows expected = enabled ? Rows{"onScriptEvent begin",
                                              "send b 0",
                                              "send p 2 0.000 0.000",
@@ -63,9 +63,9 @@ TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked)
     iterate.mRunExpression[1].compileText("0");
     f.start();
     f.fill({"DAD", "E.D"});
-    f.match->cellAt(2, 1)->mFlags |= qeCell::cKilled;
+    f.match->cellAt(2, 1)->mFlags |= qeCell::kKilled;
     EXPECT_EQ(iterate.tick(&f.context, cSlice), 0);
-    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseAnimate);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseAnimate);
     const Rows pass = {"send p 2 0.000 0.000", "send p 2 2.000 0.000", "send p 2 0.000 1.000"};
     Rows expected;
     for (int k = 0; k < 2; ++k)
@@ -90,10 +90,10 @@ TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick)
     f.fill({"A.", ".."});
     EXPECT_EQ(f.rules.mIterate.tick(&f.context, cSlice), 0);
     const Rows& calls = f.trace.lines();
-    EXPECT_EQ(calls.size(), 2u * (qeIteratePhase::cMaxPasses - qeIteratePhase::cReportedPass + 1));
+    EXPECT_EQ(calls.size(), 2u * (qeIteratePhase::kMaxPasses - qeIteratePhase::kReportedPass + 1));
     EXPECT_EQ(calls.front(), "onIterateLimit");
     EXPECT_FALSE(f.rules.mIterate.mAgain);
-    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseAnimate);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseAnimate);
 }
 
 TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
@@ -117,8 +117,8 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
         cell->mJoinMask = cell->mStickMask = 0xFF;
     }
     f.match->cellAt(0, 1)->mJoinMask = f.match->cellAt(0, 1)->mStickMask = 0xFF;
-    f.match->cellAt(0, 0)->mFlags |= qeCell::cKilled;
-    f.match->cellAt(1, 0)->mFlags |= qeCell::cKilled;
+    f.match->cellAt(0, 0)->mFlags |= qeCell::kKilled;
+    f.match->cellAt(1, 0)->mFlags |= qeCell::kKilled;
     f.context.cell = f.match->cellAt(0, 1);
     f.run("animate \"glow\"");
 
@@ -128,29 +128,29 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
                                "onCellAnimationStart 0 1 6 0.100"}));
     // Links between killed cells stay, and so do those towards the outside of the field; every
     // link between a killed cell and one that stays is gone on both sides.
-    EXPECT_EQ(f.match->cellAt(0, 0)->mStickMask, 0xFF & ~(qeCell::cSouth | qeCell::cSouthEast));
+    EXPECT_EQ(f.match->cellAt(0, 0)->mStickMask, 0xFF & ~(qeCell::kSouth | qeCell::kSouthEast));
     EXPECT_EQ(f.match->cellAt(1, 0)->mJoinMask,
-              0xFF & ~(qeCell::cEast | qeCell::cSouthWest | qeCell::cSouth | qeCell::cSouthEast));
-    EXPECT_EQ(f.match->cellAt(2, 0)->mStickMask, 0xFF & ~qeCell::cWest);
-    EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, 0xFF & ~(qeCell::cNorth | qeCell::cNorthEast));
+              0xFF & ~(qeCell::kEast | qeCell::kSouthWest | qeCell::kSouth | qeCell::kSouthEast));
+    EXPECT_EQ(f.match->cellAt(2, 0)->mStickMask, 0xFF & ~qeCell::kWest);
+    EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, 0xFF & ~(qeCell::kNorth | qeCell::kNorthEast));
     EXPECT_EQ(f.match->cellAt(0, 0)->mAnimation, clear);
-    EXPECT_TRUE(f.match->cellAt(1, 0)->hasFlag(qeCell::cAnimating));
+    EXPECT_TRUE(f.match->cellAt(1, 0)->hasFlag(qeCell::kAnimating));
 
     // The phase time is the match's; below the longest animation the tick waits.
     f.trace.clear();
     EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
-    EXPECT_NE(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+    EXPECT_NE(f.match->phaseId(), qePlayfield::kPhaseEliminate);
     EXPECT_TRUE(f.calls().empty());
     // Once it is over, every animation's script runs and the animations come off; killed cells
     // stay marked as animating.
     f.match->mLongestAnimationMs = 0;
     EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
-    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseEliminate);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseEliminate);
     EXPECT_EQ(f.calls(), (Rows{"send p 2 0.000 0.000", "send p 2 1.000 0.000"}));
     EXPECT_EQ(f.match->cellAt(0, 0)->mAnimation, nullptr);
-    EXPECT_TRUE(f.match->cellAt(0, 0)->hasFlag(qeCell::cAnimating));
+    EXPECT_TRUE(f.match->cellAt(0, 0)->hasFlag(qeCell::kAnimating));
     EXPECT_EQ(f.match->cellAt(0, 1)->mAnimation, nullptr);
-    EXPECT_FALSE(f.match->cellAt(0, 1)->hasFlag(qeCell::cAnimating));
+    EXPECT_FALSE(f.match->cellAt(0, 1)->hasFlag(qeCell::kAnimating));
 }
 
 TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove)
@@ -161,7 +161,7 @@ TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove)
     f.fill({"A...", "AAAA", "A.A.", "AAAA"});
     for (int y : {1, 3})
         for (int x = 0; x < 4; ++x)
-            f.match->cellAt(x, y)->mFlags |= qeCell::cKilled;
+            f.match->cellAt(x, y)->mFlags |= qeCell::kKilled;
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"....", "....", "A...", "A.A."}));
     EXPECT_EQ(f.match->mLines, 2);
@@ -179,14 +179,14 @@ TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce)
     f.start();
     f.fill({"A...", "AAAA"});
     for (int x = 0; x < 4; ++x)
-        f.match->cellAt(x, 1)->mFlags |= qeCell::cKilled;
+        f.match->cellAt(x, 1)->mFlags |= qeCell::kKilled;
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"A...", "...."}));
     EXPECT_EQ(f.match->mLines, 0);
     EXPECT_EQ(f.match->mCascades, 0);
     EXPECT_TRUE(f.match->mFieldChanged);
     EXPECT_EQ(f.rules.mEliminate.tick(&f.context, cSlice), 0);
-    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseSolidify);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseSolidify);
 }
 
 // A kill walk or stamp also flags empty cells; clearing them is a change of the field, so the
@@ -196,11 +196,11 @@ TEST(qeFieldPhases, EliminateClearsKilledEmptyCellsAsAFieldChange)
     FieldRules f(4, 2);
     f.start();
     f.fill({"....", "A..."});
-    f.match->cellAt(2, 1)->mFlags |= qeCell::cKilled;
+    f.match->cellAt(2, 1)->mFlags |= qeCell::kKilled;
     f.match->mFieldChanged = false;
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"....", "A..."}));
-    EXPECT_FALSE(f.match->cellAt(2, 1)->hasFlag(qeCell::cKilled));
+    EXPECT_FALSE(f.match->cellAt(2, 1)->hasFlag(qeCell::kKilled));
     EXPECT_TRUE(f.match->mFieldChanged);
     EXPECT_EQ(f.match->mLines, 0);
 }
@@ -215,14 +215,14 @@ TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos)
     f.start();
     f.fill({"AAD"});
     for (int x = 0; x < 3; ++x)
-        f.match->cellAt(x, 0)->mFlags |= qeCell::cDirty;
+        f.match->cellAt(x, 0)->mFlags |= qeCell::kDirty;
     EXPECT_EQ(f.rules.mSolidify.tick(&f.context, cSlice), 0);
-    EXPECT_EQ(f.match->cellAt(0, 0)->mJoinMask, qeCell::cEast);
-    EXPECT_EQ(f.match->cellAt(1, 0)->mStickMask, qeCell::cWest);
+    EXPECT_EQ(f.match->cellAt(0, 0)->mJoinMask, qeCell::kEast);
+    EXPECT_EQ(f.match->cellAt(1, 0)->mStickMask, qeCell::kWest);
     EXPECT_EQ(f.match->cellAt(2, 0)->mJoinMask, 0);
-    EXPECT_FALSE(f.match->cellAt(1, 0)->hasFlag(qeCell::cDirty));
+    EXPECT_FALSE(f.match->cellAt(1, 0)->hasFlag(qeCell::kDirty));
     EXPECT_EQ(f.calls(), (Rows{"send p 2 2.000 0.000"}));
-    EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseGravity);
+    EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseGravity);
 }
 
 TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabled)
@@ -233,15 +233,15 @@ TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabl
         int next;
         int passes;
     };
-    for (const Case& c : {Case{false, true, qePlayfield::cPhasePattern, 1},
-                          Case{false, false, qePlayfield::cPhaseComplete, 0},
-                          Case{true, false, qePlayfield::cPhaseComplete, 0}}) {
+    for (const Case& c : {Case{false, true, qePlayfield::kPhasePattern, 1},
+                          Case{false, false, qePlayfield::kPhaseComplete, 0},
+                          Case{true, false, qePlayfield::kPhaseComplete, 0}}) {
         FieldRules f(2, 2);
         f.rules.mGravity.mBegin.compileText("!begin");
         f.rules.mGravity.mEnd.compileText("!end");
         f.start();
         f.rules.mGravity.mActive = c.active;
-        f.match->setPhase(qePlayfield::cPhaseGravity);
+        f.match->setPhase(qePlayfield::kPhaseGravity);
         f.match->mFieldChanged = c.changed;
         f.rules.mGravity.enter(&f.context);
         EXPECT_EQ(f.rules.mGravity.tick(&f.context, cSlice), cSlice);
@@ -263,13 +263,13 @@ TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand)
     f.rules.mGravity.mFallSpeed.compileText("0.1");
     f.start();
     f.fill({"A", ".", ".", "A"});
-    f.match->setPhase(qePlayfield::cPhaseGravity);
+    f.match->setPhase(qePlayfield::kPhaseGravity);
     f.match->mFieldChanged = false;
     f.rules.mGravity.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{".", ".", ".", "A"}));
     int ticks = 1;
     while (f.rules.mGravity.tick(&f.context, cSlice) == cSlice &&
-           f.match->phaseId() != qePlayfield::cPhasePattern && ticks < 100)
+           f.match->phaseId() != qePlayfield::kPhasePattern && ticks < 100)
         ++ticks;
     EXPECT_EQ(ticks, 13); // two rows
     EXPECT_EQ(f.rows(), (Rows{".", ".", "A", "A"}));
@@ -286,8 +286,8 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
     f.start();
     f.match->mCascades = 3;
     f.match->mCascadePasses = 5;
-    f.match->cellAt(0, 0)->mFlags |= qeCell::cFresh;
-    f.match->setPhase(qePlayfield::cPhaseComplete);
+    f.match->cellAt(0, 0)->mFlags |= qeCell::kFresh;
+    f.match->setPhase(qePlayfield::kPhaseComplete);
     f.match->requestNextLevel();
     f.match->step(cSlice);
     const Rows calls = f.calls();
@@ -297,7 +297,7 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
                     "onScriptEvent level start", "onLevelStart 1"}));
     EXPECT_EQ(f.match->mCascades, 0);
     EXPECT_EQ(f.match->mCascadePasses, 0);
-    EXPECT_FALSE(f.match->cellAt(0, 0)->hasFlag(qeCell::cFresh));
+    EXPECT_FALSE(f.match->cellAt(0, 0)->hasFlag(qeCell::kFresh));
 }
 
 // A clear animation the rules do not hold: the killed cells clear at once, and the log says so
@@ -311,14 +311,14 @@ TEST(qeFieldPhases, AMissingClearAnimationLastsNoTime)
     for (int k = 0; k < 2; ++k) {
         f.trace.clear();
         f.fill({"AA"});
-        f.match->cellAt(1, 0)->mFlags |= qeCell::cKilled;
-        f.match->setPhase(qePlayfield::cPhaseAnimate);
+        f.match->cellAt(1, 0)->mFlags |= qeCell::kKilled;
+        f.match->setPhase(qePlayfield::kPhaseAnimate);
         f.rules.mAnimate.enter(&f.context);
         EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 1 0 0.000"}));
         EXPECT_EQ(f.match->mLongestAnimationMs, 0);
         EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
-        EXPECT_EQ(f.match->phaseId(), qePlayfield::cPhaseEliminate);
-        f.match->setPhase(qePlayfield::cPhasePattern);
+        EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseEliminate);
+        f.match->setPhase(qePlayfield::kPhasePattern);
     }
     int reports = 0;
     for (const std::string& text : capture.texts())

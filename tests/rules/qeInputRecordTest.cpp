@@ -1,5 +1,5 @@
 // The input recording: byte-exact header and events, timing, capacity, hostile and cut streams.
-#include "rules/qeInputRecord.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The rule name hash: the CRC-32 core against published values and zlib, and the name rules.
-#include "rules/qeNameHash.h"
+#include "rules/format/qeNameHash.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,9 +3,9 @@
 #include "tests/rules/FieldRulesFixtures.h"
 #include "tests/rules/RuleFileFixtures.h"
 
-#include "rules/QpfWriter.h"
-#include "rules/qeCell.h"
-#include "rules/qeShape.h"
+#include "rules/data/qeShape.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeCell.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST(qePattern, BeginAndEndSeeTheGroupsEdgesAndTheMatchedFlagStays)
     EXPECT_EQ(f.calls(), (Rows{"send v 2 7.000 8.000", "send p 2 0.000 0.000", "send p 2 1.000 0.000",
                                "send p 2 2.000 0.000", "send l 2 2.000 0.000"}));
     // The rejected walk keeps its cells matched too, until the next run clears them.
-    EXPECT_EQ(f.flags(qeCell::cMatched), (Rows{"###", "##."}));
+    EXPECT_EQ(f.flags(qeCell::kMatched), (Rows{"###", "##."}));
 }
 
 // A group of every cell of a 10 x 40 field outgrows any fixed table of 256 entries.
@@ -116,7 +116,7 @@ TEST(qePattern, GroupsLargerThanTwoHundredFiftySixCellsAreWhole)
     f.fill(Rows(40, "AAAAAAAAAA"));
     EXPECT_TRUE(pattern->run(f.context));
     EXPECT_EQ(f.match->getD(0), 400.0f);
-    EXPECT_EQ(f.flags(qeCell::cMatched), Rows(40, "##########"));
+    EXPECT_EQ(f.flags(qeCell::kMatched), Rows(40, "##########"));
 }
 
 TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField)
@@ -179,7 +179,7 @@ TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder)
     f.fill({"AAA.", "AAA.", "...."});
     EXPECT_TRUE(pattern->run(f.context));
     EXPECT_EQ(f.groups(), "[0,0 1,0 0,1 1,1]");
-    EXPECT_EQ(f.flags(qeCell::cMatched), (Rows{"##..", "##..", "...."}));
+    EXPECT_EQ(f.flags(qeCell::kMatched), (Rows{"##..", "##..", "...."}));
 
     // At (x, y) the placements that put the stamp's top row on the cell come first, its left
     // column first; only when none fits do those with the bottom row on it get their turn.
@@ -224,7 +224,7 @@ TEST(qePattern, TheChunkRoundTripsAndRefusesUnknownLetters)
     auto* r = loaded.mPatterns.findByHash<qePatternRecursive>(nameHash("rows"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->mMinoMask, rows->mMinoMask);
-    EXPECT_EQ(r->mDirections, qePattern::cRisingDiagonal);
+    EXPECT_EQ(r->mDirections, qePattern::kRisingDiagonal);
     EXPECT_EQ(r->mDistinctCount, 2);
     EXPECT_FALSE(r->mEnabled);
     EXPECT_EQ(r->mMinCount.source(), "min+1");

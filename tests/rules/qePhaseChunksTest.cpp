@@ -1,8 +1,8 @@
 // Tests of the phase chunks and the piece-event chunk: written, read back, and read from bytes
 // laid out by hand.
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,15 @@ bool loadBytes(qeRuleSet& rules, const std::vector<uint8_t>& bytes)
     return rules.load(reader, nullptr);
 }
 
-// Every phase of the source with its chunk tag, in file order.
+// Every phase of the source and its piece events.
 std::vector<uint8_t> phaseFile(const qeRuleSet& source)
 {
+    qeEmitPlan plan;
+    plan.keep = {qeTag("pcev")};
+    for (int id = 1; id <= 10; ++id)
+        plan.keep.push_back(qeTagOf(source.phase(id)->chunkName()));
     QpfWriter out;
-    out.magic();
-    const char* const tags[] = {"pgen", "pfal", "plok", "ppat", "ptr8",
-                                "panm", "pelm", "psol", "pgvt", "pcmp"};
-    for (int id = 1; id <= 10; ++id) {
-        out.tag(tags[id - 1]);
-        source.phase(id)->emit(out);
-    }
-    out.tag("pcev");
-    source.mPieceEvents.emit(out);
-    out.finish();
+    source.emit(out, plan);
     return out.data();
 }
 
@@ -51,13 +46,13 @@ TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
     source.mGeneration.mDelay.compileText("level*0.1");
     source.mGeneration.mStartX.compileText("4");
     source.mGeneration.mStartY.compileText("-1");
-    source.mGeneration.mRotationMode = qeGenerationPhase::cTurning;
+    source.mGeneration.mRotationMode = qeGenerationPhase::kTurning;
     source.mFalling.mFallSpeed.compileText("1/(level+1)");
     source.mFalling.mSoftSpeed.compileText("0.02");
     source.mFalling.mTolerance.compileText("0.25");
     source.mFalling.mHardSpeed.compileText("0");
     source.mLock.mDelay.compileText("0.5");
-    source.mLock.mResetMode = qeLockPhase::cLimitedReset;
+    source.mLock.mResetMode = qeLockPhase::kLimitedReset;
     source.mLock.mExtendedCount.compileText("15");
     for (int k = 0; k < 2; ++k) {
         source.mIterate.mAllMinos[k] = k == 0;
@@ -78,7 +73,7 @@ TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
     source.mGravity.mEnabled = true;
     source.mGravity.mFallSpeed.compileText("0.1");
     source.mGravity.mLandScript.compileText("!landed");
-    for (int k = 0; k < qePieceEvents::cEventCount; ++k)
+    for (int k = 0; k < qePieceEvents::kEventCount; ++k)
         source.mPieceEvents.mScripts[k].compileText((std::string("!") + qePieceEvents::name(k)).c_str());
     source.mPieceEvents.mUnused = 77;
 
@@ -93,13 +88,13 @@ TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
     EXPECT_EQ(rules.mGeneration.mDelay.source(), "level*0.1");
     EXPECT_EQ(rules.mGeneration.mStartX.source(), "4");
     EXPECT_EQ(rules.mGeneration.mStartY.source(), "-1");
-    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::cTurning);
+    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::kTurning);
     EXPECT_EQ(rules.mFalling.mFallSpeed.source(), "1/(level+1)");
     EXPECT_EQ(rules.mFalling.mSoftSpeed.source(), "0.02");
     EXPECT_EQ(rules.mFalling.mTolerance.source(), "0.25");
     EXPECT_EQ(rules.mFalling.mHardSpeed.source(), "0");
     EXPECT_EQ(rules.mLock.mDelay.source(), "0.5");
-    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cLimitedReset);
+    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::kLimitedReset);
     EXPECT_EQ(rules.mLock.mExtendedCount.source(), "15");
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(rules.mIterate.mAllMinos[k], source.mIterate.mAllMinos[k]);
@@ -121,7 +116,7 @@ TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
     EXPECT_EQ(rules.mGravity.mFallSpeed.source(), "0.1");
     EXPECT_EQ(rules.mGravity.mLandScript.source(), "!landed");
     EXPECT_EQ(rules.mPieceEvents.mUnused, 77);
-    for (int k = 0; k < qePieceEvents::cEventCount; ++k)
+    for (int k = 0; k < qePieceEvents::kEventCount; ++k)
         EXPECT_EQ(rules.mPieceEvents.mScripts[k].source(), std::string("!") + qePieceEvents::name(k));
 }
 
@@ -133,7 +128,7 @@ TEST(qePhaseChunks, PhaseNumbersOutsideOneToTenHaveNoPhase)
     EXPECT_EQ(rules.phase(-1), nullptr);
     EXPECT_EQ(rules.phase(1), &rules.mGeneration);
     EXPECT_EQ(rules.phase(10), &rules.mComplete);
-    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cAlwaysReset); // until a chunk says otherwise
+    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::kAlwaysReset); // until a chunk says otherwise
 }
 
 // The lock chunk by hand: the common part, then the delay, then the reset fields by version.
@@ -173,13 +168,13 @@ TEST(qePhaseChunks, LockResetModeByVersion)
         std::string extended;
     };
     const Case cases[] = {
-        {0, {1}, qeLockPhase::cAlwaysReset, ""},
-        {1, {0}, qeLockPhase::cNoReset, ""},
-        {1, {7}, qeLockPhase::cAlwaysReset, ""}, // any non-zero flag
-        {2, {0}, qeLockPhase::cNoReset, ""},
-        {2, {2}, qeLockPhase::cAlwaysReset, ""},
-        {2, {1, 2, '1', '0'}, qeLockPhase::cLimitedReset, "10"},
-        {3, {1, 1, '4'}, qeLockPhase::cLimitedReset, "4"},
+        {0, {1}, qeLockPhase::kAlwaysReset, ""},
+        {1, {0}, qeLockPhase::kNoReset, ""},
+        {1, {7}, qeLockPhase::kAlwaysReset, ""}, // any non-zero flag
+        {2, {0}, qeLockPhase::kNoReset, ""},
+        {2, {2}, qeLockPhase::kAlwaysReset, ""},
+        {2, {1, 2, '1', '0'}, qeLockPhase::kLimitedReset, "10"},
+        {3, {1, 1, '4'}, qeLockPhase::kLimitedReset, "4"},
     };
     for (const Case& c : cases) {
         qeRuleSet rules;
@@ -206,7 +201,7 @@ TEST(qePhaseChunks, GenerationChunkByHand)
     EXPECT_EQ(rules.mGeneration.mDelay.source(), "0");
     EXPECT_EQ(rules.mGeneration.mStartX.source(), "-3");
     EXPECT_EQ(rules.mGeneration.mStartY.source(), "1.5");
-    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::cTurning);
+    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::kTurning);
 
     QpfWriter out;
     out.magic();

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr uint8_t cLeft = KorPloInputSource::cMoveLeft;
-constexpr uint8_t cRight = KorPloInputSource::cMoveRight;
-constexpr uint8_t cTurnRight = KorPloInputSource::cRotateRight;
-constexpr uint8_t cTurnLeft = KorPloInputSource::cRotateLeft;
-constexpr uint8_t cSoft = KorPloInputSource::cSoftDrop;
-constexpr uint8_t cHard = KorPloInputSource::cHardDrop;
-constexpr uint8_t cHoldKey = KorPloInputSource::cHold;
+constexpr uint8_t cLeft = KorPloInputSource::kMoveLeft;
+constexpr uint8_t cRight = KorPloInputSource::kMoveRight;
+constexpr uint8_t cTurnRight = KorPloInputSource::kRotateRight;
+constexpr uint8_t cTurnLeft = KorPloInputSource::kRotateLeft;
+constexpr uint8_t cSoft = KorPloInputSource::kSoftDrop;
+constexpr uint8_t cHard = KorPloInputSource::kHardDrop;
+constexpr uint8_t cHoldKey = KorPloInputSource::kHold;
 
 // Timings written as exact fractions, so the fixed-point values are whole milliseconds.
 struct Timings {
@@ -28,7 +28,7 @@ struct Timings {
     const char* hardSpeed = "0";
     const char* tolerance = "0";
     const char* lockDelay = "64/1000";
-    uint8_t resetMode = qeLockPhase::cAlwaysReset;
+    uint8_t resetMode = qeLockPhase::kAlwaysReset;
     const char* extendedCount = "0";
     int moveDelay = 100; // ticks: no repeats in these timelines
     int moveRepeat = 100;
@@ -56,7 +56,7 @@ void configure(PiecePlay& play, const Timings& t)
 // Every piece event writes its name through a "!" line.
 void traceEvents(PiecePlay& play)
 {
-    for (int k = 0; k < qePieceEvents::cEventCount; ++k)
+    for (int k = 0; k < qePieceEvents::kEventCount; ++k)
         play.source().mPieceEvents.mScripts[k].compileText(
             (std::string("!") + qePieceEvents::name(k)).c_str());
 }
@@ -94,7 +94,7 @@ TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPh
     ASSERT_TRUE(play.build());
     play.step();
     ASSERT_NE(play.piece(), nullptr);
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseFalling);
     EXPECT_EQ(play.piece()->column(), 3);
     EXPECT_EQ(play.piece()->rowMillionths(), 2 * 1000000 + 500000); // one tick at 32 ms per row
     EXPECT_EQ(play.piece()->mValue, 1);
@@ -116,7 +116,7 @@ TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder)
     EXPECT_EQ(play.match().phaseTimeMs(), 32);
     play.step(); // 32 + 16 >= 40: spawns after 8 ms, and 8 ms stay for the next step
     ASSERT_NE(play.piece(), nullptr);
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseFalling);
     EXPECT_EQ(play.match().gameTimeMs(), 40);
     EXPECT_EQ(play.match().accumulatorMs(), 8);
     EXPECT_EQ(play.piece()->rowMillionths(), 18 * 1000000);
@@ -143,7 +143,7 @@ TEST(qePiecePhases, FallLandLockTimeline)
                   "onScriptEvent generated", "onScriptEvent touchdown"})); // on the first
     EXPECT_EQ(play.match().cellAt(2, 19)->mValue, 1);
     EXPECT_EQ(play.match().cellAt(3, 19)->mValue, 1);
-    EXPECT_TRUE(play.match().cellAt(3, 19)->hasFlag(qeCell::cFresh));
+    EXPECT_TRUE(play.match().cellAt(3, 19)->hasFlag(qeCell::kFresh));
     EXPECT_EQ(play.piece()->mValue, 2);
 }
 
@@ -176,12 +176,12 @@ struct LockCase {
 TEST(qePiecePhases, LockDelayUnderEachResetMode)
 {
     const LockCase cases[] = {
-        {"no reset, still", qeLockPhase::cNoReset, "0", 0, 5},
-        {"no reset, a move", qeLockPhase::cNoReset, "0", 3, 5},
-        {"always reset, a move", qeLockPhase::cAlwaysReset, "0", 3, 6},
-        {"always reset, a later move", qeLockPhase::cAlwaysReset, "0", 4, 7},
-        {"limited reset below the count", qeLockPhase::cLimitedReset, "2", 3, 6},
-        {"limited reset at the count", qeLockPhase::cLimitedReset, "1", 3, 4},
+        {"no reset, still", qeLockPhase::kNoReset, "0", 0, 5},
+        {"no reset, a move", qeLockPhase::kNoReset, "0", 3, 5},
+        {"always reset, a move", qeLockPhase::kAlwaysReset, "0", 3, 6},
+        {"always reset, a later move", qeLockPhase::kAlwaysReset, "0", 4, 7},
+        {"limited reset below the count", qeLockPhase::kLimitedReset, "2", 3, 6},
+        {"limited reset at the count", qeLockPhase::kLimitedReset, "1", 3, 4},
     };
     for (const LockCase& c : cases) {
         PiecePlay play(6, 10);
@@ -207,14 +207,14 @@ TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling)
     PiecePlay play(6, 10);
     ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
-    ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
+    ASSERT_EQ(play.match().phaseId(), qePlayfield::kPhaseLock);
     // Stood on a single block under its left mino, a move right takes it off the ledge.
     play.piece()->setPosition(2, 17 * 1000000);
     play.block(2, 18);
     play.input().mHeld = cRight;
     play.step();
     EXPECT_EQ(play.piece()->column(), 3);
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseFalling);
 }
 
 TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease)
@@ -234,14 +234,14 @@ TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease)
         hardSteps += line == "onHardDropStep";
     EXPECT_EQ(hardSteps, 17);
     EXPECT_EQ(play.trace().lines().back(), "onPieceLocked 2 19 0 0.016");
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhasePattern);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhasePattern);
     EXPECT_EQ(play.match().gameTimeMs(), 16 + 13);
 
     // Still held: the next piece falls by gravity.
     play.step(3);
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->mValue, 2);
-    EXPECT_EQ(play.player().mDropMode, qePiece::cGravity);
+    EXPECT_EQ(play.player().mDropMode, qePiece::kGravity);
     EXPECT_LT(play.piece()->row(), 19);
     // Released for a step, then pressed again: it drops.
     play.input().mHeld = 0;
@@ -264,8 +264,8 @@ TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop)
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->row(), 19);
     EXPECT_EQ(play.piece()->column(), 2); // no move in the falling phase
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
-    EXPECT_EQ(play.match().mHeldPiece, nullptr); // and no hold
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseLock);
+    EXPECT_EQ(play.match().heldPiece(), nullptr); // and no hold
 }
 
 TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener)
@@ -276,7 +276,7 @@ TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener)
     t.startY = "-8";
     configure(play, t);
     traceEvents(play);
-    play.source().mPieceEvents.mScripts[qePieceEvents::cRotateOk].compileText(
+    play.source().mPieceEvents.mScripts[qePieceEvents::kRotateOk].compileText(
         "!rotate-ok\rif d0=1\r!kept mark 1\rend\rif d1=-1\r!one column left\rend");
     ASSERT_TRUE(play.build());
     play.step();
@@ -309,7 +309,7 @@ TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress)
     t.moveDelay = 1; // every tick asks again
     t.moveRepeat = 1;
     configure(play, t);
-    play.source().mPieceEvents.mScripts[qePieceEvents::cMoveBad].compileText("!move-bad");
+    play.source().mPieceEvents.mScripts[qePieceEvents::kMoveBad].compileText("!move-bad");
     ASSERT_TRUE(play.build());
     std::vector<int> badSteps;
     const uint8_t pattern[] = {cLeft, cLeft, cLeft, 0, cLeft, cLeft};
@@ -353,8 +353,8 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     EXPECT_EQ(play.piece()->shape()->id(), 2u);
     EXPECT_EQ(play.piece()->mValue, 1);          // the piece keeps its serial
     EXPECT_EQ(queue.serial(), serialBefore + 1); // the queue gave one up
-    ASSERT_NE(play.match().mHeldPiece, nullptr);
-    EXPECT_EQ(play.match().mHeldPiece->id(), 1u);
+    ASSERT_NE(play.match().heldPiece(), nullptr);
+    EXPECT_EQ(play.match().heldPiece()->id(), 1u);
     EXPECT_FALSE(play.player().mHoldAllowed);
     // The hold used no time: the same step ticks the falling phase again.
     EXPECT_EQ(play.trace().lines(),
@@ -369,7 +369,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     play.step(2);
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->shape()->id(), 1u);   // out of the slot
-    EXPECT_EQ(play.match().mHeldPiece->id(), 1u); // the next one went in
+    EXPECT_EQ(play.match().heldPiece()->id(), 1u); // the next one went in
 }
 
 TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
@@ -377,11 +377,11 @@ TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
     PiecePlay play(6, 10);
     ASSERT_TRUE(startDomino(play, Timings{}));
     play.step(2);
-    ASSERT_EQ(play.match().phaseId(), qePlayfield::cPhaseLock);
+    ASSERT_EQ(play.match().phaseId(), qePlayfield::kPhaseLock);
     play.input().mHeld = cHoldKey;
     play.step();
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
-    EXPECT_NE(play.match().mHeldPiece, nullptr);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseFalling);
+    EXPECT_NE(play.match().heldPiece(), nullptr);
 }
 
 struct TurnCase {
@@ -393,13 +393,13 @@ struct TurnCase {
 TEST(qePiecePhases, InitialRotationModes)
 {
     const TurnCase cases[] = {
-        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnRight}, 1},
-        {qeGenerationPhase::cInitialRotation, {cTurnRight, cTurnRight, 0}, 0},
-        {qeGenerationPhase::cInitialRotation, {0, 0, cTurnLeft | cTurnRight}, 3}, // left wins
-        {qeGenerationPhase::cTurning, {cTurnRight, 0, cTurnRight}, 2},
-        {qeGenerationPhase::cTurning, {cTurnLeft, 0, 0}, 3},                    // 0 turns to 3
-        {qeGenerationPhase::cTurning, {cTurnRight, cTurnRight, cTurnRight}, 1}, // one press
-        {qeGenerationPhase::cNoRotation, {cTurnRight, 0, cTurnRight}, 0},
+        {qeGenerationPhase::kInitialRotation, {0, 0, cTurnRight}, 1},
+        {qeGenerationPhase::kInitialRotation, {cTurnRight, cTurnRight, 0}, 0},
+        {qeGenerationPhase::kInitialRotation, {0, 0, cTurnLeft | cTurnRight}, 3}, // left wins
+        {qeGenerationPhase::kTurning, {cTurnRight, 0, cTurnRight}, 2},
+        {qeGenerationPhase::kTurning, {cTurnLeft, 0, 0}, 3},                    // 0 turns to 3
+        {qeGenerationPhase::kTurning, {cTurnRight, cTurnRight, cTurnRight}, 1}, // one press
+        {qeGenerationPhase::kNoRotation, {cTurnRight, 0, cTurnRight}, 0},
     };
     for (const TurnCase& c : cases) {
         PiecePlay play(6, 10);
@@ -418,7 +418,7 @@ TEST(qePiecePhases, InitialRotationModes)
         EXPECT_EQ(play.piece()->mDirection, c.direction) << "mode " << c.mode;
         EXPECT_EQ(play.match().queue().nextDirection(), 0);
         // Only the rotation modes count down auto-repeat in the generation phase.
-        EXPECT_EQ(play.input().mTicks, c.mode == qeGenerationPhase::cNoRotation ? 0 : 3) << c.mode;
+        EXPECT_EQ(play.input().mTicks, c.mode == qeGenerationPhase::kNoRotation ? 0 : 3) << c.mode;
     }
 }
 
@@ -430,8 +430,8 @@ TEST(qePiecePhases, SpawnOverlapLosesTheMatch)
     ASSERT_TRUE(startDomino(play, Timings{}));
     play.block(3, 18);
     play.step();
-    EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
-    EXPECT_EQ(play.match().phaseId(), qePlayfield::cPhaseFalling);
+    EXPECT_EQ(play.match().endState(), qePlayfield::kLost);
+    EXPECT_EQ(play.match().phaseId(), qePlayfield::kPhaseFalling);
     EXPECT_EQ(play.trace().lines(), (std::vector<std::string>{"onPieceSpawned", "onLevelEnd 0 0.000",
                                                               "onGameEnd 0 0.000", "onLost"}));
 }
@@ -450,7 +450,7 @@ TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime)
     configure(play, t);
     ASSERT_TRUE(play.build());
     play.step();
-    EXPECT_EQ(play.match().endState(), qePlayfield::cLost);
+    EXPECT_EQ(play.match().endState(), qePlayfield::kLost);
 }
 
 // A shape whose grid is empty, and an empty queue (a bag of weight 0) that hands out pieces
@@ -469,7 +469,7 @@ TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing)
         ASSERT_TRUE(play.build());
         play.input().mHeld = cLeft | cTurnRight | cHoldKey;
         play.step(40);
-        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << emptyQueue;
+        EXPECT_EQ(play.match().endState(), qePlayfield::kRunning) << emptyQueue;
         EXPECT_GE(play.match().queue().taken(), 5) << emptyQueue;
         for (int y = 0; y < play.match().height(); ++y)
             for (int x = 0; x < play.match().width(); ++x)
@@ -483,7 +483,7 @@ TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing)
     ASSERT_TRUE(startDomino(play, Timings{}));
     const int taken = play.match().queue().taken();
     play.match().hold();
-    EXPECT_EQ(play.match().mHeldPiece, nullptr);
+    EXPECT_EQ(play.match().heldPiece(), nullptr);
     EXPECT_EQ(play.match().queue().taken(), taken);
     EXPECT_TRUE(play.trace().lines().empty());
 }
@@ -512,7 +512,7 @@ TEST(qePiecePhases, NoActivePieceInAPiecePhaseMovesOnToTheFieldPhases)
     EXPECT_EQ(play.trace().lines(), std::vector<std::string>{"onPieceSpawned"});
     ASSERT_NE(play.piece(), nullptr);
     EXPECT_EQ(play.piece()->mValue, 2);
-    EXPECT_EQ(play.match().endState(), qePlayfield::cRunning);
+    EXPECT_EQ(play.match().endState(), qePlayfield::kRunning);
 }
 
 } // namespace
@@ -537,9 +537,9 @@ TEST(qePiecePhases, StartPositionsFarOutsideTheFieldStaySafe)
         EXPECT_NE(play.piece(), nullptr) << x << " " << y;
         if (y[0] == '-') {
             // Far above, the piece falls in from there; it is in play, not lost.
-            EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x << " " << y;
+            EXPECT_EQ(play.match().endState(), qePlayfield::kRunning) << x << " " << y;
         } else {
-            EXPECT_EQ(play.match().endState(), qePlayfield::cLost) << x << " " << y;
+            EXPECT_EQ(play.match().endState(), qePlayfield::kLost) << x << " " << y;
         }
     }
 }
@@ -559,7 +559,7 @@ TEST(qePiecePhases, ASpawnOutsideTheWallsIsPushedBackIn)
         play.step();
         ASSERT_NE(play.piece(), nullptr) << x;
         EXPECT_EQ(play.piece()->column(), column) << x;
-        EXPECT_EQ(play.match().endState(), qePlayfield::cRunning) << x;
+        EXPECT_EQ(play.match().endState(), qePlayfield::kRunning) << x;
     }
 }
 

@@ -1,12 +1,12 @@
 // Tests of the piece queue: reset, take and serials, peeks, sequence picks and fills, shuffles
 // and the next direction.
-#include "rules/qePieceQueue.h"
+#include "rules/match/qePieceQueue.h"
 
-#include "rules/qePiece.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRandomState.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloFieldText.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(qePieceQueue, TakeHandsOutTheHeadWithSerialAndDirection) {
     EXPECT_EQ(first->mDirection, 3);
     EXPECT_EQ(first->column(), 2);
     EXPECT_EQ(first->row(), 5);
-    EXPECT_EQ(first->rowMillionths(), 5 * qePlayfield::cRowUnit);
+    EXPECT_EQ(first->rowMillionths(), 5 * qePlayfield::kRowUnit);
     ASSERT_NE(first->shape(), nullptr);
     EXPECT_EQ(static_cast<char>('0' + first->shape()->id()), before[0]);
     EXPECT_EQ(t.ids().substr(0, 3), before.substr(1));

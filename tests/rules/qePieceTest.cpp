@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t cRow = qePlayfield::cRowUnit;
+constexpr int32_t cRow = qePlayfield::kRowUnit;
 
 // A piece of the rig's first definition at (column, row), outside the queue.
 std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direction = 0)
@@ -49,18 +49,18 @@ TEST(qePiece, CollideAnswersForTheFirstMinoOutOrBlocked)
         int column, row, direction, dx, dy, answer;
     };
     const Case cases[] = {
-        {0, 10, 0, 0, 0, qePiece::cFree},
-        {0, 10, 0, -1, 0, qePiece::cLeftWall},
-        {4, 10, 0, 1, 0, qePiece::cRightWall},
-        {0, 19, 0, 0, 1, qePiece::cFloor},
-        {1, 18, 0, 0, 1, qePiece::cBlocked},
-        {5, 19, 0, 0, 1, qePiece::cFloor},     // floor first in grid order, wall second
-        {0, -1, 0, 0, 0, qePiece::cFree},      // above the grid is free
-        {0, -3, 0, -1, 0, qePiece::cLeftWall}, // the walls hold above the grid
-        {5, 18, 1, 0, 0, qePiece::cFree},      // upright at the right edge
-        {5, 18, 1, 0, 1, qePiece::cFloor},
-        {3, 10, 2, 0, 0, qePiece::cFree}, // direction 2 reaches one column left
-        {0, 10, 2, 0, 0, qePiece::cLeftWall},
+        {0, 10, 0, 0, 0, qePiece::kFree},
+        {0, 10, 0, -1, 0, qePiece::kLeftWall},
+        {4, 10, 0, 1, 0, qePiece::kRightWall},
+        {0, 19, 0, 0, 1, qePiece::kFloor},
+        {1, 18, 0, 0, 1, qePiece::kBlocked},
+        {5, 19, 0, 0, 1, qePiece::kFloor},     // floor first in grid order, wall second
+        {0, -1, 0, 0, 0, qePiece::kFree},      // above the grid is free
+        {0, -3, 0, -1, 0, qePiece::kLeftWall}, // the walls hold above the grid
+        {5, 18, 1, 0, 0, qePiece::kFree},      // upright at the right edge
+        {5, 18, 1, 0, 1, qePiece::kFloor},
+        {3, 10, 2, 0, 0, qePiece::kFree}, // direction 2 reaches one column left
+        {0, 10, 2, 0, 0, qePiece::kLeftWall},
     };
     for (const Case& c : cases) {
         auto piece = pieceAt(play, c.column, c.row, c.direction);
@@ -93,12 +93,12 @@ struct DropCase {
 TEST(qePiece, DropMovesInFixedPointSubSteps)
 {
     const DropCase cases[] = {
-        {0, 1000, 16, qePiece::cGravity, false, 16, 0, 16000},
-        {0, 2, 5, qePiece::cGravity, false, 5, 2, 2499999},               // 3 parts of 833,333
-        {0, 0, 16, qePiece::cGravity, true, 15, 19, 19 * cRow},           // 21 parts of 761 us
-        {17 * cRow, 4, 16, qePiece::cSoftDrop, true, 9, 2, 19 * cRow},    // 5 parts of 3,200 us
-        {19 * cRow, 1000, 16, qePiece::cGravity, true, 16, 0, 19 * cRow}, // resting: lands again
-        {18 * cRow + 990000, 1000, 16, qePiece::cHardDrop, true, 16, 1, 19 * cRow},
+        {0, 1000, 16, qePiece::kGravity, false, 16, 0, 16000},
+        {0, 2, 5, qePiece::kGravity, false, 5, 2, 2499999},               // 3 parts of 833,333
+        {0, 0, 16, qePiece::kGravity, true, 15, 19, 19 * cRow},           // 21 parts of 761 us
+        {17 * cRow, 4, 16, qePiece::kSoftDrop, true, 9, 2, 19 * cRow},    // 5 parts of 3,200 us
+        {19 * cRow, 1000, 16, qePiece::kGravity, true, 16, 0, 19 * cRow}, // resting: lands again
+        {18 * cRow + 990000, 1000, 16, qePiece::kHardDrop, true, 16, 1, 19 * cRow},
     };
     for (const DropCase& c : cases) {
         PiecePlay play(6, 10);
@@ -110,8 +110,8 @@ TEST(qePiece, DropMovesInFixedPointSubSteps)
         EXPECT_EQ(piece->drop(c.msPerRow, play.match().context(), ms, c.mode), c.landed)
             << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(ms, c.msAfter) << c.startRow << " " << c.msPerRow;
-        const char* step = c.mode == qePiece::cGravity    ? "onPieceStep"
-                           : c.mode == qePiece::cSoftDrop ? "onSoftDropStep"
+        const char* step = c.mode == qePiece::kGravity    ? "onPieceStep"
+                           : c.mode == qePiece::kSoftDrop ? "onSoftDropStep"
                                                           : "onHardDropStep";
         EXPECT_EQ(count(play.trace().lines(), step), c.steps) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->rowMillionths(), c.endRow) << c.startRow << " " << c.msPerRow;
@@ -129,7 +129,7 @@ TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall)
     for (int call = 1; call <= 250; ++call) {
         int ms = 16;
         const size_t before = play.trace().lines().size();
-        ASSERT_FALSE(piece->drop(1000, nullptr, ms, qePiece::cGravity));
+        ASSERT_FALSE(piece->drop(1000, nullptr, ms, qePiece::kGravity));
         if (play.trace().lines().size() > before)
             stepCalls.push_back(call);
     }
@@ -258,7 +258,7 @@ TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)
     const qeCell* cell = play.match().cellAt(5, 0);
     ASSERT_TRUE(cell->hasMino());
     EXPECT_EQ(cell->mValue, 7);
-    EXPECT_TRUE(cell->hasFlag(qeCell::cFresh));
+    EXPECT_TRUE(cell->hasFlag(qeCell::kFresh));
     EXPECT_FALSE(play.match().cellAt(4, 0)->hasMino());
 }
 
@@ -271,10 +271,10 @@ TEST(qePiece, AShapeWithoutMinosCountsAsNone)
     ASSERT_TRUE(play.build());
     auto piece = pieceAt(play, 2, 3);
     EXPECT_FALSE(piece->hasMinos());
-    EXPECT_EQ(piece->collide(-100, 100), qePiece::cFree);
+    EXPECT_EQ(piece->collide(-100, 100), qePiece::kFree);
     EXPECT_EQ(piece->ghostRow(), 0);
     int ms = 16;
-    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::cGravity)); // lands at once
+    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::kGravity)); // lands at once
     EXPECT_EQ(ms, 0);
     EXPECT_FALSE(piece->moveLeft(nullptr, nullptr));
     EXPECT_FALSE(piece->rotateRight(nullptr));
@@ -283,7 +283,7 @@ TEST(qePiece, AShapeWithoutMinosCountsAsNone)
         for (int x = 0; x < play.match().width(); ++x)
             EXPECT_FALSE(play.match().cellAt(x, y)->hasMino());
     piece->setShape(nullptr);
-    EXPECT_EQ(piece->collide(0, 0), qePiece::cFree);
+    EXPECT_EQ(piece->collide(0, 0), qePiece::kFree);
     EXPECT_EQ(piece->lowestRow(), 0);
 }
 
@@ -302,7 +302,7 @@ TEST(qePiece, ADealThatEmptiesEveryCellCountsAsNoMinos)
     EXPECT_FALSE(piece->hasMinos());
     EXPECT_EQ(piece->ghostRow(), 0);
     int ms = 16;
-    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::cGravity));
+    EXPECT_TRUE(piece->drop(1000, nullptr, ms, qePiece::kGravity));
     EXPECT_EQ(ms, 0);
     EXPECT_EQ(piece->rowMillionths(), 3 * cRow);
 }

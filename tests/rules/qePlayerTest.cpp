@@ -2,7 +2,7 @@
 // gating, the d-array bounds and the guarded score.
 #include "PiecePlayFixtures.h"
 
-#include "rules/KorPloInputFlags.h"
+#include "rules/input/KorPloInputFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint8_t cHard = KorPloInputSource::cHardDrop;
+constexpr uint8_t cHard = KorPloInputSource::kHardDrop;
 
 struct PollCase {
     uint8_t held;
@@ -31,8 +31,9 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
     };
     for (const PollCase& c : cases) {
         qePlayer player;
-        auto* input = new ScriptedInput;
-        player.setInputSource(input);
+        auto     inputOwned = std::make_unique<ScriptedInput>();
+        auto*    input      = inputOwned.get();
+        player.setInputSource(std::move(inputOwned));
         input->mHeld = c.held;
         input->mReleaseWait = c.releaseWait;
         player.pollInput();
@@ -45,8 +46,9 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
 TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease)
 {
     qePlayer player;
-    auto* input = new ScriptedInput;
-    player.setInputSource(input);
+    auto     inputOwned = std::make_unique<ScriptedInput>();
+    auto*    input      = inputOwned.get();
+    player.setInputSource(std::move(inputOwned));
     player.mHoldAllowed = true;
     input->mHeld = cHard;
     player.pollInput();
@@ -76,8 +78,9 @@ TEST(qePlayer, LockClearsHardDropInAReplayedByteToo)
 TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
 {
     qePlayer player;
-    auto* input = new ScriptedInput;
-    player.setInputSource(input);
+    auto     inputOwned = std::make_unique<ScriptedInput>();
+    auto*    input      = inputOwned.get();
+    player.setInputSource(std::move(inputOwned));
     input->mPolledInput = 0x7f;
     input->mReleaseWait = true;
     player.mHardDropLatch = true;
@@ -100,9 +103,9 @@ TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
     EXPECT_EQ(player.inputSource(), nullptr);
     player.reset(nullptr, 0);
     ASSERT_NE(player.inputFlags(), nullptr); // a fresh set of held keys
-    player.inputFlags()->keyDown(KorPloInputSource::cMoveLeft);
+    player.inputFlags()->keyDown(KorPloInputSource::kMoveLeft);
     player.pollInput();
-    EXPECT_EQ(player.polledInput(), KorPloInputSource::cMoveLeft);
+    EXPECT_EQ(player.polledInput(), KorPloInputSource::kMoveLeft);
 }
 
 TEST(qePlayer, DArrayReadsAndWritesOnlyItsHundredElements)
@@ -172,7 +175,7 @@ TEST(qePlayer, AutoRepeatUsesTheControlsTimings)
     play.source().mControls.mRotateRepeat = 1;
     ASSERT_TRUE(play.build());
     qePlayer& player = play.player();
-    player.setPolledInput(KorPloInputSource::cMoveRight | KorPloInputSource::cRotateLeft);
+    player.setPolledInput(KorPloInputSource::kMoveRight | KorPloInputSource::kRotateLeft);
     std::vector<int> moves, turns;
     for (int t = 0; t < 16; ++t) {
         player.tickRepeat();

@@ -1,5 +1,5 @@
 // Tests of the grid operations on small fields written as text.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
 #include "tests/support/PloFieldText.h"
 
@@ -11,7 +11,7 @@
 namespace {
 
 using Rows = std::vector<std::string>;
-constexpr int32_t cRow = qePlayfield::cRowUnit;
+constexpr int32_t cRow = qePlayfield::kRowUnit;
 
 std::vector<int32_t> offsets(const qePlayfield& f) {
     std::vector<int32_t> out;
@@ -47,7 +47,7 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     EXPECT_TRUE(f.mFieldChanged);
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "##..", "....", "...."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
 
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) f.cellAt(x, y)->mFlags = 0;
@@ -56,7 +56,7 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     EXPECT_FALSE(f.mFieldChanged);
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "##..", "....", "...."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
 
     f.setCell(0, 0, minos['A'], 6, 0, 0); // a new value is a change
     EXPECT_TRUE(f.mFieldChanged);
@@ -64,7 +64,7 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     f.mFieldChanged = false;
     f.killCell(2, 2);
     EXPECT_TRUE(f.mFieldChanged);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cDirty), (Rows{"##..", "####", ".###", ".###"}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "####", ".###", ".###"}));
 }
 
 TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets) {
@@ -97,12 +97,12 @@ TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets) {
         // Moved minos carry the animating flag; row r and the row below it are dirty.
         for (int y = 1; y <= c.row; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(f.cellAt(x, y)->hasFlag(qeCell::cAnimating), f.cellAt(x, y)->hasMino())
+                EXPECT_EQ(f.cellAt(x, y)->hasFlag(qeCell::kAnimating), f.cellAt(x, y)->hasMino())
                     << c.name << " " << x << "," << y;
         for (int x = 0; x < 3; ++x) {
-            EXPECT_TRUE(f.cellAt(x, c.row)->hasFlag(qeCell::cDirty)) << c.name;
+            EXPECT_TRUE(f.cellAt(x, c.row)->hasFlag(qeCell::kDirty)) << c.name;
             if (c.row + 1 < 4) {
-                EXPECT_TRUE(f.cellAt(x, c.row + 1)->hasFlag(qeCell::cDirty)) << c.name;
+                EXPECT_TRUE(f.cellAt(x, c.row + 1)->hasFlag(qeCell::kDirty)) << c.name;
             }
         }
     }
@@ -126,10 +126,10 @@ TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom) {
     PloTestMinos minos;
     qePlayfield f(nullptr, 3, 4, 0);
     minos.fill(f, {"...", "A..", ".B.", "CCC"});
-    f.cellAt(1, 2)->mFlags = qeCell::cMark;
+    f.cellAt(1, 2)->mFlags = qeCell::kMark;
     EXPECT_EQ(f.pushUp(), 3);
     EXPECT_EQ(minos.rows(f), (Rows{"A..", ".B.", "CCC", "..."}));
-    EXPECT_TRUE(f.cellAt(1, 1)->hasFlag(qeCell::cMark)); // whole records move
+    EXPECT_TRUE(f.cellAt(1, 1)->hasFlag(qeCell::kMark)); // whole records move
     EXPECT_FALSE(f.mFieldChanged);
 }
 
@@ -146,7 +146,7 @@ TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections) {
     for (const Case& c : cases) {
         qePlayfield shifted(nullptr, 4, 4, 0);
         minos.fill(shifted, start);
-        shifted.cellAt(1, 0)->mFlags = qeCell::cKilled;
+        shifted.cellAt(1, 0)->mFlags = qeCell::kKilled;
         shifted.shiftField(c.direction);
         EXPECT_EQ(minos.rows(shifted), c.shifted) << c.direction;
         EXPECT_FALSE(shifted.mFieldChanged);
@@ -159,9 +159,9 @@ TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections) {
     // The killed flag travelled with B's record.
     qePlayfield f(nullptr, 4, 4, 0);
     minos.fill(f, start);
-    f.cellAt(1, 0)->mFlags = qeCell::cKilled;
+    f.cellAt(1, 0)->mFlags = qeCell::kKilled;
     f.shiftField(0);
-    EXPECT_TRUE(f.cellAt(0, 0)->hasFlag(qeCell::cKilled));
+    EXPECT_TRUE(f.cellAt(0, 0)->hasFlag(qeCell::kKilled));
     f.shiftField(4);
     f.rotateField(-1);
     EXPECT_EQ(minos.rows(f), (Rows{"B...", "..D.", "....", "..F."}));
@@ -172,17 +172,17 @@ TEST(qePlayfieldGrid, WalksFollowStickLinks) {
     qePlayfield f(nullptr, 4, 4, 0);
     // A ring of four cells linked east/south/west/north around (1,1)-(2,2).
     minos.fill(f, {"....", ".AA.", ".AA.", "...."});
-    setStick(f, 1, 1, qeCell::cEast | qeCell::cSouth);
-    setStick(f, 2, 1, qeCell::cWest | qeCell::cSouth);
-    setStick(f, 1, 2, qeCell::cNorth | qeCell::cEast);
-    setStick(f, 2, 2, qeCell::cNorth | qeCell::cWest);
+    setStick(f, 1, 1, qeCell::kEast | qeCell::kSouth);
+    setStick(f, 2, 1, qeCell::kWest | qeCell::kSouth);
+    setStick(f, 1, 2, qeCell::kNorth | qeCell::kEast);
+    setStick(f, 2, 2, qeCell::kNorth | qeCell::kWest);
     f.walkMark(2, 2);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cMark), (Rows{"....", ".##.", ".##.", "...."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kMark), (Rows{"....", ".##.", ".##.", "...."}));
 
     // A walk from an empty cell marks that cell only: a reset cell links north-west only.
     f.walkKill(0, 3);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cKilled), (Rows{"....", "....", "....", "#..."}));
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cVisited), (Rows{"....", "....", "....", "#..."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kKilled), (Rows{"....", "....", "....", "#..."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kVisited), (Rows{"....", "....", "....", "#..."}));
 
     // walkSetMino reaches the whole stuck group and nothing else.
     f.walkSetMino(1, 1, minos['B'], 7, 0, 0);
@@ -190,7 +190,7 @@ TEST(qePlayfieldGrid, WalksFollowStickLinks) {
     EXPECT_EQ(f.cellAt(2, 2)->mValue, 7);
 
     f.clearMarks(true, false);
-    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::cMark), (Rows{"....", "....", "....", "...."}));
+    EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kMark), (Rows{"....", "....", "....", "...."}));
 }
 
 TEST(qePlayfieldGrid, WalkOverAHugeRegionNeedsNoDeepRecursion) {
@@ -203,15 +203,15 @@ TEST(qePlayfieldGrid, WalkOverAHugeRegionNeedsNoDeepRecursion) {
         for (int x = 0; x < w; ++x) {
             f.cellAt(x, y)->set(minos['A'], 0);
             uint8_t m = 0;
-            if (x + 1 < w) m |= qeCell::cEast;
-            if (x > 0) m |= qeCell::cWest;
-            if ((y % 2 == 0 && x == w - 1) || (y % 2 == 1 && x == 0)) m |= qeCell::cSouth;
+            if (x + 1 < w) m |= qeCell::kEast;
+            if (x > 0) m |= qeCell::kWest;
+            if ((y % 2 == 0 && x == w - 1) || (y % 2 == 1 && x == 0)) m |= qeCell::kSouth;
             setStick(f, x, y, m);
         }
     f.walkKill(0, 0);
     int killed = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) killed += f.cellAt(x, y)->hasFlag(qeCell::cKilled);
+        for (int x = 0; x < w; ++x) killed += f.cellAt(x, y)->hasFlag(qeCell::kKilled);
     EXPECT_EQ(killed, w * h);
 }
 
@@ -268,10 +268,10 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
     for (char c : rows[3]) filled += (c == 'G');
     EXPECT_EQ(filled, 3);
     EXPECT_FALSE(f.mFieldChanged);
-    EXPECT_EQ(f.mGarbageRowsPushed, 0); // the count flag is clear
-    f.mCountGarbage = true;
+    EXPECT_EQ(f.garbageRowsPushed(), 0); // the count flag is clear
+    f.setCountGarbageRows(true);
     f.insertGarbageRow();
-    EXPECT_EQ(f.mGarbageRowsPushed, 1);
+    EXPECT_EQ(f.garbageRowsPushed(), 1);
 }
 
 TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange) {

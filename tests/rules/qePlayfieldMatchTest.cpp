@@ -1,13 +1,13 @@
 // Tests of the match: start, the fixed-step loop, clocks, timed scripts, custom events, levels,
 // the end, and the listener's call order, on small rule sets with phases of the test's own.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFieldText.h"
 #include "tests/support/PloTraceListener.h"
@@ -86,7 +86,7 @@ struct Match {
     PloTestMinos minos;
     PloTraceListener trace;
     qePlayer player;
-    TestPhase phases[qePlayfield::cPhaseCount + 1];
+    TestPhase phases[qePlayfield::kPhaseCount + 1];
     std::unique_ptr<qePlayfield> match;
 
     Match(int width = 4, int visibleHeight = 4, int queueLength = 3) {
@@ -97,7 +97,7 @@ struct Match {
     // Creates the match once the rules are complete.
     qePlayfield& create() {
         match = std::make_unique<qePlayfield>(rules);
-        for (int id = 1; id <= qePlayfield::cPhaseCount; ++id) {
+        for (int id = 1; id <= qePlayfield::kPhaseCount; ++id) {
             phases[id].mId = id;
             phases[id].mTrace = &trace;
             match->setPhaseObject(id, &phases[id]);
@@ -163,7 +163,7 @@ TEST(qePlayfieldMatch, TickAnswersAreClampedAndZeroTimeChainsEndTheStep) {
 
     m.phase(4).mTick = [](int) { return -40; };
     m.match->step(16);
-    EXPECT_EQ(m.phase(4).mTicks, 2 + qePlayfield::cMaxZeroTicks);
+    EXPECT_EQ(m.phase(4).mTicks, 2 + qePlayfield::kMaxZeroTicks);
     EXPECT_EQ(m.match->accumulatorMs(), 16);
     EXPECT_EQ(m.match->gameTimeMs(), 32);
 }
@@ -204,7 +204,7 @@ TEST(qePlayfieldMatch, LosingInsideATickStopsTheLoopWithoutChargingTheTick) {
     const size_t before = m.trace.lines().size();
     m.match->step(80);
     EXPECT_EQ(m.match->gameTimeMs(), 32);
-    EXPECT_EQ(m.match->endState(), qePlayfield::cLost);
+    EXPECT_EQ(m.match->endState(), qePlayfield::kLost);
     EXPECT_EQ(m.match->accumulatorMs(), 48);
     EXPECT_EQ(m.trace.since(before), (Lines{"onLevelEnd 0 0.032", "onGameEnd 0 0.032", "onLost"}));
     // Every later call still ticks once, charges nothing and reports the end again.
@@ -420,11 +420,11 @@ TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch) {
     m.phase(4).mTick = [&](int ms) { m.match->lose(); return ms; };
     m.match->step(16);
     m.start();
-    for (int id = 1; id <= qePlayfield::cPhaseCount; ++id) EXPECT_EQ(m.phase(id).mRestores, 2) << id;
+    for (int id = 1; id <= qePlayfield::kPhaseCount; ++id) EXPECT_EQ(m.phase(id).mRestores, 2) << id;
     EXPECT_EQ(seq->mCursor, 0);
     EXPECT_EQ(m.match->getD(5), 0.0f);
     EXPECT_EQ(m.match->mLines, 0);
-    EXPECT_EQ(m.match->endState(), qePlayfield::cRunning);
+    EXPECT_EQ(m.match->endState(), qePlayfield::kRunning);
     EXPECT_EQ(m.minos.rows(*m.match)[7], "....");
     EXPECT_EQ(m.match->gameTimeMs(), 0);
 }
@@ -454,12 +454,12 @@ TEST(qePlayfieldMatch, SameSeedAndInputGiveTheSameTrace) {
         addPiece(m.rules, 1, 1, m.minos['A']);
         addPiece(m.rules, 2, 1, m.minos['B']);
         m.create();
-        for (int id = 1; id <= qePlayfield::cPhaseCount; ++id) {
+        for (int id = 1; id <= qePlayfield::kPhaseCount; ++id) {
             m.phase(id).mTick = [&m, id](int ms) {
                 const int r = m.match->nextRandom();
                 m.trace.note(std::to_string(id) + " r " + std::to_string(r) + " in " +
                              std::to_string(m.player.polledInput()));
-                if (r % 3 == 0) m.match->setPhase(id % qePlayfield::cPhaseCount + 1);
+                if (r % 3 == 0) m.match->setPhase(id % qePlayfield::kPhaseCount + 1);
                 return r % 5 == 0 ? 0 : ms - r % 4;
             };
         }
@@ -508,7 +508,7 @@ TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece) {
     e.match->removeRow(3);
     e.match->setPhase(7);
     e.match->pushUp();
-    EXPECT_EQ(e.match->rowOffset(1), qePlayfield::cRowUnit);
+    EXPECT_EQ(e.match->rowOffset(1), qePlayfield::kRowUnit);
     EXPECT_EQ(e.match->rowOffset(2), 0);
     EXPECT_EQ(e.match->rowOffset(3), 0);
 }

@@ -2,7 +2,7 @@
 // at which game time, and the selection of playback channels.
 #include "PiecePlayFixtures.h"
 
-#include "rules/qeInputRecord.h"
+#include "rules/input/qeInputRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ public:
 struct Loop {
     qeRuleSet rules;
     qePlayer player;
-    ScriptedInput* input = new ScriptedInput;   // owned by the player
+    ScriptedInput*               input = nullptr; // owned by the player
     NotingPhase generation, pattern;
     std::unique_ptr<qePlayfield> match;
 
@@ -41,31 +41,33 @@ struct Loop {
         rules.mPlayfieldData.mWidth = 4;
         rules.mPlayfieldData.mHeight = 8;
         rules.mGameData.mQueueLength = 1;
-        player.setInputSource(input);
+        auto owned                   = std::make_unique<ScriptedInput>();
+        input                        = owned.get();
+        player.setInputSource(std::move(owned));
         generation.mNext = [](qePlayfield& m, int ms) {
             if (m.phaseTimeMs() < 48)
                 return ms;
-            m.setPhase(qePlayfield::cPhasePattern);
+            m.setPhase(qePlayfield::kPhasePattern);
             return 0;
         };
         pattern.mNext = [](qePlayfield& m, int ms) {
             if (m.phaseTimeMs() >= 16)
-                m.setPhase(qePlayfield::cPhaseGeneration);
+                m.setPhase(qePlayfield::kPhaseGeneration);
             return ms;
         };
     }
     void start() {
         player.reset(nullptr, 0);
         match = std::make_unique<qePlayfield>(rules);
-        match->setPhaseObject(qePlayfield::cPhaseGeneration, &generation);
-        match->setPhaseObject(qePlayfield::cPhasePattern, &pattern);
+        match->setPhaseObject(qePlayfield::kPhaseGeneration, &generation);
+        match->setPhaseObject(qePlayfield::kPhasePattern, &pattern);
         match->startMatch(&player, nullptr, 1, false, 0);
     }
     // One step per held byte.
     void run(const std::vector<uint8_t>& held) {
         for (uint8_t h : held) {
             input->mHeld = h;
-            match->step(qePlayfield::cStepMs);
+            match->step(qePlayfield::kStepMs);
         }
     }
 };

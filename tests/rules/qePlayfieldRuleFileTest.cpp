@@ -1,10 +1,10 @@
 // A match on a small rule file written with the rule-file writer and read back by the reader.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qePhase.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qeRuleSet.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleFileFixtures.h"
 #include "tests/support/PloTraceListener.h"
 
@@ -24,36 +24,24 @@ using Lines = std::vector<std::string>;
 // levels, the first of which pushes in a one-row garbage block.
 std::vector<uint8_t> smallRuleFile(bool levelList = false) {
     qeRuleSet source;
-    QpfWriter out;
-    out.magic();
 
     auto* mino = new qeMino;
     mino->setId(5);
     mino->mKindBits = 1;
     source.mMinos.append(mino);
-    out.beginList("mino", qeMino::kChunkVersion);
-    source.mMinos.emitExtension(out);
-    out.letter('m');
-    mino->emit(out);
-    out.endList();
 
-    out.beginList("plom", qePlomirino::kChunkVersion);
     for (uint32_t id = 1; id <= 3; ++id) {
-        qePlomirino piece;
-        piece.setId(id);
-        piece.mWeight = 1;
-        piece.mGrid[3][3] = mino;
-        piece.mMarkCount = 1;
-        out.letter('t');
-        piece.emit(out);
+        auto* piece = new qePlomirino;
+        piece->setId(id);
+        piece->mWeight     = 1;
+        piece->mGrid[3][3] = mino;
+        piece->mMarkCount  = 1;
+        source.mPieces.append(piece);
     }
-    out.endList();
 
     qePlayfieldData& field = source.mPlayfieldData;
     field.mWidth = 4;
-    field.mHeight = 8;
-    out.tag("fldd");
-    field.emit(out);
+    field.mHeight          = 8;
 
     qeGameData& game = source.mGameData;
     game.mBagMode = true;
@@ -61,49 +49,41 @@ std::vector<uint8_t> smallRuleFile(bool levelList = false) {
     game.mQueueLength = 3;
     game.mStartScript.compileText("!start");
     game.mGameSecondScript.compileText("!second");
-    out.tag("data");
-    game.emit(out);
 
     source.mLevels.mStartScript.compileText("!level start");
     source.mLevels.mEndScript.compileText("!level end");
     if (levelList) {
-        qeTrash block;
-        block.setId(30);
-        block.mWidth = 4;
-        block.mHeight = 1;
-        block.mCells = {mino, mino, nullptr, mino};
-        out.beginList("trsh", 1);
-        out.letter('t');
-        block.emit(out);
-        out.endList();
+        auto* block = new qeTrash;
+        block->setId(30);
+        block->mWidth  = 4;
+        block->mHeight = 1;
+        block->mCells  = {mino, mino, nullptr, mino};
+        source.mTrash.append(block);
     }
-    out.beginList("lvls", qeLevelList::kListScriptsVersion);
-    source.mLevels.emitExtension(out, qeLevelList::kListScriptsVersion);
     for (uint32_t id = 1; levelList && id <= 2; ++id) {
-        qeLevel level;
-        level.setId(id);
-        level.mGarbageBlockId = id == 1 ? 30 : 0;
-        level.mBeginScript.compileText(id == 1 ? "!begin one" : "!begin two");
-        level.mEndScript.compileText(id == 1 ? "!end one" : "!end two");
-        out.letter('l');
-        level.emit(out);
+        auto* level = new qeLevel;
+        level->setId(id);
+        level->mGarbageBlockId = id == 1 ? 30 : 0;
+        level->mBeginScript.compileText(id == 1 ? "!begin one" : "!begin two");
+        level->mEndScript.compileText(id == 1 ? "!end one" : "!end two");
+        source.mLevels.append(level);
     }
-    out.endList();
 
-    struct { uint8_t mode; const char* time; const char* script; } events[] = {
-        {2, "0.1", "!game event"}, {1, "0.05", "!level event"}, {0, "0", "!by name"}};
-    out.beginList("evnt", 1);
+    struct { uint8_t mode; const char* time; const char* script;
+    } events[] = {{2, "0.1", "!game event"}, {1, "0.05", "!level event"}, {0, "0", "!by name"}};
     for (const auto& e : events) {
-        qeCustomEvent event;
-        event.mMode = e.mode;
-        event.mExecTime.compileText(e.time);
-        event.mScript.compileText(e.script);
-        out.letter('e');
-        event.emit(out);
+        auto* event  = new qeCustomEvent;
+        event->mMode = e.mode;
+        event->mExecTime.compileText(e.time);
+        event->mScript.compileText(e.script);
+        source.mEvents.append(event);
     }
-    out.endList();
-    out.finish();
-    EXPECT_TRUE(out.ok());
+
+    qeEmitPlan plan;
+    plan.keep         = {qeTag("fldd"), qeTag("data"), qeTag("lvls")};
+    plan.levelVersion = qeLevelList::kListScriptsVersion;
+    QpfWriter out;
+    EXPECT_TRUE(source.emit(out, plan));
     return out.data();
 }
 
@@ -130,7 +110,7 @@ TEST(qePlayfieldRuleFile, AMatchFromAWrittenRuleFileRunsItsScriptsAtTheirTimes) 
     ASSERT_EQ(match->height(), 8);
     LevelingPhase phase;
     phase.mMatch = match.get();
-    match->setPhaseObject(qePlayfield::cPhasePattern, &phase);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &phase);
 
     qePlayer player;
     PloTraceListener trace;
@@ -180,7 +160,7 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
     std::unique_ptr<qePlayfield> match = rules.createPlayfield();
     LevelingPhase phase;
     phase.mMatch = match.get();
-    match->setPhaseObject(qePlayfield::cPhasePattern, &phase);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &phase);
     qePlayer player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 7, false, 1);
@@ -192,10 +172,10 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
         return row;
     };
     EXPECT_EQ(bottomRow(), "##.#");
-    EXPECT_EQ(match->phaseId(), qePlayfield::cPhasePattern);
+    EXPECT_EQ(match->phaseId(), qePlayfield::kPhasePattern);
 
     Lines timeline;
-    for (int k = 0; k < 40 && match->endState() == qePlayfield::cRunning; ++k) {
+    for (int k = 0; k < 40 && match->endState() == qePlayfield::kRunning; ++k) {
         const size_t before = trace.lines().size();
         match->step(16);
         for (const std::string& line : trace.since(before))
@@ -211,5 +191,5 @@ TEST(qePlayfieldRuleFile, ALevelListFromAWrittenRuleFileResetsTheFieldAndEndsPas
         "416 onScriptEvent end two", "416 onScriptEvent level end", "416 onLevelEnd 2 0.208", "416 onLevelAdvance",
         "416 onLevelEnd 3 0.000", "416 onGameEnd 1 0.416", "416 onWon",
     }));
-    EXPECT_EQ(match->endState(), qePlayfield::cWon);
+    EXPECT_EQ(match->endState(), qePlayfield::kWon);
 }

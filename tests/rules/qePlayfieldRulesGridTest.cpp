@@ -1,10 +1,10 @@
 // Tests of the grid operations that read the rule set: joins, mutation, garbage rows from the
 // playfield data, layouts, shapes and garbage blocks.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeLayout.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qeLayout.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/support/PloFieldText.h"
 
@@ -63,23 +63,23 @@ TEST(qePlayfieldRulesGrid, JoinsAndSticksComeFromTheRelationTablesForDirtyCellsO
     RuleMinos minos{rules};
     minos.fill(*f, {"AB.", "A.."});
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) f->cellAt(x, y)->mFlags = qeCell::cDirty;
+        for (int x = 0; x < 3; ++x) f->cellAt(x, y)->mFlags = qeCell::kDirty;
     f->cellAt(2, 0)->mFlags = 0; // not dirty: left alone
     f->cellAt(2, 0)->mJoinMask = 0x77;
     f->updateJoins();
 
     struct Expect { int x, y; uint8_t join, stick; };
     const Expect expected[] = {
-        {0, 0, qeCell::cEast | qeCell::cSouth, qeCell::cEast},
+        {0, 0, qeCell::kEast | qeCell::kSouth, qeCell::kEast},
         {1, 0, 0, 0},
-        {0, 1, qeCell::cNorth | qeCell::cNorthEast, qeCell::cNorthEast},
+        {0, 1, qeCell::kNorth | qeCell::kNorthEast, qeCell::kNorthEast},
         {1, 1, 0, 0},
         {2, 1, 0, 0},
     };
     for (const Expect& e : expected) {
         EXPECT_EQ(f->cellAt(e.x, e.y)->mJoinMask, e.join) << e.x << "," << e.y;
         EXPECT_EQ(f->cellAt(e.x, e.y)->mStickMask, e.stick) << e.x << "," << e.y;
-        EXPECT_FALSE(f->cellAt(e.x, e.y)->hasFlag(qeCell::cDirty));
+        EXPECT_FALSE(f->cellAt(e.x, e.y)->hasFlag(qeCell::kDirty));
     }
     EXPECT_EQ(f->cellAt(2, 0)->mJoinMask, 0x77);
 
@@ -89,10 +89,10 @@ TEST(qePlayfieldRulesGrid, JoinsAndSticksComeFromTheRelationTablesForDirtyCellsO
     f->cellAt(0, 0)->mValue = 1;
     f->cellAt(1, 0)->mValue = 2;
     f->cellAt(0, 1)->mValue = 1;
-    f->cellAt(0, 0)->mFlags |= qeCell::cDirty;
+    f->cellAt(0, 0)->mFlags |= qeCell::kDirty;
     f->updateJoins();
-    EXPECT_EQ(f->cellAt(0, 0)->mJoinMask, qeCell::cSouth);
-    EXPECT_EQ(f->cellAt(0, 0)->mStickMask, qeCell::cEast);
+    EXPECT_EQ(f->cellAt(0, 0)->mJoinMask, qeCell::kSouth);
+    EXPECT_EQ(f->cellAt(0, 0)->mStickMask, qeCell::kEast);
 }
 
 TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
@@ -112,7 +112,7 @@ TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
     EXPECT_EQ(f->cellAt(1, 1)->mJoinMask, 0);
     EXPECT_EQ(f->cellAt(1, 1)->mStickMask, 0);
     EXPECT_TRUE(f->mFieldChanged);
-    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::cDirty), (Rows{"###", "###", "###"}));
+    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kDirty), (Rows{"###", "###", "###"}));
 
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) f->cellAt(x, y)->mFlags = 0;
@@ -122,7 +122,7 @@ TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
     EXPECT_EQ(f->cellAt(2, 2)->mValue, 4);
     EXPECT_EQ(f->cellAt(2, 2)->mJoinMask, 1);
     EXPECT_FALSE(f->mFieldChanged);
-    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::cDirty), (Rows{"...", "...", "..."}));
+    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kDirty), (Rows{"...", "...", "..."}));
 
     // An empty cell has no mino to read a target from: nothing happens.
     f->mutateCell(0, 0, 4);
@@ -181,7 +181,7 @@ TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
         layout->mWidth = w;
         layout->mHeight = h;
         layout->mCells.resize(size_t(w) * h);
-        layout->mCells[0] = {rules.mMinos.find(2), 7, qeCell::cMark | qeCell::cAnimating, 0x10, 0x40};
+        layout->mCells[0] = {rules.mMinos.find(2), 7, qeCell::kMark | qeCell::kAnimating, 0x10, 0x40};
         for (uint32_t piece : {4u, 5u}) {
             auto copy = pieceWith(rules.mMinos.find(1), {{3, 3}});
             copy->setId(piece);
@@ -208,7 +208,7 @@ TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
     EXPECT_EQ(minos.rows(*f), (Rows{"B.", ".."}));
     const qeCell& c = *f->cellAt(0, 0);
     EXPECT_EQ(c.mValue, 7);
-    EXPECT_EQ(c.mFlags, qeCell::cMark); // no animation, so no animating flag
+    EXPECT_EQ(c.mFlags, qeCell::kMark); // no animation, so no animating flag
     EXPECT_EQ(c.mJoinMask, 0x10);
     EXPECT_EQ(c.mStickMask, 0x40);
     EXPECT_EQ(queueIds(), "45");
@@ -229,10 +229,10 @@ TEST(qePlayfieldRulesGrid, ShapesStampTheCoveredCellsInsideTheField) {
     shape.mAnchorColumn = 0;
     shape.mAnchorRow = 1;
 
-    f->stampShape(shape, 0, 1, qeCell::cKilled);
-    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::cKilled), (Rows{"#...", "##..", "....", "...."}));
-    f->stampShape(shape, 3, 0, qeCell::cMark2); // hangs out above and to the right
-    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::cMark2), (Rows{"...#", "....", "....", "...."}));
+    f->stampShape(shape, 0, 1, qeCell::kKilled);
+    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kKilled), (Rows{"#...", "##..", "....", "...."}));
+    f->stampShape(shape, 3, 0, qeCell::kMark2); // hangs out above and to the right
+    EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kMark2), (Rows{"...#", "....", "....", "...."}));
 
     EXPECT_EQ(f->shapeFilled(shape, 1, 3), 0);
     f->setMinosUsingShape(shape, 1, 3, minos['B'], 5, 0, 0);

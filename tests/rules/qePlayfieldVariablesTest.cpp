@@ -1,15 +1,15 @@
 // Tests of the expression variables the match answers: cell, player, playfield, times, the
 // active piece, random draws and the client array.
-#include "rules/qePlayfield.h"
+#include "rules/match/qePlayfield.h"
 
-#include "rules/qeExpression.h"
-#include "rules/qePhase.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRandomState.h"
-#include "rules/qeRuleSet.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/support/PloTraceListener.h"
 
@@ -43,24 +43,25 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     qePlayer player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 9, false, 0);
-    for (int id = 1; id <= qePlayfield::cPhaseCount; ++id)
+    for (int id = 1; id <= qePlayfield::kPhaseCount; ++id)
         match->setPhaseObject(id, nullptr);
     match->step(48); // no phase objects: nothing ticks, the clocks stay
 
     match->cellAt(1, 5)->set(mino, 3);
-    match->cellAt(1, 5)->mFlags = qeCell::cMark;
+    match->cellAt(1, 5)->mFlags = qeCell::kMark;
     match->mLines = 7;
     match->mCascades = 2;
     match->setD(5, 2.5f);
     player.setD(3, 1.5f);
     match->requestNextLevel();
     match->advanceLevelIfRequested();
-    match->mHeldPiece = match->queue().makeShape(rules.pieceDefinition(6));
-    qePiece* piece = match->queue().take(2, 0);
+    match->setHeldPiece(match->queue().makeShape(rules.pieceDefinition(6)));
+    std::unique_ptr<qePiece> owned = match->queue().take(2, 0);
+    qePiece*                 piece = owned.get();
     piece->setPosition(2, 5500000);
     piece->mDirection = 3;
     piece->mSpin = true;
-    player.setActivePiece(piece);
+    player.setActivePiece(std::move(owned));
 
     qeScriptContext context;
     context.playfield = match.get();
@@ -97,7 +98,7 @@ TEST(qePlayfieldVariables, TimesAreGameSecondsAndXDrawsOncePerOccurrence) {
     qePlayer player;
     match->startMatch(&player, nullptr, 0x77, false, 0);
     struct Phase : qePhase {} pattern;
-    match->setPhaseObject(qePlayfield::cPhasePattern, &pattern);
+    match->setPhaseObject(qePlayfield::kPhasePattern, &pattern);
     match->step(1008);
 
     qeScriptContext context;

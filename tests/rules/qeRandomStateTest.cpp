@@ -1,5 +1,5 @@
 // Tests of the match generator against vectors and an independent statement of its algorithm.
-#include "rules/qeRandomState.h"
+#include "rules/match/qeRandomState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The stored replay data: its header words, and stored bytes that lie about their lengths.
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeReplayData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // and end; a recording cut at its capacity replays exactly up to its last event; refused and cut
 // recordings end cleanly. The demo rule set is written with the writer and read back; the piece
 // cycle clears full rows.
-#include "rules/KorPloInputSource.h"
-#include "rules/qeDemoRules.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
+#include "rules/harness/qeDemoRules.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(qeReplay, RecordedGamesReplayToTheSameGame) {
             EXPECT_TRUE(runner.match.play(seed, 0, keys, kLimitMs).sameGame(played));
 
             cleared += played.lines > 0;
-            lost += played.result == qeHeadlessMatch::cLost;
+            lost += played.result == qeHeadlessMatch::kLost;
             events += static_cast<int>((played.recordBytes * 8 - 56) / 42);
         }
         // The games are real ones: rows were cleared, games were lost, keys were recorded.
@@ -77,7 +77,7 @@ TEST(qeReplay, SummariesTellGamesApart) {
     const Summary otherSeed = runner.match.play(6, 0, keys, kLimitMs);
     // One key more, one tick into the game.
     qeInputTimeline firstKey;
-    firstKey.add(16, KorPloInputSource::cMoveLeft);
+    firstKey.add(16, KorPloInputSource::kMoveLeft);
     for (const auto& e : keys.entriesBefore(kLimitMs))
         if (e.timeMs > 16)
             firstKey.add(e.timeMs, e.input);
@@ -107,7 +107,7 @@ TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
     const uint32_t pressed = static_cast<uint32_t>(played[first].gameTimeMs);
 
     qeInputTimeline keys;
-    keys.add(pressed, KorPloInputSource::cHardDrop);
+    keys.add(pressed, KorPloInputSource::kHardDrop);
     keys.add(pressed + 200, 0);
     std::vector<uint8_t> stream(64, 0);
     const Summary game = runner.match.play(9, 0, keys, pressed + 300, stream.data(), stream.size());
@@ -126,7 +126,7 @@ TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
     qeInputRecord::Event e;
     ASSERT_TRUE(record.readInput(e, UINT32_MAX));
     EXPECT_EQ(e.timeMs, pressed);
-    EXPECT_EQ(e.input, KorPloInputSource::cHardDrop);
+    EXPECT_EQ(e.input, KorPloInputSource::kHardDrop);
 }
 
 TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
@@ -165,7 +165,7 @@ TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
     EXPECT_GT(same, 10u);
     // From there on the replay holds the last recorded byte (less hard drop, which a lock clears).
     for (size_t k = same; k < replayed.size(); ++k)
-        ASSERT_EQ(replayed[k].polled & ~KorPloInputSource::cHardDrop, lastKept & ~KorPloInputSource::cHardDrop)
+        ASSERT_EQ(replayed[k].polled & ~KorPloInputSource::kHardDrop, lastKept & ~KorPloInputSource::kHardDrop)
             << "step " << k;
     EXPECT_GT(game.steps, static_cast<int>(same));
 }
@@ -256,9 +256,9 @@ TEST(qeInputTimeline, RandomTimelinesAreMadeAsTheGameReachesThem) {
 TEST(qeReplay, StartLevelsAreHeldToTheirRange) {
     Runner runner(qeDemoRules::instant());
     const qeInputTimeline keys = qeInputTimeline::random(3, 5000);
-    const Summary top = runner.match.play(3, qeHeadlessMatch::cMaxStartLevel, keys, 5000);
+    const Summary top = runner.match.play(3, qeHeadlessMatch::kMaxStartLevel, keys, 5000);
     EXPECT_TRUE(runner.match.play(3, INT32_MAX, keys, 5000).sameGame(top));
-    EXPECT_GE(top.level, qeHeadlessMatch::cMaxStartLevel + 1);
+    EXPECT_GE(top.level, qeHeadlessMatch::kMaxStartLevel + 1);
     const Summary first = runner.match.play(3, 0, keys, 5000);
     EXPECT_TRUE(runner.match.play(3, -5, keys, 5000).sameGame(first));
 }

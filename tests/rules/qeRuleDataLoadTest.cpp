@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "rules/qeNameHash.h"
+#include "rules/format/qeNameHash.h"
 #include "tests/rules/RuleDataFixtures.h"
 #include "tests/rules/RuleFileFixtures.h"
 
@@ -22,40 +22,17 @@ struct Versions {
 // Every chunk this rule data reads, emitted from the rule set's records.
 std::vector<uint8_t> emitRules(const qeRuleSet& r, Versions v = {})
 {
+    qeEmitPlan plan;
+    plan.minoVersion  = v.minos;
+    plan.pieceVersion = v.pieces;
+    plan.levelVersion = v.levels;
+    // Every list even when empty (the patterns aside), and the three record chunks.
+    for (uint32_t tag : {qeTag("mino"), qeTag("plom"), qeTag("trsh"), qeTag("shap"), qeTag("seqs"),
+                         qeTag("snds"), qeTag("song"), qeTag("anim"), qeTag("lvls"), qeTag("evnt"),
+                         qeTag("plyt"), qeTag("fldd"), qeTag("ctrl"), qeTag("data")})
+        plan.keep.push_back(tag);
     QpfWriter out;
-    out.magic();
-    out.beginList("mino", v.minos);
-    r.mMinos.emitExtension(out);
-    for (qeObject* o = r.mMinos.first(); o; o = o->next()) {
-        out.letter('m');
-        static_cast<const qeMino*>(o)->emit(out, v.minos);
-    }
-    out.endList();
-    emitList<qePlomirino>(out, "plom", v.pieces, 't', r.mPieces,
-                          [&](const qePlomirino& piece) { piece.emit(out, v.pieces); });
-    emitList<qeTrash>(out, "trsh", 1, 't', r.mTrash);
-    emitList<qeShape>(out, "shap", 1, 's', r.mShapes);
-    emitList<qeSequence>(out, "seqs", 1, 's', r.mSequences);
-    emitList<qeSFX>(out, "snds", 1, 's', r.mSounds);
-    emitList<qeSong>(out, "song", 1, 'm', r.mSongs);
-    emitList<qeAnimation>(out, "anim", 1, 'a', r.mAnimations);
-    out.beginList("lvls", v.levels);
-    r.mLevels.emitExtension(out, v.levels);
-    for (qeObject* o = r.mLevels.first(); o; o = o->next()) {
-        out.letter('l');
-        static_cast<const qeLevel*>(o)->emit(out);
-    }
-    out.endList();
-    emitList<qeCustomEvent>(out, "evnt", 1, 'e', r.mEvents);
-    emitList<qeLayout>(out, "plyt", 1, 'L', r.mLayouts);
-    out.tag("fldd");
-    r.mPlayfieldData.emit(out);
-    out.tag("ctrl");
-    r.mControls.emit(out);
-    out.tag("data");
-    r.mGameData.emit(out);
-    out.finish();
-    EXPECT_TRUE(out.ok());
+    EXPECT_TRUE(r.emit(out, plan));
     return out.data();
 }
 

@@ -1,9 +1,9 @@
 // The rule-file container: magic, tags, list chunks, the object prefix, reports and the writer.
-#include "rules/qeRuleSet.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeNameHash.h"
-#include "rules/qeObject.h"
+#include "rules/match/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/format/qeNameHash.h"
+#include "rules/format/qeObject.h"
 
 #include "tests/support/PloDebugCapture.h"
 
@@ -36,7 +36,7 @@ public:
     uint16_t chunkVersion = 0;
     void* context = nullptr;
 
-    bool load(qeRuleSet& rules, KorPloInputStream& in, uint16_t version, void* loadContext)
+    bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t version, void* loadContext)
     {
         loadPrefix(in);
         value = in.readU32();

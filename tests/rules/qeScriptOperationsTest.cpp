@@ -5,18 +5,18 @@
 
 #include "tests/support/PloDebugCapture.h"
 
-#include "rules/qeAnimation.h"
-#include "rules/qeCell.h"
-#include "rules/qeCustomEvent.h"
-#include "rules/qeExpression.h"
-#include "rules/qeLayout.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeSFX.h"
-#include "rules/qeSequence.h"
-#include "rules/qeShape.h"
-#include "rules/qeSong.h"
-#include "rules/qeTrash.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/data/qeCustomEvent.h"
+#include "rules/data/qeLayout.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/data/qeSFX.h"
+#include "rules/data/qeSequence.h"
+#include "rules/data/qeShape.h"
+#include "rules/data/qeSong.h"
+#include "rules/data/qeTrash.h"
+#include "rules/lang/qeExpression.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePieceQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ struct CellCase {
     Rows flags;
 };
 
-constexpr uint8_t N = qeCell::cNorth, S = qeCell::cSouth, W = qeCell::cWest, E = qeCell::cEast;
+constexpr uint8_t N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E = qeCell::kEast;
 const std::vector<Link> cRing = {{0, 0, E | S}, {1, 0, W | S}, {0, 1, N | E}, {1, 1, N | W}};
 const Rows cRingField = {"AA..", "AA..", "....", "...A"};
 const Rows cEmpty = {"....", "....", "....", "...."};
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  1,
                  cRingField,
-                 qeCell::cKilled,
+                 qeCell::kKilled,
                  {"##..", "##..", "....", "...."}},
         CellCase{"KillUnderShape",
                  "killminousing\"sq\"",
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  2,
                  cRingField,
-                 qeCell::cKilled,
+                 qeCell::kKilled,
                  {"....", "....", "..##", "..##"}},
         CellCase{"KillContextCell",
                  "killmino",
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  3,
                  cRingField,
-                 qeCell::cKilled,
+                 qeCell::kKilled,
                  {"....", "....", "....", "...#"}},
         CellCase{"MarkAlongStickLinks",
                  "markusingsticky",
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  0,
                  cRingField,
-                 qeCell::cMark,
+                 qeCell::kMark,
                  {"##..", "....", "....", "...."}},
         CellCase{"MarkUnderShape",
                  "markminousing\"sq\"",
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  1,
                  cRingField,
-                 qeCell::cMark,
+                 qeCell::kMark,
                  {"....", "##..", "##..", "...."}},
         CellCase{"MarkContextCell",
                  "markmino",
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  0,
                  cRingField,
-                 qeCell::cMark,
+                 qeCell::kMark,
                  {"#...", "....", "....", "...."}},
         CellCase{"Mark2AlongStickLinks",
                  "mark2usingsticky",
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  0,
                  cRingField,
-                 qeCell::cMark2,
+                 qeCell::kMark2,
                  {"##..", "##..", "....", "...."}},
         CellCase{"Mark2UnderShape",
                  "mark2minousing\"sq\"",
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  0,
                  cRingField,
-                 qeCell::cMark2,
+                 qeCell::kMark2,
                  {".##.", ".##.", "....", "...."}},
         CellCase{"Mark2ContextCell",
                  "mark2mino",
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  3,
                  cRingField,
-                 qeCell::cMark2,
+                 qeCell::kMark2,
                  {"....", "....", "....", "...#"}},
         CellCase{"MutateToTarget",
                  "mutatemino",
@@ -340,7 +340,7 @@ TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks)
     f.run("mutatemino");
     // Without a target the cell is set again: same mino, the serial, masks as a set leaves them.
     EXPECT_EQ(f.match->cellAt(0, 1)->mValue, 7);
-    EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, qeCell::cResetMask);
+    EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, qeCell::kResetMask);
     EXPECT_FALSE(f.match->mFieldChanged);
 }
 
@@ -410,17 +410,17 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Iterate", "iterate", {}, [](OpsRules& f) { return float(f.rules.mIterate.mAgain); }, 1},
         ValueCase{"Win", "win", {}, [](OpsRules& f) { return float(f.match->endState()); }, 1},
         ValueCase{"Lose", "lose", {}, [](OpsRules& f) { return float(f.match->endState()); }, 2},
-        ValueCase{"MarkReset", "markreset", [](OpsRules& f) { f.match->cellAt(1, 1)->mFlags |= qeCell::cMark | qeCell::cMark2; },
-                  [](OpsRules& f) { return float(f.match->cellAt(1, 1)->mFlags & (qeCell::cMark | qeCell::cMark2)); },
-                  qeCell::cMark2},
-        ValueCase{"Mark2Reset", "mark2reset", [](OpsRules& f) { f.match->cellAt(1, 1)->mFlags |= qeCell::cMark | qeCell::cMark2; },
-                  [](OpsRules& f) { return float(f.match->cellAt(1, 1)->mFlags & (qeCell::cMark | qeCell::cMark2)); },
-                  qeCell::cMark},
-        ValueCase{"HoldReset", "holdreset", [](OpsRules& f) { f.match->mHeldPiece = new qePlomirino; },
-                  [](OpsRules& f) { return float(f.match->mHeldPiece != nullptr); }, 0},
+        ValueCase{"MarkReset", "markreset", [](OpsRules& f) { f.match->cellAt(1, 1)->mFlags |= qeCell::kMark | qeCell::kMark2; },
+                  [](OpsRules& f) { return float(f.match->cellAt(1, 1)->mFlags & (qeCell::kMark | qeCell::kMark2)); },
+                  qeCell::kMark2},
+        ValueCase{"Mark2Reset", "mark2reset", [](OpsRules& f) { f.match->cellAt(1, 1)->mFlags |= qeCell::kMark | qeCell::kMark2; },
+                  [](OpsRules& f) { return float(f.match->cellAt(1, 1)->mFlags & (qeCell::kMark | qeCell::kMark2)); },
+                  qeCell::kMark},
+        ValueCase{"HoldReset", "holdreset", [](OpsRules& f) { f.match->setHeldPiece(std::make_unique<qePlomirino>()); },
+                  [](OpsRules& f) { return float(f.match->heldPiece() != nullptr); }, 0},
         ValueCase{"Animate", "animate\"an\"", {},
-                  [](OpsRules& f) { return float(f.match->cellAt(0, 0)->mAnimation ? f.match->cellAt(0, 0)->mFlags & qeCell::cAnimating : 0); },
-                  qeCell::cAnimating},
+                  [](OpsRules& f) { return float(f.match->cellAt(0, 0)->mAnimation ? f.match->cellAt(0, 0)->mFlags & qeCell::kAnimating : 0); },
+                  qeCell::kAnimating},
         ValueCase{"AnimateWithoutACell", "animate\"an\"", [](OpsRules& f) { f.context.cell = nullptr; },
                   [](OpsRules& f) { return float(f.match->cellAt(0, 0)->mAnimation != nullptr); }, 0},
         ValueCase{"Solidify", "solidify",
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.rules.mMinos.complete();
                       f.match->markDirtyAround(0, 0);
                   },
-                  [](OpsRules& f) { return float(f.match->cellAt(0, 0)->mJoinMask); }, qeCell::cEast},
+                  [](OpsRules& f) { return float(f.match->cellAt(0, 0)->mJoinMask); }, qeCell::kEast},
         ValueCase{"Sound", "sound\"s\"\rsound\"none\"", {}, [](OpsRules& f) { return float(f.sound->mPlays.size() * 10 + f.sound->mPlays[0]); }, 11},
         ValueCase{"LoopSound", "loopsound\"s\",3.7", {}, [](OpsRules& f) { return float(f.sound->mPlays.at(0)); }, 3},
         ValueCase{"GarbageRoundsUp", "mixgarbage\rgarbage2.5", {}, [](OpsRules& f) { return float(f.match->stackHeight()); }, 3},

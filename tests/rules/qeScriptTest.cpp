@@ -1,8 +1,8 @@
 // The script language: preparation, the keyword table, operand forms and the control flow.
-#include "rules/qeScript.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/QpfWriter.h"
-#include "rules/qeNameHash.h"
+#include "rules/lang/qeScript.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/format/qeNameHash.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/qeSequence.h"
-#include "rules/qeShape.h"
-#include "rules/qeTrash.h"
+#include "rules/data/qeSequence.h"
+#include "rules/data/qeShape.h"
+#include "rules/data/qeTrash.h"
 #include "tests/rules/RuleDataFixtures.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // PloFieldText: small playfields written and read as rows of text, for rules tests.
 #pragma once
 
-#include "rules/qeCell.h"
-#include "rules/qeMino.h"
-#include "rules/qePlayfield.h"
+#include "rules/data/qeMino.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePlayfield.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // PloTraceListener: an engine listener that writes one text line per call, for pinning behaviour.
 #pragma once
 
-#include "rules/KorPloEngineListener.h"
-#include "rules/qeAnimation.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/match/KorPloEngineListener.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The four mode rule files as the build wrote them into the run folder, for the mode tests.
 #pragma once
 
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <cstdint>
 #include <fstream>

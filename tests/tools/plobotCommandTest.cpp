@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "ModeRuleFiles.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputTimeline.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/qeInputTimeline.h"
 
 namespace {
 

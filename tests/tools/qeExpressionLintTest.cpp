@@ -1,6 +1,8 @@
 // The strict expression check: what it accepts, what each accepted text reads, what it refuses.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tools/rulec/qeExpressionLint.h"
 
 namespace {
@@ -118,6 +120,8 @@ TEST(qeExpressionLint, DecimalConstantsAsTheEngineHoldsThem)
         EXPECT_TRUE(qeExpressionLint::check(c.digits, false, {"t", 1}, diagnostics).ok);
         EXPECT_EQ(diagnostics.entries().size(), c.warned ? 1u : 0u) << diagnostics.format();
     }
+    // Digits past the float range read as infinity, which the engine saturates.
+    EXPECT_EQ(qeExpressionLint::engineConstant(std::string(80, '8')), std::numeric_limits<int64_t>::max());
 }
 
 } // namespace

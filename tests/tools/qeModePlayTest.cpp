@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "ModeRuleFiles.h"
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloInputSource.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 #include "tests/support/PloTraceListener.h"
 #include "tools/plobot/qePlacementBot.h"
 
 namespace {
 
 enum { kT = 1, kJ, kL, kS, kZ, kI, kO };
-constexpr uint8_t kTurnRight = KorPloInputSource::cRotateRight;
-constexpr uint8_t kHardDrop = KorPloInputSource::cHardDrop;
+constexpr uint8_t kTurnRight = KorPloInputSource::kRotateRight;
+constexpr uint8_t kHardDrop = KorPloInputSource::kHardDrop;
 constexpr int kMaxCycleSteps = 2000;
 
 // One match of a mode rule file with a trace of every listener call, keys the test taps, and a
@@ -60,7 +60,7 @@ public:
             ++y;
         }
     }
-    void step() { mMatch->step(qePlayfield::cStepMs); }
+    void step() { mMatch->step(qePlayfield::kStepMs); }
     void keys(uint8_t bits) {
         mPlayer.inputFlags()->keyUp(0xFF);
         mPlayer.inputFlags()->keyDown(bits);
@@ -73,7 +73,7 @@ public:
     }
     // Steps until a trace line appears after the mark; false when it does not come.
     bool until(const std::string& line, int maxSteps = kMaxCycleSteps) {
-        for (int i = 0; i < maxSteps && mMatch->endState() == qePlayfield::cRunning; ++i) {
+        for (int i = 0; i < maxSteps && mMatch->endState() == qePlayfield::kRunning; ++i) {
             size_t from = mTrace.lines().size();
             step();
             for (size_t k = from; k < mTrace.lines().size(); ++k)
@@ -87,7 +87,7 @@ public:
     bool nextPiece(int maxSteps = kMaxCycleSteps) {
         ++mPiecesWanted;
         for (int i = 0; spawned() < mPiecesWanted; ++i) {
-            if (i >= maxSteps || mMatch->endState() != qePlayfield::cRunning)
+            if (i >= maxSteps || mMatch->endState() != qePlayfield::kRunning)
                 return false;
             step();
         }
@@ -103,7 +103,7 @@ public:
     qePiece* place(int column, int row, int direction) {
         qePiece* piece = mPlayer.activePiece();
         if (piece) {
-            piece->setPosition(column, row * qePlayfield::cRowUnit);
+            piece->setPosition(column, row * qePlayfield::kRowUnit);
             piece->mDirection = direction;
         }
         return piece;
@@ -350,7 +350,7 @@ TEST(ModePlay, SprintGoalCountsDownAndMasterLocksInItsDelay) {
     master.start();
     ASSERT_TRUE(master.nextPiece());
     // The piece is on the floor in the step it appeared, its lock delay in phase d0.
-    EXPECT_EQ(master.match().phaseId(), qePlayfield::cPhaseLock);
+    EXPECT_EQ(master.match().phaseId(), qePlayfield::kPhaseLock);
     EXPECT_EQ(master.match().getPhaseD(0), 0.5f);
     master.mark();
     ASSERT_TRUE(master.until("onScriptEvent evt:pce:lck:end", 40));
@@ -371,13 +371,13 @@ TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes) {
     EXPECT_EQ(m.player().goal(), 9);
     // Two minutes of pieces falling on their own; the field is emptied now and then so they never
     // reach the top.
-    while (m.match().levelTimeMs() < 120000 && m.match().endState() == qePlayfield::cRunning) {
-        if (m.match().stackHeight() > 8 && m.match().phaseId() == qePlayfield::cPhaseFalling)
+    while (m.match().levelTimeMs() < 120000 && m.match().endState() == qePlayfield::kRunning) {
+        if (m.match().stackHeight() > 8 && m.match().phaseId() == qePlayfield::kPhaseFalling)
             m.match().resetCells();
         EXPECT_EQ(m.player().goal(), 9);
         m.step();
     }
-    ASSERT_EQ(m.match().endState(), qePlayfield::cRunning);
+    ASSERT_EQ(m.match().endState(), qePlayfield::kRunning);
     EXPECT_EQ(m.match().level(), 0);
     EXPECT_EQ(m.player().goal(), 10);
     EXPECT_EQ(m.match().getD(40), 120.0f);
@@ -389,9 +389,9 @@ TEST(ModePlay, ASpawnOnTheStackLoses) {
     ASSERT_TRUE(m.loaded());
     m.start();
     m.field(std::vector<const char*>(20, "XXXXXXXXX."));
-    for (int i = 0; i < 100 && m.match().endState() == qePlayfield::cRunning; ++i)
+    for (int i = 0; i < 100 && m.match().endState() == qePlayfield::kRunning; ++i)
         m.step();
-    EXPECT_EQ(m.match().endState(), qePlayfield::cLost);
+    EXPECT_EQ(m.match().endState(), qePlayfield::kLost);
     m.mark();
     EXPECT_NE(m.trace().text().find("onGameEnd 0"), std::string::npos);
     EXPECT_EQ(m.trace().text().find("evt:win"), std::string::npos);
@@ -405,7 +405,7 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
     qePlacementBot bot;
     ASSERT_TRUE(bot.load(bytes));
     qePlacementBot::Result r = bot.play(seed, limit);
-    EXPECT_EQ(r.result, qePlayfield::cWon);
+    EXPECT_EQ(r.result, qePlayfield::kWon);
     if (lines >= 0) {
         EXPECT_EQ(r.lines, lines);
         EXPECT_EQ(r.level, level);
@@ -420,7 +420,7 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
     // Its choices take in the hold slot as well.
     int holds = 0;
     for (const qeInputTimeline::Entry& e : r.keys.entries())
-        holds += e.input == KorPloInputSource::cHold;
+        holds += e.input == KorPloInputSource::kHold;
     EXPECT_GT(holds, 0);
     // Twice through the headless match from the timeline: the bot's game, identically.
     qeHeadlessMatch replay;
@@ -437,7 +437,7 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
     if (std::string(file) == "QPF_c.gvr") {
         // Ten minutes of game time, to the step.
         EXPECT_GE(r.gameTimeMs, 600000);
-        EXPECT_LT(r.gameTimeMs, 600000 + qePlayfield::cStepMs);
+        EXPECT_LT(r.gameTimeMs, 600000 + qePlayfield::kStepMs);
     }
     if (std::string(file) == "QPF_ms.gvr") {
         EXPECT_EQ(r.landedInSpawnStep, r.spawnedPieces);

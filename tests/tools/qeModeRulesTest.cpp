@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ModeRuleFiles.h"
-#include "rules/qeAnimation.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/data/qeAnimation.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(ModeRules, EveryModeHoldsWhatTheGameReads) {
         EXPECT_EQ(rules.mGeneration.mStartX.evaluate(context, 1), 4.0f);
         EXPECT_EQ(rules.mGeneration.mStartY.evaluate(context, 1), 1.0f);
         EXPECT_EQ(rules.mGeneration.mDelay.evaluate(context, 1000), 0.0f);
-        EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cLimitedReset);
+        EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::kLimitedReset);
         EXPECT_EQ(rules.mLock.mExtendedCount.evaluate(context, 1), 15.0f);
         EXPECT_FALSE(rules.mLock.mBegin.empty());
         // A 0.3 s flash, then rows slide at 0.05 s a row; no cascade gravity.

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "engine/core/IxoBuffer.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeNameHash.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/format/qeNameHash.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/rulec/qeRuleCompiler.h"
 #include "tools/rulec/qeRuleVerifier.h"
 
@@ -163,20 +163,20 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
     ASSERT_EQ(rules.mGameData.mStartScript.code().size(), 3u);
     EXPECT_EQ(rules.mGameData.mStartScript.code()[0].a.hash, nameHash("opening"));
 
-    EXPECT_EQ(rules.mPieceEvents.mScripts[qePieceEvents::cGenerated].source(), "!evt:pce:ply");
+    EXPECT_EQ(rules.mPieceEvents.mScripts[qePieceEvents::kGenerated].source(), "!evt:pce:ply");
     // if, !, else, send, end and the closing instruction.
-    const qeScript& rotated = rules.mPieceEvents.mScripts[qePieceEvents::cRotateOk];
+    const qeScript& rotated = rules.mPieceEvents.mScripts[qePieceEvents::kRotateOk];
     ASSERT_EQ(rotated.code().size(), 6u);
     EXPECT_EQ(rotated.code()[3].op, qeScript::kSend);
     EXPECT_EQ(rotated.code()[3].index, 2);
-    EXPECT_TRUE(rules.mPieceEvents.mScripts[qePieceEvents::cMoveOk].empty());
+    EXPECT_TRUE(rules.mPieceEvents.mScripts[qePieceEvents::kMoveOk].empty());
 
     EXPECT_EQ(rules.mGeneration.mDelay.source(), "1/10");
     EXPECT_EQ(rules.mGeneration.mStartY.source(), "-1");
-    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::cInitialRotation);
+    EXPECT_EQ(rules.mGeneration.mRotationMode, qeGenerationPhase::kInitialRotation);
     EXPECT_EQ(rules.mFalling.mTolerance.source(), "0");
     EXPECT_EQ(rules.mFalling.mHardSpeed.source(), "0");
-    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::cLimitedReset);
+    EXPECT_EQ(rules.mLock.mResetMode, qeLockPhase::kLimitedReset);
     EXPECT_EQ(rules.mLock.mExtendedCount.source(), "15");
     EXPECT_EQ(rules.mPattern.mBegin.source(), "set ph.d0 to 0");
     EXPECT_TRUE(rules.mIterate.mAllMinos[0]);
@@ -202,7 +202,7 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
     EXPECT_TRUE(rows->mEnabled);
     EXPECT_EQ(rows->mMinoMask, 3u);
     EXPECT_EQ(rows->mDirectionCode, 0);
-    EXPECT_EQ(rows->mDirections, qePattern::cRowDirections);
+    EXPECT_EQ(rows->mDirections, qePattern::kRowDirections);
     EXPECT_EQ(rows->mMinCount.source(), "10");
     EXPECT_EQ(rows->mDistinctCount, 0);
     EXPECT_EQ(rows->mPerMino.source(), "kill mino");
@@ -210,7 +210,7 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
     ASSERT_EQ(corners->letter(), 's');
     EXPECT_FALSE(corners->mEnabled);
     EXPECT_EQ(corners->mShapeId, 1u);
-    EXPECT_EQ(corners->mDistinctCount, qePattern::cNoDistinctTest);
+    EXPECT_EQ(corners->mDistinctCount, qePattern::kNoDistinctTest);
 }
 
 TEST(qeRuleCompiler, FileEndsWithTheEndTagAndPadding)

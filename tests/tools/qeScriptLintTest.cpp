@@ -1,7 +1,7 @@
 // The script check: every statement form means one instruction, the one the engine compiles.
 #include <gtest/gtest.h>
 
-#include "rules/qeScript.h"
+#include "rules/lang/qeScript.h"
 #include "tools/rulec/qeRuleEmitter.h"
 #include "tools/rulec/qeScriptLint.h"
 

@@ -1,18 +1,17 @@
 // qePlacementBot: the match loop with the bot's keys, the placement search and the field score.
 #include "tools/plobot/qePlacementBot.h"
 
-#include "rules/KorPloInputFlags.h"
-#include "rules/KorPloInputSource.h"
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qeCell.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qePiece.h"
-#include "rules/qePieceQueue.h"
-#include "rules/qePlayer.h"
-#include "rules/qePlayfield.h"
-#include "rules/qePlomirino.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScriptContext.h"
+#include "rules/data/qePlomirino.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/input/KorPloInputSource.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePiece.h"
+#include "rules/match/qePieceQueue.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,17 +20,14 @@
 
 namespace {
 
-constexpr uint8_t kAllKeys = 0xFF;
-constexpr uint64_t kSpareSteps = 1024;
-
 // The actions of a path, each one key tap.
 enum Action : uint8_t {
-    kLeft = KorPloInputSource::cMoveLeft,
-    kRight = KorPloInputSource::cMoveRight,
-    kTurnRight = KorPloInputSource::cRotateRight,
-    kTurnLeft = KorPloInputSource::cRotateLeft,
-    kHardDrop = KorPloInputSource::cHardDrop,
-    kHold = KorPloInputSource::cHold,
+    kLeft = KorPloInputSource::kMoveLeft,
+    kRight = KorPloInputSource::kMoveRight,
+    kTurnRight = KorPloInputSource::kRotateRight,
+    kTurnLeft = KorPloInputSource::kRotateLeft,
+    kHardDrop = KorPloInputSource::kHardDrop,
+    kHold = KorPloInputSource::kHold,
 };
 
 // Field score weights: a low, flat stack without holes, and cleared rows.
@@ -86,77 +82,61 @@ struct qePlacementBot::Plan {
     bool any() const { return !paths.empty(); }
 };
 
-qePlacementBot::qePlacementBot() : mListener(std::make_unique<Listener>()) {}
+qePlacementBot::qePlacementBot()
+    : mHeadless(std::make_unique<qeHeadlessMatch>()), mListener(std::make_unique<Listener>())
+{
+}
 qePlacementBot::~qePlacementBot() = default;
 
 bool qePlacementBot::load(const std::vector<uint8_t>& file) {
-    mBytes = qeHeadlessMatch::unpack(file);
-    mMatch.reset();
-    mRules = std::make_unique<qeRuleSet>();
-    KorPloMemoryReader reader(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
-    if (mBytes.size() > UINT32_MAX || !mRules->load(reader, nullptr))
-        return false;
-    mMatch = mRules->createPlayfield();
-    mPlayer = std::make_unique<qePlayer>();
-    mPlayer->reset(nullptr, 0);
-    return true;
+    const std::vector<uint8_t> bytes  = qeHeadlessMatch::unpack(file);
+    const bool                 loaded = mHeadless->load(bytes.data(), bytes.size());
+    mRules                            = loaded ? mHeadless->rules() : nullptr;
+    mMatch                            = loaded ? mHeadless->match() : nullptr;
+    mPlayer                           = loaded ? mHeadless->player() : nullptr;
+    return loaded;
 }
 
 qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
     Result result;
     if (!mMatch)
         return result;
-    // The start and the key changes are those of the headless match, so the timeline the bot
-    // writes replays there step for step.
-    KorPloInputFlags* flags = mPlayer->inputFlags();
-    if (flags)
-        flags->keyUp(kAllKeys);
-    mPlayer->reset(nullptr, 0);
-    mListener->reset();
-    mListener->match = mMatch.get();
+    // The headless match starts the match and changes the keys between steps, so the timeline
+    // the bot writes replays there step for step.
+    mListener->match  = mMatch;
     mListener->events = &result.events;
     mListener->spawns = 0;
     mPlannedSpawn = -1;
-    mMatch->startMatch(mPlayer.get(), mListener.get(), seed, false, 0);
-    flags = mPlayer->inputFlags();
+    mHeadless->setListener(mListener.get());
 
     uint8_t held = 0;
     bool pressed = false; // the last change pressed a key: release it next
     int32_t lastChangeMs = -1;
-    const uint64_t maxSteps = limitMs / qePlayfield::cStepMs + kSpareSteps;
-    while (mMatch->endState() == qePlayfield::cRunning && !mMatch->isStopped() &&
-           static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
+    int        spawnsBefore = 0;
+    const auto keys         = [&](int32_t now, uint8_t& change) {
+        spawnsBefore = mListener->spawns;
         // A timeline holds one byte per game time, so keys change only once the clock moved.
-        const int32_t now = mMatch->gameTimeMs();
-        if (now > lastChangeMs) {
-            uint8_t want = pressed ? 0 : nextKeys();
-            if (want != held && flags) {
-                flags->keyUp(kAllKeys);
-                flags->keyDown(want);
-                result.keys.add(static_cast<uint32_t>(now), want);
-                held = want;
-                lastChangeMs = now;
-                pressed = want != 0;
-            }
-        }
-        const int spawnsBefore = mListener->spawns;
-        mMatch->step(qePlayfield::cStepMs);
-        ++result.steps;
-        if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::cPhaseLock)
+        if (now <= lastChangeMs)
+            return false;
+        const uint8_t want = pressed ? 0 : nextKeys();
+        if (want == held)
+            return false;
+        result.keys.add(static_cast<uint32_t>(now), want);
+        held         = want;
+        lastChangeMs = now;
+        pressed      = want != 0;
+        change       = want;
+        return true;
+    };
+    const auto afterStep = [&] {
+        if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::kPhaseLock)
             ++result.landedInSpawnStep;
-        if (static_cast<uint64_t>(result.steps) >= maxSteps)
-            break;
-    }
-    result.result = mMatch->endState();
-    result.score = mPlayer->score();
-    result.lines = mMatch->mLines;
-    result.level = mMatch->level() + 1;
-    result.pieces = mListener->piecesLocked();
-    result.gameTimeMs = mMatch->gameTimeMs();
+    };
+    static_cast<qeHeadlessMatch::Summary&>(result) = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
+    mHeadless->setListener(nullptr);
     result.spawnedPieces = mListener->spawns;
-    result.traceHash = mListener->value();
-    if (result.result != qePlayfield::cRunning)
-        result.events.push_back({result.gameTimeMs, result.result == qePlayfield::cWon ? "won" : "lost"});
+    if (result.result != qePlayfield::kRunning)
+        result.events.push_back({result.gameTimeMs, result.result == qePlayfield::kWon ? "won" : "lost"});
     mListener->events = nullptr;
     return result;
 }
@@ -166,7 +146,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
 uint8_t qePlacementBot::nextKeys() {
     const int phase = mMatch->phaseId();
     qePiece* piece = mPlayer->activePiece();
-    if ((phase != qePlayfield::cPhaseFalling && phase != qePlayfield::cPhaseLock) || !piece ||
+    if ((phase != qePlayfield::kPhaseFalling && phase != qePlayfield::kPhaseLock) || !piece ||
         !piece->shape())
         return 0;
     if (mPlannedSpawn != mListener->spawns) {
@@ -181,14 +161,14 @@ uint8_t qePlacementBot::nextKeys() {
         mHoldDecided = true;
         qeScriptContext context;
         if (mPlayer->mHoldAllowed && mRules->mControls.holdEnabled(context)) {
-            const qePlomirino* other = mMatch->mHeldPiece;
+            const qePlomirino* other = mMatch->heldPiece();
             if (!other)
                 other = mMatch->queue().peek(0);
             if (other) {
-                context.playfield = mMatch.get();
-                context.player = mPlayer.get();
+                context.playfield = mMatch;
+                context.player    = mPlayer;
                 context.phaseD = mMatch->phaseD();
-                context.host = mMatch.get();
+                context.host      = mMatch;
                 const int column = mRules->mGeneration.startColumn(&context);
                 const int row = qePiece::wholeRow(mRules->mGeneration.startRowMillionths(*mMatch, &context));
                 Plan alternative = searchFrom(*other, column, row, 0);
@@ -223,12 +203,11 @@ qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const {
 qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, int column, int row,
                                                 int direction) const {
     Plan plan;
-    std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(definition, mRules->mMinos);
-    qePiece probe(mMatch.get(), copy.release(), column, row, 0);
+    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), column, row, 0);
     probe.mDirection = direction;
     auto place = [&](const Placement& p) {
         probe.mColumn = p.column;
-        probe.setPosition(p.column, p.row * qePlayfield::cRowUnit);
+        probe.setPosition(p.column, p.row * qePlayfield::kRowUnit);
         probe.mDirection = p.direction;
     };
     auto rest = [&](Placement p) {
@@ -238,7 +217,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     };
     Placement start{column, row, direction};
     place(start);
-    if (probe.collide(0, 0) != qePiece::cFree)
+    if (probe.collide(0, 0) != qePiece::kFree)
         return plan; // the piece overlaps already: nothing to search
     start = rest(start);
     std::deque<Placement> open{start};
@@ -252,7 +231,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
             Placement next = at;
             if (action == kLeft || action == kRight) {
                 const int dx = action == kLeft ? -1 : 1;
-                if (probe.collide(dx, 0) != qePiece::cFree)
+                if (probe.collide(dx, 0) != qePiece::kFree)
                     continue;
                 next.column += dx;
             } else {

@@ -1,8 +1,9 @@
 // qePlacementBot: plays a rule file by choosing a placement for every piece and pressing the keys.
 #pragma once
 
-#include "rules/qeInputTimeline.h"
-#include "rules/qeTraceHash.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/harness/qeTraceHash.h"
+#include "rules/input/qeInputTimeline.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,17 +33,10 @@ public:
         std::string text; // a script event ("evt:..."), or "spawn", "won", "lost"
     };
 
-    struct Result {
-        int result = 0;       // 0 running (the time limit ended the run), 1 won, 2 lost
-        int32_t score = 0;
-        int32_t lines = 0;
-        int32_t level = 0;    // as the game shows it: the match's level + 1
-        int pieces = 0;       // pieces locked
-        int32_t gameTimeMs = 0;
-        int steps = 0;
+    // The headless match's summary of the game (its state hash too), and what the bot saw.
+    struct Result : qeHeadlessMatch::Summary {
         int spawnedPieces = 0;
-        int landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
-        uint64_t traceHash = 0;
+        int             landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
         qeInputTimeline keys;
         std::vector<Event> events;
     };
@@ -69,10 +63,11 @@ private:
     Plan searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
     double evaluate(const qePlomirino& shape, int column, int row, int direction) const;
 
-    std::vector<uint8_t> mBytes;
-    std::unique_ptr<qeRuleSet> mRules;
-    std::unique_ptr<qePlayfield> mMatch;
-    std::unique_ptr<qePlayer> mPlayer;
+    // The match loop is the headless match's; the bot gives it the keys of every step.
+    std::unique_ptr<qeHeadlessMatch> mHeadless;
+    qeRuleSet*                       mRules  = nullptr; // the headless match's, once loaded
+    qePlayfield*                     mMatch  = nullptr;
+    qePlayer*                        mPlayer = nullptr;
     std::unique_ptr<Listener> mListener;
 
     // The piece being placed: which spawn it is, and whether the bot has decided about holding.

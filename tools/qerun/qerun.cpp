@@ -11,11 +11,11 @@
 // replay takes its seed from the replay data's header, else from the stream's. --record writes
 // the replay data of the run. --check-replay replays the run's own recording and fails unless it
 // is the same game. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
-#include "rules/qeDemoRules.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qeInputTimeline.h"
-#include "rules/qeReplayData.h"
+#include "rules/harness/qeDemoRules.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/harness/qeReplayData.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/input/qeInputTimeline.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         };
         bool ok = true;
         if (a == "--seed") ok = number(0xFFFF, seed);
-        else if (a == "--level") ok = number(qeHeadlessMatch::cMaxStartLevel, level);
+        else if (a == "--level") ok = number(qeHeadlessMatch::kMaxStartLevel, level);
         else if (a == "--limit") ok = number(UINT32_MAX, limit);
         else if (a == "--mode") ok = number(3, mode);
         else if (a == "--random-keys") ok = (random = number(UINT32_MAX, randomKeys));

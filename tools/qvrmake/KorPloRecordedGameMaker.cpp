@@ -4,10 +4,10 @@
 #include "engine/core/IxoByteOrder.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZProfile.h"
-#include "rules/qeHeadlessMatch.h"
-#include "rules/qeInputRecord.h"
-#include "rules/qePlayfield.h"
-#include "rules/qeTruncate.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/input/qeInputRecord.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/lang/qeTruncate.h"
 #include "tools/plobot/qePlacementBot.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "rules/qeExpression.h"
+#include "rules/lang/qeExpression.h"
 
 namespace {
 
@@ -348,7 +348,8 @@ int64_t qeExpressionLint::engineConstant(const std::string& digits)
             factor = factor * 0.1;
         }
     }
-    return int64_t(double(v) * 10000.0);
+    // Saturates as the engine does: a constant too large for a float is infinite.
+    return qeExpression::toFixed(v);
 }
 
 qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool inScript,

@@ -1168,86 +1168,117 @@ void qeModelBuilder::phase(const qeSourceNode& node)
         mDiagnostics.error(node.where, "phase " + node.words[0].text + " is given twice");
     p.present = true;
     p.where = node.where;
+    // What each phase reads, by keyword; phase 0 stands for every phase.
+    using Builder = qeModelBuilder;
+    using Node    = qeSourceNode;
+    using Phase   = qeModelPhase;
+    struct Field {
+        int         phase;
+        const char* keyword;
+        void (*read)(Builder& b, const Node& child, Phase& p, int& iterators);
+    };
+    enum {
+        kEvery      = 0,
+        kGeneration = 1,
+        kFalling    = 2,
+        kLock       = 3,
+        kIterate    = 5,
+        kAnimate    = 6,
+        kEliminate  = 7,
+        kSolidify   = 8,
+        kGravity    = 9
+    };
+    static const Field kFields[] = {
+        {kEvery, "begin", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.begin); }},
+        {kEvery, "end", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.end); }},
+        {kGeneration, "delay", [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.delay); }},
+        {kGeneration, "start-x",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.startX); }},
+        {kGeneration, "start-y",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.startY); }},
+        {kGeneration, "rotation",
+         [](Builder& b, const Node& c, Phase& p, int&) {
+             b.mode(c, {"none", "held", "presses"}, p.rotationMode, "'rotation' takes none, held or presses");
+         }},
+        {kFalling, "fall-speed",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.fallSpeed); }},
+        {kFalling, "soft-speed",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.softSpeed); }},
+        {kFalling, "tolerance",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.tolerance); }},
+        {kFalling, "hard-speed",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.hardSpeed); }},
+        {kLock, "delay", [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.delay); }},
+        {kLock, "reset",
+         [](Builder& b, const Node& c, Phase& p, int&) {
+             b.mode(c, {"none", "limited", "always"}, p.resetMode, "'reset' takes none, limited or always");
+         }},
+        {kLock, "extended-count",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.extendedCount); }},
+        {kIterate, "iterator",
+         [](Builder& b, const Node& c, Phase& p, int& iterators) {
+             if (iterators >= 2 || !c.hasBlock) {
+                 b.mDiagnostics.error(c.where, "the iterate phase has two iterators, each a { block }");
+                 return;
+             }
+             b.iterator(c, p.iterators[iterators++], true);
+         }},
+        {kAnimate, "animation",
+         [](Builder& b, const Node& c, Phase& p, int&) {
+             if (b.count(c, 1))
+                 b.ref(c, 0, p.animation);
+         }},
+        {kEliminate, "collapse", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.collapse); }},
+        {kEliminate, "fall", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.fall); }},
+        {kEliminate, "land", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.land); }},
+        {kEliminate, "no-collapse",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.flag(c, p.noCollapse); }},
+        {kEliminate, "fall-speed",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.fallSpeed); }},
+        // The solidify phase has one iterator, written inline.
+        {kSolidify, "minos",
+         [](Builder& b, const Node& c, Phase& p, int&) {
+             if (c.words.size() == 1 && c.words[0].text == "all")
+                 p.iterators[0].allMinos = true;
+             else
+                 b.kindMask(c, 0, p.iterators[0].minoMask);
+         }},
+        {kSolidify, "script",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.iterators[0].script); }},
+        {kGravity, "fall-speed",
+         [](Builder& b, const Node& c, Phase& p, int&) { b.expression(c, p.fallSpeed); }},
+        {kGravity, "enabled", [](Builder& b, const Node& c, Phase& p, int&) { b.flag(c, p.enabled); }},
+        {kGravity, "land", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.land); }},
+    };
     int iterators = 0;
     for (const auto& child : node.children) {
-        const std::string& k = child->keyword;
-        if (k == "begin") {
-            script(*child, p.begin);
-        } else if (k == "end") {
-            script(*child, p.end);
-        } else if (number == 1 && k == "delay") {
-            expression(*child, p.delay);
-        } else if (number == 1 && k == "start-x") {
-            expression(*child, p.startX);
-        } else if (number == 1 && k == "start-y") {
-            expression(*child, p.startY);
-        } else if (number == 1 && k == "rotation") {
-            static const char* const kModes[] = {"none", "held", "presses"};
-            bool found = false;
-            for (int i = 0; i < 3 && child->words.size() == 1; ++i)
-                if (child->words[0].text == kModes[i]) {
-                    p.rotationMode = uint8_t(i);
-                    found = true;
-                }
-            if (!found)
-                mDiagnostics.error(child->where, "'rotation' takes none, held or presses");
-        } else if (number == 2 &&
-                   (k == "fall-speed" || k == "soft-speed" || k == "tolerance" || k == "hard-speed")) {
-            expression(*child, k == "fall-speed"   ? p.fallSpeed
-                               : k == "soft-speed" ? p.softSpeed
-                               : k == "tolerance"  ? p.tolerance
-                                                   : p.hardSpeed);
-        } else if (number == 3 && k == "delay") {
-            expression(*child, p.delay);
-        } else if (number == 3 && k == "reset") {
-            static const char* const kModes[] = {"none", "limited", "always"};
-            bool found = false;
-            for (int i = 0; i < 3 && child->words.size() == 1; ++i)
-                if (child->words[0].text == kModes[i]) {
-                    p.resetMode = uint8_t(i);
-                    found = true;
-                }
-            if (!found)
-                mDiagnostics.error(child->where, "'reset' takes none, limited or always");
-        } else if (number == 3 && k == "extended-count") {
-            expression(*child, p.extendedCount);
-        } else if (number == 5 && k == "iterator") {
-            if (iterators >= 2 || !child->hasBlock) {
-                mDiagnostics.error(child->where, "the iterate phase has two iterators, each a { block }");
-                continue;
+        const Field* field = nullptr;
+        for (const Field& f : kFields)
+            if ((f.phase == kEvery || f.phase == number) && child->keyword == f.keyword) {
+                field = &f;
+                break;
             }
-            iterator(*child, p.iterators[iterators++], true);
-        } else if (number == 6 && k == "animation") {
-            if (count(*child, 1))
-                ref(*child, 0, p.animation);
-        } else if (number == 7 && k == "collapse") {
-            script(*child, p.collapse);
-        } else if (number == 7 && k == "fall") {
-            script(*child, p.fall);
-        } else if (number == 7 && k == "land") {
-            script(*child, p.land);
-        } else if (number == 7 && k == "no-collapse") {
-            flag(*child, p.noCollapse);
-        } else if ((number == 7 || number == 9) && k == "fall-speed") {
-            expression(*child, p.fallSpeed);
-        } else if (number == 8 && (k == "minos" || k == "script")) {
-            // The solidify phase has one iterator, written inline.
-            if (k == "minos") {
-                if (child->words.size() == 1 && child->words[0].text == "all")
-                    p.iterators[0].allMinos = true;
-                else
-                    kindMask(*child, 0, p.iterators[0].minoMask);
-            } else {
-                script(*child, p.iterators[0].script);
-            }
-        } else if (number == 9 && k == "enabled") {
-            flag(*child, p.enabled);
-        } else if (number == 9 && k == "land") {
-            script(*child, p.land);
-        } else {
+        if (field)
+            field->read(*this, *child, p, iterators);
+        else
             unknown(*child, (std::string("the ") + qeModelPhase::kNames[number - 1] + " phase").c_str());
-        }
     }
+}
+
+void qeModelBuilder::mode(const qeSourceNode& node, std::initializer_list<const char*> names, uint8_t& out,
+                          const char* problem)
+{
+    bool    found = false;
+    uint8_t i     = 0;
+    for (const char* name : names) {
+        if (node.words.size() == 1 && node.words[0].text == name) {
+            out   = i;
+            found = true;
+        }
+        ++i;
+    }
+    if (!found)
+        mDiagnostics.error(node.where, problem);
 }
 
 bool qeModelBuilder::resolveRef(qeModelRef& r, const char* listName,

@@ -1,6 +1,7 @@
 // qeModelBuilder: turns the statements of a rule source into a rule model.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -51,6 +52,9 @@ private:
                 long long& out);
     bool count(const qeSourceNode& node, size_t words);
     bool flag(const qeSourceNode& node, bool& out);
+    // One word of the names: its position into out; anything else reports the problem.
+    void mode(const qeSourceNode& node, std::initializer_list<const char*> names, uint8_t& out,
+              const char* problem);
     bool kindMask(const qeSourceNode& node, size_t first, uint32_t& out);
     bool ref(const qeSourceNode& node, size_t index, qeModelRef& out);
     void script(const qeSourceNode& node, qeModelScript& out);

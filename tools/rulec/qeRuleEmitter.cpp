@@ -1,10 +1,10 @@
 // qeRuleEmitter: fills a rule set from a rule model and writes it through the records' emitters.
 #include "tools/rulec/qeRuleEmitter.h"
 
-#include "rules/QpfWriter.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
-#include "rules/qeScript.h"
+#include "rules/format/QpfWriter.h"
+#include "rules/lang/qeScript.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 
 namespace {
 
@@ -30,19 +30,6 @@ void compile(qeExpression& expression, const qeModelExpression& source, const ch
         expression.compileText(absent);
 }
 
-template <class T>
-void emitList(QpfWriter& out, const char* tag, char letter, uint16_t version, const qeObjectList& list)
-{
-    if (list.count() == 0)
-        return;
-    out.beginList(tag, version);
-    for (qeObject* o = list.first(); o; o = o->next()) {
-        out.letter(letter);
-        static_cast<T*>(o)->emit(out);
-    }
-    out.endList();
-}
-
 void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
 {
     for (int n = 1; n <= qeModelPhase::kCount; ++n) {
@@ -63,12 +50,12 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     compile(falling.mTolerance, s[1].tolerance);
     compile(falling.mHardSpeed, s[1].hardSpeed);
     qeLockPhase& lock = rules.mLock;
-    lock.mVersion = qeLockPhase::cResetModeVersion;
+    lock.mVersion = qeLockPhase::kResetModeVersion;
     compile(lock.mDelay, s[2].delay);
     lock.mResetMode = s[2].resetMode;
     compile(lock.mExtendedCount, s[2].extendedCount);
     qeIteratePhase& iterate = rules.mIterate;
-    for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+    for (int i = 0; i < qeIteratePhase::kIterators; ++i) {
         const qeModelIterator& it = s[4].iterators[i];
         iterate.mAllMinos[i] = it.allMinos;
         iterate.mMinoMask[i] = it.minoMask;
@@ -84,7 +71,7 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     eliminate.mNoCollapse = s[6].noCollapse;
     compile(eliminate.mLandScript, s[6].land);
     qeSolidifyPhase& solidify = rules.mSolidify;
-    solidify.mVersion = qeSolidifyPhase::cPerCellVersion;
+    solidify.mVersion = qeSolidifyPhase::kPerCellVersion;
     solidify.mAllMinos = s[7].iterators[0].allMinos;
     solidify.mMinoMask = s[7].iterators[0].minoMask;
     compile(solidify.mMinoIterate, s[7].iterators[0].script);
@@ -94,9 +81,8 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     compile(gravity.mLandScript, s[8].land);
 }
 
-} // namespace
-
-bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+// The mino list with its relation table; every later record refers to minos by id.
+void buildMinos(const qeRuleModel& m, qeRuleSet& rules)
 {
     qeMinoList& minos = rules.mMinos;
     minos.mStickNeedsEqual = m.relations.stickNeedsEqual;
@@ -121,7 +107,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         minos.append(mino);
     }
     minos.complete();
+}
 
+// The records made of minos: piece definitions, garbage blocks and shapes.
+void buildPieces(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelPiece& s : m.pieces) {
         auto* piece = new qePlomirino();
         piece->setName(s.name.c_str());
@@ -161,6 +151,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         shape->mAnchorRow = s.anchorRow;
         rules.mShapes.append(shape);
     }
+}
+
+// The records of names and media: sequences, sounds, songs and animations.
+void buildLists(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelSequence& s : m.sequences) {
         auto* sequence = new qeSequence();
         sequence->setName(s.name.c_str());
@@ -192,6 +187,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         compile(animation->mScript, s.script);
         rules.mAnimations.append(animation);
     }
+}
+
+// Layouts, whose pieces are copies of the definitions built before.
+void buildLayouts(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+{
     for (const qeModelLayout& s : m.layouts) {
         auto* layout = new qeLayout();
         layout->setName(s.name.c_str());
@@ -206,16 +206,21 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
                 diagnostics.error(p.piece.where, "no piece has id " + std::to_string(p.piece.id));
                 continue;
             }
-            std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(*definition, minos);
+            std::unique_ptr<qePlomirino> copy = qePlomirino::copyForLayout(*definition, rules.mMinos);
             for (int y = 0; y < qeModelPiece::kSize; ++y)
                 for (int x = 0; x < qeModelPiece::kSize; ++x)
                     if (p.grid[y][x] != 0)
                         copy->mGrid[y][x] = minoOf(rules, p.grid[y][x]);
-            copy->computeMasks(minos);
+            copy->computeMasks(rules.mMinos);
             layout->mPieces.push_back(std::move(copy));
         }
         rules.mLayouts.append(layout);
     }
+}
+
+// The level list with its scripts, and the custom events.
+void buildLevels(const qeRuleModel& m, qeRuleSet& rules)
+{
     compile(rules.mLevels.mStartScript, m.levelListStart);
     compile(rules.mLevels.mEndScript, m.levelListEnd);
     for (const qeModelLevel& s : m.levels) {
@@ -236,6 +241,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         compile(event->mScript, s.script);
         rules.mEvents.append(event);
     }
+}
+
+// The single records: the playfield, the controls and the game data.
+void buildSettings(const qeRuleModel& m, qeRuleSet& rules)
+{
     qePlayfieldData& field = rules.mPlayfieldData;
     field.mWidth = m.playfield.width;
     field.mHeight = 2 * m.playfield.visibleHeight;
@@ -245,7 +255,7 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(field.mGarbage2Count, m.playfield.garbage2Count);
 
     qeControlsData& controls = rules.mControls;
-    controls.mVersion = kControlsVersion;
+    controls.mVersion        = qeRuleEmitter::kControlsVersion;
     controls.mMoveDelay = m.controls.moveDelay;
     controls.mMoveRepeat = m.controls.moveRepeat;
     controls.mRotateDelay = m.controls.rotateDelay;
@@ -263,7 +273,11 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
     compile(game.mStartScript, m.gameData.start);
     compile(game.mTopOutScript, m.gameData.topOut);
     game.mQueueLength = m.gameData.queueLength;
+}
 
+// The patterns, connected or shaped.
+void buildPatterns(const qeRuleModel& m, qeRuleSet& rules)
+{
     for (const qeModelPattern& s : m.patterns) {
         qePattern* pattern = nullptr;
         if (s.shapeKind) {
@@ -287,7 +301,19 @@ bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics&
         pattern->mDistinctCount = s.distinctValues;
         rules.mPatterns.append(pattern);
     }
+}
 
+} // namespace
+
+bool qeRuleEmitter::build(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnostics)
+{
+    buildMinos(m, rules);
+    buildPieces(m, rules);
+    buildLists(m, rules);
+    buildLayouts(m, rules, diagnostics);
+    buildLevels(m, rules);
+    buildSettings(m, rules);
+    buildPatterns(m, rules);
     for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
         compile(rules.mPieceEvents.mScripts[i], m.pieceEvents.scripts[i]);
     buildPhases(m, rules);
@@ -302,70 +328,26 @@ bool qeRuleEmitter::emit(const qeRuleModel& m, std::vector<uint8_t>& bytes, qeDi
     if (!build(m, rules, diagnostics))
         return false;
 
-    // Ids resolve only against records read before them: minos first, then the pieces and
-    // garbage blocks made of them, the playfield before anything sized by it, and layouts after
-    // the pieces they copy.
-    QpfWriter out;
-    out.magic();
-    if (rules.mMinos.count() > 0 || m.relations.present) {
-        out.beginList("mino", kMinoChunkVersion);
-        rules.mMinos.emitExtension(out);
-        for (qeObject* o = rules.mMinos.first(); o; o = o->next()) {
-            out.letter('m');
-            static_cast<qeMino*>(o)->emit(out, kMinoChunkVersion);
-        }
-        out.endList();
-    }
-    if (rules.mPieces.count() > 0) {
-        out.beginList("plom", kPieceChunkVersion);
-        for (qeObject* o = rules.mPieces.first(); o; o = o->next()) {
-            out.letter('t');
-            static_cast<qePlomirino*>(o)->emit(out, kPieceChunkVersion);
-        }
-        out.endList();
-    }
-    emitList<qeTrash>(out, "trsh", 't', kListVersion, rules.mTrash);
-    emitList<qeShape>(out, "shap", 's', kListVersion, rules.mShapes);
-    emitList<qeSequence>(out, "seqs", 's', kListVersion, rules.mSequences);
-    emitList<qeSFX>(out, "snds", 's', kListVersion, rules.mSounds);
-    emitList<qeSong>(out, "song", 'm', kListVersion, rules.mSongs);
-    emitList<qeAnimation>(out, "anim", 'a', kListVersion, rules.mAnimations);
-    if (m.playfield.present) {
-        out.tag("fldd");
-        rules.mPlayfieldData.emit(out);
-    }
-    if (rules.mPatterns.count() > 0)
-        rules.mPatterns.emit(out, kListVersion); // sized from the playfield written before
-    emitList<qeLayout>(out, "plyt", 'L', kListVersion, rules.mLayouts);
-    if (rules.mLevels.count() > 0 || m.hasLevelList) {
-        uint16_t version = m.hasLevelList ? qeLevelList::kListScriptsVersion : kListVersion;
-        out.beginList("lvls", version);
-        rules.mLevels.emitExtension(out, version);
-        for (qeObject* o = rules.mLevels.first(); o; o = o->next()) {
-            out.letter('l');
-            static_cast<qeLevel*>(o)->emit(out);
-        }
-        out.endList();
-    }
-    emitList<qeCustomEvent>(out, "evnt", 'e', kListVersion, rules.mEvents);
-    if (m.controls.present) {
-        out.tag("ctrl");
-        rules.mControls.emit(out);
-    }
-    if (m.gameData.present) {
-        out.tag("data");
-        rules.mGameData.emit(out);
-    }
-    if (m.pieceEvents.present) {
-        out.tag("pcev");
-        rules.mPieceEvents.emit(out);
-    }
+    // Lists that hold records are always written; the source decides the rest.
+    qeEmitPlan plan;
+    plan.minoVersion  = kMinoChunkVersion;
+    plan.pieceVersion = kPieceChunkVersion;
+    plan.listVersion  = kListVersion;
+    plan.levelVersion = m.hasLevelList ? qeLevelList::kListScriptsVersion : kListVersion;
+    const auto keepIf = [&](bool present, uint32_t tag) {
+        if (present)
+            plan.keep.push_back(tag);
+    };
+    keepIf(m.relations.present, qeTag("mino"));
+    keepIf(m.playfield.present, qeTag("fldd"));
+    keepIf(m.hasLevelList, qeTag("lvls"));
+    keepIf(m.controls.present, qeTag("ctrl"));
+    keepIf(m.gameData.present, qeTag("data"));
+    keepIf(m.pieceEvents.present, qeTag("pcev"));
     for (int n = 1; n <= qeModelPhase::kCount; ++n)
-        if (m.phases[n - 1].present) {
-            out.tag(qeModelPhase::kChunkTags[n - 1]);
-            rules.phase(n)->emit(out);
-        }
-    out.finish();
+        keepIf(m.phases[n - 1].present, qeTagOf(rules.phase(n)->chunkName()));
+    QpfWriter out;
+    rules.emit(out, plan);
     if (!out.ok()) {
         diagnostics.error(file, "a text is too long for its field");
         return false;

@@ -1,6 +1,8 @@
 // qeRuleLint: the checks a rule model must pass before it is written.
 #include "tools/rulec/qeRuleLint.h"
 
+#include "rules/lang/qeScript.h"
+
 #include <map>
 #include <set>
 
@@ -10,7 +12,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 63;
 constexpr size_t kMaxMinos = 127; // the mino index is a signed byte
-constexpr int kOpKillSticky = 17, kOpKillShape = 18, kOpKill = 19;
+constexpr int    kOpKillSticky = qeScript::kKillSticky, kOpKillShape = qeScript::kKillShape,
+              kOpKill = qeScript::kKillMino;
 
 std::string lowerName(const std::string& name)
 {

@@ -9,9 +9,6 @@ const char* const qeModelPhase::kNames[kCount] = {"generation", "falling", "lock
                                                   "iterate",    "animate", "eliminate", "solidify",
                                                   "gravity",    "complete"};
 
-const char* const qeModelPhase::kChunkTags[kCount] = {"pgen", "pfal", "plok", "ppat", "ptr8",
-                                                      "panm", "pelm", "psol", "pgvt", "pcmp"};
-
 std::string qeModelScript::text() const
 {
     std::string out;

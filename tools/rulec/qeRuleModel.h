@@ -206,7 +206,6 @@ struct qeModelIterator {
 struct qeModelPhase {
     static constexpr int kCount = 10;
     static const char* const kNames[kCount]; // source names, phase 1 first
-    static const char* const kChunkTags[kCount];
     bool present = false;
     qeSourceLocation where;
     qeModelScript begin;

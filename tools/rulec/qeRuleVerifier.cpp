@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rules/KorPloMemoryReader.h"
-#include "rules/qePattern.h"
-#include "rules/qeRuleSet.h"
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/match/qePattern.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/rulec/qeScriptLint.h"
 
 namespace {
@@ -124,12 +124,12 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
         const qeLockPhase& l = r.mLock;
         c.expression(s[2].delay, l.mDelay, "delay");
         c.same(l.mResetMode == s[2].resetMode, s[2].where, "lock reset mode");
-        if (s[2].resetMode == qeLockPhase::cLimitedReset)
+        if (s[2].resetMode == qeLockPhase::kLimitedReset)
             c.expression(s[2].extendedCount, l.mExtendedCount, "extended-count");
     }
     if (s[4].present) {
         const qeIteratePhase& l = r.mIterate;
-        for (int i = 0; i < qeIteratePhase::cIterators; ++i) {
+        for (int i = 0; i < qeIteratePhase::kIterators; ++i) {
             const qeModelIterator& it = s[4].iterators[i];
             c.same(l.mAllMinos[i] == it.allMinos && l.mMinoMask[i] == it.minoMask &&
                        l.mHasRunExpression[i] == it.hasRunExpression,
@@ -164,32 +164,9 @@ void comparePhases(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
     }
 }
 
-} // namespace
-
-bool qeRuleVerifier::verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
-                            qeDiagnostics& diagnostics, const qeSourceLocation& file)
+// The mino relations, the minos and the records made of them.
+void compareMinoRecords(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, const qeSourceLocation& file)
 {
-    qeRuleSet loaded;
-    Reports reports;
-    loaded.setErrorCallback(collect, &reports);
-    KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
-    bool ok = loaded.load(reader, nullptr);
-    for (const std::string& text : reports.texts)
-        diagnostics.error(file, "the engine's reader reports: " + text);
-    if (!ok || !reports.texts.empty()) {
-        if (reports.texts.empty())
-            diagnostics.error(file, "the engine's reader refuses the rule file");
-        return false;
-    }
-    return compare(model, loaded, diagnostics);
-}
-
-bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnostics& diagnostics)
-{
-    int before = diagnostics.errorCount();
-    Comparison c(diagnostics);
-    const qeSourceLocation file{};
-
     c.same(r.mMinos.mStickNeedsEqual == m.relations.stickNeedsEqual &&
                r.mMinos.mJoinNeedsEqual == m.relations.joinNeedsEqual &&
                std::memcmp(r.mMinos.mRelations, m.relations.codes, sizeof m.relations.codes) == 0,
@@ -254,6 +231,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
                        l->mAnchorColumn == s.anchorColumn && l->mAnchorRow == s.anchorRow,
                    s.where, "shape stamp or anchor");
     }
+}
+
+// Sequences, sounds, songs and animations.
+void compareNamedLists(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, const qeSourceLocation& file)
+{
     c.count(m.sequences.size(), r.mSequences, file, "sequences");
     for (size_t i = 0; i < m.sequences.size(); ++i) {
         const qeModelSequence& s = m.sequences[i];
@@ -291,6 +273,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
                "animation length");
         c.script(s.script, l->mScript, "animation");
     }
+}
+
+// The playfield record.
+void comparePlayfield(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
+{
     if (m.playfield.present) {
         const qePlayfieldData& f = r.mPlayfieldData;
         const qeModelPlayfield& s = m.playfield;
@@ -301,6 +288,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
         c.expression(s.garbage1Count, f.mGarbage1Count, "garbage1-count");
         c.expression(s.garbage2Count, f.mGarbage2Count, "garbage2-count");
     }
+}
+
+// The patterns, connected or shaped.
+void comparePatterns(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, const qeSourceLocation& file)
+{
     c.count(m.patterns.size(), r.mPatterns, file, "patterns");
     for (size_t i = 0; i < m.patterns.size(); ++i) {
         const qeModelPattern& s = m.patterns[i];
@@ -323,6 +315,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
             c.expression(s.minCount, connected->mMinCount, "min-count");
         }
     }
+}
+
+// The layouts with their cells and piece copies.
+void compareLayouts(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, const qeSourceLocation& file)
+{
     c.count(m.layouts.size(), r.mLayouts, file, "layouts");
     for (size_t i = 0; i < m.layouts.size(); ++i) {
         const qeModelLayout& s = m.layouts[i];
@@ -352,6 +349,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
         }
         c.same(pieces, s.where, "layout pieces");
     }
+}
+
+// The level list with its scripts, and the custom events.
+void compareLevels(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, const qeSourceLocation& file)
+{
     c.same(r.mLevels.count() == int32_t(m.levels.size()), file, "number of levels");
     c.script(m.levelListStart, r.mLevels.mStartScript, "level list start");
     c.script(m.levelListEnd, r.mLevels.mEndScript, "level list end");
@@ -376,6 +378,11 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
         c.expression(s.time, l->mExecTime, "event time");
         c.script(s.script, l->mScript, "event");
     }
+}
+
+// The controls, the game data and the piece events.
+void compareSettings(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
+{
     if (m.controls.present) {
         const qeControlsData& l = r.mControls;
         const qeModelControls& s = m.controls;
@@ -399,6 +406,41 @@ bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnos
     if (m.pieceEvents.present)
         for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
             c.script(m.pieceEvents.scripts[i], r.mPieceEvents.mScripts[i], qeModelPieceEvents::kNames[i]);
+}
+
+} // namespace
+
+bool qeRuleVerifier::verify(const qeRuleModel& model, const std::vector<uint8_t>& bytes,
+                            qeDiagnostics& diagnostics, const qeSourceLocation& file)
+{
+    qeRuleSet loaded;
+    Reports   reports;
+    loaded.setErrorCallback(collect, &reports);
+    KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
+    bool               ok = loaded.load(reader, nullptr);
+    for (const std::string& text : reports.texts)
+        diagnostics.error(file, "the engine's reader reports: " + text);
+    if (!ok || !reports.texts.empty()) {
+        if (reports.texts.empty())
+            diagnostics.error(file, "the engine's reader refuses the rule file");
+        return false;
+    }
+    return compare(model, loaded, diagnostics);
+}
+
+bool qeRuleVerifier::compare(const qeRuleModel& m, const qeRuleSet& r, qeDiagnostics& diagnostics)
+{
+    int                    before = diagnostics.errorCount();
+    Comparison             c(diagnostics);
+    const qeSourceLocation file{};
+
+    compareMinoRecords(c, m, r, file);
+    compareNamedLists(c, m, r, file);
+    comparePlayfield(c, m, r);
+    comparePatterns(c, m, r, file);
+    compareLayouts(c, m, r, file);
+    compareLevels(c, m, r, file);
+    compareSettings(c, m, r);
     comparePhases(c, m, r);
     return diagnostics.errorCount() == before;
 }

@@ -22,8 +22,8 @@
 #include "game/ZorIZProfile.h"
 #include "game/ZorIZSpinnerEntity.h"
 #include "game/ZorIZWaveEntity.h"
-#include "rules/qeCell.h"
-#include "rules/qePieceQueue.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePieceQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr int kScreenWidth = 484;
-constexpr int kScreenHeight = 508;
+constexpr int   kScreenWidth  = 484;
+constexpr int   kScreenHeight = 508;
 constexpr float kHudX = 4.0f, kHudY = 4.0f;
 
 // A display over the whole art set and a session of a mode bound to it, as the game screen
@@ -48,9 +48,9 @@ public:
         // The bursts draw from the process-wide generator; the pictures must not depend on the
         // tests that ran before.
         std::srand(1);
-        session = setup.factory.createGame(mode, &screen, &profile);
+        session        = setup.factory.createGame(mode, &screen, &profile);
         screen.session = session.get();
-        hud = std::make_unique<ZorIZGameHud>(&setup.factory);
+        hud            = std::make_unique<ZorIZGameHud>(&setup.factory);
         session->startGame(0x1234, 0x5EED, 0, false);
         hud->bindSession(session.get(), mode);
         hud->startAnimationsRecursive();
@@ -76,11 +76,11 @@ public:
         glPopMatrix();
     }
 
-    FactorySetup setup;
-    ZorIZProfile profile{1};
-    RecordingScreen screen;
+    FactorySetup                      setup;
+    ZorIZProfile                      profile{1};
+    RecordingScreen                   screen;
     std::unique_ptr<ZorIZGameSession> session;
-    std::unique_ptr<ZorIZGameHud> hud;
+    std::unique_ptr<ZorIZGameHud>     hud;
 };
 
 class ZorIZGameHudGLTest : public PloGLTest {
@@ -128,20 +128,20 @@ class ZorIZGameHudModes : public ZorIZGameHudGLTest, public ::testing::WithParam
 TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
-    const int mode = GetParam();
-    const ModeSetup& setup = cModes[mode];
-    const qePlacementBot::Result bot = botGame(setup, 0x1234);
+    const int                    mode  = GetParam();
+    const ModeSetup&             setup = cModes[mode];
+    const qePlacementBot::Result bot   = botGame(setup, 0x1234);
     ASSERT_GT(bot.pieces, 20);
-    HudRig rig(mode);
+    HudRig            rig(mode);
     const std::string name = ZorIZProfile::modeName(mode);
 
-    size_t next = 0;
-    uint8_t held = 0;
-    bool midGame = false, clearing = false;
-    int clearFrames = 0, fallFrames = 0;
-    int clears[5] = {};
+    size_t  next    = 0;
+    uint8_t held    = 0;
+    bool    midGame = false, clearing = false;
+    int     clearFrames = 0, fallFrames = 0;
+    int     clears[5] = {};
     for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
-        uint8_t want = held;
+        uint8_t     want    = held;
         const auto& entries = bot.keys.entries();
         while (next < entries.size() && entries[next].timeMs <= uint32_t(rig.session->match()->gameTimeMs()))
             want = entries[next++].input;
@@ -162,9 +162,9 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         // Far enough into a piece's fall for the ghost to have faded in.
         // (master's pieces land at once and lock soon).
         const bool inPlay =
-            match->phaseId() == qePlayfield::cPhaseFalling || match->phaseId() == qePlayfield::cPhaseLock;
+            match->phaseId() == qePlayfield::kPhaseFalling || match->phaseId() == qePlayfield::kPhaseLock;
         fallFrames = inPlay ? fallFrames + 1 : 0;
-        if (!midGame && rig.session->mPieces >= 30 && match->mHeldPiece != nullptr &&
+        if (!midGame && rig.session->mPieces >= 30 && match->heldPiece() != nullptr &&
             fallFrames == (mode == 3 ? 8 : 30)) {
             midGame = true;
             rig.draw(mGL);
@@ -175,7 +175,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
                 lit += brightness(cellPixel(c, 0)) > 150 ? 1 : 0;
             EXPECT_GT(lit, 0);
         }
-        clearFrames = match->phaseId() == qePlayfield::cPhaseAnimate ? clearFrames + 1 : 0;
+        clearFrames = match->phaseId() == qePlayfield::kPhaseAnimate ? clearFrames + 1 : 0;
         if (clearFrames == 1) {
             // Line clear k shows the (k + 1)-th cleared row from the bottom; the others stay idle.
             const int rows = clearedRows(*match);
@@ -204,7 +204,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
     for (int i = 0; i < 200; ++i)
         rig.hud->updateRecursive(cFrame);
     const int lastPhase = rig.session->match()->phaseId();
-    if (lastPhase != qePlayfield::cPhaseAnimate && lastPhase != qePlayfield::cPhaseEliminate) {
+    if (lastPhase != qePlayfield::kPhaseAnimate && lastPhase != qePlayfield::kPhaseEliminate) {
         for (KorPloFXLineClear* clear : rig.hud->mLineClears)
             EXPECT_EQ(clear->state(), KorPloFXLineClear::kIdle);
     }
@@ -221,10 +221,10 @@ TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     const struct {
-        int mode;
+        int         mode;
         const char* title;
-        bool clock, bar, level;
-        float warning;
+        bool        clock, bar, level;
+        float       warning;
     } modes[] = {
         {0, "MARATHON", false, false, true, -1.0f},
         {1, "CHALLENGE", true, true, true, 60.0f},
@@ -232,7 +232,7 @@ TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
         {3, "MASTER", true, false, true, -1.0f},
     };
     for (const auto& m : modes) {
-        HudRig rig(m.mode);
+        HudRig        rig(m.mode);
         ZorIZGameHud& hud = *rig.hud;
         SCOPED_TRACE(m.title);
         EXPECT_STREQ(hud.mModeTitle->text()->getText(), m.title);
@@ -261,12 +261,12 @@ TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
 TEST_F(ZorIZGameHudGLTest, BannersScoreGainAndHiding)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
-    HudRig rig(0);
+    HudRig        rig(0);
     ZorIZGameHud& hud = *rig.hud;
     const struct {
-        int lines;
-        bool tSpin, backToBack, combo;
-        int comboCount;
+        int         lines;
+        bool        tSpin, backToBack, combo;
+        int         comboCount;
         const char* text;
     } clears[] = {
         {2, true, true, true, 4, "BACK-TO-BACK"}, {1, false, false, true, 3, "COMBO 3"},
@@ -336,11 +336,11 @@ TEST_F(ZorIZGameHudGLTest, WithoutArtAWholeGameStillPlaysAndDraws)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     const qePlacementBot::Result bot = botGame(cModes[0], 0x1234);
-    HudRig rig(0, FactorySetup::kRuleFiles);
-    size_t next = 0;
-    uint8_t held = 0;
+    HudRig                       rig(0, FactorySetup::kRuleFiles);
+    size_t                       next = 0;
+    uint8_t                      held = 0;
     for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
-        uint8_t want = held;
+        uint8_t     want    = held;
         const auto& entries = bot.keys.entries();
         while (next < entries.size() && entries[next].timeMs <= uint32_t(rig.session->match()->gameTimeMs()))
             want = entries[next++].input;
@@ -363,13 +363,13 @@ TEST_F(ZorIZGameHudGLTest, SpinnerAndWaveMove)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     FactorySetup setup;
-    IxoTexture* strip = setup.factory.texture(1052);
+    IxoTexture*  strip = setup.factory.texture(1052);
     ASSERT_NE(strip, nullptr);
     ZorIZSpinnerEntity spinner(strip);
     ASSERT_EQ(spinner.childCount(), 3);
     IxoTextureState probe(1, 1, 1, 1, strip, IxoRenderState::kBlendAlpha);
-    const float w = float(int(probe.imageWidth()) / 3), h = probe.imageHeight();
-    const float fx = probe.usedFractionX() / 3.0f;
+    const float     w = float(int(probe.imageWidth()) / 3), h = probe.imageHeight();
+    const float     fx = probe.usedFractionX() / 3.0f;
     for (int i = 0; i < 3; ++i) {
         IxoGeneratedMesh* quad = spinner.layer(i)->quadMesh();
         EXPECT_FLOAT_EQ(quad->vertexFloat(0, 0), std::floor(-w / 2)) << i;
@@ -385,11 +385,11 @@ TEST_F(ZorIZGameHudGLTest, SpinnerAndWaveMove)
     spinner.updateRecursive(1.0f);
     EXPECT_FLOAT_EQ(spinner.layer(2)->mTransform.mRotation[2], 90.0f);
 
-    IxoTexture* waves[3] = {setup.factory.texture(1034), setup.factory.texture(1036),
-                            setup.factory.texture(1038)};
+    IxoTexture*     waves[3] = {setup.factory.texture(1034), setup.factory.texture(1036),
+                                setup.factory.texture(1038)};
     ZorIZWaveEntity wave(476, 500, waves);
     IxoTextureState first(1, 1, 1, 1, waves[0], IxoRenderState::kBlendAdd);
-    const float wfx = first.usedFractionX(), wfy = first.usedFractionY();
+    const float     wfx = first.usedFractionX(), wfy = first.usedFractionY();
     EXPECT_TRUE(wave.animating());
     wave.updateRecursive(4.0f);
     wave.updateRecursive(0.0f);
@@ -397,7 +397,7 @@ TEST_F(ZorIZGameHudGLTest, SpinnerAndWaveMove)
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(wave.value(k), expected[k], 1e-4f) << k;
         IxoGeneratedMesh* quad = wave.layer(k)->quadMesh();
-        const float s = k == 1 ? -1.0f : 1.0f;
+        const float       s    = k == 1 ? -1.0f : 1.0f;
         EXPECT_NEAR(quad->vertexFloat(0, 3), s * expected[k] * wfx, 1e-4f) << k;
         EXPECT_NEAR(quad->vertexFloat(0, 4), 0.1f * wfy, 1e-6f) << k;
     }

@@ -1,0 +1,208 @@
+// qeHeadlessMatch: loading, starting, the step loop with scripted keys, recording and replay.
+#include "rules/harness/qeHeadlessMatch.h"
+
+#include "rules/format/KorPloMemoryReader.h"
+#include "rules/input/KorPloInputFlags.h"
+#include "rules/lang/qeScriptContext.h"
+#include "rules/match/qeCell.h"
+#include "rules/match/qePhase.h"
+#include "rules/match/qePlayer.h"
+#include "rules/match/qePlayfield.h"
+#include "rules/match/qeRuleSet.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr uint8_t kAllKeys = 0xFF;
+constexpr int32_t kRowScore = 100;
+constexpr uint64_t kSpareSteps = 1024;
+
+// The stand-in piece cycle: clears full rows, then back to generation in the same step.
+class qeSimpleFieldCycle : public qePhase {
+public:
+    int tick(qeScriptContext* context, int) override {
+        qePlayfield& match = *context->playfield;
+        int rows = 0;
+        for (int y = match.height() - 1; y >= 0;) {
+            bool full = true;
+            for (int x = 0; x < match.width() && full; ++x)
+                full = match.cellAt(x, y)->hasMino();
+            if (!full) {
+                --y;
+                continue;
+            }
+            match.removeRow(y);   // counts the line; the rows above come down: look again
+            ++rows;
+        }
+        match.clearRowOffsets();
+        if (rows > 0 && match.player())
+            match.player()->addScore(kRowScore * rows * rows);
+        match.setPhase(qePlayfield::kPhaseGeneration);
+        return 0;
+    }
+};
+
+} // namespace
+
+qeHeadlessMatch::qeHeadlessMatch() : mFieldCycle(std::make_unique<qeSimpleFieldCycle>()) {}
+qeHeadlessMatch::~qeHeadlessMatch() = default;
+
+bool qeHeadlessMatch::Summary::sameGame(const Summary& o) const
+{
+    return result == o.result && score == o.score && lines == o.lines && level == o.level &&
+           pieces == o.pieces && gameTimeMs == o.gameTimeMs && steps == o.steps &&
+           traceHash == o.traceHash && stateHash == o.stateHash;
+}
+
+std::string qeHeadlessMatch::Summary::line() const
+{
+    static const char* const kResults[] = {"running", "won", "lost"};
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s score %" PRId32 " lines %" PRId32 " level %" PRId32 " pieces %d time %" PRId32
+                  " steps %d trace %016" PRIx64 " state %016" PRIx64,
+                  kResults[result >= 0 && result <= 2 ? result : 0], score, lines, level, pieces,
+                  gameTimeMs, steps, traceHash, stateHash);
+    return text;
+}
+
+std::vector<uint8_t> qeHeadlessMatch::unpack(const std::vector<uint8_t>& file)
+{
+    static const uint8_t kMagic[4] = {'q', 'p', 'f', '2'};
+    if (file.size() >= 4 && std::memcmp(file.data(), kMagic, 4) == 0)
+        return file;
+    std::vector<uint8_t> plain(file);
+    for (uint8_t& b : plain)
+        b = static_cast<uint8_t>(~b);
+    return plain;
+}
+
+bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
+{
+    mMatch.reset();
+    mRecorder.reset();
+    mPlayback.reset();
+    mRules = std::make_unique<qeRuleSet>();
+    mReport.clear();
+    // The reader counts in 32 bits.
+    if (!bytes || size > UINT32_MAX) {
+        mReport = "the rule file is missing or too large";
+        return false;
+    }
+    mBytes.assign(bytes, bytes + size);
+    KorPloMemoryReader reader(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+    if (!mRules->load(reader, nullptr)) {
+        mReport = mRules->lastReport().empty() ? "the rule file could not be read" : mRules->lastReport();
+        return false;
+    }
+    mMatch = mRules->createPlayfield();
+    mPlayer = std::make_unique<qePlayer>();
+    mPlayer->reset(nullptr, 0);
+    return true;
+}
+
+void qeHeadlessMatch::start(uint16_t seed, int startLevel)
+{
+    trace().reset();
+    mState.reset();
+    if (mSteps)
+        mSteps->clear();
+    if (KorPloInputFlags* flags = mPlayer->inputFlags())
+        flags->keyUp(kAllKeys);
+    mPlayer->reset(nullptr, 0);
+    mMatch->setRecorder(nullptr);
+    mMatch->setPlayback(nullptr);
+    mMatch->startMatch(mPlayer.get(), &trace(), seed, false, std::clamp(startLevel, 0, kMaxStartLevel));
+    if (mSimpleField)
+        mMatch->setPhaseObject(qePlayfield::kPhasePattern, mFieldCycle.get());
+}
+
+qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, const qeInputTimeline& keys,
+                                               uint32_t limitMs, uint8_t* recordBuffer, size_t recordCapacity)
+{
+    if (!mMatch)
+        return Summary{};
+    start(seed, startLevel);
+    mRecorder.reset();
+    // As the session does: the match start is not recorded, only the ticks after it.
+    if (recordBuffer) {
+        mRecorder = std::make_unique<qeInputRecord>(recordBuffer, recordCapacity, qeInputRecord::cRate, seed);
+        mMatch->setRecorder(mRecorder.get());
+    }
+    // Keys change between steps only, as key presses reach the game between frames.
+    qeInputTimeline::Cursor cursor(keys);
+    const KeySource         timeline = [&](int32_t gameTimeMs, uint8_t& held) {
+        return cursor.advance(static_cast<uint64_t>(gameTimeMs), held);
+    };
+    Summary summary = run(limitMs, timeline, {});
+    if (mRecorder)
+        summary.recordBytes = mRecorder->bytesUsed();
+    mMatch->setRecorder(nullptr);
+    return summary;
+}
+
+qeHeadlessMatch::Summary qeHeadlessMatch::replay(const qeInputRecord& record, uint16_t seed, int startLevel,
+                                                 uint32_t limitMs)
+{
+    if (!mMatch)
+        return Summary{};
+    start(seed, startLevel);
+    mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(record));
+    mMatch->setPlayback(mPlayback.get());
+    mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
+    Summary summary = run(limitMs, {}, {});
+    mMatch->setPlayback(nullptr);
+    return summary;
+}
+
+qeHeadlessMatch::Summary qeHeadlessMatch::drive(uint16_t seed, int startLevel, uint32_t limitMs,
+                                                const KeySource& keys, const std::function<void()>& afterStep)
+{
+    if (!mMatch)
+        return Summary{};
+    start(seed, startLevel);
+    return run(limitMs, keys, afterStep);
+}
+
+qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource& keys,
+                                              const std::function<void()>& afterStep)
+{
+    Summary summary;
+    // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
+    const uint64_t maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
+    KorPloInputFlags* flags = mPlayer->inputFlags();
+    qeTraceHash&      hash     = trace();
+    while (mMatch->endState() == qePlayfield::kRunning && !mMatch->isStopped() &&
+           static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
+        uint8_t held = 0;
+        if (keys && keys(mMatch->gameTimeMs(), held) && flags) {
+            flags->keyUp(kAllKeys);
+            flags->keyDown(held);
+        }
+        mMatch->step(qePlayfield::kStepMs);
+        ++summary.steps;
+        mState.addState(*mMatch);
+        if (mSteps)
+            mSteps->push_back(
+                {mMatch->gameTimeMs(), mState.value(), mPlayer->polledInput(), hash.piecesLocked()});
+        if (afterStep)
+            afterStep();
+        // Phases that never use time would hold the clock below the limit for ever.
+        if (static_cast<uint64_t>(summary.steps) >= maxSteps)
+            break;
+    }
+    summary.result = mMatch->endState();
+    summary.score = mPlayer->score();
+    summary.lines = mMatch->mLines;
+    summary.level = mMatch->level() + 1;
+    summary.pieces     = hash.piecesLocked();
+    summary.gameTimeMs = mMatch->gameTimeMs();
+    summary.traceHash  = hash.value();
+    summary.stateHash = mState.value();
+    return summary;
+}
