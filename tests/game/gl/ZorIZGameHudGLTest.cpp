@@ -107,6 +107,30 @@ protected:
     static constexpr long kMaxDifferingPixels = 600;
 };
 
+// The bot's held keys reach the session between frames: the keys let go are released, the new
+// ones pressed.
+class BotKeys {
+public:
+    explicit BotKeys(const qeInputTimeline& keys) : mKeys(keys) {}
+    void feed(KorPloGame& game)
+    {
+        uint8_t     want    = mHeld;
+        const auto& entries = mKeys.entries();
+        while (mNext < entries.size() && entries[mNext].timeMs <= uint32_t(game.match()->gameTimeMs()))
+            want = entries[mNext++].input;
+        if ((mHeld & ~want) != 0)
+            game.keyUp(uint8_t(mHeld & ~want));
+        if ((want & ~mHeld) != 0)
+            game.keyDown(uint8_t(want & ~mHeld));
+        mHeld = want;
+    }
+
+private:
+    const qeInputTimeline& mKeys;
+    size_t                 mNext = 0;
+    uint8_t                mHeld = 0;
+};
+
 // The rows the rules mark for clearing: the last cell of the row carries the clear's animation.
 int clearedRows(const qePlayfield& match)
 {
@@ -135,21 +159,12 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
     HudRig            rig(mode);
     const std::string name = ZorIZProfile::modeName(mode);
 
-    size_t  next    = 0;
-    uint8_t held    = 0;
+    BotKeys keys(bot.keys);
     bool    midGame = false, clearing = false;
     int     clearFrames = 0, fallFrames = 0;
     int     clears[5] = {};
     for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
-        uint8_t     want    = held;
-        const auto& entries = bot.keys.entries();
-        while (next < entries.size() && entries[next].timeMs <= uint32_t(rig.session->match()->gameTimeMs()))
-            want = entries[next++].input;
-        if ((held & ~want) != 0)
-            rig.session->keyUp(uint8_t(held & ~want));
-        if ((want & ~held) != 0)
-            rig.session->keyDown(uint8_t(want & ~held));
-        held = want;
+        keys.feed(*rig.session);
         rig.frame(cFrame);
 
         if (frame == 3) {
@@ -159,6 +174,8 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
             EXPECT_LT(brightness(cellPixel(0, 19)), 120);
         }
         const qePlayfield* match = rig.session->match();
+        // The locking view shows only while the lock delay runs.
+        EXPECT_EQ(rig.hud->mLocking->mVisible, match->phaseId() == qePlayfield::kPhaseLock) << frame;
         // Far enough into a piece's fall for the ghost to have faded in.
         // (master's pieces land at once and lock soon).
         const bool inPlay =
@@ -174,6 +191,16 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
             for (int c = 0; c < 10; ++c)
                 lit += brightness(cellPixel(c, 0)) > 150 ? 1 : 0;
             EXPECT_GT(lit, 0);
+            if (mode == 0) {
+                // Paused, as the game screen pauses: the panel hidden, and no piece anywhere, so
+                // the next preview shows its frame alone.
+                rig.session->setPaused(true);
+                rig.hud->setHidden(true);
+                rig.draw(mGL);
+                expectPicture(name + "-paused");
+                rig.hud->setHidden(false);
+                rig.session->setPaused(false);
+            }
         }
         clearFrames = match->phaseId() == qePlayfield::kPhaseAnimate ? clearFrames + 1 : 0;
         if (clearFrames == 1) {
@@ -337,18 +364,9 @@ TEST_F(ZorIZGameHudGLTest, WithoutArtAWholeGameStillPlaysAndDraws)
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     const qePlacementBot::Result bot = botGame(cModes[0], 0x1234);
     HudRig                       rig(0, FactorySetup::kRuleFiles);
-    size_t                       next = 0;
-    uint8_t                      held = 0;
+    BotKeys                      keys(bot.keys);
     for (int frame = 0; frame < 20000 && !rig.session->over(); ++frame) {
-        uint8_t     want    = held;
-        const auto& entries = bot.keys.entries();
-        while (next < entries.size() && entries[next].timeMs <= uint32_t(rig.session->match()->gameTimeMs()))
-            want = entries[next++].input;
-        if ((held & ~want) != 0)
-            rig.session->keyUp(uint8_t(held & ~want));
-        if ((want & ~held) != 0)
-            rig.session->keyDown(uint8_t(want & ~held));
-        held = want;
+        keys.feed(*rig.session);
         rig.frame(cFrame);
         if (frame % 7 == 0)
             rig.draw(mGL);
