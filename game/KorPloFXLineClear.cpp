@@ -36,6 +36,8 @@ int32_t flashFrame(float progress, int32_t count)
 {
     if (count <= 0)
         return -1;
+    if (std::isnan(progress))
+        return 0;
     const float frame = std::trunc(float(count - 1) * std::clamp(progress, 0.0f, 1.0f));
     return std::clamp(int32_t(frame), 0, count - 1);
 }

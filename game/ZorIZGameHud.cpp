@@ -108,8 +108,7 @@ ZorIZGameHud::ZorIZGameHud(ZorIZFactory* factory, ZorIZGameSession* session) : m
 
 ZorIZGameHud::~ZorIZGameHud()
 {
-    if (mSession != nullptr && mSession->hud() == this)
-        mSession->setHud(nullptr);
+
     // The children go first (with their references to the texts), then the display's own.
     while (IxoSceneNode* last = mNode.lastChild())
         delete last->mOwner;
@@ -318,8 +317,11 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
 {
     mSession = session;
     mMode    = mode;
-    if (session == nullptr)
+    bindViews(session);
+    if (session == nullptr) {
+        detachValues();
         return;
+    }
     mScore->mValue          = &session->mScore;
     mLevel->mValue          = &session->mLevel;
     mGoal->mValue           = &session->mGoal;
@@ -332,6 +334,12 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
     bindPlayer();
     mClock->mValue = &session->mTimeSeconds;
 
+    applyModeTable(mode);
+    session->setHud(this);
+}
+
+void ZorIZGameHud::bindViews(ZorIZGameSession* session)
+{
     mPlayfield->bind(session);
     for (KorPloPieceEntity* view :
          {static_cast<KorPloPieceEntity*>(mGhost), static_cast<KorPloPieceEntity*>(mFalling),
@@ -347,8 +355,16 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
     mLockEcho->setGame(session);
     for (KorPloFXLineClear* clear : mLineClears)
         clear->setGame(session);
-    applyModeTable(mode);
-    session->setHud(this);
+}
+
+// Without a session the numbers, clock and bar read values of the display's own.
+void ZorIZGameHud::detachValues()
+{
+    for (IxoNumberEntity* number :
+         {mScore, mLevel, mGoal, mStats[0], mStats[1], mStats[2], mStats[3], mStats[4]})
+        number->mValue = &mNoValue;
+    mClock->mValue    = &mNoSeconds;
+    mLevelBar->mValue = &mNoValue;
 }
 
 void ZorIZGameHud::applyModeTable(int32_t mode)
@@ -390,11 +406,14 @@ void ZorIZGameHud::onNextPiece()
     mNextEcho->play();
 }
 
+// The rectangle is measured again here: after a hard drop the one the session kept is still the
+// piece's place before the drop, and the echo belongs where the piece locked.
 void ZorIZGameHud::onLock()
 {
-    const KorPloRect* rect = mSession != nullptr ? mSession->pieceRect() : nullptr;
-    const KorPloRect  r =
-        rect != nullptr ? *rect : (mSession != nullptr ? mSession->pieceRectangle() : KorPloRect{});
+    if (mSession == nullptr)
+        return;
+    const KorPloRect* fresh = mSession->pieceRect();
+    const KorPloRect& r     = fresh != nullptr ? *fresh : mSession->pieceRectangle();
     mLockEcho->place(r.x, r.y, r.w, r.h);
     mLockEcho->play();
 }
@@ -402,9 +421,10 @@ void ZorIZGameHud::onLock()
 void ZorIZGameHud::onHardDrop()
 {
     mDropTrail->buildTrail();
-    const KorPloRect* rect = mSession != nullptr ? mSession->pieceRect() : nullptr;
-    if (rect != nullptr)
-        mLockEcho->place(rect->x, rect->y, rect->w, rect->h);
+    if (mSession == nullptr)
+        return;
+    const KorPloRect& r = mSession->pieceRectangle();
+    mLockEcho->place(r.x, r.y, r.w, r.h);
 }
 
 void ZorIZGameHud::onHardDropStep()

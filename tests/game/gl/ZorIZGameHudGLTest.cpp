@@ -351,6 +351,17 @@ TEST_F(ZorIZGameHudGLTest, HostileStatesDrawSomethingSensibleOrNothing)
     for (int t = 1; t <= KorPloFXPlomirinoEcho::kTypes; ++t)
         EXPECT_FALSE(rig.hud->mHoldEcho->child(t)->mVisible) << t;
 
+    // Detached before its session goes: nothing of the game is read or drawn any more.
+    for (int i = 0; i < 120; ++i)
+        rig.frame(cFrame);
+    rig.hud->bindSession(nullptr, 0);
+    rig.hud->updateRecursive(cFrame);
+    rig.draw(mGL);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_LT(brightness(cellPixel(c, 0)), 120) << c;
+    EXPECT_EQ(rig.hud->mPlayfield->session(), nullptr);
+    rig.session->setHud(nullptr);
+
     // The lock echo turned as the piece lay: rotation 3 shows -270 degrees.
     rig.hud->mLockEcho->place(2, 3, 4, 1);
     EXPECT_FLOAT_EQ(rig.hud->mLockEcho->mTransform.mTranslation[0], 4.0f * 22.0f);
