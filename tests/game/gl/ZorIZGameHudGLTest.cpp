@@ -16,6 +16,7 @@
 #include "engine/scene/IxoTween.h"
 #include "game/KorPloFXLineClear.h"
 #include "game/KorPloFXPlomirinoEcho.h"
+#include "game/KorPloFXTrail.h"
 #include "game/KorPloPieceEntity.h"
 #include "game/KorPloPlayfieldEntity.h"
 #include "game/ZorIZGameHud.h"
@@ -438,4 +439,34 @@ TEST_F(ZorIZGameHudGLTest, SpinnerAndWaveMove)
     wave.setAnimating(true);
     wave.updateRecursive(20.0f);
     EXPECT_NEAR(wave.value(2), 0.5f, 1e-3f);
+}
+
+// A hard-drop trail fades out in 0.55 s and stops drawing; the next drop builds it afresh, and a
+// drop step lowers only its bottom edge.
+TEST_F(ZorIZGameHudGLTest, TheHardDropTrailFadesAndIsBuiltAgain)
+{
+    ASSERT_TRUE(mGL.ok()) << mGL.error();
+    HudRig rig(0);
+    for (int i = 0; i < 10 && rig.session->pieceRect() == nullptr; ++i)
+        rig.frame(cFrame);
+    ASSERT_NE(rig.session->pieceRect(), nullptr);
+    KorPloFXHardDropTrail& trail = *rig.hud->mDropTrail;
+    for (int round = 0; round < 2; ++round) {
+        rig.hud->onHardDrop();
+        EXPECT_FLOAT_EQ(trail.currentAlpha(), KorPloFXHardDropTrail::kStartAlpha);
+        const float top    = trail.mesh()->vertexFloat(2, 1);
+        const float bottom = trail.mesh()->vertexFloat(0, 1);
+        rig.hud->onHardDropStep();
+        EXPECT_FLOAT_EQ(trail.mesh()->vertexFloat(0, 1), bottom - 22.0f);
+        EXPECT_FLOAT_EQ(trail.mesh()->vertexFloat(2, 1), top);
+        // The update copies what the fade wrote in the frame before.
+        trail.updateRecursive(0.25f);
+        trail.updateRecursive(0.0f);
+        EXPECT_GT(trail.colorState()->mA, 0.05f);
+        EXPECT_FLOAT_EQ(trail.mesh()->vertexFloat(0, 6), trail.currentAlpha());
+        trail.updateRecursive(0.35f);
+        trail.updateRecursive(0.0f);
+        EXPECT_FLOAT_EQ(trail.currentAlpha(), 0.0f);
+        EXPECT_FALSE(trail.colorState()->isVisible());
+    }
 }
