@@ -89,6 +89,16 @@ IxoTextureState* textureState(ZorIZFactory* factory, int32_t firstId, int32_t co
     return state;
 }
 
+// A text object with room to change, handed over to the label that holds it (a label made from
+// an empty text would have none).
+constexpr int32_t kNameCapacity = 64;
+IxoString*        newText(const char* text, int32_t capacity)
+{
+    auto* string = new IxoString(text, capacity);
+    string->dropInitialRef();
+    return string;
+}
+
 void startTweens(IxoEntity* entity)
 {
     if (entity != nullptr)
@@ -134,8 +144,8 @@ void ZorIZGameHud::build()
     buildInfoPanel();
     mRecordedOnLabel = adopt(this, mFactory->makeLabel("RECORDED ON:", kLabelFont, 1, 1, 1, 1, kAlpha, 414,
                                                        155, -1, kCentre, kBottom));
-    mRecordDate = adopt(this, mFactory->makeLabel("07/31/2007", kLabelFont, 1, 1, 1, 1, kAlpha, 414, 140, -1,
-                                                  kCentre, kBottom));
+    mRecordDate = adopt(this, mFactory->makeLabel(newText("07/31/2007", kNameCapacity), kLabelFont, 1, 1, 1,
+                                                  1, kAlpha, 414, 140, -1, kCentre, kBottom));
 }
 
 void ZorIZGameHud::buildTopLevel()
@@ -210,8 +220,8 @@ void ZorIZGameHud::buildTexts()
 void ZorIZGameHud::buildInfoPanel()
 {
     mInfoPanel  = adopt(this, new IxoEntity());
-    mPlayerName = adopt(
-        mInfoPanel, mFactory->makeLabel("", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 480, -1, kCentre, kBottom));
+    mPlayerName = adopt(mInfoPanel, mFactory->makeLabel(newText("", kNameCapacity), kLabelFont, 1, 1, 1, 1,
+                                                        kAlpha, 62, 480, -1, kCentre, kBottom));
     buildPlayfield();
 
     mHoldTrail = adopt(mInfoPanel, new KorPloFXHoldTrail(kCell, -67.0f, 396.0f));

@@ -470,3 +470,29 @@ TEST_F(ZorIZGameHudGLTest, TheHardDropTrailFadesAndIsBuiltAgain)
         EXPECT_FALSE(trail.colorState()->isVisible());
     }
 }
+
+// Watching a recording names the holder and shows the record's date; a game of one's own shows
+// the user name only when logged in, and no date.
+TEST_F(ZorIZGameHudGLTest, WatchingNamesTheHolderAndShowsTheDate)
+{
+    ASSERT_TRUE(mGL.ok()) << mGL.error();
+    HudRig rig(2);
+    for (int i = 0; i < 120; ++i)
+        rig.frame(cFrame);
+    rig.profile.displayName().setText("Ada Kestrel");
+    rig.profile.userName().setText("ada");
+    ASSERT_GT(rig.profile.dateText(1185840000), 0); // 31 July 2007, midday UTC
+    ASSERT_TRUE(rig.session->replayLast(0x5EED));
+    ASSERT_NE(rig.session->playback(), nullptr);
+    rig.hud->bindSession(rig.session.get(), 2);
+    EXPECT_STREQ(rig.hud->mPlayerName->text()->getText(), "Ada Kestrel");
+    EXPECT_TRUE(rig.hud->mRecordedOnLabel->mVisible);
+    EXPECT_TRUE(rig.hud->mRecordDate->mVisible);
+    EXPECT_STREQ(rig.hud->mRecordDate->text()->getText(), rig.profile.dateTextBuffer());
+
+    ASSERT_TRUE(rig.session->startGame(0x99, 0x5EED, 0, false));
+    rig.hud->bindSession(rig.session.get(), 2);
+    EXPECT_STREQ(rig.hud->mPlayerName->text()->getText(), ""); // a guest
+    EXPECT_FALSE(rig.hud->mRecordedOnLabel->mVisible);
+    EXPECT_FALSE(rig.hud->mRecordDate->mVisible);
+}
