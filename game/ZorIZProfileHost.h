@@ -29,7 +29,8 @@ public:
     // profile its own.
     virtual ZorIZProfile* ownProfile() { return nullptr; }
     // The game factory whose resources hold the built-in recorded games; null until it exists.
-    virtual IxoFactory* gameFactory() { return nullptr; }
+    // By default the game's factory (ZorIZFactory::cInstance).
+    virtual IxoFactory* gameFactory();
 };
 
 // The pending request types.

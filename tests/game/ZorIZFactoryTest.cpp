@@ -6,8 +6,11 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/resource/IxoBMPTextureResource.h"
 #include "engine/resource/IxoFileResource.h"
+#include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "engine/scene/IxoStringEntity.h"
 #include "game/ZorIZProfile.h"
 #include "tests/support/PloBMPWriter.h"
 #include "tests/support/PloDebugCapture.h"
@@ -276,4 +279,148 @@ TEST(ZorIZFactory, ASecondFactoryIsReportedAndReplacesTheFirst)
     EXPECT_EQ(ZorIZFactory::cInstance, second.get());
     second.reset();
     EXPECT_EQ(ZorIZFactory::cInstance, nullptr);
+}
+
+namespace {
+
+// Keeps the command ids a widget sends.
+class CommandLog : public IxoObject {
+public:
+    bool command(int32_t id) override
+    {
+        ids.push_back(id);
+        return true;
+    }
+    std::vector<int32_t> ids;
+};
+
+} // namespace
+
+// Buttons and texts from the run folder's art: the font state of the given colour and blend on
+// the font texture, the box the anchors place, and the commands a button sends.
+TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
+{
+    FactorySetup setup;
+    CommandLog listener;
+    std::unique_ptr<IxoButtonEntity> button =
+        setup.factory.makeButton(nullptr, &listener, 1005, 1000, 77, 1122, 0, 0, 242, 100, 2, 16);
+    const IxoTexture* look = setup.factory.texture(1122);
+    ASSERT_GE(look->frameCount(), 3);
+    EXPECT_FALSE(button->isFocusable());
+    EXPECT_EQ(button->label(), nullptr);
+    EXPECT_FLOAT_EQ(button->getWidth(), float(look->mTextureWidth) * look->frame(0).du);
+    EXPECT_GT(button->getWidth(), 0.0f);
+    EXPECT_EQ(button->mTransform.mTranslation[0], 242.0f);
+    EXPECT_EQ(button->mHAnchor, 2);
+    button->enter(0, 0);
+    button->press(0, 0);
+    button->release(0, 0);
+    EXPECT_EQ(listener.ids, (std::vector<int32_t>{1000, 1005})) << "hover, then click";
+
+    std::unique_ptr<IxoStringEntity> label =
+        setup.factory.makeLabel("LOADING ...", 1042, 1, 0.5f, 0.25f, 0.75f, 1, 238, 40, -2, 2, 16);
+    EXPECT_STREQ(label->text()->getText(), "LOADING ...");
+    EXPECT_EQ(label->font()->currentTexture(), setup.factory.texture(1042));
+    EXPECT_EQ(label->font()->mBlendMode, 1);
+    EXPECT_FLOAT_EQ(label->font()->mG, 0.5f);
+    EXPECT_FLOAT_EQ(label->font()->mA, 0.75f);
+    EXPECT_FLOAT_EQ(label->mLetterSpacing, -2.0f);
+    EXPECT_GT(label->getWidth(), 0.0f);
+    EXPECT_EQ(label->lineCount(), 1);
+
+    // A text object the caller keeps is shared: edited in place, the label shows the change.
+    IxoString* shared = new IxoString("AB", 16);
+    std::unique_ptr<IxoStringEntity> named =
+        setup.factory.makeLabel(shared, 1042, 1, 1, 1, 1, 1, 0, 0, 0, 1, 32);
+    const float two = named->getWidth();
+    shared->setText("ABAB");
+    named->relayout();
+    EXPECT_GT(named->getWidth(), two);
+    named.reset();
+    EXPECT_STREQ(shared->getText(), "ABAB") << "the caller's reference keeps it";
+    delete shared;
+
+    const char* text = "THIS GAME HAS INSTANT-DROP PLOMIRINOS, SO THINK FAST! 20 LEVELS";
+    std::unique_ptr<IxoStringEntity> box =
+        setup.factory.makeTextBox(text, 1042, 1, 1, 1, 1, 1, 10, 300, -1, 4, 150, 1, 8);
+    EXPECT_GT(box->lineCount(), 1);
+    EXPECT_FLOAT_EQ(box->getWidth(), 150.0f);
+    EXPECT_FLOAT_EQ(box->mLineSpacing, 4.0f);
+    EXPECT_EQ(box->mVAnchor, 8);
+
+    int32_t score = 12345;
+    std::unique_ptr<IxoNumberEntity> number =
+        setup.factory.makeNumber(&score, 1040, 1, 1, 1, 1, 1, 352, 466, 4, 32);
+    number->updateRecursive(0.016f);
+    EXPECT_STREQ(number->text()->getText(), "12345");
+    const float wide = number->getWidth();
+    score = 7;
+    number->updateRecursive(0.016f);
+    EXPECT_STREQ(number->text()->getText(), "7");
+    EXPECT_LT(number->getWidth(), wide);
+    EXPECT_FLOAT_EQ(number->mLetterSpacing, 0.0f);
+}
+
+// Without their files the widgets still work and measure 0.
+TEST(ZorIZFactory, ButtonsAndTextsWithoutTheirFiles)
+{
+    FactorySetup setup(FactorySetup::kNoFiles);
+    CommandLog listener;
+    std::unique_ptr<IxoButtonEntity> button =
+        setup.factory.makeButton(nullptr, &listener, 8000, 1000, 0, 1100, 1042, 3, 0, 0, 1, 32);
+    EXPECT_EQ(button->getWidth(), 0.0f);
+    button->press(0, 0);
+    button->release(0, 0);
+    EXPECT_EQ(listener.ids, (std::vector<int32_t>{8000}));
+    int32_t value = 5;
+    std::unique_ptr<IxoNumberEntity> number =
+        setup.factory.makeNumber(&value, 1040, 1, 1, 1, 1, 1, 0, 0, 1, 32);
+    number->updateRecursive(0.016f);
+    EXPECT_EQ(number->getWidth(), 0.0f);
+    EXPECT_EQ(setup.factory.makeLabel("GAME MODE", 1042, 1, 1, 1, 1, 1, 0, 0, -1, 2, 32)->getWidth(), 0.0f);
+    EXPECT_EQ(
+        setup.factory
+            .makeTextBox(static_cast<const char*>(nullptr), 9999, 1, 1, 1, 1, 1, 0, 0, -1, 0, 100, 1, 32)
+            ->lineCount(),
+        1);
+}
+
+// A replay holder without a host of its own finds the built-in recorded games through the
+// game's factory.
+TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
+{
+    ZorIZProfile::resetBuiltInRecords();
+    FactorySetup setup;
+    ZorIZProfile holder(0);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        setup.os.serviceCalls().clear();
+        holder.downloadBest(mode, 3, nullptr);
+        ASSERT_EQ(setup.os.serviceCalls().size(), 1u);
+        setup.os.serviceCalls()[0].game->status = kIxoOSAnswerFailure;
+        holder.onServerAnswer(kZorIZRequestBestGame);
+        ASSERT_NE(holder.watchedRecord(), nullptr) << mode;
+        EXPECT_EQ(holder.currentMode(), mode);
+        EXPECT_NE(setup.manager.findResource(ZorIZFactory::kFirstRecordedGame + 4 + mode), nullptr);
+    }
+    ZorIZProfile::resetBuiltInRecords();
+}
+
+// With the game's own files the splash screen's loading takes as many frames; what a preloaded
+// resource still lacks then is completed when a screen first asks for it.
+TEST(ZorIZFactory, LoadingTheGamesFilesEndsAtTheSameCall)
+{
+    FactorySetup setup;
+    int calls = 1;
+    while (!setup.factory.loadStep())
+        ++calls;
+    EXPECT_EQ(calls, 162);
+    int notYetLoaded = 0;
+    for (int32_t k = 0; k < ZorIZFactory::kPreloadCount; ++k) {
+        const int32_t id = ZorIZFactory::preloadIds()[k];
+        IxoResource* resource = setup.manager.findResource(id);
+        ASSERT_NE(resource, nullptr) << id;
+        notYetLoaded += !resource->loaded();
+        EXPECT_NE(setup.factory.getProduct(id), nullptr) << id;
+    }
+    EXPECT_GT(notYetLoaded, 0) << "the list is passed before everything on it is loaded";
 }
