@@ -15,6 +15,12 @@ protected:
 
     // Writes the current back buffer as gl-frames/<suite>.<test><suffix>.png; answers the path.
     std::string dumpFrame(const std::string& suffix = "") const;
+    // Writes the frame as dumpFrame does and compares it with the reference PNG by ImageMagick's
+    // compare: at most maxPixels pixels may differ by more than fuzz percent in a channel. A
+    // difference image is written beside the frame when they differ. With
+    // PLO_GL_UPDATE_REFERENCES set the frame becomes the reference instead.
+    void expectMatchesReference(const std::string& reference, const std::string& suffix, long maxPixels,
+                                double fuzzPercent = 4.0) const;
 
     PloGLContext mGL;
 };
