@@ -11,6 +11,8 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "game/ZorIZGameHud.h"
+#include "game/ZorIZWaveEntity.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor
     entity.mTransform.mTranslation[0] = x;
     entity.mTransform.mTranslation[1] = y;
     entity.mTransform.mTranslation[2] = 0.0f;
-    entity.mHAnchor = hAnchor;
-    entity.mVAnchor = vAnchor;
+    entity.mHAnchor                   = hAnchor;
+    entity.mVAnchor                   = vAnchor;
 }
 
 // The entity holds the state from now on; its creation reference is dropped.
@@ -54,7 +56,7 @@ std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeFrame(float r, float g, float b
     auto frame = std::make_unique<IxoQuadEntity>(0);
     frame->setRenderState(handedOn(new IxoColorState(r, g, b, a, blend)));
     frame->mesh()->scale(width, height, 1.0f);
-    frame->mWidth = width;
+    frame->mWidth  = width;
     frame->mHeight = height;
     place(*frame, x, y, hAnchor, vAnchor);
     return frame;
@@ -66,9 +68,9 @@ std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeImage(int32_t textureId, float 
                                                        int32_t vAnchor)
 {
     IxoTextureState* state = stateOf(textureId, r, g, b, a, blend);
-    auto quad = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
+    auto             quad  = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
     quad->setRenderState(state);
-    quad->mWidth = state->imageWidth();
+    quad->mWidth  = state->imageWidth();
     quad->mHeight = state->imageHeight();
     quad->mesh()->scale(quad->mWidth, quad->mHeight, 1.0f);
     quad->mesh()->scaleTexCoords(state->usedFractionX(), state->usedFractionY(), 1.0f);
@@ -119,7 +121,7 @@ std::unique_ptr<IxoButtonEntity> ZorIZFactory::makeButton(const char* label, Ixo
                              labelYOffset,
                              hoverId,
                              false};
-    auto button = std::make_unique<IxoButtonEntity>(desc, false);
+    auto                button = std::make_unique<IxoButtonEntity>(desc, false);
     place(*button, x, y, hAnchor, vAnchor);
     return button;
 }
@@ -171,4 +173,24 @@ std::unique_ptr<IxoNumberEntity> ZorIZFactory::makeNumber(const int32_t* value, 
     auto number = std::make_unique<IxoNumberEntity>(value, 0.0f, stateOf(fontId, r, g, b, a, blend));
     place(*number, x, y, hAnchor, vAnchor);
     return number;
+}
+
+std::unique_ptr<ZorIZWaveEntity> ZorIZFactory::makeWave(float x, float y)
+{
+    IxoTexture*       background                       = texture(1026);
+    IxoTexture* const layers[ZorIZWaveEntity::kLayers] = {texture(1034), texture(1036), texture(1038)};
+    const float       width  = background != nullptr ? float(background->mImageWidth) : 0.0f;
+    const float       height = background != nullptr ? float(background->mImageHeight) : 0.0f;
+    auto              wave   = std::make_unique<ZorIZWaveEntity>(width, height, layers);
+    place(*wave, x, y, wave->mHAnchor, wave->mVAnchor);
+    return wave;
+}
+
+std::unique_ptr<ZorIZGameHud> ZorIZFactory::makeHud(ZorIZGameSession* session, int32_t mode, float x, float y)
+{
+    auto hud = std::make_unique<ZorIZGameHud>(this);
+    if (session != nullptr)
+        hud->bindSession(session, mode);
+    place(*hud, x, y, hud->mHAnchor, hud->mVAnchor);
+    return hud;
 }

@@ -9,6 +9,8 @@
 ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
     : mWaveWidth(width), mWaveHeight(height)
 {
+    mWidth = width;
+    mHeight = height;
     for (int32_t k = 0; k < kLayers; ++k) {
         auto* state =
             textures[k] != nullptr

@@ -8,6 +8,9 @@
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "game/ZorIZGameHud.h"
+#include "game/ZorIZGameSession.h"
+#include "game/ZorIZWaveEntity.h"
 #include "tests/support/gl/PloGLTest.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 484;
+constexpr int kWidth  = 484;
 constexpr int kHeight = 508;
 
 class ZorIZFactoryGL : public PloGLTest {
@@ -27,7 +30,7 @@ protected:
     int litPixels() const
     {
         const std::vector<unsigned char> frame = mGL.readFrame();
-        int lit = 0;
+        int                              lit   = 0;
         for (size_t i = 0; i + 3 < frame.size(); i += 4)
             lit += (frame[i] | frame[i + 1] | frame[i + 2]) != 0;
         return lit;
@@ -39,7 +42,7 @@ protected:
 TEST_F(ZorIZFactoryGL, AFrameIsABoxOfItsColourPlacedByItsAnchors)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
-    FactorySetup setup(FactorySetup::kNoFiles);
+    FactorySetup                   setup(FactorySetup::kNoFiles);
     std::unique_ptr<IxoQuadEntity> box = setup.factory.makeFrame(1, 0, 0, 1, 0, 100, 50, 40, 20, 2, 16);
     mGL.beginPixelFrame();
     box->drawRecursive();
@@ -56,9 +59,9 @@ TEST_F(ZorIZFactoryGL, AFrameIsABoxOfItsColourPlacedByItsAnchors)
 TEST_F(ZorIZFactoryGL, TheGamesImagesAndTextsDrawAtTheirSizes)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
-    FactorySetup setup;
-    std::unique_ptr<IxoQuadEntity> logo = setup.factory.makeImage(1032, 1, 1, 1, 1, 1, 4, 4, 1, 32);
-    const IxoTexture* texture = setup.factory.texture(1032);
+    FactorySetup                   setup;
+    std::unique_ptr<IxoQuadEntity> logo    = setup.factory.makeImage(1032, 1, 1, 1, 1, 1, 4, 4, 1, 32);
+    const IxoTexture*              texture = setup.factory.texture(1032);
     ASSERT_TRUE(texture->usable());
     EXPECT_EQ(logo->getWidth(), float(texture->mImageWidth));
     EXPECT_EQ(logo->getHeight(), float(texture->mImageHeight));
@@ -86,12 +89,12 @@ TEST_F(ZorIZFactoryGL, TheGamesImagesAndTextsDrawAtTheirSizes)
     loading->drawRecursive();
     const int labelPixels = litPixels();
     EXPECT_GT(labelPixels, 0);
-    const std::vector<unsigned char> frame = mGL.readFrame();
-    int outside = 0;
+    const std::vector<unsigned char> frame   = mGL.readFrame();
+    int                              outside = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const unsigned char* p = &frame[size_t(y * kWidth + x) * 4];
-            const bool inBox = x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
+            const bool inBox       = x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
             outside += !inBox && (p[0] | p[1] | p[2]) != 0;
         }
     EXPECT_EQ(outside, 0);
@@ -103,7 +106,7 @@ TEST_F(ZorIZFactoryGL, EntitiesOfMissingFilesDrawNothing)
     FactorySetup setup(FactorySetup::kNoFiles);
     while (!setup.factory.loadStep()) {
     }
-    std::unique_ptr<IxoQuadEntity> background = setup.factory.makeImage(1026, 1, 1, 1, 1, 2, 4, 4, 1, 32);
+    std::unique_ptr<IxoQuadEntity>   background = setup.factory.makeImage(1026, 1, 1, 1, 1, 2, 4, 4, 1, 32);
     std::unique_ptr<IxoFramesEntity> burst =
         setup.factory.makeFadingAnimation(0.7f, 3, 1184, 1, 1, 1, 1, 2, 62, 140);
     std::unique_ptr<IxoFramesEntity> minos =
@@ -118,4 +121,28 @@ TEST_F(ZorIZFactoryGL, EntitiesOfMissingFilesDrawNothing)
         entity->drawRecursive();
     }
     EXPECT_EQ(litPixels(), 0);
+}
+
+// The background's waves take the background image's size and the three wave layers; the
+// display is built in the mode it is given, bound to the session when there is one.
+TEST_F(ZorIZFactoryGL, WavesAndTheDisplayAreBuiltFromTheGamesArt)
+{
+    ASSERT_TRUE(mGL.ok()) << mGL.error();
+    FactorySetup                     setup;
+    std::unique_ptr<ZorIZWaveEntity> wave       = setup.factory.makeWave(0, 0);
+    const IxoTexture*                background = setup.factory.texture(1026);
+    ASSERT_TRUE(background->usable());
+    EXPECT_EQ(wave->getWidth(), float(background->mImageWidth));
+    EXPECT_EQ(wave->getHeight(), float(background->mImageHeight));
+    for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
+        EXPECT_NE(wave->layer(k), nullptr) << "layer " << k;
+
+    std::unique_ptr<ZorIZGameHud> idle = setup.factory.makeHud(nullptr, 2, 0, 0);
+    EXPECT_EQ(idle->session(), nullptr);
+    std::unique_ptr<ZorIZGameSession> game = setup.factory.createGame(2, nullptr, nullptr);
+    ASSERT_NE(game, nullptr);
+    std::unique_ptr<ZorIZGameHud> bound = setup.factory.makeHud(game.get(), 2, 0, 0);
+    EXPECT_EQ(bound->session(), game.get());
+    EXPECT_EQ(bound->mode(), 2);
+    bound->bindSession(nullptr, 2);
 }
