@@ -108,6 +108,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs) {
     mListener->spawns = 0;
     mPlannedSpawn = -1;
     mHeadless->setListener(mListener.get());
+    mHeadless->setStateCheck(false);   // the bot compares games by their trace only
 
     uint8_t held = 0;
     bool pressed = false; // the last change pressed a key: release it next
