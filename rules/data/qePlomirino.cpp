@@ -94,8 +94,20 @@ qePlomirino::Extent qePlomirino::extent(int direction) const
     return {lastRow - firstRow + 1, lastColumn - firstColumn + 1, firstColumn, firstRow};
 }
 
+void qePlomirino::computeCellMasks()
+{
+    for (int d = 0; d < kDirections; ++d) {
+        mCellMasks[d] = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (isCell(x, y, d))
+                    mCellMasks[d] |= uint64_t(1) << (y * 8 + x);
+    }
+}
+
 void qePlomirino::computeRowMasks()
 {
+    computeCellMasks();
     for (int d = 0; d < kDirections; ++d) {
         mRowMasks[d] = 0;
         for (int y = 0; y < kSize; ++y)
@@ -107,6 +119,7 @@ void qePlomirino::computeRowMasks()
 
 void qePlomirino::computeMasks(const qeMinoList& minos)
 {
+    computeCellMasks();
     for (int d = 0; d < kDirections; ++d) {
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
