@@ -14,6 +14,7 @@
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <map>
 #include <tuple>
@@ -252,8 +253,10 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
         }
     }
     // The best field, and among equal ones the shortest way.
+    const std::vector<uint8_t> field = occupancy();
+    std::vector<uint8_t> scratch;
     for (const auto& [p, way] : plan.paths) {
-        double score = evaluate(definition, p.column, p.row, p.direction) - 1e-6 * double(way.size());
+        double score = evaluate(field, scratch, definition, p.column, p.row, p.direction) - 1e-6 * double(way.size());
         if (score > plan.bestScore) {
             plan.bestScore = score;
             plan.best = p;
@@ -262,48 +265,62 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     return plan;
 }
 
-// The field after the piece locks there and full rows go: its height, holes and bumps.
-double qePlacementBot::evaluate(const qePlomirino& shape, int column, int row, int direction) const {
+std::vector<uint8_t> qePlacementBot::occupancy() const {
     const int width = mMatch->width(), height = mMatch->height();
     std::vector<uint8_t> filled(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            filled[size_t(y) * width + x] = mMatch->cellAt(x, y)->hasMino() ? 1 : 0;
+    const qeCell* cells = mMatch->grid().cells();
+    for (size_t k = 0; k < filled.size(); ++k)
+        filled[k] = cells[k].hasMino() ? 1 : 0;
+    return filled;
+}
+
+// The field after the piece locks there and full rows go: its height, holes and bumps.
+double qePlacementBot::evaluate(const std::vector<uint8_t>& field, std::vector<uint8_t>& scratch,
+                                const qePlomirino& shape, int column, int row, int direction) const {
+    const int width = mMatch->width(), height = mMatch->height();
+    // The field's rows, then one flag per row: full rows go.
+    scratch.assign(field.begin(), field.end());
+    scratch.resize(field.size() + size_t(height));
+    uint8_t* filled = scratch.data();
+    uint8_t* full = filled + field.size();
     const qePlomirino::Point mark0 = shape.firstMark(direction);
+    const uint64_t covered = (direction >= 0 && direction < qePlomirino::kDirections) ? shape.mCellMasks[direction] : 0;
     bool hidden = false;
-    for (int y = 0; y < qePlomirino::kSize; ++y)
-        for (int x = 0; x < qePlomirino::kSize; ++x)
-            if (shape.isCell(x, y, direction)) {
-                const int fx = column - mark0.column + x, fy = row - mark0.row + y;
-                if (fx >= 0 && fx < width && fy >= 0 && fy < height)
-                    filled[size_t(fy) * width + fx] = 1;
-                hidden = hidden || fy < height / 2;
-            }
-    int lines = 0;
-    std::vector<uint8_t> kept;
-    kept.reserve(filled.size());
-    for (int y = 0; y < height; ++y) {
-        bool full = true;
-        for (int x = 0; x < width && full; ++x)
-            full = filled[size_t(y) * width + x] != 0;
-        if (full)
-            ++lines;
-        else
-            kept.insert(kept.end(), filled.begin() + y * width, filled.begin() + (y + 1) * width);
+    for (uint64_t cells = covered; cells != 0; cells &= cells - 1) {
+        const int bit = std::countr_zero(cells);
+        const int fx = column - mark0.column + (bit & 7), fy = row - mark0.row + (bit >> 3);
+        if (fx >= 0 && fx < width && fy >= 0 && fy < height)
+            filled[size_t(fy) * width + fx] = 1;
+        hidden = hidden || fy < height / 2;
     }
-    const int rows = int(kept.size()) / width;
+    int lines = 0;
+    for (int y = 0; y < height; ++y) {
+        bool isFull = true;
+        for (int x = 0; x < width && isFull; ++x)
+            isFull = filled[size_t(y) * width + x] != 0;
+        full[y] = isFull ? 1 : 0;
+        lines += isFull ? 1 : 0;
+    }
+    // The rows that stay, counted as if the full ones were gone.
+    const int rows = height - lines;
     int aggregate = 0, holes = 0, bumps = 0, previous = -1;
     for (int x = 0; x < width; ++x) {
-        int top = rows;
-        for (int y = 0; y < rows; ++y)
-            if (kept[size_t(y) * width + x]) {
-                top = y;
+        int top = rows, kept = 0;
+        int y = 0;
+        for (; y < height; ++y) {
+            if (full[y])
+                continue;
+            if (filled[size_t(y) * width + x]) {
+                top = kept;
                 break;
             }
+            ++kept;
+        }
         const int h = rows - top;
         aggregate += h;
-        for (int y = top + 1; y < rows; ++y)
-            holes += kept[size_t(y) * width + x] ? 0 : 1;
+        for (++y; y < height; ++y)
+            if (!full[y])
+                holes += filled[size_t(y) * width + x] ? 0 : 1;
         if (previous >= 0)
             bumps += std::abs(h - previous);
         previous = h;

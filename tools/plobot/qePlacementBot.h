@@ -61,7 +61,11 @@ private:
     uint8_t nextKeys();
     Plan search(const qePiece& piece) const;
     Plan searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
-    double evaluate(const qePlomirino& shape, int column, int row, int direction) const;
+    // The field's occupancy, row-major, read once per search; the score reads it with the piece
+    // laid in (scratch: the search's one working copy).
+    std::vector<uint8_t> occupancy() const;
+    double evaluate(const std::vector<uint8_t>& field, std::vector<uint8_t>& scratch, const qePlomirino& shape,
+                    int column, int row, int direction) const;
 
     // The match loop is the headless match's; the bot gives it the keys of every step.
     std::unique_ptr<qeHeadlessMatch> mHeadless;
