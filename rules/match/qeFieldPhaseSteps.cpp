@@ -22,12 +22,15 @@ qePlayfield* fieldOf(qeScriptContext* context)
     return context ? context->playfield : nullptr;
 }
 
-// Every cell, rows from the top down and each row from left to right.
+// Every cell, rows from the top down and each row from left to right. The grid keeps its size
+// and its cells in place for the whole match, so scripts run on a cell leave the walk valid.
 template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
 {
-    for (int y = 0; y < field.height(); ++y)
-        for (int x = 0; x < field.width(); ++x)
-            visit(*field.cellAt(x, y), x, y);
+    qeCell*   cell = field.grid().cells();
+    const int width = field.width(), height = field.height();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, ++cell)
+            visit(*cell, x, y);
 }
 
 // A per-cell script sees the cell and its coordinates; the context keeps them afterwards, so
