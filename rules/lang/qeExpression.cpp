@@ -368,6 +368,8 @@ void qeExpression::clear()
     mBound.clear();
     mVariableSlots.clear();
     mRegisterSpan = 0;
+    mConstant = false;
+    mConstantResult = 0;
 }
 
 void qeExpression::bindConstants()
@@ -385,6 +387,13 @@ void qeExpression::bindConstants()
     for (const Instruction& in : mCode)
         span = std::max({span, in.dst + 1, in.src1 + 1, in.src2 + 1});
     mRegisterSpan = std::min(span, int(kMaxOperands));
+    // The code reads nothing but its registers, so without variables it always answers alike.
+    mConstant = false;
+    mConstantResult = 0;
+    if (mVariableSlots.empty() && !mCode.empty()) {
+        mConstantResult = run(nullptr);
+        mConstant = true;
+    }
 }
 
 bool qeExpression::load(KorPloInputStream& in)
@@ -730,10 +739,8 @@ void qeExpression::bindVariables(const qeScriptContext* context, int64_t* regist
         registers[n] = context != nullptr ? toFixed(readContextVariable(*context, mSlots[n])) : 0;
 }
 
-float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+int64_t qeExpression::run(const qeScriptContext* context) const
 {
-    if (mCode.empty())
-        return 0.0f;
     // Registers past the slots start at 0; those past the span are never read.
     int64_t reg[kMaxOperands];
     std::fill(reg + mSlots.size(), reg + std::max<size_t>(mSlots.size(), size_t(mRegisterSpan)), int64_t(0));
@@ -743,5 +750,13 @@ float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) cons
             break;
         execute(in, reg);
     }
-    return float(double(wrapMul(reg[0], scale)) / 10000.0);
+    return reg[0];
+}
+
+float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+{
+    if (mCode.empty())
+        return 0.0f;
+    const int64_t result = mConstant ? mConstantResult : run(context);
+    return float(double(wrapMul(result, scale)) / 10000.0);
 }
