@@ -190,12 +190,14 @@ void qeEliminatePhase::enter(qeScriptContext* context)
     bool removed = false;
     // Top down: a removed row pulls the rows above (already cleared) down into it, so the
     // next row to look at is the one below.
-    for (int y = 0; y < field->height(); ++y) {
+    const int width = field->width(), height = field->height();
+    for (int y = 0; y < height; ++y) {
         bool heldMino = false, holdsMino = false;
+        qeCell* row = field->grid().cells() + size_t(y) * size_t(width);
         // Kill walks and stamps also flag empty cells; those are cleared too, and that counts
         // as a change of the field.
-        for (int x = 0; x < field->width(); ++x) {
-            qeCell& cell = *field->cellAt(x, y);
+        for (int x = 0; x < width; ++x) {
+            qeCell& cell = row[x];
             heldMino = heldMino || cell.hasMino();
             if (cell.hasFlag(qeCell::kKilled))
                 field->killCell(x, y);
