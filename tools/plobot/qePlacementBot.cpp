@@ -75,9 +75,19 @@ struct qePlacementBot::Placement {
     bool operator==(const Placement& o) const = default;
 };
 
-// Every placement reachable from where the piece lies, with the taps that reach it.
+// The shortest way found to a placement: its first tap and how many taps it takes (0: the
+// piece lies above it already).
+namespace {
+struct Way {
+    uint8_t first = 0;
+    int     taps = 0;
+    bool    empty() const { return taps == 0; }
+};
+} // namespace
+
+// Every placement reachable from where the piece lies, with the way that reaches it.
 struct qePlacementBot::Plan {
-    std::map<Placement, std::vector<uint8_t>> paths;
+    std::map<Placement, Way> paths;
     Placement best;
     double bestScore = -1e300;
     bool any() const { return !paths.empty(); }
@@ -193,7 +203,7 @@ uint8_t qePlacementBot::nextKeys() {
         mTargetDirection = plan.best.direction;
         path = plan.paths.find(plan.best);
     }
-    return path->second.empty() ? uint8_t(kHardDrop) : path->second.front();
+    return path->second.empty() ? uint8_t(kHardDrop) : path->second.first;
 }
 
 qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const {
@@ -227,7 +237,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     while (!open.empty()) {
         const Placement at = open.front();
         open.pop_front();
-        const std::vector<uint8_t> way = plan.paths[at];
+        const Way way = plan.paths[at];
         for (uint8_t action : {kLeft, kRight, kTurnRight, kTurnLeft}) {
             place(at);
             Placement next = at;
@@ -246,9 +256,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
             next = rest(next);
             if (plan.paths.count(next))
                 continue;
-            std::vector<uint8_t> longer = way;
-            longer.push_back(action);
-            plan.paths[next] = longer;
+            plan.paths[next] = Way{way.empty() ? action : way.first, way.taps + 1};
             open.push_back(next);
         }
     }
@@ -256,7 +264,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, i
     const std::vector<uint8_t> field = occupancy();
     std::vector<uint8_t> scratch;
     for (const auto& [p, way] : plan.paths) {
-        double score = evaluate(field, scratch, definition, p.column, p.row, p.direction) - 1e-6 * double(way.size());
+        double score = evaluate(field, scratch, definition, p.column, p.row, p.direction) - 1e-6 * double(way.taps);
         if (score > plan.bestScore) {
             plan.bestScore = score;
             plan.best = p;
