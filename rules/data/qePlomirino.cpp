@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <cstring>
 
 #include "rules/data/qeLoadReport.h"
 #include "rules/data/qeMino.h"
@@ -94,8 +95,24 @@ qePlomirino::Extent qePlomirino::extent(int direction) const
     return {lastRow - firstRow + 1, lastColumn - firstColumn + 1, firstColumn, firstRow};
 }
 
+void qePlomirino::computeCellMasks()
+{
+    for (int d = 0; d < kDirections; ++d)
+        mCellMasks[d] = 0;
+    // Each stored cell at its place in the four turned grids, as cellAt turns them.
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (mGrid[y][x]) {
+                mCellMasks[0] |= uint64_t(1) << (y * 8 + x);
+                mCellMasks[1] |= uint64_t(1) << (x * 8 + (kLast - y));
+                mCellMasks[2] |= uint64_t(1) << ((kLast - y) * 8 + (kLast - x));
+                mCellMasks[3] |= uint64_t(1) << ((kLast - x) * 8 + y);
+            }
+}
+
 void qePlomirino::computeRowMasks()
 {
+    computeCellMasks();
     for (int d = 0; d < kDirections; ++d) {
         mRowMasks[d] = 0;
         for (int y = 0; y < kSize; ++y)
@@ -107,27 +124,32 @@ void qePlomirino::computeRowMasks()
 
 void qePlomirino::computeMasks(const qeMinoList& minos)
 {
+    computeCellMasks();
+    std::memset(mStickMasks, 0, sizeof mStickMasks);
+    std::memset(mJoinMasks, 0, sizeof mJoinMasks);
     for (int d = 0; d < kDirections; ++d) {
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                uint8_t stick = 0, join = 0;
-                const qeMino* self = cellAt(x, y, d);
-                if (self) {
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const qeMino* other = (dx || dy) ? cellAt(x + dx, y + dy, d) : nullptr;
-                            if (!other)
-                                continue;
-                            if (minos.sticks(self, other))
-                                stick |= kNeighbourBit[dy + 1][dx + 1];
-                            if (minos.joins(self, other))
-                                join |= kNeighbourBit[dy + 1][dx + 1];
-                        }
-                    }
+        const uint64_t cells = mCellMasks[d];
+        // Only covered cells get masks, and only covered neighbours count.
+        for (uint64_t left = cells; left != 0; left &= left - 1) {
+            const int bit = std::countr_zero(left);
+            const int x = bit & 7, y = bit >> 3;
+            const qeMino* self = cellAt(x, y, d);
+            uint8_t stick = 0, join = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((!dx && !dy) || nx < 0 || ny < 0 || nx > kLast || ny > kLast ||
+                        !(cells >> (ny * 8 + nx) & 1))
+                        continue;
+                    const qeMino* other = cellAt(nx, ny, d);
+                    if (minos.sticks(self, other))
+                        stick |= kNeighbourBit[dy + 1][dx + 1];
+                    if (minos.joins(self, other))
+                        join |= kNeighbourBit[dy + 1][dx + 1];
                 }
-                mStickMasks[d][y][x] = stick;
-                mJoinMasks[d][y][x] = join;
             }
+            mStickMasks[d][y][x] = stick;
+            mJoinMasks[d][y][x] = join;
         }
     }
 }

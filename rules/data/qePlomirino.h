@@ -56,6 +56,8 @@ public:
     // The mino a dealt cell ends as.
     static const qeMino* dealMutation(const qeMino* mino, const qeMinoList& minos, qeRandomSource& random);
 
+    // The row masks (and the cell masks); computeMasks sets the join and stick masks of a copy
+    // (and its cell masks). Either runs after the grid changes.
     void computeRowMasks();
     void computeMasks(const qeMinoList& minos);
 
@@ -74,7 +76,11 @@ public:
     uint8_t mRotations[kDirections][kMarkSlots] = {};
     int8_t mMarkCount = 0; // negative: no marks
     uint8_t mRowMasks[kDirections] = {};
+    // Bit y * 8 + x is set when isCell(x, y, direction): a collision test reads the piece's
+    // cells from one word, in the order of a row-by-row scan.
+    uint64_t mCellMasks[kDirections] = {};
 
 private:
+    void computeCellMasks();
     static std::unique_ptr<qePlomirino> copyShared(const qePlomirino& definition);
 };

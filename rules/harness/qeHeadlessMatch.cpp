@@ -56,7 +56,7 @@ bool qeHeadlessMatch::Summary::sameGame(const Summary& o) const
 {
     return result == o.result && score == o.score && lines == o.lines && level == o.level &&
            pieces == o.pieces && gameTimeMs == o.gameTimeMs && steps == o.steps &&
-           traceHash == o.traceHash && stateHash == o.stateHash;
+           traceHash == o.traceHash && stateChecked == o.stateChecked && stateHash == o.stateHash;
 }
 
 std::string qeHeadlessMatch::Summary::line() const
@@ -65,10 +65,13 @@ std::string qeHeadlessMatch::Summary::line() const
     char text[256];
     std::snprintf(text, sizeof text,
                   "%s score %" PRId32 " lines %" PRId32 " level %" PRId32 " pieces %d time %" PRId32
-                  " steps %d trace %016" PRIx64 " state %016" PRIx64,
+                  " steps %d trace %016" PRIx64,
                   kResults[result >= 0 && result <= 2 ? result : 0], score, lines, level, pieces,
-                  gameTimeMs, steps, traceHash, stateHash);
-    return text;
+                  gameTimeMs, steps, traceHash);
+    char state[32] = " state off";
+    if (stateChecked)
+        std::snprintf(state, sizeof state, " state %016" PRIx64, stateHash);
+    return std::string(text) + state;
 }
 
 std::vector<uint8_t> qeHeadlessMatch::unpack(const std::vector<uint8_t>& file)
@@ -186,10 +189,12 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
         }
         mMatch->step(qePlayfield::kStepMs);
         ++summary.steps;
-        mState.addState(*mMatch);
+        if (mStateCheck)
+            mState.add(*mMatch);
         if (mSteps)
             mSteps->push_back(
-                {mMatch->gameTimeMs(), mState.value(), mPlayer->polledInput(), hash.piecesLocked()});
+                {mMatch->gameTimeMs(), mStateCheck ? mState.value() : 0, mPlayer->polledInput(),
+                 hash.piecesLocked()});
         if (afterStep)
             afterStep();
         // Phases that never use time would hold the clock below the limit for ever.
@@ -203,6 +208,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
     summary.pieces     = hash.piecesLocked();
     summary.gameTimeMs = mMatch->gameTimeMs();
     summary.traceHash  = hash.value();
-    summary.stateHash = mState.value();
+    summary.stateChecked = mStateCheck;
+    summary.stateHash = mStateCheck ? mState.value() : 0;
     return summary;
 }

@@ -1,6 +1,7 @@
 // qeHeadlessMatch: one rule set and one match run without a window, from scripted keys or a recording.
 #pragma once
 
+#include "rules/harness/qeStateHash.h"
 #include "rules/harness/qeTraceHash.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/input/qeInputTimeline.h"
@@ -20,8 +21,8 @@ class qeRuleSet;
 
 // Drives the rules engine the way the game session does: the held keys change only between
 // 16 ms steps, a played match can be recorded, and a recording replays in place of the keys.
-// Every listener call and a snapshot of the match after every step are hashed, so two runs can
-// be compared by their summaries alone. The runner tool and the replay tests stand on it.
+// Every listener call is hashed, and (the state check, on unless turned off) the state of the
+// match after every step, so two runs can be compared by their summaries alone. The runner tool and the replay tests stand on it.
 class qeHeadlessMatch {
 public:
     enum Result { kRunning = 0, kWon = 1, kLost = 2 };
@@ -34,13 +35,14 @@ public:
         int      pieces = 0;           // pieces locked
         int32_t  gameTimeMs = 0;
         int      steps = 0;
+        bool     stateChecked = true;
         uint64_t traceHash = 0;        // every listener call with its arguments
-        uint64_t stateHash = 0;        // the match after every step
+        uint64_t stateHash = 0;        // the match after every step; 0 without the state check
         size_t   recordBytes = 0;      // bytes of the recording written, when recording
 
         bool     sameGame(const Summary& other) const;
         // One line: "lost score 1200 lines 9 level 1 pieces 31 time 61440 steps 3840
-        // trace 0123456789abcdef state fedcba9876543210".
+        // trace 0123456789abcdef state fedcba9876543210"; "state off" without the state check.
         std::string line() const;
     };
 
@@ -64,6 +66,9 @@ public:
     // rows filled in every column are removed (lines + 1 each, score + 100 x n x n for n rows at
     // once) and the next piece is generated. Off by default.
     void setSimpleFieldCycle(bool on) { mSimpleField = on; }
+    // Hashes the state of the match after every step of the next runs (qeStateHash). On by
+    // default; a run that only plays, and is not compared step by step, turns it off.
+    void setStateCheck(bool on) { mStateCheck = on; }
 
     // Plays a match from the seed with the timeline as the held keys, until the match ends or
     // its game time reaches limitMs. A start level outside 0 to kMaxStartLevel is held to it. With a buffer, records into it (the caller clears it).
@@ -84,7 +89,8 @@ public:
     // (null: the own one again). It must outlive them.
     void setListener(qeTraceHash* listener) { mListener = listener; }
 
-    // After every step of the next runs: the game time, the state hash so far, the polled byte
+    // After every step of the next runs: the game time, the state hash so far (0 without the
+    // state check), the polled byte
     // and the pieces locked so far.
     struct Step {
         int32_t  gameTimeMs = 0;
@@ -111,9 +117,10 @@ private:
     std::unique_ptr<qeInputRecord> mRecorder;
     std::unique_ptr<qeInputRecord> mPlayback;
     qeTraceHash                  mTrace;
-    qeTraceHash                  mState;
+    qeStateHash                  mState;
     std::string                  mReport;
     std::vector<Step>*           mSteps = nullptr;
     qeTraceHash*                   mListener    = nullptr;
     bool                         mSimpleField = false;
+    bool                         mStateCheck  = true;
 };

@@ -1,19 +1,10 @@
-// qeTraceHash: FNV-1a over the listener calls and the match snapshots.
+// qeTraceHash: FNV-1a over the listener calls.
 #include "rules/harness/qeTraceHash.h"
-
-#include "rules/data/qePlomirino.h"
-#include "rules/lang/qeDArray.h"
-#include "rules/match/qeCell.h"
-#include "rules/match/qePiece.h"
-#include "rules/match/qePieceQueue.h"
-#include "rules/match/qePlayer.h"
-#include "rules/match/qePlayfield.h"
 
 #include <cstring>
 
 namespace {
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-constexpr uint32_t kStateTag = 0x53544154;   // "STAT": a snapshot, not a listener call
 }
 
 void qeTraceHash::bytes(const void* data, size_t size)
@@ -114,49 +105,4 @@ void qeTraceHash::onLevelEnd(int level, float seconds)
     op(14);
     word(static_cast<uint32_t>(level));
     real(seconds);
-}
-
-void qeTraceHash::addState(qePlayfield& match)
-{
-    word(kStateTag);
-    word(static_cast<uint32_t>(match.gameTimeMs()));
-    word(static_cast<uint32_t>(match.phaseId()));
-    word(static_cast<uint32_t>(match.phaseTimeMs()));
-    word(static_cast<uint32_t>(match.levelTimeMs()));
-    word(static_cast<uint32_t>(match.level()));
-    word(static_cast<uint32_t>(match.mLines));
-    word(static_cast<uint32_t>(match.endState()));
-    for (int y = 0; y < match.height(); ++y)
-        for (int x = 0; x < match.width(); ++x) {
-            const qeCell* cell = match.cellAt(x, y);
-            word(cell->minoId());
-            word(static_cast<uint32_t>(cell->mValue));
-            // Not the flags a reset keeps: scratch marks left over from the match before.
-            const uint32_t flags = cell->mFlags & ~qeCell::kKeptByReset;
-            word(flags << 16 | uint32_t(cell->mJoinMask) << 8 | cell->mStickMask);
-        }
-    for (int k = 0; k < qeDArray::kSize; ++k)
-        real(match.getD(k));
-    if (const qePlayer* player = match.player()) {
-        word(static_cast<uint32_t>(player->score()));
-        word(static_cast<uint32_t>(player->gain()));
-        word(static_cast<uint32_t>(player->goal()));
-        word(player->polledInput());
-        if (const qePiece* piece = player->activePiece()) {
-            word(piece->shape() ? piece->shape()->id() : 0);
-            word(static_cast<uint32_t>(piece->column()));
-            word(static_cast<uint32_t>(piece->rowMillionths()));
-            word(static_cast<uint32_t>(piece->mDirection));
-        } else {
-            word(0xFFFFFFFFu);
-        }
-    }
-    const qePieceQueue& queue = match.queue();
-    word(static_cast<uint32_t>(queue.count()));
-    word(static_cast<uint32_t>(queue.nextDirection()));
-    for (int k = 0; k < queue.count(); ++k) {
-        const qePlomirino* next = queue.peek(k);
-        word(next ? next->id() : 0);
-    }
-    word(match.heldPiece() ? match.heldPiece()->id() : 0);
 }

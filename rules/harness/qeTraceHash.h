@@ -6,23 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-class qePlayfield;
-
 // Two runs that report the same calls with the same arguments in the same order give the same
 // hash; floats enter by their bits, so any difference of arithmetic between builds shows. The
-// runner and the replay tests compare runs through it; it also counts locked pieces and can
-// fold in a snapshot of the match (field, piece, score, queue) after each step.
+// runner and the replay tests compare runs through it; it also counts locked pieces. The state
+// of the match after each step is qeStateHash's.
 class qeTraceHash : public KorPloEngineListener {
 public:
     uint64_t value() const { return mHash; }
     uint64_t calls() const { return mCalls; }
     int      piecesLocked() const { return mPiecesLocked; }
     void     reset() { *this = qeTraceHash(); }
-
-    // The state of the match: clocks, phase, level, lines, end state, every cell, playfield d,
-    // score, gain, goal, the polled byte, the active piece, the queue's pieces and the held piece.
-    // The match is only read.
-    void     addState(qePlayfield& match);
 
     void onScriptEvent(const char* text, const qeScriptContext*) override;
     void onScriptSend(uint32_t nameHash, int count, const float* values) override;

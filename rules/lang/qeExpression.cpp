@@ -5,6 +5,7 @@
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -364,6 +365,35 @@ void qeExpression::clear()
     mCode.clear();
     mSlots.clear();
     mConstants.clear();
+    mBound.clear();
+    mVariableSlots.clear();
+    mRegisterSpan = 0;
+    mConstant = false;
+    mConstantResult = 0;
+}
+
+void qeExpression::bindConstants()
+{
+    mBound.assign(mSlots.size(), 0);
+    mVariableSlots.clear();
+    for (size_t n = 0; n < mSlots.size(); ++n) {
+        const Slot& slot = mSlots[n];
+        if (slot.variable)
+            mVariableSlots.push_back(uint8_t(n));
+        else
+            mBound[n] = toFixed(slot.index < mConstants.size() ? mConstants[slot.index] : 0.0f);
+    }
+    int span = int(mSlots.size());
+    for (const Instruction& in : mCode)
+        span = std::max({span, in.dst + 1, in.src1 + 1, in.src2 + 1});
+    mRegisterSpan = std::min(span, int(kMaxOperands));
+    // The code reads nothing but its registers, so without variables it always answers alike.
+    mConstant = false;
+    mConstantResult = 0;
+    if (mVariableSlots.empty() && !mCode.empty()) {
+        mConstantResult = run(nullptr);
+        mConstant = true;
+    }
 }
 
 bool qeExpression::load(KorPloInputStream& in)
@@ -516,6 +546,7 @@ bool qeExpression::compile(const char* text)
         return true;
     }
     mCode.push_back({kReturn, 0, 0, 0});
+    bindConstants();
     return true;
 }
 
@@ -703,27 +734,29 @@ void execute(const qeExpression::Instruction& in, int64_t* reg)
 
 void qeExpression::bindVariables(const qeScriptContext* context, int64_t* registers) const
 {
-    for (size_t n = 0; n < mSlots.size(); ++n) {
-        const Slot& slot = mSlots[n];
-        float value;
-        if (!slot.variable)
-            value = slot.index < mConstants.size() ? mConstants[slot.index] : 0.0f;
-        else
-            value = context != nullptr ? readContextVariable(*context, slot) : 0.0f;
-        registers[n] = toFixed(value);
-    }
+    std::copy(mBound.begin(), mBound.end(), registers);
+    for (const uint8_t n : mVariableSlots)
+        registers[n] = context != nullptr ? toFixed(readContextVariable(*context, mSlots[n])) : 0;
 }
 
-float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+int64_t qeExpression::run(const qeScriptContext* context) const
 {
-    if (mCode.empty())
-        return 0.0f;
-    int64_t reg[kMaxOperands] = {};
+    // Registers past the slots start at 0; those past the span are never read.
+    int64_t reg[kMaxOperands];
+    std::fill(reg + mSlots.size(), reg + std::max<size_t>(mSlots.size(), size_t(mRegisterSpan)), int64_t(0));
     bindVariables(context, reg);
     for (const Instruction& in : mCode) {
         if (in.op == kReturn)
             break;
         execute(in, reg);
     }
-    return float(double(wrapMul(reg[0], scale)) / 10000.0);
+    return reg[0];
+}
+
+float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) const
+{
+    if (mCode.empty())
+        return 0.0f;
+    const int64_t result = mConstant ? mConstantResult : run(context);
+    return float(double(wrapMul(result, scale)) / 10000.0);
 }

@@ -81,11 +81,21 @@ public:
 
 private:
     void clear();
-    // Each slot's value as fixed point into its register.
+    // After a compile: the constants' registers as fixed point, the variable slots listed, how
+    // many registers the code touches, and for code without variables its result.
+    void bindConstants();
+    // The bound registers, then each variable slot's value as fixed point into its register.
     void bindVariables(const qeScriptContext* context, int64_t* registers) const;
+    // Register 0 after the code ran on the bound registers.
+    int64_t run(const qeScriptContext* context) const;
 
     std::vector<Instruction> mCode;
     std::vector<Slot> mSlots;
     std::vector<float> mConstants;
     std::string mSource;
+    std::vector<int64_t> mBound;         // per slot: a constant's fixed point, 0 for a variable
+    std::vector<uint8_t> mVariableSlots; // the slots read from the context, in slot order
+    int mRegisterSpan = 0;               // registers the slots and the code use
+    bool mConstant = false;              // no variables: register 0 is known after the compile
+    int64_t mConstantResult = 0;
 };

@@ -22,12 +22,15 @@ qePlayfield* fieldOf(qeScriptContext* context)
     return context ? context->playfield : nullptr;
 }
 
-// Every cell, rows from the top down and each row from left to right.
+// Every cell, rows from the top down and each row from left to right. The grid keeps its size
+// and its cells in place for the whole match, so scripts run on a cell leave the walk valid.
 template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
 {
-    for (int y = 0; y < field.height(); ++y)
-        for (int x = 0; x < field.width(); ++x)
-            visit(*field.cellAt(x, y), x, y);
+    qeCell*   cell = field.grid().cells();
+    const int width = field.width(), height = field.height();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, ++cell)
+            visit(*cell, x, y);
 }
 
 // A per-cell script sees the cell and its coordinates; the context keeps them afterwards, so
@@ -187,12 +190,14 @@ void qeEliminatePhase::enter(qeScriptContext* context)
     bool removed = false;
     // Top down: a removed row pulls the rows above (already cleared) down into it, so the
     // next row to look at is the one below.
-    for (int y = 0; y < field->height(); ++y) {
+    const int width = field->width(), height = field->height();
+    for (int y = 0; y < height; ++y) {
         bool heldMino = false, holdsMino = false;
+        qeCell* row = field->grid().cells() + size_t(y) * size_t(width);
         // Kill walks and stamps also flag empty cells; those are cleared too, and that counts
         // as a change of the field.
-        for (int x = 0; x < field->width(); ++x) {
-            qeCell& cell = *field->cellAt(x, y);
+        for (int x = 0; x < width; ++x) {
+            qeCell& cell = row[x];
             heldMino = heldMino || cell.hasMino();
             if (cell.hasFlag(qeCell::kKilled))
                 field->killCell(x, y);

@@ -10,6 +10,7 @@
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -53,25 +54,25 @@ int qePiece::collide(int dx, int dy, int direction) const
     const qePlomirino::Point mark0 = mShape->firstMark(d);
     const int baseX = mColumn + dx - mark0.column;
     const int baseY = row() + dy - mark0.row;
-    const uint8_t rows = mShape->mRowMasks[d & 3];
-    for (int ry = 0; ry < kGrid; ++ry) {
-        if (!(rows & (1u << ry)))
-            continue;
-        for (int cx = 0; cx < kGrid; ++cx) {
-            if (!mShape->isCell(cx, ry, d))
-                continue;
-            const int x = baseX + cx;
-            const int y = baseY + ry;
-            if (x < 0)
-                return kLeftWall;
-            if (x >= mMatch->width())
-                return kRightWall;
-            if (y >= mMatch->height())
-                return kFloor;
-            // Above the grid is free; the walls still hold there.
-            if (y >= 0 && mMatch->cellAt(x, y)->hasMino())
-                return kBlocked;
-        }
+    const int width = mMatch->width();
+    const int height = mMatch->height();
+    const qePlayfieldGrid& grid = mMatch->grid();
+    // The covered cells in scan order, rows from the top, each from the left: the first that
+    // fails decides the answer. A direction out of range covers no cell.
+    const uint64_t covered = (d >= 0 && d < qePlomirino::kDirections) ? mShape->mCellMasks[d] : 0;
+    for (uint64_t cells = covered; cells != 0; cells &= cells - 1) {
+        const int bit = std::countr_zero(cells);
+        const int x = baseX + (bit & 7);
+        const int y = baseY + (bit >> 3);
+        if (x < 0)
+            return kLeftWall;
+        if (x >= width)
+            return kRightWall;
+        if (y >= height)
+            return kFloor;
+        // Above the grid is free; the walls still hold there.
+        if (y >= 0 && grid.cellAt(x, y)->hasMino())
+            return kBlocked;
     }
     return kFree;
 }

@@ -109,6 +109,7 @@ public:
     // A "!" line of a script goes to the listener.
     void        scriptEvent(const char* text, const qeScriptContext& context) override;
     qePieceQueue& queue() { return *mQueue; }
+    const qePieceQueue& queue() const { return *mQueue; }
     // The match tables of pattern runs, one per nesting level, sized to the field.
     qePatternTables& patternTables() { return *mPatternTables; }
     // The bodies cascade gravity lifted out of the field.
@@ -178,6 +179,7 @@ public:
     float       getD(int index) const { return qeDArray::read(mD, index); }
     void        setD(int index, float value) { qeDArray::write(mD, index, value); }
     float*      d() { return mD; }
+    const float* dValues() const { return mD; }
     float*      phaseD() { return mPhaseD; }
     float       getPhaseD(int index) const { return qeDArray::read(mPhaseD, index); }
     void        setPhaseD(int index, float value) { qeDArray::write(mPhaseD, index, value); }

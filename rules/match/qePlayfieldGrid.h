@@ -29,6 +29,9 @@ public:
     bool          inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
     qeCell*       cellAt(int x, int y) { return inGrid(x, y) ? &at(x, y) : nullptr; }
     const qeCell* cellAt(int x, int y) const { return inGrid(x, y) ? &mCells[index(x, y)] : nullptr; }
+    // Every cell, row-major: width() x height() of them.
+    const qeCell* cells() const { return mCells.data(); }
+    qeCell*       cells() { return mCells.data(); }
 
     // Gives the cell the mino, value and masks when its mino or value differs, and marks the
     // 3 x 3 block around it dirty either way. Answers whether the cell changed.

@@ -83,6 +83,9 @@ void qeScript::run(const qeScriptContext& context) const
     RunDepth depth;
     if (depth.refused())
         return;
+    // A script that ends at once needs no working copy.
+    if (mCode.front().op == kEndOfText || mCode.front().op == kExit)
+        return;
     qeScriptRun run(context);
     size_t at = 0;
     while (at < mCode.size()) {

@@ -25,21 +25,25 @@ played=$(cat out.txt)
 case "$played" in lost\ score*|won\ score*|running\ score*) ;; *) fail "summary line: $played" ;; esac
 
 # The replay data, the bare stream cut from it, and the same from a packed rule file.
-expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.rec
+expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.rec --state-check
 [ "$(cat out.txt)" = "$played" ] || fail "replay: $(cat out.txt) is not $played"
 tail -c +21 game.rec >game.stream
-expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.stream
+expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.stream --state-check
 [ "$(cat out.txt)" = "$played" ] || fail "stream replay: $(cat out.txt) is not $played"
 perl -0777 -pe 's/(.)/chr(255 - ord($1))/gse' demo.qpf >demo.gvr
-expect 0 "" demo.gvr --simple-field --limit 60000 --replay game.rec
+expect 0 "" demo.gvr --simple-field --limit 60000 --replay game.rec --state-check
 [ "$(cat out.txt)" = "$played" ] || fail "packed rules: $(cat out.txt) is not $played"
+# A plain replay skips the state check and says so; the game is the same. --time reports it.
+expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.rec --time
+[ "$(cat out.txt)" = "${played% state *} state off" ] || fail "unchecked replay: $(cat out.txt)"
+grep -qE '^qerun: compute_us [0-9]+ peak_kb [0-9]+$' err.txt || fail "--time: $(cat err.txt)"
 
 # Replay data whose stream header is refused plays no keys at all; such a bare stream, which
 # would leave the seed unknown, is refused.
-expect 0 "" demo.qpf --simple-field --seed 7 --limit 60000
+expect 0 "" demo.qpf --simple-field --seed 7 --limit 60000 --state-check
 nokeys=$(cat out.txt)
 perl -0777 -pe 's/^(.{21})./${1}\x06/s' game.rec >version6.rec
-expect 0 "" demo.qpf --simple-field --limit 60000 --replay version6.rec
+expect 0 "" demo.qpf --simple-field --limit 60000 --replay version6.rec --state-check
 [ "$(cat out.txt)" = "$nokeys" ] || fail "refused header played keys: $(cat out.txt)"
 tail -c +21 version6.rec >version6.stream
 expect 1 "is not a recording" demo.qpf --replay version6.stream

@@ -29,13 +29,13 @@ class qeRuleSet;
 class qePlacementBot {
 public:
     struct Event {
-        int32_t gameTimeMs = 0;
+        int32_t     gameTimeMs = 0;
         std::string text; // a script event ("evt:..."), or "spawn", "won", "lost"
     };
 
     // The headless match's summary of the game (its state hash too), and what the bot saw.
     struct Result : qeHeadlessMatch::Summary {
-        int spawnedPieces = 0;
+        int             spawnedPieces     = 0;
         int             landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
         qeInputTimeline keys;
         std::vector<Event> events;
@@ -43,7 +43,7 @@ public:
 
     qePlacementBot();
     ~qePlacementBot();
-    qePlacementBot(const qePlacementBot&) = delete;
+    qePlacementBot(const qePlacementBot&)            = delete;
     qePlacementBot& operator=(const qePlacementBot&) = delete;
 
     // A rule file, plain or packed. False when the reader refuses it.
@@ -59,20 +59,25 @@ private:
     class Listener;
 
     uint8_t nextKeys();
-    Plan search(const qePiece& piece) const;
-    Plan searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
-    double evaluate(const qePlomirino& shape, int column, int row, int direction) const;
+    Plan    search(const qePiece& piece) const;
+    Plan    searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
+    // The field's occupancy, row-major, read once per search with each row's count of cells;
+    // the score reads it with the piece laid in (scratch: the search's one working copy).
+    std::vector<uint8_t> occupancy() const;
+    double               evaluate(const std::vector<uint8_t>& field, const std::vector<int>& counts,
+                                  std::vector<uint8_t>& scratch, const qePlomirino& shape, int column, int row,
+                                  int direction) const;
 
     // The match loop is the headless match's; the bot gives it the keys of every step.
     std::unique_ptr<qeHeadlessMatch> mHeadless;
     qeRuleSet*                       mRules  = nullptr; // the headless match's, once loaded
     qePlayfield*                     mMatch  = nullptr;
     qePlayer*                        mPlayer = nullptr;
-    std::unique_ptr<Listener> mListener;
+    std::unique_ptr<Listener>        mListener;
 
     // The piece being placed: which spawn it is, and whether the bot has decided about holding.
-    int mPlannedSpawn = -1;
-    bool mHoldDecided = false;
-    bool mTargetSet = false;
-    int mTargetColumn = 0, mTargetRow = 0, mTargetDirection = 0;
+    int  mPlannedSpawn = -1;
+    bool mHoldDecided  = false;
+    bool mTargetSet    = false;
+    int  mTargetColumn = 0, mTargetRow = 0, mTargetDirection = 0;
 };

@@ -1,7 +1,7 @@
 // qerun: runs one match of a rule file headless and prints one summary line.
 //
 //   qerun RULES [--seed N] [--level N] [--limit MS] [--keys FILE | --random-keys N | --replay FILE]
-//               [--record FILE] [--mode N] [--simple-field] [--check-replay]
+//               [--record FILE] [--mode N] [--simple-field] [--check-replay] [--state-check] [--time]
 //   qerun --demo-rules FILE [--timing paced|instant]
 //
 // RULES is a rule file, plain or packed (".gvr", every byte inverted). The keys come from a
@@ -10,7 +10,9 @@
 // header of five little-endian words {9, 20 + n, mode, seed, n}, then the n stream bytes); a
 // replay takes its seed from the replay data's header, else from the stream's. --record writes
 // the replay data of the run. --check-replay replays the run's own recording and fails unless it
-// is the same game. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
+// is the same game. The state of the match is hashed after every step only with --state-check or
+// --check-replay (the summary says "state off" otherwise). --time writes the compute time of the
+// match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
 #include "rules/harness/qeDemoRules.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeReplayData.h"
@@ -18,6 +20,7 @@
 #include "rules/input/qeInputTimeline.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
+#include "tools/common/qeToolTimer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,7 +42,7 @@ int usage(const char* message)
     std::fprintf(stderr, "qerun: %s\n", message);
     std::fprintf(stderr,
                  "usage: qerun RULES [--seed N] [--level N] [--limit MS] [--keys FILE | --random-keys N |"
-                 " --replay FILE] [--record FILE] [--mode N] [--simple-field] [--check-replay]\n"
+                 " --replay FILE] [--record FILE] [--mode N] [--simple-field] [--check-replay] [--state-check] [--time]\n"
                  "       qerun --demo-rules FILE [--timing paced|instant]\n");
     return 1;
 }
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
     const char* demoPath = nullptr;
     const char* timingName = "paced";
     uint64_t seed = 1, level = 0, limit = kDefaultLimitMs, mode = 0, randomKeys = 0;
-    bool random = false, simpleField = false, checkReplay = false;
+    bool random = false, simpleField = false, checkReplay = false, stateCheck = false, timed = false;
 
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
@@ -128,6 +131,8 @@ int main(int argc, char** argv)
         else if (a == "--timing") ok = text(timingName);
         else if (a == "--simple-field") simpleField = true;
         else if (a == "--check-replay") checkReplay = true;
+        else if (a == "--state-check") stateCheck = true;
+        else if (a == "--time") timed = true;
         else if (!a.empty() && a[0] != '-' && !rulesPath) rulesPath = argv[k];
         else return usage(("unknown argument " + a).c_str());
         if (!refused.empty()) {
@@ -163,10 +168,12 @@ int main(int argc, char** argv)
         return 1;
     }
     match.setSimpleFieldCycle(simpleField);
+    match.setStateCheck(stateCheck || checkReplay);
     const int startLevel = static_cast<int>(level);
     const uint32_t limitMs = static_cast<uint32_t>(limit);
 
     qeHeadlessMatch::Summary summary;
+    qeToolTimer timer;
     std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
     uint16_t gameSeed = static_cast<uint16_t>(seed);
     if (replayPath) {
@@ -180,6 +187,7 @@ int main(int argc, char** argv)
         }
         // The session plays from its whole stream area, the stored bytes at its start.
         std::copy(stored.begin(), stored.end(), stream.begin());
+        timer.start();
         summary = match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), gameSeed, startLevel, limitMs);
     } else {
         qeInputTimeline keys;
@@ -195,9 +203,13 @@ int main(int argc, char** argv)
         } else if (random) {
             keys = qeInputTimeline::random(static_cast<uint32_t>(randomKeys), limitMs);
         }
+        timer.start();
         summary = match.play(gameSeed, startLevel, keys, limitMs, stream.data(), stream.size());
     }
+    timer.stop();
     std::printf("%s\n", summary.line().c_str());
+    if (timed)
+        timer.report("qerun");
     std::string error;
     if (!qeToolFile::flushStandardOutput(error)) {
         std::fprintf(stderr, "qerun: %s\n", error.c_str());

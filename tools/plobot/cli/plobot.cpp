@@ -1,15 +1,17 @@
 // plobot: lets the placement bot play one match of a rule file and prints how it went.
 //
-//   plobot RULES [--seed N] [--limit MS] [--keys FILE]
+//   plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]
 //
 // RULES is a rule file, plain or packed (".gvr"). The summary line gives the result, score,
 // lines, level, pieces and game time; --keys writes the bot's input timeline ("<time ms> <byte>"
-// per line), which the match runner replays to the same game. Exit status: 0 done, 1 bad
+// per line), which the match runner replays to the same game; --time writes the compute time of
+// the match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad
 // arguments or files.
 #include "tools/plobot/qePlacementBot.h"
 
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
+#include "tools/common/qeToolTimer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +30,7 @@ int fail(const std::string& reason) {
 }
 
 int usage(const char* message) {
-    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE]\n", message);
+    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]\n", message);
     return 1;
 }
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     const char* rulesPath = nullptr;
     const char* keysPath = nullptr;
     uint64_t seed = 1, limit = kDefaultLimitMs;
+    bool timed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--seed" || arg == "--limit") && i + 1 < argc) {
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
             const char* text = argv[++i];
             if (!qeToolNumber::parse(text, 0, max, arg == "--seed" ? seed : limit))
                 return fail(qeToolNumber::refusal(arg, text, 0, max));
+        } else if (arg == "--time") {
+            timed = true;
         } else if (arg == "--keys" && i + 1 < argc) {
             keysPath = argv[++i];
         } else if (!rulesPath && arg.size() > 0 && arg[0] != '-') {
@@ -64,11 +69,16 @@ int main(int argc, char** argv) {
     qePlacementBot bot;
     if (!bot.load(bytes))
         return fail(std::string(rulesPath) + ": not a rule file the rules engine loads");
+    qeToolTimer timer;
+    timer.start();
     qePlacementBot::Result r = bot.play(uint16_t(seed), uint32_t(limit));
+    timer.stop();
     static const char* const kResults[] = {"running", "won", "lost"};
     std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
                 kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level,
                 r.pieces, r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
+    if (timed)
+        timer.report("plobot");
     if (!qeToolFile::flushStandardOutput(error) ||
         (keysPath && !qeToolFile::write(keysPath, r.keys.text(), error)))
         return fail(error);
