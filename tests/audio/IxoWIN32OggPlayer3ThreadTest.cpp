@@ -127,6 +127,14 @@ TEST(IxoWIN32OggPlayer3Thread, RequestsFromTheMainThreadWhileTheAudioThreadRuns)
         PloAudioLoopback::render(shared, 441);
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
     }
+    // A play request that lands while a track is being opened is dropped, as designed; so the
+    // player is let settle before the last request, however the burst left it.
+    EXPECT_TRUE(waitFor([&] {
+        PloAudioLoopback::render(shared, 441);
+        const int32_t state = player->BGMStateNow();
+        return state == Player::IDLE || state == Player::PLAYING || state == Player::PAUSED ||
+               state == Player::STOPPED;
+    }));
     player->audioPlayMusic(0);
     EXPECT_TRUE(waitFor([&] {
         PloAudioLoopback::render(shared, 441);
