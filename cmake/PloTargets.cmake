@@ -19,11 +19,16 @@ function(plo_library name)
   endif()
 endfunction()
 
-# plo_test(<name> LABEL <label> [DEPS <targets>...] [DIR <folder>])
+# plo_test(<name> LABEL <label> [DEPS <targets>...] [DIR <folder>] [LOCK <resource>])
 # One GoogleTest executable made of every .cpp in the folder; each test case becomes a CTest
-# test carrying the label (unit, gl, audio, net or e2e).
+# test carrying the label (unit, gl, audio, net or e2e). Tests that name the same LOCK never run
+# at the same time (tests that show windows and type into them share "desktop").
 function(plo_test name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;DIR;LOCK" "DEPS" ${ARGN})
+  set(lock_property)
+  if(ARG_LOCK)
+    set(lock_property RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -38,5 +43,5 @@ function(plo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL})
+    PROPERTIES LABELS ${ARG_LABEL} ${lock_property})
 endfunction()

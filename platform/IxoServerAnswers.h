@@ -30,4 +30,3 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
 
 // The longest replay text the record keeps, before its terminating zero.
 constexpr size_t kIxoServerReplayTextMax = GameRecord::kReplayBytes - 1;
-

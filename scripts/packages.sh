@@ -6,9 +6,11 @@ PLO_BUILD_PACKAGES=(
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
   libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
+  xdg-utils xfonts-base
+  libfluidsynth-dev fluid-soundfont-gm
 )
 PLO_TEST_PACKAGES=(
-  googletest libgtest-dev xvfb xauth xdotool imagemagick vorbis-tools openssl coreutils unrtf
+  googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick vorbis-tools openssl coreutils unrtf
   libssl-dev gsoap libgsoap-dev zlib1g-dev clang-format
 )
 

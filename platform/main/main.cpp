@@ -1,8 +1,8 @@
 // PlomirVekt: program entry.
-#include <cstdio>
+#include "platform/IxoWIN32Entry.h"
+#include "platform/main/IxoBlankApp.h"
 
 int main()
 {
-    std::puts("PlomirVekt: the engine and its libraries are built; the game is not yet playable.");
-    return 0;
+    return IxoWIN32Main([] { return new IxoBlankApp(); });
 }

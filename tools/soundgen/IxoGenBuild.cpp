@@ -11,6 +11,7 @@
 #include "tools/soundgen/IxoGenEffect.h"
 #include "tools/soundgen/IxoGenMusic.h"
 #include "tools/soundgen/IxoGenOgg.h"
+#include "tools/soundgen/IxoGenSampler.h"
 #include "tools/soundgen/IxoGenVoice.h"
 
 namespace IxoGenBuild {
@@ -99,9 +100,9 @@ std::vector<Job> makeJobs(const IxoGenBuildOptions& options, const Descriptions&
                 return IxoGenVoices::render(voice, out, error);
             }));
     for (const IxoGenSong& song : all.songs)
-        add(song.name, song.where, Job(2, kMusicQuality, [&song](IxoGenDsp::Samples& out, std::string&) {
-                out = IxoGenMusic::render(song);
-                return true;
+        add(song.name, song.where,
+            Job(2, kMusicQuality, [&song, &options](IxoGenDsp::Samples& out, std::string& error) {
+                return IxoGenMusic::render(song, options.soundFont, out, error);
             }));
     for (const std::string& name : options.only)
         if (!names.count(name))
@@ -153,8 +154,11 @@ bool writeManifest(const std::string& path, std::vector<Job> jobs, std::string& 
 
 } // namespace
 
-int run(const IxoGenBuildOptions& options)
+int run(const IxoGenBuildOptions& given)
 {
+    IxoGenBuildOptions options = given;
+    if (options.soundFont.empty())
+        options.soundFont = IxoGenSampler::defaultSoundFont();
     IxoGenErrors errors;
     Descriptions all;
     readDescriptions(options, all, errors);

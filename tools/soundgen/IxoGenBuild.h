@@ -12,6 +12,7 @@ struct IxoGenBuildOptions {
     std::string manifestPath;      // "NAME channels rate frames" lines; empty: none
     std::vector<std::string> only; // names to make; empty: all
     int threads = 0;               // 0: one per processor, at most 8
+    std::string soundFont;         // the music's General MIDI font; empty: the configured one
 };
 
 namespace IxoGenBuild {

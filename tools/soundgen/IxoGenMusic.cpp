@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/soundgen/IxoGenSampler.h"
+
 using IxoGenDsp::kRate;
 using IxoGenDsp::Samples;
 using IxoGenDsp::Wave;
@@ -155,7 +157,7 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
         const char* name;
         double* value;
     };
-    double unison = inst.unison, octave = inst.octave;
+    double unison = inst.unison, octave = inst.octave, gm = inst.gm, drumKey = inst.drumKey;
     const Key kKeys[] = {{"width", &inst.width},
                          {"unison", &unison},
                          {"detune", &inst.detuneCents},
@@ -174,7 +176,9 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
                          {"duck", &inst.duck},
                          {"gain", &inst.gain},
                          {"pan", &inst.pan},
-                         {"reverb", &inst.reverb}};
+                         {"reverb", &inst.reverb},
+                         {"gm", &gm},
+                         {"note", &drumKey}};
     for (; i < w.size(); ++i) {
         const std::string& key = w[i];
         bool found = false;
@@ -233,6 +237,12 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
     inst.octave = int(std::clamp(octave, -3.0, 3.0));
     inst.delayBeats = std::clamp(inst.delayBeats, 0.0, 4.0);
     inst.pan = std::clamp(inst.pan, -1.0, 1.0);
+    if (gm < 0 || gm > 128 || gm != std::floor(gm))
+        fail(line, "'gm' needs a General MIDI program 1-128");
+    if (drumKey < 0 || drumKey > 127 || drumKey != std::floor(drumKey))
+        fail(line, "'note' needs a percussion key 0-127");
+    inst.gm = int(gm);
+    inst.drumKey = int(drumKey);
     if (inst.attack < 0 || inst.decay < 0 || inst.release < 0 || inst.release > 4.0 || inst.gain < 0)
         fail(line, "times and gains must be positive, a release at most 4 s");
 }
@@ -802,13 +812,18 @@ std::vector<float> kickEnvelope(const IxoGenSong& song, const NotesByInstrument&
     return envelope;
 }
 
-// One instrument's notes, dry and mono.
+// The small variations of an instrument's notes, the same on every build.
+IxoGenDsp::Random humaniser(const IxoGenSong& song, const IxoGenInstrument& inst)
+{
+    return IxoGenDsp::Random(IxoGenDsp::hashName(inst.name.c_str()) ^ IxoGenDsp::hashName(song.name.c_str()));
+}
+
+// One synthesised instrument's notes, dry and mono.
 std::vector<float> renderPart(const IxoGenSong& song, const IxoGenInstrument& inst,
                               const std::vector<IxoGenNote>& notes, double framesPerStep, size_t total)
 {
     std::vector<float> dry(total, 0.0f);
-    IxoGenDsp::Random humanise(IxoGenDsp::hashName(inst.name.c_str()) ^
-                               IxoGenDsp::hashName(song.name.c_str()));
+    IxoGenDsp::Random humanise = humaniser(song, inst);
     for (const IxoGenNote& note : notes) {
         size_t start = size_t(std::llround(note.step * framesPerStep));
         float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
@@ -819,6 +834,70 @@ std::vector<float> renderPart(const IxoGenSong& song, const IxoGenInstrument& in
             renderTone(inst, note.midi, velocity, start, note.length * framesPerStep / kRate, seed, dry);
     }
     return dry;
+}
+
+// The General MIDI percussion key of each drum kind: bass drum 1, acoustic snare, closed and
+// open hi-hat, hand clap, crash 1, low tom, maracas.
+constexpr int kDrumKeys[] = {36, 38, 42, 46, 39, 49, 45, 70};
+// A drum's key is let go this long after its hit (a sample's own decay is usually shorter).
+constexpr double kDrumHoldSeconds = 2.0;
+
+// One sampled instrument's notes, dry and in the font's stereo, scaled by its gain.
+bool renderSampledPart(const IxoGenSong& song, const IxoGenInstrument& inst,
+                       const std::vector<IxoGenNote>& notes, double framesPerStep, size_t total,
+                       const std::string& soundFont, std::vector<float>& left, std::vector<float>& right,
+                       std::string& error)
+{
+    IxoGenSamplerPart part;
+    part.drums = inst.role == IxoGenInstrument::kDrum;
+    part.program = inst.gm;
+    IxoGenDsp::Random humanise = humaniser(song, inst);
+    for (const IxoGenNote& note : notes) {
+        IxoGenSamplerNote played;
+        played.start = size_t(std::llround(note.step * framesPerStep));
+        float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
+        played.velocity = int(std::lround(std::clamp(velocity, 0.0f, 1.0f) * 127.0f));
+        if (part.drums) {
+            played.key = inst.drumKey > 0 ? inst.drumKey : kDrumKeys[inst.drum];
+            played.end = played.start + size_t(kDrumHoldSeconds * kRate);
+        } else {
+            played.key = note.midi + 12 * inst.octave;
+            played.end = size_t(std::llround((note.step + note.length) * framesPerStep));
+        }
+        part.notes.push_back(played);
+    }
+    if (!IxoGenSampler::render(soundFont, part, total, left, right, error)) {
+        error = "'" + inst.name + "': " + error;
+        return false;
+    }
+    for (size_t i = 0; i < total; ++i) {
+        left[i] *= float(inst.gain);
+        right[i] *= float(inst.gain);
+    }
+    return true;
+}
+
+// A part into the mix and the room's send: a synthesised part (mono `dry`) panned with equal
+// power, a sampled one (`left`, `right`) with its far side turned down by the pan.
+void addToMix(const IxoGenInstrument& inst, const std::vector<float>& dry, const std::vector<float>& left,
+              const std::vector<float>& right, Samples& mix, std::vector<float>& send)
+{
+    if (inst.gm > 0) {
+        float toLeft = float(std::min(1.0, 1.0 - inst.pan)), toRight = float(std::min(1.0, 1.0 + inst.pan));
+        for (size_t i = 0; i < dry.size(); ++i) {
+            mix[2 * i] += left[i] * toLeft;
+            mix[2 * i + 1] += right[i] * toRight;
+        }
+    } else {
+        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
+        float toLeft = float(std::cos(angle)), toRight = float(std::sin(angle));
+        for (size_t i = 0; i < dry.size(); ++i) {
+            mix[2 * i] += dry[i] * toLeft;
+            mix[2 * i + 1] += dry[i] * toRight;
+        }
+    }
+    for (size_t i = 0; i < dry.size(); ++i)
+        send[i] += dry[i] * float(inst.reverb);
 }
 
 // Folds what rings past the loop back onto its start (played as a loop, that is what sounds
@@ -845,7 +924,7 @@ void finishLoop(const IxoGenSong& song, Samples& mix, size_t loop)
 
 } // namespace
 
-Samples render(const IxoGenSong& song)
+bool render(const IxoGenSong& song, const std::string& soundFont, Samples& out, std::string& error)
 {
     const size_t loop = frames(song);
     const double framesPerStep = double(loop) / stepsOf(song);
@@ -858,25 +937,36 @@ Samples render(const IxoGenSong& song)
     std::vector<float> send(total, 0.0f);
     for (size_t k = 0; k < song.instruments.size(); ++k) {
         const IxoGenInstrument& inst = song.instruments[k];
-        std::vector<float> dry = renderPart(song, inst, notes[k], framesPerStep, total);
-        if (inst.duck > 0.0)
+        // A synthesised part is mono; a sampled one keeps the font's stereo, and its echo and
+        // room take the mono sum.
+        std::vector<float> dry, left, right;
+        if (inst.gm > 0) {
+            if (!renderSampledPart(song, inst, notes[k], framesPerStep, total, soundFont, left, right, error))
+                return false;
+            dry.resize(total);
             for (size_t i = 0; i < total; ++i)
-                dry[i] *= 1.0f - float(inst.duck) * kicks[i];
-        // Equal-power pan.
-        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
-        float left = float(std::cos(angle)), right = float(std::sin(angle));
-        for (size_t i = 0; i < total; ++i) {
-            mix[2 * i] += dry[i] * left;
-            mix[2 * i + 1] += dry[i] * right;
-            send[i] += dry[i] * float(inst.reverb);
+                dry[i] = 0.5f * (left[i] + right[i]);
+        } else {
+            dry = renderPart(song, inst, notes[k], framesPerStep, total);
         }
+        if (inst.duck > 0.0)
+            for (size_t i = 0; i < total; ++i) {
+                float duck = 1.0f - float(inst.duck) * kicks[i];
+                dry[i] *= duck;
+                if (inst.gm > 0) {
+                    left[i] *= duck;
+                    right[i] *= duck;
+                }
+            }
+        addToMix(inst, dry, left, right, mix, send);
         if (inst.delayBeats > 0.0 && inst.delayMix > 0.0)
             addPingPong(dry, mix, size_t(std::max(1.0, inst.delayBeats * framesPerStep * 4.0)),
                         inst.delayFeedback, inst.delayMix, inst.pan);
     }
     IxoGenDsp::addStereoReverb(send, mix, song.roomSize, song.roomDamping, song.roomWet);
     finishLoop(song, mix, loop);
-    return mix;
+    out = std::move(mix);
+    return true;
 }
 
 } // namespace IxoGenMusic

@@ -8,7 +8,8 @@
 #include "tools/soundgen/IxoGenDsp.h"
 #include "tools/soundgen/IxoGenText.h"
 
-// An instrument of a track: a synthesised voice (melody, bass, chords or arpeggio) or a drum.
+// An instrument of a track: a voice (melody, bass, chords or arpeggio) or a drum, synthesised
+// here or, with a General MIDI program, played from the sound font.
 struct IxoGenInstrument {
     enum Role { kMelody, kBass, kChords, kArp, kDrum };
     enum Voice { kOscillator, kPluck, kFm };
@@ -30,6 +31,8 @@ struct IxoGenInstrument {
     double fmRatio = 2.0, fmIndex = 1.0, fmDecay = 0.5;
     double sub = 0.0;
     double pitch = 0.0; // drums: their tuning in Hz (0: the kind's own)
+    int gm = 0;         // General MIDI program 1-128 (drums: the kit); 0: synthesised here
+    int drumKey = 0;    // sampled drums: the percussion key (0: the kind's own)
     double duck = 0.0;  // how far the kick pushes this instrument down (0-1)
     double gain = 0.5, pan = 0.0, reverb = 0.0;
     double delayBeats = 0.0, delayFeedback = 0.0, delayMix = 0.0;
@@ -72,7 +75,9 @@ constexpr size_t kChunkFrames = 2756;
 bool parse(const std::vector<IxoGenLine>& lines, IxoGenSong& song, IxoGenErrors& errors);
 // The song's length in frames (a multiple of kChunkFrames).
 size_t frames(const IxoGenSong& song);
-// Interleaved stereo at the generator's rate; the last frame flows into the first.
-IxoGenDsp::Samples render(const IxoGenSong& song);
+// Interleaved stereo at the generator's rate; the last frame flows into the first. The sampled
+// instruments play from `soundFont`; false with a message when it fails them.
+bool render(const IxoGenSong& song, const std::string& soundFont, IxoGenDsp::Samples& out,
+            std::string& error);
 
 } // namespace IxoGenMusic

@@ -12,25 +12,25 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-constexpr int kConnectAttempts = 5;
-constexpr Uint32 kConnectRetryMs = 200;
-
 // Mesa's driver keeps a few allocations for the life of the process and is unloaded before the
 // leak check runs, which would leave those reports without a module name to suppress. Keeping
 // the driver loaded lets the suppression list name it.
-void pinDriverLibraries()
+void ploPinGLDriver()
 {
     static bool pinned = false;
     if (pinned)
         return;
-    pinned = true;
+    pinned                  = true;
     const char* libraries[] = {"libGLX_mesa.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char* library : libraries)
         dlopen(library, RTLD_LAZY | RTLD_NODELETE);
 }
+
+namespace {
+
+constexpr int    kConnectAttempts = 5;
+constexpr Uint32 kConnectRetryMs  = 200;
 
 void putWord(std::vector<unsigned char>& out, uint32_t value)
 {
@@ -59,7 +59,7 @@ PloGLMatrix readMatrix(GLenum which)
 
 PloGLContext::PloGLContext(int width, int height) : mWidth(width), mHeight(height)
 {
-    pinDriverLibraries();
+    ploPinGLDriver();
     // Only the X server's GLX context is the real thing: without the hint a connection that
     // fails under load would fall back silently to an offscreen EGL context, on which GLEW
     // (built for GLX) cannot load. A busy server gets a few more tries.
@@ -146,7 +146,7 @@ bool PloGLContext::writePNG(const std::string& path) const
             raw.insert(raw.end(), p, p + 3);
         }
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    uLongf                     packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packedSize);
     if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
         return false;
@@ -208,8 +208,8 @@ int PloGLContext::projectionDepth()
 PloGLMatrix PloGLContext::expectTranslateRotateZ(float tx, float ty, float tz, float degrees)
 {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const float c = static_cast<float>(std::cos(radians));
-    const float s = static_cast<float>(std::sin(radians));
+    const float  c       = static_cast<float>(std::cos(radians));
+    const float  s       = static_cast<float>(std::sin(radians));
     return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, tx, ty, tz, 1};
 }
 
@@ -224,7 +224,7 @@ bool ploMatrixNear(const PloGLMatrix& a, const PloGLMatrix& b, float tolerance)
 std::string ploMatrixText(const PloGLMatrix& m)
 {
     std::string text;
-    char cell[32];
+    char        cell[32];
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             std::snprintf(cell, sizeof cell, "%9.4f", m[column * 4 + row]);

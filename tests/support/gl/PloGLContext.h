@@ -7,6 +7,10 @@
 
 struct SDL_Window;
 
+// Keeps Mesa's driver loaded to the end of the process, so that the leak check can name the
+// allocations it keeps for its whole life; call before the first GL context is made.
+void ploPinGLDriver();
+
 // A column-major 4 x 4 matrix as OpenGL answers it.
 using PloGLMatrix = std::array<float, 16>;
 
@@ -14,13 +18,13 @@ class PloGLContext {
 public:
     PloGLContext(int width = 64, int height = 64);
     ~PloGLContext();
-    PloGLContext(const PloGLContext&) = delete;
+    PloGLContext(const PloGLContext&)            = delete;
     PloGLContext& operator=(const PloGLContext&) = delete;
 
-    bool ok() const { return mContext != nullptr; }
+    bool               ok() const { return mContext != nullptr; }
     const std::string& error() const { return mError; }
-    int width() const { return mWidth; }
-    int height() const { return mHeight; }
+    int                width() const { return mWidth; }
+    int                height() const { return mHeight; }
     // Makes the context current, or no context at all.
     void makeCurrent(bool current) const;
 
@@ -39,19 +43,19 @@ public:
 
     static PloGLMatrix modelView();
     static PloGLMatrix projection();
-    static int modelViewDepth();
-    static int projectionDepth();
+    static int         modelViewDepth();
+    static int         projectionDepth();
     // The matrix of translate(tx, ty, tz) * rotate(angle, about z).
     static PloGLMatrix expectTranslateRotateZ(float tx, float ty, float tz, float degrees);
 
 private:
-    SDL_Window* mWindow = nullptr;
-    void* mContext = nullptr;
-    int mWidth;
-    int mHeight;
+    SDL_Window* mWindow  = nullptr;
+    void*       mContext = nullptr;
+    int         mWidth;
+    int         mHeight;
     std::string mError;
 };
 
 // Element-wise comparison of two matrices within tolerance.
-bool ploMatrixNear(const PloGLMatrix& a, const PloGLMatrix& b, float tolerance = 1e-5f);
+bool        ploMatrixNear(const PloGLMatrix& a, const PloGLMatrix& b, float tolerance = 1e-5f);
 std::string ploMatrixText(const PloGLMatrix& m);

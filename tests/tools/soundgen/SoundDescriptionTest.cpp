@@ -8,6 +8,7 @@
 
 #include "tools/soundgen/IxoGenEffect.h"
 #include "tools/soundgen/IxoGenMusic.h"
+#include "tools/soundgen/IxoGenSampler.h"
 #include "tools/soundgen/IxoGenVoice.h"
 
 namespace {
@@ -229,7 +230,9 @@ TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
     size_t frames = IxoGenMusic::frames(song);
     EXPECT_EQ(frames % IxoGenMusic::kChunkFrames, 0u);
     EXPECT_NEAR(double(frames), 2.0 * 44100, double(IxoGenMusic::kChunkFrames));
-    IxoGenDsp::Samples stereo = IxoGenMusic::render(song);
+    IxoGenDsp::Samples stereo;
+    std::string error;
+    ASSERT_TRUE(IxoGenMusic::render(song, IxoGenSampler::defaultSoundFont(), stereo, error)) << error;
     ASSERT_EQ(stereo.size(), frames * 2);
     float early = 0.0f;
     for (size_t i = 0; i < 4410; ++i)
@@ -242,6 +245,100 @@ TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
     EXPECT_GT(seam, 0.0f);
     EXPECT_LE(seam, steps * 1.05f);
     EXPECT_LE(IxoGenDsp::peak(stereo), 0.84f + 1e-6f);
+}
+
+// The strongest frequency between `low` and `high` Hz (1 Hz apart) in a mono stretch.
+double strongestHz(const std::vector<float>& mono, double low, double high)
+{
+    double best = 0.0, bestPower = -1.0;
+    for (double hz = low; hz <= high; hz += 1.0) {
+        // Goertzel: the power of one frequency.
+        double coefficient = 2.0 * std::cos(2.0 * IxoGenDsp::kPi * hz / 44100.0), s1 = 0.0, s2 = 0.0;
+        for (float x : mono) {
+            double s0 = x + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+TEST(MusicRendering, SampledInstrumentsPlayTheirNotesFromTheSoundFont)
+{
+    // A held A4 on a flute, a square lead and a piano, and a kick from the standard kit: each
+    // sounds, and the notes at 440 Hz.
+    const struct {
+        const char* instrument;
+        const char* line;
+        bool pitched;
+    } kCases[] = {
+        {"instrument i melody gm 74\n", "  i A4:12 r:4\n", true},
+        {"instrument i melody gm 81\n", "  i A4:12 r:4\n", true},
+        {"instrument i melody gm 1\n", "  i A4:12 r:4\n", true},
+        {"drum i kick gm 1\n", "  i x...............\n", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.instrument);
+        IxoGenErrors errors;
+        IxoGenSong song;
+        std::string text = std::string("track Music_Sampled\ntempo 120\n") + c.instrument + "pattern A 1\n" +
+                           c.line + "end\nsong A\n";
+        ASSERT_TRUE(IxoGenMusic::parse(linesOf(text, errors), song, errors)) << errors.text();
+        IxoGenDsp::Samples stereo;
+        std::string error;
+        ASSERT_TRUE(IxoGenMusic::render(song, IxoGenSampler::defaultSoundFont(), stereo, error)) << error;
+        // A quarter second from 0.3 s, in the held part of the note (the kick: its first 0.2 s).
+        size_t from = c.pitched ? 13230 : 0, count = c.pitched ? 11025 : 8820;
+        std::vector<float> mono(count);
+        double power = 0.0;
+        for (size_t i = 0; i < count; ++i) {
+            mono[i] = 0.5f * (stereo[2 * (from + i)] + stereo[2 * (from + i) + 1]);
+            power += double(mono[i]) * mono[i];
+        }
+        EXPECT_GT(10.0 * std::log10(power / double(count)), -40.0);
+        if (c.pitched) {
+            EXPECT_NEAR(strongestHz(mono, 300.0, 900.0), 440.0, 4.0);
+        }
+    }
+}
+
+TEST(MusicRendering, ASoundFontOrProgramThatIsNotThereIsAnError)
+{
+    const struct {
+        const char* instrument;
+        std::string font;
+        const char* error;
+    } kCases[] = {
+        {"instrument i melody gm 74\n", "/nonexistent/none.sf2", "no sound font at /nonexistent/none.sf2"},
+        {"drum i kick gm 128\n", IxoGenSampler::defaultSoundFont(),
+         "'i': the sound font has no drum kit 128"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.instrument);
+        IxoGenErrors errors;
+        IxoGenSong song;
+        std::string text = std::string("track Music_Missing\n") + c.instrument + "pattern A 1\n" +
+                           (c.instrument[0] == 'd' ? "  i x...\n" : "  i A4:16\n") + "end\nsong A\n";
+        ASSERT_TRUE(IxoGenMusic::parse(linesOf(text, errors), song, errors)) << errors.text();
+        IxoGenDsp::Samples stereo;
+        std::string error;
+        EXPECT_FALSE(IxoGenMusic::render(song, c.font, stereo, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // A program outside General MIDI's numbers is refused when the track is read.
+    IxoGenErrors errors;
+    IxoGenSong song;
+    EXPECT_FALSE(IxoGenMusic::parse(
+        linesOf("track Music_Wrong\ninstrument i melody gm 129\npattern A 1\n  i A4:16\nend\nsong A\n",
+                errors),
+        song, errors));
+    EXPECT_NE(errors.text().find("'gm' needs a General MIDI program 1-128"), std::string::npos)
+        << errors.text();
 }
 
 } // namespace

@@ -224,8 +224,14 @@ TEST_F(SoundFiles, MusicLoopsJoinWithoutAStep)
 TEST_F(SoundFiles, AllTheAudioStaysSmall)
 {
     uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kSoundFolder))
-        bytes += entry.file_size();
+    // Other tests may write beside the sounds while this one counts; a file that is gone by the
+    // time its size is asked for counts nothing.
+    for (const auto& entry : std::filesystem::directory_iterator(kSoundFolder)) {
+        std::error_code error;
+        const uintmax_t size = entry.file_size(error);
+        if (!error)
+            bytes += size;
+    }
     EXPECT_LT(bytes, 8u * 1024 * 1024);
 }
 

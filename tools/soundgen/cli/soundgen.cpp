@@ -1,5 +1,6 @@
 // soundgen: makes every sound effect, voice and music track of the game.
 //   soundgen --sound DIR --music DIR --out DIR [--manifest FILE] [--only NAME[,NAME...]] [--threads N]
+//           [--soundfont FILE.sf2]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: soundgen --sound DIR --music DIR --out DIR [--manifest FILE] "
-                         "[--only NAME[,NAME...]] [--threads N]\n");
+                         "[--only NAME[,NAME...]] [--threads N] [--soundfont FILE.sf2]\n");
     return 2;
 }
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
             options.outFolder = value;
         else if (key == "--manifest")
             options.manifestPath = value;
+        else if (key == "--soundfont")
+            options.soundFont = value;
         else if (key == "--threads")
             options.threads = std::atoi(value.c_str());
         else if (key == "--only") {

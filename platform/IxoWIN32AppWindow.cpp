@@ -1,0 +1,245 @@
+// IxoWIN32App: the window, the OpenGL set-up and version check, the About box and the menu.
+#include "platform/IxoWIN32App.h"
+
+#include "engine/core/IxoDebug.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kInitErrorCaption = "Init error!";
+constexpr const char* kGLErrorCaption   = "ERROR";
+constexpr int32_t     kOkButton         = 1;
+constexpr int32_t     kLinkButton       = 1007;
+constexpr size_t      kVersionCopy      = 64;
+// The menu's own buttons: its two menus, and the one that closes a box without a command
+// (Escape chooses it).
+constexpr int32_t     kMenuClosed = 0;
+constexpr int32_t     kMenuGame   = 1;
+constexpr int32_t     kMenuHelp   = 2;
+constexpr const char* kMenuTitle  = "PlomirVekt Menu";
+
+// The usual decimal conversion: leading blanks, a sign, then digits up to the first other
+// character; nothing readable gives 0. Taken as unsigned, as the check compares it.
+uint32_t leadingNumber(const char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+    return negative ? 0u - value : value;
+}
+
+} // namespace
+
+void IxoWIN32App::CentreOnScreen(int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t* left, int32_t* top)
+{
+    int32_t x = sw / 2 - w / 2;
+    int32_t y = sh / 2 - h / 2;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    // A screen smaller than the window keeps its right and bottom edges in view.
+    if (x + w > sw)
+        x = sw - w;
+    if (y + h > sh)
+        y = sh - h;
+    *left = x;
+    *top  = y;
+}
+
+bool IxoWIN32App::ParseVersionTriple(const char* text, uint32_t* major, uint32_t* minor, uint32_t* third)
+{
+    // A bounded copy: a longer text is cut, never overrun.
+    char copy[kVersionCopy] = {};
+    if (text != nullptr)
+        std::strncpy(copy, text, kVersionCopy - 1);
+    uint32_t* parts[3] = {major, minor, third};
+    for (uint32_t* part : parts)
+        *part = 0;
+    int32_t     count = 0;
+    const char* start = copy;
+    while (count < 3) {
+        *parts[count++] = leadingNumber(start);
+        const char* dot = std::strchr(start, '.');
+        if (dot == nullptr)
+            break;
+        start = dot + 1;
+    }
+    return count == 3;
+}
+
+bool IxoWIN32App::CheckGLVersion(const char* text)
+{
+    uint32_t major = 0, minor = 0, third = 0;
+    // Fewer than three parts is no refusal: "1.5" and "2.0" are good versions.
+    ParseVersionTriple(text, &major, &minor, &third);
+    return major != 0 && (major != 1 || minor >= 3);
+}
+
+void IxoWIN32App::ShowSetupError(IxoHostDialogs::Icon icon, const char* caption, const char* text)
+{
+    if (mHost.dialogs != nullptr)
+        mHost.dialogs->message(icon, caption, text);
+}
+
+bool IxoWIN32App::CreateAppWindow(int32_t width, int32_t height)
+{
+    const IxoHostStep step = mHost.window->create(kClassName, width, height);
+    if (step == IxoHostStep::kSystem) {
+        ShowSetupError(IxoHostDialogs::kStop, kInitErrorCaption, "Unable to register class with O/S!");
+        return false;
+    }
+    if (step != IxoHostStep::kOk) {
+        ShowSetupError(IxoHostDialogs::kStop, kInitErrorCaption, "Unable to create window!");
+        return false;
+    }
+    mWindowMade = true;
+    int32_t w = 0, h = 0, sw = 0, sh = 0, left = 0, top = 0;
+    mHost.window->outerSize(&w, &h);
+    mHost.window->screenSize(&sw, &sh);
+    CentreOnScreen(sw, sh, w, h, &left, &top);
+    mHost.window->moveTo(left, top);
+    mHost.window->show();
+    return true;
+}
+
+bool IxoWIN32App::InitGL()
+{
+    IxoDebug_print("OpenGL Init\n==========START============");
+    const char* failure = nullptr;
+    switch (mHost.window->createContext()) {
+    case IxoHostStep::kOk:
+        break;
+    case IxoHostStep::kSystem:
+    case IxoHostStep::kWindow:
+        failure = "Can't Create A GL Device Context.";
+        break;
+    case IxoHostStep::kPixelFormat:
+        failure = "Can't Find A Suitable PixelFormat.";
+        break;
+    case IxoHostStep::kContext:
+        failure = "Can't Create A GL Rendering Context.";
+        break;
+    case IxoHostStep::kActivate:
+        failure = "Can't Activate The GL Rendering Context.";
+        break;
+    }
+    if (failure != nullptr) {
+        ShowSetupError(IxoHostDialogs::kExclamation, kGLErrorCaption, failure);
+        return false;
+    }
+    const std::string version = mHost.window->glText(IxoHostWindow::kVersion);
+    if (!CheckGLVersion(version.c_str())) {
+        ShowGLVersionNotice();
+        return false;
+    }
+    mHost.window->prepareGL();
+    IxoDebug_print("=========== END ===========\n");
+    return true;
+}
+
+void IxoWIN32App::ShowGLVersionNotice()
+{
+    const std::string link = mConfig.siteRoot.empty() ? std::string() : mConfig.siteRoot + kOpenGLHelpPath;
+    std::string       text = "Plomir Vekt requires OpenGL version 1.3 or greater.\nPlease go to";
+    text += link.empty() ? std::string(" the PlomirVekt web site") : "\n" + link;
+    text += "\nfor information on downloading OpenGL.";
+    std::vector<IxoHostDialogs::Button> buttons;
+    if (!link.empty())
+        buttons.push_back({kLinkButton, "Open page"});
+    buttons.push_back({kOkButton, "OK", true});
+    if (mHost.dialogs == nullptr)
+        return;
+    // Only OK closes the notice; the page opens and the notice comes back.
+    for (;;) {
+        const int32_t chosen = mHost.dialogs->choose("Attention Needed", text, buttons);
+        if (chosen == kLinkButton)
+            IxoOSApp_shellOpen(link.c_str());
+        else if (chosen != IxoHostDialogs::kDismissed)
+            return;
+    }
+}
+
+void IxoWIN32App::ShowAboutDialog()
+{
+    if (mHost.dialogs == nullptr)
+        return;
+    const std::string text = std::string(kClassName) + "\n" + kVersionLine;
+    // Only OK closes it.
+    while (mHost.dialogs->choose("About PlomirVekt", text, {{kOkButton, "OK", true}}) ==
+           IxoHostDialogs::kDismissed) {
+    }
+}
+
+int32_t IxoWIN32App::ChooseMenuCommand()
+{
+    using Button = IxoHostDialogs::Button;
+    // The menu bar's two menus, each a box of its own; Escape goes back one level.
+    static const std::vector<Button> kMenus = {
+        {kMenuGame, "PlomirVekt"}, {kMenuHelp, "Help"}, {kMenuClosed, "Close", false, true}};
+    static const std::vector<Button> kGameEntries = {
+        {kCmdAbout, "About PlomirVekt"}, {kCmdQuit, "Quit PlomirVekt"}, {kMenuClosed, "Back", false, true}};
+    static const std::vector<Button> kHelpEntries = {{kCmdLicense, "License"},
+                                                     {kCmdAcknowledgements, "Acknowledgements"},
+                                                     {kCmdReleaseNotes, "Release Notes"},
+                                                     {kCmdHelp, "PlomirVekt Help (F1)"},
+                                                     {kMenuClosed, "Back", false, true}};
+    if (mHost.dialogs == nullptr)
+        return kMenuClosed;
+    for (;;) {
+        const int32_t menu = mHost.dialogs->choose(
+            kMenuTitle, "Choose a menu, or press Escape to go back to the game.", kMenus);
+        if (menu != kMenuGame && menu != kMenuHelp)
+            return kMenuClosed;
+        const bool    game    = menu == kMenuGame;
+        const int32_t command = mHost.dialogs->choose(game ? "PlomirVekt" : "Help",
+                                                      "Choose a command, or press Escape to go back.",
+                                                      game ? kGameEntries : kHelpEntries);
+        if (command == IxoHostDialogs::kFailed)
+            return kMenuClosed;
+        if (command > 0)
+            return command;
+    }
+}
+
+void IxoWIN32App::RunMenu()
+{
+    // The menu is open: the game loses the focus for as long, as with any menu loop.
+    OnFocusLost();
+    const int32_t chosen = ChooseMenuCommand();
+    mActive              = true;
+    if (chosen > 0)
+        OnMenuCommand(chosen);
+}
+
+void IxoWIN32App::OnMenuCommand(int32_t id)
+{
+    switch (id) {
+    case kCmdAbout:
+        ShowAboutDialog();
+        break;
+    case kCmdQuit:
+        mQuit = true;
+        break;
+    case kCmdLicense:
+        IxoOSApp_openDocument("eula.rtf");
+        break;
+    case kCmdAcknowledgements:
+        IxoOSApp_openDocument("credits.rtf");
+        break;
+    case kCmdReleaseNotes:
+        IxoOSApp_openDocument("release-notes.rtf");
+        break;
+    case kCmdHelp:
+        IxoOSApp_openHelp();
+        break;
+    default:
+        break;
+    }
+}

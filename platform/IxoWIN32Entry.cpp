@@ -1,0 +1,57 @@
+// IxoWIN32Entry: the program's entry: one copy at a time, then the engine's program body.
+#include "platform/IxoWIN32Entry.h"
+
+#include "engine/core/IxoAppGlue.h"
+#include "online/OnlineSettings.h"
+#include "platform/IxoWIN32App.h"
+#include "platform/IxoWIN32AudioPlayer.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+bool IxoWIN32EnterProgramFolder()
+{
+    char          path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return false;
+    std::string  folder(path, static_cast<size_t>(length));
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    folder.resize(slash == 0 ? 1 : slash);
+    return chdir(folder.c_str()) == 0;
+}
+
+int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
+{
+    // A peer that hangs up must end a transfer, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    IxoWIN32EnterProgramFolder();
+
+    const char*           lockName = std::getenv(kLockNameVariable);
+    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0 ? lockName
+                                                                     : IxoSingleInstanceLock::kGameLockName);
+    if (lock.acquire() != IxoSingleInstanceLock::kAcquired)
+        return 0;
+
+    const OnlineSettings settings    = OnlineSettings::load(OnlineSettings::kFileName);
+    bool                 setupFailed = false;
+    IxoAppParts          parts;
+    parts.createPlatform = [&]() -> IxoOS* {
+        IxoWIN32Config config;
+        config.newCall     = IxoWIN32ServiceCalls::ServiceCallFactory(settings);
+        config.siteRoot    = settings.siteRoot;
+        config.setupFailed = &setupFailed;
+        config.audio       = std::make_unique<IxoWIN32AudioPlayer>();
+        return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
+    };
+    parts.createApplication = createApplication;
+    appMain(parts);
+    lock.release();
+    return setupFailed ? 1 : 0;
+}

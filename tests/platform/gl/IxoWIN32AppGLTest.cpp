@@ -1,0 +1,343 @@
+// The platform application on the real desktop under Xvfb: the window and its OpenGL context,
+// real key and pointer events, hiding behind the key watch and coming back.
+// GoogleTest first: the X headers define None, Bool and Status as macros.
+#include <gtest/gtest.h>
+
+#include "engine/core/IxoAppGlue.h"
+#include "engine/render/IxoGLExtensions.h"
+#include "platform/IxoWIN32App.h"
+#include "platform/host/IxoPosixSpawner.h"
+#include "tests/platform/PloTestApp.h"
+#include "tests/support/gl/PloGLContext.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// One run of the program body on the desktop with the test application; the frame hook drives
+// it and ends it with the game's own quit message. A run that goes on too long is ended too.
+struct DesktopRun {
+    static constexpr int32_t kMaxFrames = 600; // about ten seconds
+
+    std::vector<std::string>                        journal;
+    std::function<void(DesktopRun&, int32_t frame)> onFrame;
+    PloTestApp*                                     app         = nullptr;
+    bool                                            setupFailed = false;
+    bool                                            timedOut    = false;
+
+    void run()
+    {
+        ploPinGLDriver();
+        IxoAppParts parts;
+        parts.createPlatform = [this]() -> IxoOS* {
+            IxoWIN32Config config;
+            config.setupFailed = &setupFailed;
+            return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
+        };
+        parts.createApplication = [this]() -> IxoApp* {
+            app              = new PloTestApp(journal);
+            app->onFrameHook = [this](int32_t frame) {
+                if (frame >= kMaxFrames && !timedOut) {
+                    timedOut = true;
+                    quit();
+                }
+                if (onFrame && !timedOut)
+                    onFrame(*this, frame);
+            };
+            return app;
+        };
+        appMain(parts);
+        app = nullptr;
+    }
+    void quit() { app->postScreenMessage(kIxoMsgQuit); }
+    bool reached(const std::string& line) const
+    {
+        return std::find(journal.begin(), journal.end(), line) != journal.end();
+    }
+};
+
+// The X window of the game's window and its display.
+struct XWindow {
+    Display* display = nullptr;
+    Window   window  = 0;
+};
+
+XWindow gameWindow()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindow x;
+    if (SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
+        x.display = info.info.x11.display;
+        x.window  = info.info.x11.window;
+    }
+    return x;
+}
+
+bool viewable(const XWindow& x)
+{
+    XWindowAttributes attributes{};
+    return x.display != nullptr && XGetWindowAttributes(x.display, x.window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// Runs xdotool in the background; the game's loop must keep going while it types.
+void xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments + " >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Waits in the background for the message box with this title and presses the key in it. The
+// box's title is UTF-8, which this xdotool does not search, so it is found in the window tree.
+// The box, if it is still there 3 s after the key, is killed, so that a failing test cannot hang.
+void keyOnBox(const std::string& title, const std::string& key)
+{
+    const std::string find =
+        "xwininfo -root -tree | grep -F '\"" + title + "\"' | awk '{print $1}' | head -n1";
+    const std::string script = "for i in $(seq 50); do id=$(" + find +
+                               "); if [ -n \"$id\" ]; then xdotool windowfocus --sync $id sleep 0.3 key " +
+                               key +
+                               "; sleep 3; xwininfo -id $id >/dev/null 2>&1 && xdotool windowkill $id;"
+                               " exit 0; fi; sleep 0.1; done";
+    IxoPosixSpawner().spawn({"sh", "-c", script});
+}
+
+bool isIdentity(GLenum matrix)
+{
+    GLfloat values[16];
+    glGetFloatv(matrix, values);
+    for (int i = 0; i < 16; ++i)
+        if (values[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
+TEST(IxoWIN32AppDesktop, MakesA484By508WindowWithTheStartingDrawingState)
+{
+    DesktopRun  run;
+    int         width = 0, height = 0;
+    unsigned    xWidth = 0, xHeight = 0;
+    GLfloat     clear[4]  = {1, 1, 1, 1};
+    GLint       frontFace = 0;
+    bool        depthTest = true, projection = false, modelView = false;
+    std::string version, title;
+    bool        contextKnown = false;
+    run.onFrame              = [&](DesktopRun& r, int32_t frame) {
+        if (frame != 1)
+            return;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        SDL_GetWindowSize(window, &width, &height);
+        title           = SDL_GetWindowTitle(window);
+        const XWindow x = gameWindow();
+        Window        root;
+        int           px, py;
+        unsigned      border, depth;
+        XGetGeometry(x.display, x.window, &root, &px, &py, &xWidth, &xHeight, &border, &depth);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glGetIntegerv(GL_FRONT_FACE, &frontFace);
+        depthTest    = glIsEnabled(GL_DEPTH_TEST);
+        projection   = isIdentity(GL_PROJECTION_MATRIX);
+        modelView    = isIdentity(GL_MODELVIEW_MATRIX);
+        version      = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        contextKnown = ixoCurrentGLContext() == SDL_GL_GetCurrentContext();
+        r.quit();
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_EQ(width, 484);
+    EXPECT_EQ(height, 508);
+    EXPECT_EQ(xWidth, 484u);
+    EXPECT_EQ(xHeight, 508u);
+    EXPECT_EQ(title, "PlomirVekt");
+    EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0.0f);
+    EXPECT_EQ(frontFace, GL_CW);
+    EXPECT_FALSE(depthTest);
+    EXPECT_TRUE(projection);
+    EXPECT_TRUE(modelView);
+    EXPECT_TRUE(IxoWIN32App::CheckGLVersion(version.c_str())) << version;
+    // The engine knew the context while it lived, and knows it is gone.
+    EXPECT_TRUE(contextKnown);
+    EXPECT_EQ(ixoCurrentGLContext(), nullptr);
+    EXPECT_FALSE(run.timedOut);
+}
+
+TEST(IxoWIN32AppDesktop, RealKeysAndClicksReachTheGameScreen)
+{
+    DesktopRun run;
+    run.onFrame = [](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 2) {
+            const std::string window = std::to_string(gameWindow().window);
+            // Client (0, 507) is the game area's (0, 1); then a held key that repeats, and Shift.
+            xdotool("mousemove --window " + window + " 0 507 click 1 sleep 0.1 mousemove --window " + window +
+                    " 483 0 click 1 sleep 0.1 keydown a sleep 0.7 keyup a keydown shift keydown b keyup b "
+                    "keyup shift key Escape");
+        }
+        if (r.reached("up 87"))
+            r.quit();
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    const Lines expected = {"press 0 at 0,1",
+                            "release 0 at 0,1",
+                            "press 0 at 483,508",
+                            "release 0 at 483,508",
+                            "down 27",
+                            "up 27",
+                            "down 78",
+                            "down 2",
+                            "up 2",
+                            "up 78",
+                            "down 87",
+                            "up 87",
+                            "shutdown"};
+    EXPECT_EQ(run.journal, expected);
+    EXPECT_FALSE(run.timedOut);
+}
+
+// Another program's window, which has the keyboard while the game is hidden.
+struct OtherWindow {
+    Display* display = XOpenDisplay(nullptr);
+    Window   window  = 0;
+    OtherWindow()
+    {
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask);
+        XMapWindow(display, window);
+        XSync(display, False);
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    }
+    ~OtherWindow()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    bool gotAKey()
+    {
+        XEvent event;
+        return display != nullptr && XCheckWindowEvent(display, window, KeyPressMask, &event);
+    }
+};
+
+TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
+{
+    DesktopRun run;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point hiddenAt{};
+    bool              wasHidden = false, sentSecond = false, backAndViewable = false, otherGotIt = false;
+    std::unique_ptr<OtherWindow> other;
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 1)
+            r.app->mHideKey = 91; // F2
+        if (frame == PloTestApp::kFirstInputFrame + 2)
+            xdotool("key F2");
+        const XWindow x = gameWindow();
+        if (!wasHidden && frame > PloTestApp::kFirstInputFrame + 2 && !viewable(x)) {
+            wasHidden = true;
+            hiddenAt  = Clock::now();
+        }
+        // The desktop's key, well after the 300 ms that must pass between changes.
+        if (wasHidden && !sentSecond && Clock::now() - hiddenAt > std::chrono::milliseconds(400)) {
+            sentSecond = true;
+            other      = std::make_unique<OtherWindow>();
+            xdotool("key F2");
+        }
+        if (other != nullptr)
+            otherGotIt = otherGotIt || other->gotAKey();
+        if (sentSecond && r.reached("up 91") && viewable(x) && otherGotIt) {
+            backAndViewable = true;
+            r.quit();
+        }
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_TRUE(wasHidden);
+    EXPECT_TRUE(backAndViewable);
+    // The watch takes nothing away: the program that had the keyboard got the key too.
+    EXPECT_TRUE(otherGotIt);
+    EXPECT_TRUE(run.reached("focusLost"));
+    EXPECT_FALSE(run.timedOut);
+}
+
+} // namespace
+
+namespace {
+
+// The window menu's About box is a real message box: it blocks the loop until its OK, which
+// Enter chooses, and the game goes on afterwards.
+TEST(IxoWIN32AppDesktop, TheAboutBoxShowsAndClosesOnEnter)
+{
+    DesktopRun                          run;
+    int32_t                             framesAfter = 0;
+    bool                                shown       = false;
+    std::chrono::steady_clock::duration blocked{};
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == 3) {
+            keyOnBox("About PlomirVekt", "Return");
+            const auto start = std::chrono::steady_clock::now();
+            static_cast<IxoWIN32App*>(IxoOS::cInstance)->OnMenuCommand(IxoWIN32App::kCmdAbout);
+            blocked = std::chrono::steady_clock::now() - start;
+            shown   = true;
+        }
+        if (shown && ++framesAfter == 5)
+            r.quit();
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_GE(framesAfter, 5);
+    // The box was up until Enter came, which was at least 0.3 s after it appeared, and Enter
+    // closed it.
+    EXPECT_GE(blocked, std::chrono::milliseconds(300));
+    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(run.timedOut);
+}
+
+} // namespace
+
+namespace {
+
+// F10 opens the window menu as a message box; Escape closes it, and the game, which lost the
+// focus to it, goes on.
+TEST(IxoWIN32AppDesktop, F10OpensTheMenuAndEscapeClosesIt)
+{
+    DesktopRun                            run;
+    int32_t                               openedAt = 0;
+    std::chrono::steady_clock::time_point start{};
+    std::chrono::steady_clock::duration   blocked{};
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 2) {
+            keyOnBox("PlomirVekt Menu", "Escape");
+            start = std::chrono::steady_clock::now();
+            xdotool("key F10");
+            openedAt = frame;
+        }
+        // The first frame after the box closed.
+        if (openedAt != 0 && frame > openedAt + 1 && blocked == std::chrono::steady_clock::duration{}) {
+            blocked = std::chrono::steady_clock::now() - start;
+            r.quit();
+        }
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_GE(blocked, std::chrono::milliseconds(300));
+    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(run.reached("focusLost"));
+    EXPECT_FALSE(run.reached("down 99")); // F10 never reaches the game
+    EXPECT_FALSE(run.timedOut);
+}
+
+} // namespace
