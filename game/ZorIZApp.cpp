@@ -6,6 +6,7 @@
 #include "engine/core/IxoRandom.h"
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZHandlerBG.h"
+#include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
 
@@ -64,6 +65,7 @@ void ZorIZApp::registerHandlers()
     ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
     registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
     registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
+    registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
 }
 
 void ZorIZApp::shutdown()

@@ -1,0 +1,350 @@
+// The game screen headless on the fake platform with the run folder's files and rule files: the
+// seed, the keys, the count-down, covering and revealing, a game played to its end, a bad record.
+#include "game/ZorIZHandlerGame.h"
+#include "engine/core/IxoHandler.h"
+#include "engine/core/IxoKeys.h"
+#include "engine/scene/IxoFramesEntity.h"
+#include "game/KorPloReplay.h"
+#include "game/ZorIZApp.h"
+#include "game/ZorIZGameSession.h"
+#include "game/ZorIZHandlerSplash.h"
+#include "game/ZorIZProfile.h"
+#include "tests/game/ZorIZFactoryFixtures.h"
+#include "tests/support/PloFakeOS.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 0.016f;
+using G             = ZorIZHandlerGame;
+
+// Stands for a screen that is not part of this build: counts its activations.
+class StandIn : public IxoHandler {
+public:
+    StandIn() : IxoHandler(false, true, 1) {}
+    void onAppEvent(int32_t) override {}
+    void update(float) override {}
+    void buildScene() override {}
+    void hook15() override {}
+    void onActivate() override { ++activations; }
+    void onExit() override {}
+    void onCovered() override {}
+    void onRevealed() override {}
+    int  activations = 0;
+};
+
+class AppWithStandIns : public ZorIZApp {
+public:
+    void registerHandlers() override
+    {
+        ZorIZApp::registerHandlers();
+        registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
+        registerHandler(paused = new StandIn(), "ZorIZHandlerPaused");
+        registerHandler(gameOver = new StandIn(), "ZorIZHandlerGameOver");
+    }
+    StandIn* menu     = nullptr;
+    StandIn* paused   = nullptr;
+    StandIn* gameOver = nullptr;
+};
+
+// The application started and loaded through its splash screen, with the game screen ready to
+// be pushed with a profile.
+class ZorIZHandlerGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZorIZHandlerSplash::resetTimers();
+        for (const std::string& name : factoryFileNames())
+            os.addFile(name, runFolderBytes(name.c_str()));
+        app.startInitialize();
+        for (int n = 0; n < 1000; ++n) {
+            auto* splash = static_cast<ZorIZHandlerSplash*>(app.findHandler("ZorIZHandlerSplash"));
+            if (splash != nullptr && splash->loaded())
+                break;
+            app.update(kDt);
+        }
+        // Any key: the splash screen changes to the menu, from which games start.
+        app.update(kDt);
+        app.keyDown(30);
+        frames(2);
+        ASSERT_EQ(app.currentHandler(), app.menu);
+        game = G::cInstance;
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->mBuilt) << "built ahead by the splash screen";
+    }
+    void TearDown() override { app.shutdown(); }
+
+    // Changes from the menu to the game screen with a profile in the selected mode; answers after
+    // the frame that made the change.
+    void startIn(int32_t mode, ZorIZProfile* profile = nullptr)
+    {
+        app.setSelectedMode(mode);
+        game->setProfile(profile != nullptr ? profile : app.ownProfile());
+        app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerGame");
+        app.update(kDt);
+    }
+    void backToMenu()
+    {
+        app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
+        app.update(kDt);
+    }
+    void frames(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            app.update(kDt);
+    }
+    int count(const std::string& call) const { return os.count(call); }
+
+    PloFakeOS       os;
+    AppWithStandIns app;
+    G*              game = nullptr;
+};
+
+TEST(ZorIZHandlerGameSeed, MixesTheTwoClocks)
+{
+    EXPECT_EQ(G::makeSeed(0, 0), 1u);
+    EXPECT_EQ(G::makeSeed(0, 0x12345678u), 0x12345679u);
+    EXPECT_EQ(G::makeSeed(1, 0), ((1u << 12 | 1u) << 7));
+    EXPECT_EQ(G::makeSeed(1000, 1700000000u), (((1000u << 12) | 1000u) << 7) ^ 1700000000u);
+    // The shifts drop the high bits in 32-bit arithmetic.
+    EXPECT_EQ(G::makeSeed(0xFFFFFFFFu, 0), 0xFFFFFF80u);
+}
+
+// The start sequence, the count-down frame by frame: no step while it runs nor in the frame it
+// ends, the music once, then the game's clock runs.
+TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
+{
+    os.clearCalls();
+    startIn(0);
+    ASSERT_NE(game->session(), nullptr);
+    EXPECT_EQ(app.currentHandler(), game);
+    const std::vector<std::string>& calls = os.calls();
+    const auto                      stop  = std::find(calls.begin(), calls.end(), "IxoOSApp_audioStopMusic");
+    const auto sound = std::find(calls.begin(), calls.end(), "IxoOSApp_audioPlaySound 3");
+    ASSERT_NE(stop, calls.end());
+    EXPECT_LT(stop, sound) << "the music stops before the start sound";
+    EXPECT_TRUE(game->session()->running());
+    EXPECT_EQ(game->session()->match()->level(), 0);
+    EXPECT_FALSE(game->paused());
+    EXPECT_TRUE(game->countdownEntity()->mVisible);
+
+    int framesToEnd = 1; // the push frame ran the first count-down frame
+    while (game->countdown() > 0.0f && framesToEnd < 500) {
+        EXPECT_EQ(game->session()->match()->gameTimeMs(), 0);
+        EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
+        app.update(kDt);
+        ++framesToEnd;
+    }
+    EXPECT_EQ(framesToEnd, 188) << "3.0 s of 16 ms frames";
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), 0) << "no step in the frame the count-down ends";
+    EXPECT_FALSE(game->countdownEntity()->mVisible);
+    EXPECT_EQ(os.playedMusic, std::vector<int32_t>{app.ownProfile()->block().track});
+    frames(10);
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), 160);
+    EXPECT_EQ(os.playedMusic.size(), 1u);
+}
+
+// The key table: the profile's keys first, then the fixed ones; a key bound to an action that
+// waits for the count-down goes on to the later tests.
+TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
+{
+    struct Case {
+        int32_t mode;
+        bool    ready;
+        int32_t key;
+        uint8_t bits;
+    };
+    const Case cases[] = {
+        {0, false, kIxoKeyLeft, G::kMoveLeft},
+        {0, false, kIxoKeyDown, G::kSoftDrop},
+        {0, false, kIxoKeyUp, 0},
+        {0, false, kIxoKeySpace, 0},
+        {0, false, kIxoKeyShift, 0},
+        {0, false, 50, 0},
+        {0, true, kIxoKeyUp, G::kRotateRight},
+        {0, true, kIxoKeyCtrl, G::kRotateLeft},
+        {0, true, kIxoKeySpace, G::kHardDrop},
+        {0, true, kIxoKeyShift, G::kHold},
+        {0, true, 3, G::kHold},
+        {0, true, 29, G::kHold},
+        {0, true, 24, G::kRotateRight},
+        {0, true, 52, G::kRotateLeft},
+        {0, true, kIxoKeyPad0 + 5, G::kRotateRight},
+        {0, true, kIxoKeyPad0 + 8, G::kHardDrop},
+        {0, true, kIxoKeyPad0 + 2, G::kSoftDrop},
+        {0, true, kIxoKeyPad0 + 4, G::kMoveLeft},
+        {0, true, kIxoKeyPad0 + 6, G::kMoveRight},
+        {0, true, 40, 0},
+        {3, true, kIxoKeyDown, 0},
+        {3, true, kIxoKeyPad0 + 2, 0},
+        {3, true, kIxoKeySpace, G::kHardDrop},
+        {3, true, kIxoKeyPad0 + 8, 0},
+        {3, false, kIxoKeyLeft, G::kMoveLeft},
+    };
+    for (int32_t mode : {0, 3}) {
+        startIn(mode);
+        for (bool ready : {false, true}) {
+            if (ready)
+                frames(200);
+            ASSERT_EQ(game->countdown() <= 0.0f, ready)
+                << "mode " << mode << " on top " << (app.currentHandler() == game);
+            for (const Case& c : cases) {
+                if (c.mode == mode && c.ready == ready) {
+                    EXPECT_EQ(game->keyToInput(c.key), c.bits)
+                        << "mode " << mode << " ready " << ready << " key " << c.key;
+                }
+            }
+        }
+        backToMenu();
+    }
+    // Master without the profile's Hard key on SPACE: SPACE drops nothing.
+    app.ownProfile()->block().keys[kZorIZKeyHardDrop] = kIxoKeyPad0 + 8;
+    startIn(3);
+    frames(200);
+    EXPECT_EQ(game->keyToInput(kIxoKeySpace), 0);
+    EXPECT_EQ(game->keyToInput(kIxoKeyPad0 + 8), G::kHardDrop);
+    backToMenu();
+    // Rotate left bound to the left arrow waits for the count-down; the fixed arrow moves at once.
+    app.ownProfile()->defaultKeys();
+    app.ownProfile()->block().keys[kZorIZKeyRotateLeft] = kIxoKeyLeft;
+    app.ownProfile()->block().keys[kZorIZKeyMoveLeft]   = 40;
+    startIn(0);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kMoveLeft);
+    frames(200);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kRotateLeft);
+}
+
+// The pause key pauses and pushes the pause screen; focus lost pushes it once; revealing resumes
+// the music, or starts another track when the player chose one.
+TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
+{
+    startIn(0);
+    frames(200);
+    const int32_t pauseKey = app.ownProfile()->block().keys[kZorIZKeyPause];
+    app.keyDown(pauseKey);
+    EXPECT_TRUE(game->paused());
+    EXPECT_TRUE(game->session()->paused());
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), app.paused);
+    EXPECT_EQ(count("IxoOSApp_audioPauseMusic"), 1);
+    const int time = game->session()->match()->gameTimeMs();
+    frames(20);
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), time) << "the clock stops while covered";
+
+    os.clearCalls();
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    EXPECT_FALSE(game->paused());
+    EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
+    EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
+    frames(5);
+    EXPECT_GT(game->session()->match()->gameTimeMs(), time);
+
+    // Focus lost twice: one pause screen. Another track chosen meanwhile starts on the reveal.
+    game->onFocusLost();
+    game->onFocusLost();
+    frames(3);
+    EXPECT_EQ(app.paused->activations, 2);
+    app.ownProfile()->block().track = (app.ownProfile()->block().track + 1) % 3;
+    os.clearCalls();
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    EXPECT_EQ(count("IxoOSApp_audioPlayMusic " + std::to_string(app.ownProfile()->block().track)), 1);
+    EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 0);
+
+    // A game ended from the pause screen: the reveal on the way to the menu stays paused, silent.
+    app.keyDown(pauseKey);
+    frames(1);
+    os.clearCalls();
+    game->setLeaving(true);
+    app.postScreenMessage(kIxoMsgPopHandler);
+    app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
+    const int before = game->session()->match()->gameTimeMs();
+    frames(1);
+    EXPECT_TRUE(game->paused());
+    EXPECT_EQ(count("IxoOSApp_audioResumeMusic") + count("IxoOSApp_audioPlayMusic"), 0);
+    frames(1);
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), before);
+    EXPECT_EQ(app.currentHandler(), app.menu);
+    EXPECT_EQ(count("IxoOSApp_audioStopMusic"), 1) << "leaving stops the music";
+}
+
+// Hard drops from the keyboard through the profile's keys fill the field: the game ends and the
+// game-over screen is pushed once.
+TEST_F(ZorIZHandlerGameTest, PlaysFromTheKeysToGameOver)
+{
+    startIn(0);
+    frames(200);
+    const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
+    for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+        app.keyDown(hard);
+        frames(2);
+        app.keyUp(hard);
+        frames(2);
+    }
+    ASSERT_TRUE(game->session()->over());
+    frames(2);
+    EXPECT_EQ(app.currentHandler(), app.gameOver);
+    EXPECT_EQ(app.gameOver->activations, 1);
+    EXPECT_GT(game->session()->match()->gameTimeMs(), 0);
+}
+
+// Watching: the holder's record plays, game keys change nothing; a record of no known mode
+// returns to the menu.
+TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
+{
+    startIn(0);
+    frames(200);
+    for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+        app.keyDown(kIxoKeySpace);
+        frames(3);
+        app.keyUp(kIxoKeySpace);
+        frames(3);
+    }
+    ASSERT_TRUE(game->session()->over());
+    std::vector<uint8_t> record(game->session()->replayData(),
+                                game->session()->replayData() + KorPloReplay::cDataBytes);
+    const int32_t        score    = game->session()->mScore;
+    const int            playedMs = game->session()->match()->gameTimeMs();
+    ASSERT_GT(score, 0);
+    frames(1);
+    ASSERT_EQ(app.currentHandler(), app.gameOver);
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    backToMenu();
+
+    // The watcher's own drops are not taken: the record plays to its own end.
+    ZorIZProfile* holder = app.replayHolder();
+    holder->setWatchedRecord(record.data());
+    startIn(0, holder);
+    ASSERT_NE(game->session(), nullptr);
+    EXPECT_TRUE(game->replaying());
+    frames(200);
+    for (int n = 0; n < 5000 && !game->session()->over(); ++n) {
+        app.keyDown(kIxoKeySpace);
+        frames(1);
+        app.keyUp(kIxoKeySpace);
+        frames(1);
+    }
+    EXPECT_TRUE(game->session()->over());
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), playedMs);
+    EXPECT_EQ(game->session()->mScore, score);
+    frames(1);
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    backToMenu();
+
+    // A record whose mode is not one of the four goes back to the menu at once.
+    KorPloReplay::setWord(record.data(), KorPloReplay::cWordMode, 7);
+    const int menuBefore = app.menu->activations;
+    startIn(0, holder);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), app.menu);
+    EXPECT_EQ(app.menu->activations, menuBefore + 1);
+}
+
+} // namespace
