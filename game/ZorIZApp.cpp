@@ -7,6 +7,7 @@
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZHandlerBG.h"
 #include "game/ZorIZHandlerGame.h"
+#include "game/ZorIZHandlerPaused.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
 
@@ -66,6 +67,7 @@ void ZorIZApp::registerHandlers()
     registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
     registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
     registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+    registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
 }
 
 void ZorIZApp::shutdown()

@@ -3,8 +3,10 @@
 
 #include "engine/render/IxoCamera.h"
 #include "engine/render/IxoViewport.h"
+#include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoView.h"
+#include "game/ZorIZFactory.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
     : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)
@@ -43,4 +45,16 @@ void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* ent
     if (parent != nullptr)
         parent->addChild(entity);
     addEntity(name, entity);
+}
+
+IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
+                                                int32_t clickId, float x, float y, int32_t hAnchor,
+                                                int32_t vAnchor)
+{
+    IxoButtonEntity* button =
+        mFactory->makeButton(nullptr, this, clickId, 0, 0, imageId, 0, 0, x, y, hAnchor, vAnchor).release();
+    if (parent != nullptr)
+        parent->addChild(button);
+    addUIEntity(name, button);
+    return button;
 }

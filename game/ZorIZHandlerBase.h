@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class IxoButtonEntity;
 class IxoEntity;
 class ZorIZFactory;
 
@@ -42,6 +43,10 @@ protected:
         adopt(name, parent, raw);
         return raw;
     }
+
+    // A button of the image under the parent, telling this screen its click id; also a widget.
+    IxoButtonEntity* attachButton(const char* name, IxoEntity* parent, int32_t imageId, int32_t clickId,
+                                  float x, float y, int32_t hAnchor, int32_t vAnchor);
 
 private:
     void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);

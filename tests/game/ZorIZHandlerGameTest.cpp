@@ -43,11 +43,9 @@ public:
     {
         ZorIZApp::registerHandlers();
         registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
-        registerHandler(paused = new StandIn(), "ZorIZHandlerPaused");
         registerHandler(gameOver = new StandIn(), "ZorIZHandlerGameOver");
     }
     StandIn* menu     = nullptr;
-    StandIn* paused   = nullptr;
     StandIn* gameOver = nullptr;
 };
 
@@ -218,10 +216,13 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
     EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kRotateLeft);
 }
 
-// The pause key pauses and pushes the pause screen; focus lost pushes it once; revealing resumes
-// the music, or starts another track when the player chose one.
+// The pause key pauses and pushes the pause screen, any key there resumes; focus lost pushes it
+// once; revealing resumes the music, or starts another track when the player chose one; restart
+// and end game follow their message sequences frame by frame.
 TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
 {
+    IxoHandler* pauseScreen = app.findHandler("ZorIZHandlerPaused");
+    ASSERT_NE(pauseScreen, nullptr);
     startIn(0);
     frames(200);
     const int32_t pauseKey = app.ownProfile()->block().keys[kZorIZKeyPause];
@@ -229,15 +230,16 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_TRUE(game->paused());
     EXPECT_TRUE(game->session()->paused());
     frames(1);
-    EXPECT_EQ(app.currentHandler(), app.paused);
+    EXPECT_EQ(app.currentHandler(), pauseScreen);
     EXPECT_EQ(count("IxoOSApp_audioPauseMusic"), 1);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), time) << "the clock stops while covered";
 
     os.clearCalls();
-    app.postScreenMessage(kIxoMsgPopHandler);
+    app.keyDown(pauseKey); // any key resumes, the pause key too
     frames(1);
+    EXPECT_EQ(app.currentHandler(), game);
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
@@ -248,28 +250,43 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     game->onFocusLost();
     game->onFocusLost();
     frames(3);
-    EXPECT_EQ(app.paused->activations, 2);
+    EXPECT_EQ(app.stack().count(), 3);
     app.ownProfile()->block().track = (app.ownProfile()->block().track + 1) % 3;
     os.clearCalls();
-    app.postScreenMessage(kIxoMsgPopHandler);
+    app.keyDown(30);
     frames(1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic " + std::to_string(app.ownProfile()->block().track)), 1);
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 0);
 
-    // A game ended from the pause screen: the reveal on the way to the menu stays paused, silent.
+    // Restart: a new game with its count-down, then the pause screen pops.
+    app.keyDown(pauseKey);
+    frames(1);
+    pauseScreen->command(8000);
+    EXPECT_FLOAT_EQ(game->countdown(), 3.0f);
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), 0);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), game);
+    frames(200);
+
+    // End game: drawing off, pop, swap to the menu, drawing on, one per frame. The game screen
+    // revealed on the way stays paused and silent, and its game does not go on.
     app.keyDown(pauseKey);
     frames(1);
     os.clearCalls();
-    game->setLeaving(true);
-    app.postScreenMessage(kIxoMsgPopHandler);
-    app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
     const int before = game->session()->match()->gameTimeMs();
+    pauseScreen->command(8001);
     frames(1);
+    EXPECT_FALSE(app.mDrawingOn);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), game);
     EXPECT_TRUE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic") + count("IxoOSApp_audioPlayMusic"), 0);
     frames(1);
-    EXPECT_EQ(game->session()->match()->gameTimeMs(), before);
     EXPECT_EQ(app.currentHandler(), app.menu);
+    EXPECT_FALSE(app.mDrawingOn);
+    frames(1);
+    EXPECT_TRUE(app.mDrawingOn);
+    EXPECT_EQ(game->session()->match()->gameTimeMs(), before);
     EXPECT_EQ(count("IxoOSApp_audioStopMusic"), 1) << "leaving stops the music";
 }
 
