@@ -10,6 +10,7 @@
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
+#include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <gtest/gtest.h>
@@ -22,84 +23,11 @@ namespace {
 constexpr float kDt = 0.016f;
 using G             = ZorIZHandlerGame;
 
-// Stands for a screen that is not part of this build: counts its activations.
-class StandIn : public IxoHandler {
-public:
-    StandIn() : IxoHandler(false, true, 1) {}
-    void onAppEvent(int32_t) override {}
-    void update(float) override {}
-    void buildScene() override {}
-    void hook15() override {}
-    void onActivate() override { ++activations; }
-    void onExit() override {}
-    void onCovered() override {}
-    void onRevealed() override {}
-    int  activations = 0;
-};
-
-class AppWithStandIns : public ZorIZApp {
-public:
-    void registerHandlers() override
-    {
-        ZorIZApp::registerHandlers();
-        registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
-        registerHandler(gameOver = new StandIn(), "ZorIZHandlerGameOver");
-    }
-    StandIn* menu     = nullptr;
-    StandIn* gameOver = nullptr;
-};
-
-// The application started and loaded through its splash screen, with the game screen ready to
-// be pushed with a profile.
-class ZorIZHandlerGameTest : public ::testing::Test {
+// The application loaded through its splash screen and on the menu.
+class ZorIZHandlerGameTest : public ::testing::Test, public ScreensRig {
 protected:
-    void SetUp() override
-    {
-        ZorIZHandlerSplash::resetTimers();
-        for (const std::string& name : factoryFileNames())
-            os.addFile(name, runFolderBytes(name.c_str()));
-        app.startInitialize();
-        for (int n = 0; n < 1000; ++n) {
-            auto* splash = static_cast<ZorIZHandlerSplash*>(app.findHandler("ZorIZHandlerSplash"));
-            if (splash != nullptr && splash->loaded())
-                break;
-            app.update(kDt);
-        }
-        // Any key: the splash screen changes to the menu, from which games start.
-        app.update(kDt);
-        app.keyDown(30);
-        frames(2);
-        ASSERT_EQ(app.currentHandler(), app.menu);
-        game = G::cInstance;
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->mBuilt) << "built ahead by the splash screen";
-    }
+    void SetUp() override { ASSERT_TRUE(loadToMenu()); }
     void TearDown() override { app.shutdown(); }
-
-    // Changes from the menu to the game screen with a profile in the selected mode; answers after
-    // the frame that made the change.
-    void startIn(int32_t mode, ZorIZProfile* profile = nullptr)
-    {
-        app.setSelectedMode(mode);
-        game->setProfile(profile != nullptr ? profile : app.ownProfile());
-        app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerGame");
-        app.update(kDt);
-    }
-    void backToMenu()
-    {
-        app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
-        app.update(kDt);
-    }
-    void frames(int n)
-    {
-        for (int k = 0; k < n; ++k)
-            app.update(kDt);
-    }
-    int count(const std::string& call) const { return os.count(call); }
-
-    PloFakeOS       os;
-    AppWithStandIns app;
-    G*              game = nullptr;
 };
 
 TEST(ZorIZHandlerGameSeed, MixesTheTwoClocks)
