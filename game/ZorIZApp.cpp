@@ -7,6 +7,7 @@
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZHandlerBG.h"
 #include "game/ZorIZHandlerGame.h"
+#include "game/ZorIZHandlerGameOver.h"
 #include "game/ZorIZHandlerPaused.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
@@ -68,6 +69,7 @@ void ZorIZApp::registerHandlers()
     registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
     registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
     registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
+    registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
 }
 
 void ZorIZApp::shutdown()

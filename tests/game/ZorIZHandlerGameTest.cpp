@@ -3,10 +3,13 @@
 #include "game/ZorIZHandlerGame.h"
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoKeys.h"
+#include "engine/core/IxoString.h"
 #include "engine/scene/IxoFramesEntity.h"
+#include "engine/scene/IxoStringEntity.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZApp.h"
 #include "game/ZorIZGameSession.h"
+#include "game/ZorIZHandlerGameOver.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
@@ -233,8 +236,8 @@ TEST_F(ZorIZHandlerGameTest, PlaysFromTheKeysToGameOver)
     }
     ASSERT_TRUE(game->session()->over());
     frames(2);
-    EXPECT_EQ(app.currentHandler(), app.gameOver);
-    EXPECT_EQ(app.gameOver->activations, 1);
+    EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerGameOver"));
+    EXPECT_EQ(app.stack().count(), 3) << "one game-over screen";
     EXPECT_GT(game->session()->match()->gameTimeMs(), 0);
 }
 
@@ -257,7 +260,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     const int            playedMs = game->session()->match()->gameTimeMs();
     ASSERT_GT(score, 0);
     frames(1);
-    ASSERT_EQ(app.currentHandler(), app.gameOver);
+    ASSERT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerGameOver"));
     app.postScreenMessage(kIxoMsgPopHandler);
     frames(1);
     backToMenu();
@@ -290,6 +293,86 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     frames(1);
     EXPECT_EQ(app.currentHandler(), app.menu);
     EXPECT_EQ(app.menu->activations, menuBefore + 1);
+}
+
+// Title and voice by mode, result and the whole seconds of the time value.
+TEST(ZorIZHandlerGameOverVerdict, ByModeResultAndTime)
+{
+    struct Case {
+        int32_t     mode;
+        bool        won;
+        int32_t     seconds;
+        const char* title;
+        int32_t     voice;
+    };
+    const Case cases[] = {
+        {0, true, 500, "GREAT JOB", 40},    {0, false, 500, "GAME OVER", -1},
+        {3, true, 10, "GREAT JOB", 40},     {3, false, 10, "GAME OVER", -1},
+        {1, true, 0, "TIME UP", 49},        {1, false, -3, "TIME UP", 49},
+        {1, true, 12, "GREAT JOB", 40},     {1, false, 12, "GAME OVER", -1},
+        {2, false, 30, "GAME OVER", -1},    {2, true, 0, "RECORD TIME", 41},
+        {2, true, 59, "RECORD TIME", 41},   {2, true, 60, "WOW", 46},
+        {2, true, 119, "WOW", 46},          {2, true, 120, "AMAZING", 42},
+        {2, true, 149, "AMAZING", 42},      {2, true, 150, "BRILLIANT", 43},
+        {2, true, 180, "FANTASTIC", 44},    {2, true, 210, "WONDERFUL", 47},
+        {2, true, 240, "EXCELLENT", 40},    {2, true, 270, "THAT'S GREAT", 48},
+        {2, true, 299, "THAT'S GREAT", 48}, {2, true, 300, "VERY GOOD", 45},
+        {2, true, 5000, "VERY GOOD", 45},
+    };
+    for (const Case& c : cases) {
+        const ZorIZHandlerGameOver::Verdict v = ZorIZHandlerGameOver::verdict(c.mode, c.won, c.seconds);
+        EXPECT_STREQ(v.title, c.title) << c.mode << " " << c.won << " " << c.seconds;
+        EXPECT_EQ(v.voice, c.voice) << c.mode << " " << c.won << " " << c.seconds;
+    }
+}
+
+// The game-over screen of a marathon lost: its rows and title, no voice; watch plays the game
+// again from its recording; the menu command posts its four messages, one per frame.
+TEST_F(ZorIZHandlerGameTest, GameOverShowsTheGameAndLeadsToTheMenuOrWatching)
+{
+    startIn(0);
+    frames(200);
+    for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+        app.keyDown(kIxoKeySpace);
+        frames(2);
+        app.keyUp(kIxoKeySpace);
+        frames(2);
+    }
+    frames(1);
+    auto* over = static_cast<ZorIZHandlerGameOver*>(app.findHandler("ZorIZHandlerGameOver"));
+    ASSERT_EQ(app.currentHandler(), over);
+    EXPECT_STREQ(over->title()->text()->getText(), "GAME OVER");
+    EXPECT_EQ(over->voice(), ZorIZHandlerGameOver::kNoVoice);
+    EXPECT_FALSE(over->label(ZorIZHandlerGameOver::kTime)->mVisible);
+    EXPECT_FLOAT_EQ(over->value(ZorIZHandlerGameOver::kScore)->mTransform.mTranslation[1], 170.0f);
+    EXPECT_FLOAT_EQ(over->value(ZorIZHandlerGameOver::kLevel)->mTransform.mTranslation[1], 152.0f);
+    EXPECT_FLOAT_EQ(over->value(ZorIZHandlerGameOver::kQpm)->mTransform.mTranslation[1], 44.0f);
+    frames(1);
+    EXPECT_EQ(std::string(over->value(ZorIZHandlerGameOver::kScore)->text()->getText()),
+              std::to_string(game->session()->mScore));
+
+    // Watch: the same game from its recording, under the count-down.
+    const int32_t score = game->session()->mScore;
+    over->command(ZorIZHandlerGameOver::kWatch);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), game);
+    EXPECT_TRUE(game->replaying());
+    for (int n = 0; n < 20000 && !game->session()->over(); ++n)
+        frames(1);
+    EXPECT_EQ(game->session()->mScore, score);
+    frames(1);
+    ASSERT_EQ(app.currentHandler(), over);
+
+    app.keyDown(kIxoKeyEnter);
+    frames(1);
+    EXPECT_FALSE(app.mDrawingOn);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), game);
+    frames(1);
+    EXPECT_EQ(app.currentHandler(), app.menu);
+    frames(1);
+    EXPECT_TRUE(app.mDrawingOn);
+    EXPECT_EQ(app.stack().count(), 2);
 }
 
 } // namespace

@@ -32,10 +32,8 @@ public:
     {
         ZorIZApp::registerHandlers();
         registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
-        registerHandler(gameOver = new StandIn(), "ZorIZHandlerGameOver");
     }
-    StandIn* menu     = nullptr;
-    StandIn* gameOver = nullptr;
+    StandIn* menu = nullptr;
 };
 
 // The fake platform with the run folder's files and the application on it, stepped in 16 ms

@@ -1,5 +1,5 @@
 // The game's screens on real OpenGL, from the run folder's art: the game screen in play and the
-// pause screen over it, as the application draws its stack.
+// pause and game-over screens over it, as the application draws its stack.
 #include "engine/core/IxoKeys.h"
 #include "engine/render/IxoGLScreen.h"
 #include "game/ZorIZGameSession.h"
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(ZorIZScreensGLTest, GameInPlayAndPaused)
+TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
 {
     ixoInstallGLScreenClear();
     ASSERT_TRUE(loadToMenu());
@@ -69,6 +69,20 @@ TEST_F(ZorIZScreensGLTest, GameInPlayAndPaused)
     frames(30);
     draw();
     expectPicture("paused");
+
+    // Resumed, and hard drops to the end: the game-over screen with the game's figures.
+    app.keyDown(hard);
+    frames(2);
+    for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+        app.keyDown(hard);
+        frames(1);
+        app.keyUp(hard);
+        frames(3);
+    }
+    ASSERT_TRUE(game->session()->over());
+    frames(60);
+    draw();
+    expectPicture("gameover");
 }
 
 } // namespace
