@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float kDt = 0.016f;
 using G             = ZorIZHandlerGame;
 
 // The application loaded through its splash screen and on the menu.
