@@ -27,7 +27,7 @@ bool IxoWIN32EnterProgramFolder()
     return chdir(folder.c_str()) == 0;
 }
 
-int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
+int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& createApplication)
 {
     // A peer that hangs up must end a transfer, not the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -50,7 +50,7 @@ int32_t IxoWIN32Main(const std::function<IxoApp*()>& createApplication)
         config.audio       = std::make_unique<IxoWIN32AudioPlayer>();
         return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
     };
-    parts.createApplication = createApplication;
+    parts.createApplication = [&] { return createApplication(settings); };
     appMain(parts);
     lock.release();
     return setupFailed ? 1 : 0;

@@ -1,8 +1,13 @@
 // PlomirVekt: program entry.
+#include "game/ZorIZApp.h"
+#include "online/OnlineSettings.h"
 #include "platform/IxoWIN32Entry.h"
-#include "platform/main/IxoBlankApp.h"
 
 int main()
 {
-    return IxoWIN32Main([] { return new IxoBlankApp(); });
+    return IxoWIN32Main([](const OnlineSettings& settings) {
+        ZorIZApp* app = ZorIZApp::create();
+        app->setServiceSettings(settings.apiKey, settings.siteRoot);
+        return app;
+    });
 }

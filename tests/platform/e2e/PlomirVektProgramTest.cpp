@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -24,7 +25,56 @@ PloProgramRun::Options options(const char* what, const std::string& display = ""
     return o;
 }
 
-TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZero)
+// How many pixels of the picture differ from the reference beyond the fuzz; -1 when the
+// comparison fails.
+long differingPixels(const std::string& reference, const std::string& picture, const std::string& diff)
+{
+    // The paths are the test's own; they never hold a quote.
+    const std::string answer = PloProgramRun::output("compare -metric AE -fuzz 6% '" + reference + "' '" +
+                                                     picture + "' '" + diff + "' 2>&1");
+    char*             end    = nullptr;
+    const double      pixels = std::strtod(answer.c_str(), &end);
+    return end == answer.c_str() ? -1 : long(pixels);
+}
+
+// The splash screen once loaded: its logo and "PRESS ANY KEY", as kept in the reference picture.
+// Pictures are taken from the screen until one matches (loading takes a few seconds, and a window
+// of another test may lie over it for a moment). PLO_GL_UPDATE_REFERENCES=1 keeps the picture
+// taken 6 s after start as the new reference.
+void expectSplashShown(const std::string& window)
+{
+    // The loading text in place of "PRESS ANY KEY" differs in some 600 pixels.
+    constexpr long    kSplashTolerance = 60;
+    const std::string reference = std::string(PLO_SOURCE_DIR) + "/tests/platform/e2e/reference/splash.png";
+    const std::string picture =
+        fs::temp_directory_path() / ("plo_splash_" + std::to_string(getpid()) + ".png");
+    const std::string diff = picture.substr(0, picture.size() - 4) + "-diff.png";
+    if (std::getenv("PLO_GL_UPDATE_REFERENCES") != nullptr) {
+        std::this_thread::sleep_for(6s);
+        PloProgramRun::output("import -window " + window + " '" + reference + "'");
+        return;
+    }
+    long best = -1;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        std::this_thread::sleep_for(250ms);
+        PloProgramRun::output("import -window " + window + " '" + picture + "' 2>/dev/null");
+        const long differing = differingPixels(reference, picture, diff);
+        if (differing >= 0 && (best < 0 || differing < best))
+            best = differing;
+        if (differing >= 0 && differing <= kSplashTolerance)
+            break;
+    }
+    EXPECT_GE(best, 0) << "no picture could be compared with " << reference;
+    EXPECT_LE(best, kSplashTolerance) << "the splash screen differs from " << reference << "; last picture "
+                                      << picture << ", difference " << diff;
+    if (best >= 0 && best <= kSplashTolerance) {
+        std::error_code error;
+        fs::remove(picture, error);
+        fs::remove(diff, error);
+    }
+}
+
+TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZero)
 {
     const PloProgramRun::Options o = options("run");
     PloProgramRun                game(o);
@@ -40,16 +90,8 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZe
         PloProgramRun::output("grep SigIgn /proc/" + std::to_string(game.pid()) + "/status");
     ASSERT_GT(status.size(), 8u);
     EXPECT_NE(std::stoull(status.substr(status.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
-    // The blank application clears the game area to black. The picture is taken from the screen,
-    // where a window of another test may lie over it for a moment: one clean picture is enough.
-    bool black = false;
-    for (int attempt = 0; attempt < 10 && !black; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        const std::string pixels =
-            PloProgramRun::output("import -window " + window + " -depth 8 rgb:- 2>/dev/null");
-        black = pixels.size() == 484u * 508u * 3u && pixels.find_first_not_of('\0') == std::string::npos;
-    }
-    EXPECT_TRUE(black);
+    // The game opens on its splash screen, which loads the game and then waits for a key.
+    expectSplashShown(window);
 
     // A second copy ends at once, with 0, and shows nothing.
     PloProgramRun second(o);
@@ -58,9 +100,14 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderWithABlackGameAreaAndEndsWithZe
     EXPECT_TRUE(second.windows().empty());
     EXPECT_EQ(game.windows().size(), 1u);
 
-    // The desktop asks the program to end: it ends its loop and exits with 0.
+    // The desktop asks the program to end: it ends its loop and exits with 0, and the profile the
+    // splash screen loaded is stored.
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.waitExit(5s), 0) << game.errors();
+    bool stored = false;
+    for (const fs::directory_entry& folder : fs::directory_iterator(fs::path(game.folder()) / "Profiles"))
+        stored = stored || fs::exists(folder.path() / "UPREFS");
+    EXPECT_TRUE(stored);
 }
 
 TEST(PlomirVektProgram, AnInterruptEndsItLikeClosingTheWindow)

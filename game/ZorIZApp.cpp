@@ -1,0 +1,91 @@
+// ZorIZApp: the game's application: its screens, the two profiles, the selected mode and requests.
+#include "game/ZorIZApp.h"
+
+#include "engine/core/IxoDebug.h"
+#include "engine/core/IxoOS.h"
+#include "engine/core/IxoRandom.h"
+#include "game/ZorIZFactory.h"
+#include "game/ZorIZHandlerBG.h"
+#include "game/ZorIZHandlerGame.h"
+#include "game/ZorIZHandlerGameOver.h"
+#include "game/ZorIZHandlerPaused.h"
+#include "game/ZorIZHandlerSplash.h"
+#include "game/ZorIZProfile.h"
+
+#include <ctime>
+
+ZorIZApp* ZorIZApp::cInstance = nullptr;
+
+const char* const ZorIZApp::kScreenNames[kScreenCount] = {
+    "ZorIZHandlerBG",        "ZorIZHandlerSplash",    "ZorIZHandlerGame",         "ZorIZHandlerMenuGame",
+    "ZorIZHandlerMenuMusic", "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls", "ZorIZHandlerLogin2",
+    "ZorIZHandlerPaused",    "ZorIZHandlerGameOver",  "ZorIZHandlerNewVersion",   "ZorIZHandlerMenuViewGames",
+};
+
+ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
+{
+    IxoDebug_assert(cInstance == nullptr, "ZorIZApp: cInstance == 0");
+    cInstance     = this;
+    mOwnProfile   = std::make_unique<ZorIZProfile>(1, this);
+    mReplayHolder = std::make_unique<ZorIZProfile>(0, this);
+    // Making the profiles' keys seeded the generator with 0.
+    ixoSrand(static_cast<uint32_t>(std::time(nullptr)));
+}
+
+ZorIZApp::~ZorIZApp()
+{
+    mReplayHolder.reset();
+    mOwnProfile.reset();
+    if (cInstance == this)
+        cInstance = nullptr;
+}
+
+void ZorIZApp::setServiceSettings(const std::string& accessKey, const std::string& siteRoot)
+{
+    mAccessKey = accessKey;
+    mSiteRoot  = siteRoot;
+}
+
+IxoFactory* ZorIZApp::createFactory(IxoResourceMgr* manager)
+{
+    ZorIZFactory* factory = new ZorIZFactory(manager);
+    factory->setOwnProfile(mOwnProfile.get());
+    return factory;
+}
+
+void ZorIZApp::onFrame(float /*dt*/)
+{
+    // Not cleared: the profile acts only once, when the answer shows the call has ended.
+    if (mPendingType != kZorIZRequestNone && mPendingProfile != nullptr)
+        mPendingProfile->onServerAnswer(mPendingType);
+}
+
+void ZorIZApp::registerHandlers()
+{
+    // Screens that are not part of this build yet are left out: a message naming one is refused
+    // by the stack, and the screens that lead to them check before they post.
+    ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
+    registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
+    registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
+    registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+    registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
+    registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
+}
+
+void ZorIZApp::shutdown()
+{
+    // A run that ended before the splash screen loaded the profile leaves the stored one alone.
+    if (mOwnProfile->wasLoadedThisRun())
+        mOwnProfile->save();
+    if (IxoOS::cInstance != nullptr)
+        IxoOS::cInstance->IxoOSApp_shutdown();
+}
+
+void ZorIZApp::setPendingRequest(ZorIZProfile* profile, int32_t type)
+{
+    // Stopping only logs: the earlier call runs on, but its answer is no longer handed over.
+    if (mPendingType != kZorIZRequestNone && IxoOS::cInstance != nullptr)
+        IxoOS::cInstance->IxoOSApp_vektServerStopCall();
+    mPendingProfile = profile;
+    mPendingType    = type;
+}

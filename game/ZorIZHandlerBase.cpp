@@ -1,0 +1,60 @@
+// ZorIZHandlerBase: the base of every screen of the game, which knows the game's factory.
+#include "game/ZorIZHandlerBase.h"
+
+#include "engine/render/IxoCamera.h"
+#include "engine/render/IxoViewport.h"
+#include "engine/scene/IxoButtonEntity.h"
+#include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoView.h"
+#include "game/ZorIZFactory.h"
+
+ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
+    : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)
+{
+}
+
+void ZorIZHandlerBase::onAppEvent(int32_t) {}
+void ZorIZHandlerBase::update(float) {}
+void ZorIZHandlerBase::hook15() {}
+void ZorIZHandlerBase::onActivate() {}
+void ZorIZHandlerBase::onExit() {}
+void ZorIZHandlerBase::onCovered() {}
+void ZorIZHandlerBase::onRevealed() {}
+
+void ZorIZHandlerBase::enableInput()
+{
+    mPointerInputEnabled = true;
+    mKeyInputEnabled     = true;
+}
+
+void ZorIZHandlerBase::disableInput()
+{
+    mPointerInputEnabled = false;
+    mKeyInputEnabled     = false;
+}
+
+void ZorIZHandlerBase::addSceneView(IxoEntity* root)
+{
+    IxoOrthoCamera* camera = new IxoOrthoCamera();
+    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
+    addView("scene", new IxoView(new IxoViewport(0, 0, kAreaWidth, kAreaHeight), camera, root));
+}
+
+void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* entity)
+{
+    if (parent != nullptr)
+        parent->addChild(entity);
+    addEntity(name, entity);
+}
+
+IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
+                                                int32_t clickId, float x, float y, int32_t hAnchor,
+                                                int32_t vAnchor)
+{
+    IxoButtonEntity* button =
+        mFactory->makeButton(nullptr, this, clickId, 0, 0, imageId, 0, 0, x, y, hAnchor, vAnchor).release();
+    if (parent != nullptr)
+        parent->addChild(button);
+    addUIEntity(name, button);
+    return button;
+}

@@ -1,0 +1,55 @@
+// ZorIZHandlerBase: the base of every screen of the game, which knows the game's factory.
+#pragma once
+
+#include "engine/core/IxoHandler.h"
+
+#include <memory>
+
+class IxoButtonEntity;
+class IxoEntity;
+class ZorIZFactory;
+
+// The factory belongs to the application and outlives every screen. The hooks a screen does not
+// need are empty here.
+class ZorIZHandlerBase : public IxoHandler {
+public:
+    // The screens' scenes are one game area of 484 x 508 units, origin lower left.
+    static constexpr int32_t kAreaWidth  = 484;
+    static constexpr int32_t kAreaHeight = 508;
+
+    ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive);
+
+    void onAppEvent(int32_t eventId) override;
+    void update(float dt) override;
+    void hook15() override;
+    void onActivate() override;
+    void onExit() override;
+    void onCovered() override;
+    void onRevealed() override;
+
+    // Pointer and key input on, or off.
+    void enableInput();
+    void disableInput();
+
+    ZorIZFactory* factory() const { return mFactory; }
+
+protected:
+    // The one view "scene" over the whole game area, drawing the tree under root (taken over).
+    void addSceneView(IxoEntity* root);
+    // Takes the entity over as the last child of the parent and names it; answers it.
+    template <class T> T* attach(const char* name, IxoEntity* parent, std::unique_ptr<T> entity)
+    {
+        T* raw = entity.release();
+        adopt(name, parent, raw);
+        return raw;
+    }
+
+    // A button of the image under the parent, telling this screen its click id; also a widget.
+    IxoButtonEntity* attachButton(const char* name, IxoEntity* parent, int32_t imageId, int32_t clickId,
+                                  float x, float y, int32_t hAnchor, int32_t vAnchor);
+
+private:
+    void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);
+
+    ZorIZFactory* mFactory;
+};
