@@ -31,11 +31,7 @@ void ZorIZHandlerBG::buildScene()
         attach("bg", mRoot,
                factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
                                     4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
-    IxoTexture* const textures[ZorIZWaveEntity::kLayers] = {factory()->texture(kWaveImages[0]),
-                                                            factory()->texture(kWaveImages[1]),
-                                                            factory()->texture(kWaveImages[2])};
-    mWave                                                = attach("bgAnim", mBackground,
-                                                                  std::make_unique<ZorIZWaveEntity>(mBackground->mWidth, mBackground->mHeight, textures));
+    mWave = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
     addSceneView(mRoot);
 
     const KorPloColour colour = getPieceColour(0);

@@ -11,7 +11,6 @@ class ZorIZWaveEntity;
 class ZorIZHandlerBG : public ZorIZHandlerBase {
 public:
     static constexpr int32_t kBackgroundImage = 1026;
-    static constexpr int32_t kWaveImages[3]   = {1034, 1036, 1038};
 
     static ZorIZHandlerBG* cInstance;
 

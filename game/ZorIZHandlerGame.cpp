@@ -117,7 +117,7 @@ void ZorIZHandlerGame::buildScene()
     attach("logo", content,
            factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
                                 IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
+    mHud = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
