@@ -13,17 +13,17 @@ public:
     virtual ~IxoAudioApi() = default;
 
     // The device and its context; the player makes the context current and keeps it.
-    virtual ALCdevice* openDevice() { return ::alcOpenDevice(nullptr); }
+    virtual ALCdevice*  openDevice() { return ::alcOpenDevice(nullptr); }
     virtual ALCcontext* createContext(ALCdevice* device) { return ::alcCreateContext(device, nullptr); }
     virtual ALCboolean alcMakeContextCurrent(ALCcontext* context) { return ::alcMakeContextCurrent(context); }
     virtual ALCcontext* alcGetCurrentContext() { return ::alcGetCurrentContext(); }
-    virtual void alcDestroyContext(ALCcontext* context) { ::alcDestroyContext(context); }
-    virtual ALCboolean alcCloseDevice(ALCdevice* device) { return ::alcCloseDevice(device); }
+    virtual void        alcDestroyContext(ALCcontext* context) { ::alcDestroyContext(context); }
+    virtual ALCboolean  alcCloseDevice(ALCdevice* device) { return ::alcCloseDevice(device); }
 
     virtual ALenum alGetError() { return ::alGetError(); }
 
-    virtual void alGenBuffers(ALsizei n, ALuint* buffers) { ::alGenBuffers(n, buffers); }
-    virtual void alDeleteBuffers(ALsizei n, const ALuint* buffers) { ::alDeleteBuffers(n, buffers); }
+    virtual void      alGenBuffers(ALsizei n, ALuint* buffers) { ::alGenBuffers(n, buffers); }
+    virtual void      alDeleteBuffers(ALsizei n, const ALuint* buffers) { ::alDeleteBuffers(n, buffers); }
     virtual ALboolean alIsBuffer(ALuint buffer) { return ::alIsBuffer(buffer); }
     virtual void alBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei rate)
     {
@@ -34,8 +34,8 @@ public:
         ::alGetBufferi(buffer, param, value);
     }
 
-    virtual void alGenSources(ALsizei n, ALuint* sources) { ::alGenSources(n, sources); }
-    virtual void alDeleteSources(ALsizei n, const ALuint* sources) { ::alDeleteSources(n, sources); }
+    virtual void      alGenSources(ALsizei n, ALuint* sources) { ::alGenSources(n, sources); }
+    virtual void      alDeleteSources(ALsizei n, const ALuint* sources) { ::alDeleteSources(n, sources); }
     virtual ALboolean alIsSource(ALuint source) { return ::alIsSource(source); }
     virtual void alSourcef(ALuint source, ALenum param, ALfloat value) { ::alSourcef(source, param, value); }
     virtual void alSource3f(ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z)

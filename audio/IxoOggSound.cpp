@@ -5,20 +5,20 @@
 
 namespace {
 
-constexpr int kDecodeStep = 16384;
-constexpr long kMaxRate = 768000;
+constexpr int  kDecodeStep = 16384;
+constexpr long kMaxRate    = 768000;
 
 } // namespace
 
 const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggSound& sound)
 {
-    sound = IxoOggSound();
+    sound          = IxoOggSound();
     image.position = 0;
     OggVorbis_File decoder;
     if (ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks()) < 0)
         return "not an Ogg Vorbis file";
-    const vorbis_info* info = ov_info(&decoder, -1);
-    const char* refusal = nullptr;
+    const vorbis_info* info    = ov_info(&decoder, -1);
+    const char*        refusal = nullptr;
     if (info == nullptr)
         refusal = "no stream information";
     else if (info->channels < 1 || info->channels > 2)
@@ -26,12 +26,12 @@ const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggS
     else if (info->rate < 1 || info->rate > kMaxRate)
         refusal = "an unplayable sample rate";
     if (refusal == nullptr) {
-        const int channels = info->channels;
-        const long rate = info->rate;
-        char step[kDecodeStep];
+        const int  channels = info->channels;
+        const long rate     = info->rate;
+        char       step[kDecodeStep];
         for (;;) {
-            int link = 0;
-            const long got = ov_read(&decoder, step, kDecodeStep, 0, 2, 1, &link);
+            int        link = 0;
+            const long got  = ov_read(&decoder, step, kDecodeStep, 0, 2, 1, &link);
             if (got <= 0)
                 break;
             const vorbis_info* linkInfo = ov_info(&decoder, link);
@@ -46,7 +46,7 @@ const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggS
         if (refusal == nullptr && sound.pcm.empty())
             refusal = "no samples";
         sound.channels = channels;
-        sound.rate = static_cast<int32_t>(rate);
+        sound.rate     = static_cast<int32_t>(rate);
     }
     ov_clear(&decoder);
     if (refusal != nullptr)

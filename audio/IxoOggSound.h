@@ -9,8 +9,8 @@
 
 // 16-bit signed little-endian samples, interleaved, with the stream's layout.
 struct IxoOggSound {
-    int32_t channels = 0;
-    int32_t rate = 0;
+    int32_t           channels = 0;
+    int32_t           rate     = 0;
     std::vector<char> pcm;
 };
 

@@ -205,7 +205,7 @@ bool IxoWIN32OggPlayer3::LoadSound(int32_t slot, const std::string& path)
         IxoDebug_print("Couldn't load %s (%d): %s\n", path.c_str(), slot, refusal);
         return false;
     }
-    SoundSlot& target = mSlots[static_cast<size_t>(slot)];
+    SoundSlot&    target = mSlots[static_cast<size_t>(slot)];
     const int32_t format = sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     mApi->alBufferData(target.buffer, format, sound.pcm.data(), static_cast<ALsizei>(sound.pcm.size()),
                        sound.rate);
@@ -215,8 +215,8 @@ bool IxoWIN32OggPlayer3::LoadSound(int32_t slot, const std::string& path)
         IxoDebug_print("Couldn't load %s (%d): the audio library refused the samples\n", path.c_str(), slot);
         return false;
     }
-    target.rate = sound.rate;
-    target.format = format;
+    target.rate     = sound.rate;
+    target.format   = format;
     target.channels = sound.channels;
     return true;
 }
@@ -267,7 +267,7 @@ void IxoWIN32OggPlayer3::ProcessSoundQueue()
         return;
     mApi->alGetError();
     for (SoundRequest& request : mQueue) {
-        const float gain = request.volume >= 0.0f ? usableVolume(request.volume) : mSoundVolume.load();
+        const float  gain   = request.volume >= 0.0f ? usableVolume(request.volume) : mSoundVolume.load();
         const ALuint source = CreateSoundSource(gain);
         if (source == 0)
             continue; // more than the playing limit: dropped, not delayed
@@ -306,7 +306,7 @@ void IxoWIN32OggPlayer3::PlaceAtListener(ALuint source, float gain)
 void IxoWIN32OggPlayer3::ReapSoundSources()
 {
     std::lock_guard<std::mutex> guard(mLock);
-    size_t kept = 0;
+    size_t                      kept = 0;
     for (const SoundRequest& request : mActive) {
         ALint state = 0;
         mApi->alGetSourcei(request.source, AL_SOURCE_STATE, &state);

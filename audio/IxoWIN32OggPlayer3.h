@@ -28,31 +28,31 @@
 // IxoWIN32OggPlayer3Music.cpp holds the music streaming.
 class IxoWIN32OggPlayer3 : public IxoWIN32Thread {
 public:
-    static constexpr int32_t kSoundSlotCount = 50;
-    static constexpr int32_t kMusicTrackCount = 4;
-    static constexpr size_t kMaxActiveSounds = 16;
-    static constexpr uint32_t kPassMs = 50;
-    static constexpr int32_t kStreamBufferCount = 4;
-    static constexpr int32_t kMaxChunkBytes = 16384;
-    static constexpr int32_t kMaxDecodeErrors = 10;
+    static constexpr int32_t  kSoundSlotCount    = 50;
+    static constexpr int32_t  kMusicTrackCount   = 4;
+    static constexpr size_t   kMaxActiveSounds   = 16;
+    static constexpr uint32_t kPassMs            = 50;
+    static constexpr int32_t  kStreamBufferCount = 4;
+    static constexpr int32_t  kMaxChunkBytes     = 16384;
+    static constexpr int32_t  kMaxDecodeErrors   = 10;
     // A sound or music file larger than this is refused unread; a sound that decodes to more
     // samples than kMaxSoundPcmBytes is refused too (about six minutes of 44.1 kHz stereo).
-    static constexpr size_t kMaxFileBytes = 32u << 20;
-    static constexpr size_t kMaxSoundPcmBytes = 64u << 20;
-    static constexpr const char* kSoundFolder = "rsrc/SFX/";
+    static constexpr size_t      kMaxFileBytes     = 32u << 20;
+    static constexpr size_t      kMaxSoundPcmBytes = 64u << 20;
+    static constexpr const char* kSoundFolder      = "rsrc/SFX/";
 
     // The music states.
     enum BGMState : int32_t {
-        IDLE = 0,
-        OPENING = 1,
-        OPENED = 2,
+        IDLE     = 0,
+        OPENING  = 1,
+        OPENED   = 2,
         STARTING = 3,
-        PLAYING = 4,
-        PAUSING = 5,
-        PAUSED = 6,
+        PLAYING  = 4,
+        PAUSING  = 5,
+        PAUSED   = 6,
         RESUMING = 7,
         STOPPING = 8,
-        STOPPED = 9,
+        STOPPED  = 9,
     };
 
     // Opens the device through the api (the real default device when none is given) and makes
@@ -85,9 +85,9 @@ public:
     void SetSoundFolder(std::string folder) { mSoundFolder = std::move(folder); }
 
     // Effects.
-    bool LoadSound(int32_t slot, const std::string& path);
-    void QueueSound(int32_t slot, float volume);
-    void SetSoundVolume(float volume);
+    bool  LoadSound(int32_t slot, const std::string& path);
+    void  QueueSound(int32_t slot, float volume);
+    void  SetSoundVolume(float volume);
     float GetSoundVolume() const { return mSoundVolume.load(); }
 
     // Music requests (main thread).
@@ -97,7 +97,7 @@ public:
     void ResumeBGM();
     void StopBGM();
     // The source's gain follows on the audio thread's next pass.
-    void SetMusicVolume(float volume);
+    void  SetMusicVolume(float volume);
     float GetMusicVolume() const { return mMusicVolume.load(); }
 
     // One pass of the audio thread: effects, reaping, the music request, one music step. Tests
@@ -106,9 +106,9 @@ public:
 
     // What a test or a trace may look at.
     int32_t BGMStateNow() const { return mBGMState.load(); }
-    size_t ActiveSoundCount();
-    size_t QueuedSoundCount();
-    bool HasDevice() const { return mContext != nullptr; }
+    size_t  ActiveSoundCount();
+    size_t  QueuedSoundCount();
+    bool    HasDevice() const { return mContext != nullptr; }
     // Audio thread (or no thread): whether a track is held open with its stream objects.
     bool MusicFileOpen() const { return mFileOpen; }
 
@@ -120,75 +120,75 @@ protected:
 
 private:
     struct SoundSlot {
-        int32_t rate = 0;
-        int32_t format = AL_FORMAT_MONO16;
+        int32_t rate     = 0;
+        int32_t format   = AL_FORMAT_MONO16;
         int32_t channels = 0;
-        ALuint buffer = 0;
+        ALuint  buffer   = 0;
     };
     struct SoundRequest {
-        int32_t slot = 0;
-        ALuint source = 0;
-        float volume = -1.0f;
+        int32_t slot   = 0;
+        ALuint  source = 0;
+        float   volume = -1.0f;
     };
 
     // Effects, audio thread.
-    void ProcessSoundQueue();
-    void ReapSoundSources();
+    void   ProcessSoundQueue();
+    void   ReapSoundSources();
     ALuint CreateSoundSource(float gain);
-    void PlaceAtListener(ALuint source, float gain);
-    bool BufferHolds(ALuint buffer, size_t bytes, int32_t rate, int32_t channels);
+    void   PlaceAtListener(ALuint source, float gain);
+    bool   BufferHolds(ALuint buffer, size_t bytes, int32_t rate, int32_t channels);
 
     // Music, audio thread.
-    void RequestBGMState(int32_t state);
-    void PlayQueuedBGM();
-    void UpdateBGM();
-    void EndStep(int32_t next);
-    void FeedBGM();
-    bool OpenBGMFile(const std::string& path);
-    void InitBGM();
-    bool MakeStreamObjects();
-    bool StreamBGM(ALuint buffer, bool& uploaded);
-    long ReadBGM(char* destination, int bytes);
-    bool PlayBGMStream();
-    bool UpdateBGMStream();
-    void EmptyBuffers();
-    bool BGMIsPlaying();
+    void  RequestBGMState(int32_t state);
+    void  PlayQueuedBGM();
+    void  UpdateBGM();
+    void  EndStep(int32_t next);
+    void  FeedBGM();
+    bool  OpenBGMFile(const std::string& path);
+    void  InitBGM();
+    bool  MakeStreamObjects();
+    bool  StreamBGM(ALuint buffer, bool& uploaded);
+    long  ReadBGM(char* destination, int bytes);
+    bool  PlayBGMStream();
+    bool  UpdateBGMStream();
+    void  EmptyBuffers();
+    bool  BGMIsPlaying();
     ALint QueuedBGMBuffers();
-    void ReleaseBGMFile();
-    void RewindBGM();
-    void ApplyMusicVolume();
+    void  ReleaseBGMFile();
+    void  RewindBGM();
+    void  ApplyMusicVolume();
 
-    std::unique_ptr<IxoAudioApi> mApi;
-    ALCdevice* mDevice = nullptr;
-    ALCcontext* mContext = nullptr;
-    std::array<SoundSlot, kSoundSlotCount> mSlots;
+    std::unique_ptr<IxoAudioApi>              mApi;
+    ALCdevice*                                mDevice  = nullptr;
+    ALCcontext*                               mContext = nullptr;
+    std::array<SoundSlot, kSoundSlotCount>    mSlots;
     std::array<std::string, kMusicTrackCount> mMusicFiles;
-    std::vector<SoundRequest> mQueue;
+    std::vector<SoundRequest>                 mQueue;
     // Music requests, under the lock.
-    int32_t mTrack = 0;
-    bool mPlayBGM = false;
-    bool mLoop = false;
+    int32_t                   mTrack   = 0;
+    bool                      mPlayBGM = false;
+    bool                      mLoop    = false;
     std::vector<SoundRequest> mActive;
-    std::atomic<float> mSoundVolume{1.0f};
-    std::atomic<float> mMusicVolume{1.0f};
+    std::atomic<float>        mSoundVolume{1.0f};
+    std::atomic<float>        mMusicVolume{1.0f};
 
     // The open track, audio thread only.
-    bool mFileOpen = false;
-    bool mStreamLoop = false;
+    bool                                   mFileOpen   = false;
+    bool                                   mStreamLoop = false;
     std::array<ALuint, kStreamBufferCount> mStreamBuffers{};
-    ALuint mMusicSource = 0;
-    bool mStreamReady = false;
-    bool mEndOfStream = false;
-    int32_t mChunkSize = kMaxChunkBytes;
-    int32_t mRate = 0;
-    int32_t mFormat = 0;
-    int32_t mChannels = 0;
-    OggMemoryFile mMemoryFile;
-    OggVorbis_File mDecoder{};
-    std::vector<char> mSampleBuffer;
-    float mAppliedMusicVolume = 1.0f;
+    ALuint                                 mMusicSource = 0;
+    bool                                   mStreamReady = false;
+    bool                                   mEndOfStream = false;
+    int32_t                                mChunkSize   = kMaxChunkBytes;
+    int32_t                                mRate        = 0;
+    int32_t                                mFormat      = 0;
+    int32_t                                mChannels    = 0;
+    OggMemoryFile                          mMemoryFile;
+    OggVorbis_File                         mDecoder{};
+    std::vector<char>                      mSampleBuffer;
+    float                                  mAppliedMusicVolume = 1.0f;
 
     std::atomic<int32_t> mBGMState{IDLE};
-    std::mutex mLock;
-    std::string mSoundFolder = kSoundFolder;
+    std::mutex           mLock;
+    std::string          mSoundFolder = kSoundFolder;
 };

@@ -14,9 +14,9 @@ constexpr long kMaxMusicRate = 768000;
 int32_t IxoWIN32OggPlayer3::ChunkBytes(int32_t channels, uint32_t rate, size_t fileSize)
 {
     const uint32_t roundDown = channels == 1 ? ~1u : ~3u;
-    const uint32_t perChunk = channels == 1 ? rate >> 3 : rate >> 2;
-    uint32_t chunk = std::min<uint32_t>(perChunk, kMaxChunkBytes) & roundDown;
-    const uint64_t quarter = fileSize / 4;
+    const uint32_t perChunk  = channels == 1 ? rate >> 3 : rate >> 2;
+    uint32_t       chunk     = std::min<uint32_t>(perChunk, kMaxChunkBytes) & roundDown;
+    const uint64_t quarter   = fileSize / 4;
     if (chunk > quarter)
         chunk = static_cast<uint32_t>(quarter) & roundDown;
     return static_cast<int32_t>(chunk);
@@ -39,8 +39,8 @@ void IxoWIN32OggPlayer3::PlayBGM(int32_t track, bool loop)
     if (track < 0 || track >= kMusicTrackCount)
         return;
     std::lock_guard<std::mutex> guard(mLock);
-    mTrack = track;
-    mLoop = loop;
+    mTrack   = track;
+    mLoop    = loop;
     mPlayBGM = true;
 }
 
@@ -105,7 +105,7 @@ void IxoWIN32OggPlayer3::UpdateBGM()
         std::string path;
         {
             std::lock_guard<std::mutex> guard(mLock);
-            path = mMusicFiles[static_cast<size_t>(mTrack)];
+            path        = mMusicFiles[static_cast<size_t>(mTrack)];
             mStreamLoop = mLoop;
         }
         OpenBGMFile(path);
@@ -220,7 +220,7 @@ void IxoWIN32OggPlayer3::InitBGM()
     mSampleBuffer.clear();
     mStreamReady = false;
     mEndOfStream = false;
-    mFileOpen = false;
+    mFileOpen    = false;
 }
 
 bool IxoWIN32OggPlayer3::OpenBGMFile(const std::string& path)
@@ -256,9 +256,9 @@ bool IxoWIN32OggPlayer3::OpenBGMFile(const std::string& path)
         mMemoryFile = OggMemoryFile();
         return false;
     }
-    mChannels = info->channels;
-    mRate = static_cast<int32_t>(info->rate);
-    mFormat = mChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    mChannels  = info->channels;
+    mRate      = static_cast<int32_t>(info->rate);
+    mFormat    = mChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     mChunkSize = ChunkBytes(mChannels, static_cast<uint32_t>(mRate), mMemoryFile.data.size());
     mSampleBuffer.assign(static_cast<size_t>(std::max(mChunkSize, 0)), 0);
     if (!MakeStreamObjects()) {
@@ -267,7 +267,7 @@ bool IxoWIN32OggPlayer3::OpenBGMFile(const std::string& path)
         return false;
     }
     mStreamReady = true;
-    mFileOpen = true;
+    mFileOpen    = true;
     return true;
 }
 
@@ -302,8 +302,8 @@ bool IxoWIN32OggPlayer3::MakeStreamObjects()
 // A later link of a chained file with another layout counts as the end of the track.
 long IxoWIN32OggPlayer3::ReadBGM(char* destination, int bytes)
 {
-    int link = 0;
-    const long got = mApi->ov_read(&mDecoder, destination, bytes, 0, 2, 1, &link);
+    int        link = 0;
+    const long got  = mApi->ov_read(&mDecoder, destination, bytes, 0, 2, 1, &link);
     if (got > 0) {
         const vorbis_info* info = ov_info(&mDecoder, link);
         if (info == nullptr || info->channels != mChannels || info->rate != mRate)
@@ -320,9 +320,9 @@ bool IxoWIN32OggPlayer3::StreamBGM(ALuint buffer, bool& uploaded)
     uploaded = false;
     if (mChunkSize <= 0)
         return false;
-    int32_t filled = 0;
-    int32_t errors = 0;
-    bool rewound = false;
+    int32_t filled  = 0;
+    int32_t errors  = 0;
+    bool    rewound = false;
     while (filled < mChunkSize) {
         const long got = ReadBGM(mSampleBuffer.data() + filled, mChunkSize - filled);
         if (got > 0) {

@@ -11,9 +11,9 @@ size_t OggMemoryFile_read(void* destination, size_t size, size_t count, void* fi
     auto* image = static_cast<OggMemoryFile*>(file);
     if (image == nullptr || destination == nullptr || size == 0 || image->position >= image->data.size())
         return 0;
-    const size_t left = image->data.size() - image->position;
+    const size_t left     = image->data.size() - image->position;
     const size_t elements = std::min(count, left / size);
-    const size_t bytes = elements * size;
+    const size_t bytes    = elements * size;
     std::memcpy(destination, image->data.data() + image->position, bytes);
     image->position += bytes;
     return elements;
@@ -24,7 +24,7 @@ int OggMemoryFile_seek(void* file, ogg_int64_t offset, int whence)
     auto* image = static_cast<OggMemoryFile*>(file);
     if (image == nullptr)
         return -1;
-    const auto size = static_cast<ogg_int64_t>(image->data.size());
+    const auto  size = static_cast<ogg_int64_t>(image->data.size());
     ogg_int64_t origin;
     switch (whence) {
     case SEEK_SET:
@@ -66,10 +66,10 @@ long OggMemoryFile_tell(void* file)
 ov_callbacks OggMemoryFile_callbacks()
 {
     ov_callbacks callbacks;
-    callbacks.read_func = OggMemoryFile_read;
-    callbacks.seek_func = OggMemoryFile_seek;
+    callbacks.read_func  = OggMemoryFile_read;
+    callbacks.seek_func  = OggMemoryFile_seek;
     callbacks.close_func = OggMemoryFile_close;
-    callbacks.tell_func = OggMemoryFile_tell;
+    callbacks.tell_func  = OggMemoryFile_tell;
     return callbacks;
 }
 

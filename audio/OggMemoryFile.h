@@ -12,15 +12,15 @@
 // whoever owns the record, never by the close callback.
 struct OggMemoryFile {
     std::vector<uint8_t> data;
-    size_t position = 0;
+    size_t               position = 0;
 };
 
 // Answers whole elements copied, as the C library's fread does; never reads past the end.
 size_t OggMemoryFile_read(void* destination, size_t size, size_t count, void* file);
 // Standard seek: from the start, the position or the end, clamped to the image; -1 for an unknown
 // origin, 0 otherwise.
-int OggMemoryFile_seek(void* file, ogg_int64_t offset, int whence);
-int OggMemoryFile_close(void* file);
+int  OggMemoryFile_seek(void* file, ogg_int64_t offset, int whence);
+int  OggMemoryFile_close(void* file);
 long OggMemoryFile_tell(void* file);
 
 ov_callbacks OggMemoryFile_callbacks();

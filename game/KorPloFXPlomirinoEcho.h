@@ -15,15 +15,15 @@ class KorPloGame;
 class KorPloFXPlomirinoEcho : public IxoEntity {
 public:
     static constexpr int32_t kTypes = 7;
-    static constexpr float kAlpha = 0.6f;
+    static constexpr float   kAlpha = 0.6f;
 
     KorPloFXPlomirinoEcho(float duration, IxoTexture* const textures[kTypes], bool reverse);
 
-    void setGame(KorPloGame* game) { mGame = game; }
+    void        setGame(KorPloGame* game) { mGame = game; }
     KorPloGame* game() const { return mGame; }
-    void play();
+    void        play();
     // The type to show, 1..7; 0 for none.
-    virtual int64_t pieceType() = 0;
+    virtual int64_t  pieceType() = 0;
     IxoFramesEntity* child(int32_t type) const;
 
 protected:
@@ -57,13 +57,13 @@ public:
     {
     }
     int64_t pieceType() override { return mType; }
-    void update(float dt) override;
+    void    update(float dt) override;
     // At the centre of a box in cells, turned by the captured rotation.
-    void place(float x, float y, float w, float h);
+    void    place(float x, float y, float w, float h);
     int32_t capturedRotation() const { return mRotation; }
 
 private:
-    int64_t mType = 0;
+    int64_t mType     = 0;
     int32_t mRotation = -1;
     int32_t mCell;
 };

@@ -16,9 +16,9 @@ int32_t dropTrim(int64_t type, int32_t rotation);
 // Cells the held shape box moves left beyond its centring, by held type and rotation.
 float holdShift(int64_t type, int32_t rotation);
 struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool operator==(const Point&) const = default;
+    float x                              = 0.0f;
+    float y                              = 0.0f;
+    bool  operator==(const Point&) const = default;
 };
 // The four corners of the hard-drop trail (bottom left, bottom right, top left, top right).
 void dropTrail(KorPloRect piece, int64_t type, int32_t rotation, int32_t cell, Point out[4]);
@@ -32,9 +32,9 @@ void holdTrail(KorPloRect piece, KorPloRect held, int64_t type, int32_t rotation
 // fades in 0.55 s. The session is observed, not owned.
 class KorPloFXHardDropTrail : public IxoQuadStripEntity {
 public:
-    static constexpr float kStartAlpha = 0.25f;
-    static constexpr float kFadeSeconds = 0.55f;
-    static constexpr int32_t kFadeId = 1;
+    static constexpr float   kStartAlpha  = 0.25f;
+    static constexpr float   kFadeSeconds = 0.55f;
+    static constexpr int32_t kFadeId      = 1;
 
     explicit KorPloFXHardDropTrail(int32_t cell);
 
@@ -44,26 +44,26 @@ public:
     void step();
     void update(float dt) override;
 
-    float currentAlpha() const { return mCurrentAlpha; }
+    float          currentAlpha() const { return mCurrentAlpha; }
     IxoColorState* colorState() const;
 
 private:
     KorPloGame* mGame = nullptr;
-    int32_t mCell;
-    float mLeft = 0.0f;
-    float mBottom = 0.0f;
-    float mWidth2 = 0.0f;
-    float mCurrentAlpha = 0.0f;
-    IxoTween* mFade = nullptr; // in the animation list
+    int32_t     mCell;
+    float       mLeft         = 0.0f;
+    float       mBottom       = 0.0f;
+    float       mWidth2       = 0.0f;
+    float       mCurrentAlpha = 0.0f;
+    IxoTween*   mFade         = nullptr; // in the animation list
 };
 
 // The additive band from the piece that went to the hold box to the held shape there; it fades
 // in 1.0 s.
 class KorPloFXHoldTrail : public IxoQuadStripEntity {
 public:
-    static constexpr float kStartAlpha = 0.25f;
-    static constexpr float kFadeSeconds = 1.0f;
-    static constexpr int32_t kFadeId = 1;
+    static constexpr float   kStartAlpha  = 0.25f;
+    static constexpr float   kFadeSeconds = 1.0f;
+    static constexpr int32_t kFadeId      = 1;
 
     KorPloFXHoldTrail(int32_t cell, float boxX, float boxY);
 
@@ -71,16 +71,16 @@ public:
     void buildTrail();
     void update(float dt) override;
 
-    float currentAlpha() const { return mCurrentAlpha; }
+    float          currentAlpha() const { return mCurrentAlpha; }
     IxoColorState* colorState() const;
 
 private:
     void setAlphas(float alpha);
 
     KorPloGame* mGame = nullptr;
-    int32_t mCell;
-    float mBoxX;
-    float mBoxY;
-    float mCurrentAlpha = 0.0f;
-    IxoTween* mFade = nullptr; // in the animation list
+    int32_t     mCell;
+    float       mBoxX;
+    float       mBoxY;
+    float       mCurrentAlpha = 0.0f;
+    IxoTween*   mFade         = nullptr; // in the animation list
 };

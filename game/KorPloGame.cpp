@@ -26,8 +26,8 @@ const IxoBuffer* resourceBytes(IxoResource* resource)
 {
     if (resource == nullptr)
         return nullptr;
-    IxoObject* product = resource->loaded() ? resource->product() : resource->loadBlocking();
-    const IxoFileData* data = dynamic_cast<const IxoFileData*>(product);
+    IxoObject*         product = resource->loaded() ? resource->product() : resource->loadBlocking();
+    const IxoFileData* data    = dynamic_cast<const IxoFileData*>(product);
     return data != nullptr ? &data->buffer() : nullptr;
 }
 
@@ -51,14 +51,14 @@ KorPloGame::KorPloGame(int mode, IxoResource* ruleResource, int linesIndex, int 
 {
     IxoRef::assign(ruleResource, &mRuleResource);
     const IxoBuffer* bytes = resourceBytes(mRuleResource);
-    mReader = std::make_unique<KorPloMemoryReader>(bytes != nullptr ? bytes->data() : nullptr,
+    mReader                = std::make_unique<KorPloMemoryReader>(bytes != nullptr ? bytes->data() : nullptr,
                                                    bytes != nullptr ? uint32_t(bytes->size()) : 0);
-    mPlayer = std::make_unique<qePlayer>();
+    mPlayer  = std::make_unique<qePlayer>();
     mAdapter = std::make_unique<KorPloGameEventAdapter>(this);
-    mRules = std::make_unique<qeRuleSet>();
+    mRules   = std::make_unique<qeRuleSet>();
     if (mRules->load(*mReader, nullptr)) {
-        mMatch = mRules->createPlayfield();
-        mWidth = mMatch->width();
+        mMatch       = mRules->createPlayfield();
+        mWidth       = mMatch->width();
         mVisibleRows = mMatch->height() / 2;
     } else {
         IxoDebug_print("KorPloGame( ): the rule file of mode %d does not load: %s\n", mode,
@@ -112,10 +112,10 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     mTimeSeconds = 0.0f;
     mSeed        = int(seed & qeRandomState::kSeedMask);
     resetStats();
-    mScoreChanged = false;
-    mRunning = true;
-    mOver = false;
-    mWon = false;
+    mScoreChanged    = false;
+    mRunning         = true;
+    mOver            = false;
+    mWon             = false;
     mStepAccumulator = 0;
     return true;
 }
@@ -205,7 +205,7 @@ void KorPloGame::gameOver(int, float)
         return;
     // The bytes the recorder wrote into, never more than the stream holds.
     size_t n = mRecord->bytePosition() + (mRecord->bitPosition() != 0 ? 1 : 0);
-    n = std::min(n, KorPloReplay::cStreamBytes);
+    n        = std::min(n, KorPloReplay::cStreamBytes);
     KorPloReplay::setWord(mReplay, KorPloReplay::cWordLength,
                           KorPloReplay::word(mReplay, KorPloReplay::cWordLength) + uint32_t(n));
     KorPloReplay::setWord(mReplay, KorPloReplay::cWordStreamLength, uint32_t(n));
@@ -246,24 +246,24 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore = mPlayer->score();
-    mLevel = mMatch->level() + 1;
-    mGoal = mPlayer->goal();
-    mTimeSeconds = float(mMatch->gameTimeMs()) * 0.001f;
-    mTimeMs = qeTruncate(mTimeSeconds * 1000.0f);
-    mLevelSeconds = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
+    mScore          = mPlayer->score();
+    mLevel          = mMatch->level() + 1;
+    mGoal           = mPlayer->goal();
+    mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
+    mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
+    mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
     mFourLineClears = qeTruncate(mMatch->getD(cFourLinesIndex));
-    mLines = qeTruncate(mMatch->getD(mLinesIndex));
-    mRateLines = qeTruncate(mMatch->getD(mRateIndex));
-    mTSpins = qeTruncate(mMatch->getD(cTSpinsIndex));
-    mCombos = qeTruncate(mMatch->getD(cCombosIndex));
+    mLines          = qeTruncate(mMatch->getD(mLinesIndex));
+    mRateLines      = qeTruncate(mMatch->getD(mRateIndex));
+    mTSpins         = qeTruncate(mMatch->getD(cTSpinsIndex));
+    mCombos         = qeTruncate(mMatch->getD(cCombosIndex));
     if (mTimeSeconds > 0.0f) {
         const float minutes = mTimeSeconds / 60.0f;
-        mPiecesPerMinute = qeTruncate(float(mPieces) / minutes);
-        mLinesPerMinute = qeTruncate(float(mRateLines) / minutes);
+        mPiecesPerMinute    = qeTruncate(float(mPieces) / minutes);
+        mLinesPerMinute     = qeTruncate(float(mRateLines) / minutes);
     } else {
         mPiecesPerMinute = 0;
-        mLinesPerMinute = 0;
+        mLinesPerMinute  = 0;
     }
 }
 

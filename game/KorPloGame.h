@@ -20,11 +20,11 @@ class qeRuleSet;
 
 // A rectangle in cells: x, y (counted upward from the bottom of the whole grid), width, height.
 struct KorPloRect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
-    bool operator==(const KorPloRect&) const = default;
+    float x                                   = 0.0f;
+    float y                                   = 0.0f;
+    float w                                   = 0.0f;
+    float h                                   = 0.0f;
+    bool  operator==(const KorPloRect&) const = default;
 };
 
 // The session owns its rule set, match, player and adapter, and the replay data (header and
@@ -41,8 +41,8 @@ public:
     static constexpr float cStepSeconds = 0.016f;
     // Playfield d-entries shown by the display.
     static constexpr int cFourLinesIndex = 10;
-    static constexpr int cTSpinsIndex = 11;
-    static constexpr int cCombosIndex = 12;
+    static constexpr int cTSpinsIndex    = 11;
+    static constexpr int cCombosIndex    = 12;
 
     // Keeps a reference to the rule resource and reads the rule set from its bytes (the
     // resource is loaded to the end first when it is not yet).
@@ -84,7 +84,7 @@ public:
     const KorPloRect* pieceRect();
     // The held piece's rectangle without position, or null when the hold slot is empty.
     const KorPloRect* holdPieceShape();
-    int holdRotation() const;
+    int               holdRotation() const;
     // The held piece's id; 0 when the slot is empty.
     uint32_t holdPieceType() const;
 
@@ -92,32 +92,32 @@ public:
     virtual void onStep(float seconds) = 0;
     // Kept free; nothing calls it.
     virtual void reserved() {}
-    virtual void onNextPiece() = 0;
+    virtual void onNextPiece()      = 0;
     virtual void onPieceEnterPlay() = 0;
-    virtual void onPieceStep() = 0;
-    virtual void onHardDropStart() = 0;
-    virtual void onHardDropStep() = 0;
-    virtual void onSoftDropStep() = 0;
+    virtual void onPieceStep()      = 0;
+    virtual void onHardDropStart()  = 0;
+    virtual void onHardDropStep()   = 0;
+    virtual void onSoftDropStep()   = 0;
     // direction 0 left, 1 right
     virtual void onMoveFeedback(int direction, bool moved) = 0;
     // direction 1 right, 0 left
-    virtual void onRotateFeedback(int direction, bool rotated) = 0;
-    virtual void onLockStart() = 0;
-    virtual void onLockEnd(bool hardDropped) = 0;
-    virtual void onHoldKey(bool holdWasEmpty) = 0;
-    virtual void onHold() = 0;
+    virtual void onRotateFeedback(int direction, bool rotated)                      = 0;
+    virtual void onLockStart()                                                      = 0;
+    virtual void onLockEnd(bool hardDropped)                                        = 0;
+    virtual void onHoldKey(bool holdWasEmpty)                                       = 0;
+    virtual void onHold()                                                           = 0;
     virtual void onLinesCleared(int lines, bool tSpin, bool backToBack, bool combo) = 0;
-    virtual void onTSpinNoLines() = 0;
-    virtual void onLevelUp() = 0;
-    virtual void onScoreChanged(int delta) = 0;
-    virtual void onMatchStart() = 0;
-    virtual void onGameOver() = 0;
+    virtual void onTSpinNoLines()                                                   = 0;
+    virtual void onLevelUp()                                                        = 0;
+    virtual void onScoreChanged(int delta)                                          = 0;
+    virtual void onMatchStart()                                                     = 0;
+    virtual void onGameOver()                                                       = 0;
 
     // ---- state ----
-    int mode() const { return mMode; }
-    qeRuleSet& rules() { return *mRules; }
+    int          mode() const { return mMode; }
+    qeRuleSet&   rules() { return *mRules; }
     qePlayfield* match() const { return mMatch.get(); }
-    qePlayer& player() { return *mPlayer; }
+    qePlayer&    player() { return *mPlayer; }
     // The player's held keys; null while another kind of input source is installed.
     KorPloInputFlags*       inputFlags() const;
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
@@ -126,67 +126,67 @@ public:
     qeInputRecord* playback() const { return mPlayback.get(); }
     // Header and stream, 122,900 bytes, header words little-endian.
     const uint8_t* replayData() const { return mReplay; }
-    uint32_t replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
-    int seed() const { return mSeed; }
-    int stepAccumulator() const { return mStepAccumulator; }
-    bool running() const { return mRunning; }
-    bool over() const { return mOver; }
-    bool won() const { return mWon; }
-    bool paused() const { return mPaused; }
+    uint32_t       replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
+    int            seed() const { return mSeed; }
+    int            stepAccumulator() const { return mStepAccumulator; }
+    bool           running() const { return mRunning; }
+    bool           over() const { return mOver; }
+    bool           won() const { return mWon; }
+    bool           paused() const { return mPaused; }
     // Set and cleared by the game screen.
-    void setPaused(bool paused) { mPaused = paused; }
+    void              setPaused(bool paused) { mPaused = paused; }
     const KorPloRect& pieceRectangle() const { return mPieceRect; }
     const KorPloRect& holdKeyRectangle() const { return mHoldKeyRect; }
     const KorPloRect& holdRectangle() const { return mHoldRect; }
-    int width() const { return mWidth; }
-    int visibleRows() const { return mVisibleRows; }
-    int topClearedRow() const { return mTopClearedRow; }
+    int               width() const { return mWidth; }
+    int               visibleRows() const { return mVisibleRows; }
+    int               topClearedRow() const { return mTopClearedRow; }
 
     // Statistics after the last step; the display reads them by address.
-    int32_t mScore = 0;
-    int32_t mLastGain = 0;
-    int32_t mLevel = 0; // the match's level + 1
-    int32_t mGoal = 0;
-    int32_t mTimeMs = 0;
-    float mTimeSeconds = 0.0f;
-    int32_t mLevelSeconds = 0; // the per-mode session may rewrite it
-    int32_t mPieces = 0;       // counted by the per-mode session
-    int32_t mLines = 0;
-    int32_t mRateLines = 0;
-    int32_t mFourLineClears = 0;
-    int32_t mTSpins = 0;
-    int32_t mCombos = 0;
+    int32_t mScore           = 0;
+    int32_t mLastGain        = 0;
+    int32_t mLevel           = 0; // the match's level + 1
+    int32_t mGoal            = 0;
+    int32_t mTimeMs          = 0;
+    float   mTimeSeconds     = 0.0f;
+    int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
+    int32_t mPieces          = 0; // counted by the per-mode session
+    int32_t mLines           = 0;
+    int32_t mRateLines       = 0;
+    int32_t mFourLineClears  = 0;
+    int32_t mTSpins          = 0;
+    int32_t mCombos          = 0;
     int32_t mPiecesPerMinute = 0;
-    int32_t mLinesPerMinute = 0;
+    int32_t mLinesPerMinute  = 0;
 
 private:
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
     void resetStats();
 
-    int mMode;
-    IxoResource* mRuleResource = nullptr; // reference slot
-    std::unique_ptr<KorPloMemoryReader> mReader;
-    std::unique_ptr<qeRuleSet> mRules;
-    std::unique_ptr<qePlayfield> mMatch;
-    std::unique_ptr<qePlayer> mPlayer;
+    int                                     mMode;
+    IxoResource*                            mRuleResource = nullptr; // reference slot
+    std::unique_ptr<KorPloMemoryReader>     mReader;
+    std::unique_ptr<qeRuleSet>              mRules;
+    std::unique_ptr<qePlayfield>            mMatch;
+    std::unique_ptr<qePlayer>               mPlayer;
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
-    bool mRunning = false;
-    bool mOver = false;
-    bool mPaused = false;
-    bool mWon = false;
-    KorPloRect mPieceRect;
-    KorPloRect mHoldKeyRect;
-    KorPloRect mHoldRect;
-    int mWidth = 0;
-    int mVisibleRows = 0;
-    int mTopClearedRow = 0;
-    bool mScoreChanged = false;
-    int mLinesIndex;
-    int mRateIndex;
-    int mSeed = 0;
-    std::unique_ptr<qeInputRecord> mRecord;
-    std::unique_ptr<qeInputRecord> mPlayback;
+    bool                                    mRunning = false;
+    bool                                    mOver    = false;
+    bool                                    mPaused  = false;
+    bool                                    mWon     = false;
+    KorPloRect                              mPieceRect;
+    KorPloRect                              mHoldKeyRect;
+    KorPloRect                              mHoldRect;
+    int                                     mWidth         = 0;
+    int                                     mVisibleRows   = 0;
+    int                                     mTopClearedRow = 0;
+    bool                                    mScoreChanged  = false;
+    int                                     mLinesIndex;
+    int                                     mRateIndex;
+    int                                     mSeed = 0;
+    std::unique_ptr<qeInputRecord>          mRecord;
+    std::unique_ptr<qeInputRecord>          mPlayback;
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::cDataBytes] = {};
-    int mStepAccumulator = 0;
+    int     mStepAccumulator                  = 0;
 };

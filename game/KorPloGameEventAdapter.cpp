@@ -28,8 +28,8 @@ enum class Action {
 
 struct Tag {
     const char* prefix;
-    Action action;
-    int lines;
+    Action      action;
+    int         lines;
 };
 
 // In the order they are tried; each entry spells out the tags after one another.
@@ -150,7 +150,7 @@ void KorPloGameEventAdapter::onHold(int, float)
 void KorPloGameEventAdapter::onMatchStart()
 {
     mLocksSinceEntry = 1;
-    mHardDropped = false;
+    mHardDropped     = false;
     mOwner->onMatchStart();
 }
 

@@ -30,7 +30,7 @@ public:
     void onSoftDropStep() override;
     void onHardDropStep() override;
 
-    int locksSinceEntry() const { return mLocksSinceEntry; }
+    int  locksSinceEntry() const { return mLocksSinceEntry; }
     bool hardDropped() const { return mHardDropped; }
 
 private:

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct KorPloColour {
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    bool operator==(const KorPloColour&) const = default;
+    float r                                     = 0.0f;
+    float g                                     = 0.0f;
+    float b                                     = 0.0f;
+    bool  operator==(const KorPloColour&) const = default;
 };
 
 constexpr int32_t kKorPloPieceColourCount = 7;

@@ -24,18 +24,18 @@ int32_t cellFrame(int64_t minoId);
 // Where an image view puts the piece image: an offset in cells and a number of clockwise
 // quarter turns, by piece id and direction.
 struct ImagePlacement {
-    int32_t dx = 0;
-    int32_t dy = 0;
-    int32_t quarterTurns = 0;
-    bool operator==(const ImagePlacement&) const = default;
+    int32_t dx                                      = 0;
+    int32_t dy                                      = 0;
+    int32_t quarterTurns                            = 0;
+    bool    operator==(const ImagePlacement&) const = default;
 };
 ImagePlacement imagePlacement(int64_t pieceId, int32_t direction);
 
 // The shift that centres a piece of c columns and r rows in its box, in units.
 struct Shift {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool operator==(const Shift&) const = default;
+    float x                              = 0.0f;
+    float y                              = 0.0f;
+    bool  operator==(const Shift&) const = default;
 };
 Shift centring(int32_t columns, int32_t rows, int32_t cell);
 
@@ -55,7 +55,7 @@ float lockingAlpha(int32_t phaseTimeMs, float lockDelaySeconds);
 // start.
 class KorPloPieceEntity : public IxoEntity {
 public:
-    static constexpr float kNoClip = 1000000.0f;
+    static constexpr float   kNoClip      = 1000000.0f;
     static constexpr int32_t kStripFrames = 8;
     static constexpr int32_t kPieceImages = 7;
 
@@ -63,8 +63,8 @@ public:
                       int32_t offset);
     ~KorPloPieceEntity() override;
 
-    void bind(KorPloGame* session) { mSession = session; }
-    KorPloGame* session() const { return mSession; }
+    void             bind(KorPloGame* session) { mSession = session; }
+    KorPloGame*      session() const { return mSession; }
     IxoTextureState* textureState() const { return mState; }
 
     void draw() override;
@@ -75,19 +75,19 @@ public:
 
 protected:
     KorPloGame* mSession = nullptr;
-    int32_t mCell;
-    int32_t mOffset;
-    bool mPerMino;
-    bool mCentred;
-    bool mHideWhenOver;
+    int32_t     mCell;
+    int32_t     mOffset;
+    bool        mPerMino;
+    bool        mCentred;
+    bool        mHideWhenOver;
 
 private:
     void drawMinos(const qePlomirino& shape, int32_t direction, float x, float y, float clip);
     void drawImage(const qePlomirino& shape, int32_t direction, float x, float y);
     void centre(const qePlomirino& shape, int32_t direction);
 
-    IxoTextureState* mState = nullptr; // shared
-    std::unique_ptr<IxoTexturedMesh> mStrip;
+    IxoTextureState*                               mState = nullptr; // shared
+    std::unique_ptr<IxoTexturedMesh>               mStrip;
     std::vector<std::unique_ptr<IxoGeneratedMesh>> mImages;
 };
 
@@ -125,10 +125,10 @@ public:
 class KorPloNextEntity : public KorPloPieceEntity {
 public:
     static constexpr float kSlideSeconds = 0.4f;
-    static constexpr float kFadeSeconds = 1.0f;
+    static constexpr float kFadeSeconds  = 1.0f;
     KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, int32_t cell,
                      IxoTextureState* state, bool perMino, int32_t offset);
-    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+    bool    getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
     int32_t index() const { return mIndex; }
 
 private:

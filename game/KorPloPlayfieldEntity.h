@@ -20,11 +20,11 @@ public:
     ~KorPloPlayfieldEntity() override;
 
     // Keeps the session and takes the width and the visible rows from its match.
-    void bind(KorPloGame* session);
+    void        bind(KorPloGame* session);
     KorPloGame* session() const { return mSession; }
-    int32_t width() const { return mColumns; }
-    int32_t visibleRows() const { return mVisibleRows; }
-    int32_t cell() const { return mCell; }
+    int32_t     width() const { return mColumns; }
+    int32_t     visibleRows() const { return mVisibleRows; }
+    int32_t     cell() const { return mCell; }
 
     void draw() override;
 
@@ -32,12 +32,12 @@ public:
     static float rowShift(int32_t rowOffset, int32_t cell);
 
 private:
-    KorPloGame* mSession = nullptr;
-    int32_t mColumns = 0;
-    int32_t mVisibleRows = 0;
-    int32_t mCell;
-    IxoTextureState* mState = nullptr; // shared
+    KorPloGame*                      mSession     = nullptr;
+    int32_t                          mColumns     = 0;
+    int32_t                          mVisibleRows = 0;
+    int32_t                          mCell;
+    IxoTextureState*                 mState = nullptr; // shared
     std::unique_ptr<IxoTexturedMesh> mStrip;
-    bool mRedraw = false;
-    int32_t mLastPhase = 0;
+    bool                             mRedraw    = false;
+    int32_t                          mLastPhase = 0;
 };

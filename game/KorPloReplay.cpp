@@ -71,7 +71,7 @@ bool storeBytes(GameRecord& record, const uint8_t* data, size_t size)
         clearField(record);
         return false;
     }
-    const size_t length = usedLength(data, size);
+    const size_t         length = usedLength(data, size);
     std::vector<uint8_t> copy(data, data + length); // the data may lie in the field itself
     clearField(record);
     std::memcpy(record.replay, copy.data(), length);
@@ -84,7 +84,7 @@ bool storeText(GameRecord& record, const uint8_t* data, size_t size)
         clearField(record);
         return false;
     }
-    const size_t length = usedLength(data, size);
+    const size_t         length = usedLength(data, size);
     std::vector<uint8_t> copy(data, data + length);
     for (int k = 0; k < cWordCount; ++k)
         writeBigEndian(copy.data() + 4 * k, word(data, k));
@@ -95,7 +95,7 @@ bool storeText(GameRecord& record, const uint8_t* data, size_t size)
 
 bool decodeText(GameRecord& record)
 {
-    const char* text = reinterpret_cast<const char*>(record.replay);
+    const char*  text       = reinterpret_cast<const char*>(record.replay);
     const size_t textLength = strnlen(text, sizeof record.replay);
     if (textLength == sizeof record.replay) {
         clearField(record);

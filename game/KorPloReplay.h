@@ -23,12 +23,12 @@
 // big-endian (upload records and the wire).
 namespace KorPloReplay {
 
-constexpr uint32_t cMagic = qeReplayData::cTag;
-constexpr int cWordCount = 5;
-constexpr size_t cHeaderBytes = qeReplayData::cHeaderBytes;
-constexpr size_t cStreamBytes = qeInputRecord::cSessionCapacity; // 122,880
-constexpr size_t cDataBytes = cHeaderBytes + cStreamBytes;       // 122,900: what a session plays
-constexpr int cModeCount = 4;
+constexpr uint32_t cMagic       = qeReplayData::cTag;
+constexpr int      cWordCount   = 5;
+constexpr size_t   cHeaderBytes = qeReplayData::cHeaderBytes;
+constexpr size_t   cStreamBytes = qeInputRecord::cSessionCapacity; // 122,880
+constexpr size_t   cDataBytes   = cHeaderBytes + cStreamBytes;     // 122,900: what a session plays
+constexpr int      cModeCount   = 4;
 
 enum Word { cWordMagic = 0, cWordLength = 1, cWordMode = 2, cWordSeed = 3, cWordStreamLength = 4 };
 
@@ -36,7 +36,7 @@ static_assert(cDataBytes <= GameRecord::kReplayBytes);
 
 // Header word k (0..4) of replay data, little-endian.
 uint32_t word(const uint8_t* data, int k);
-void setWord(uint8_t* data, int k, uint32_t value);
+void     setWord(uint8_t* data, int k, uint32_t value);
 
 // The length word limited to what a replay can hold: 20 .. 122,900, and no more than size.
 size_t usedLength(const uint8_t* data, size_t size);

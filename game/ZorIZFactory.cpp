@@ -125,8 +125,8 @@ const ZorIZFactory::ImageEntry kImages[] = {
 };
 
 // The four menu tab images 1172..1175 are made from the files 1176..1179.
-constexpr int32_t kFirstTab = 1172;
-constexpr int32_t kLastTab = 1175;
+constexpr int32_t kFirstTab     = 1172;
+constexpr int32_t kLastTab      = 1175;
 constexpr int32_t kFirstTabFile = 1176;
 
 const char* const kSounds[ZorIZFactory::kSoundCount] = {
@@ -340,9 +340,9 @@ bool ZorIZFactory::modeRules(int32_t mode, int32_t* ruleId, int32_t* linesIndex,
 {
     if (mode < 0 || mode >= kModeCount)
         return false;
-    *ruleId = kModeRules[mode].ruleId;
+    *ruleId     = kModeRules[mode].ruleId;
     *linesIndex = kModeRules[mode].linesIndex;
-    *rateIndex = kModeRules[mode].rateIndex;
+    *rateIndex  = kModeRules[mode].rateIndex;
     return true;
 }
 

@@ -35,27 +35,27 @@ class ZorIZWaveEntity;
 class ZorIZFactory : public IxoFactory {
 public:
     // The resource ids.
-    static constexpr int32_t kFirstId = 1000;
-    static constexpr int32_t kLastId = 1213;
-    static constexpr int32_t kRulesChallenge = 1000;
-    static constexpr int32_t kRulesSprint = 1001;
-    static constexpr int32_t kRulesMaster = 1002;
-    static constexpr int32_t kRulesMarathon = 1003;
+    static constexpr int32_t kFirstId           = 1000;
+    static constexpr int32_t kLastId            = 1213;
+    static constexpr int32_t kRulesChallenge    = 1000;
+    static constexpr int32_t kRulesSprint       = 1001;
+    static constexpr int32_t kRulesMaster       = 1002;
+    static constexpr int32_t kRulesMarathon     = 1003;
     static constexpr int32_t kFirstRecordedGame = 1004; // 1004..1011
-    static constexpr int32_t kLastRecordedGame = 1011;
+    static constexpr int32_t kLastRecordedGame  = 1011;
     // The mino images, each loaded at once and cut into one frame per piece colour.
     static constexpr int32_t kMinoColumns = 8;
     // Sounds 0..49 (0 is the splash sound, which the splash screen loads; 15 has no file),
     // music 0..3.
-    static constexpr int32_t kSplashSound = 0;
-    static constexpr int32_t kSoundCount = 50;
-    static constexpr int32_t kMusicCount = 4;
+    static constexpr int32_t kSplashSound  = 0;
+    static constexpr int32_t kSoundCount   = 50;
+    static constexpr int32_t kMusicCount   = 4;
     static constexpr int32_t kPreloadCount = 107;
-    static constexpr int32_t kModeCount = 4;
+    static constexpr int32_t kModeCount    = 4;
 
     // One image of the table: its file and how the texture is made.
     struct ImageEntry {
-        int32_t id;
+        int32_t     id;
         const char* file;
     };
 
@@ -65,10 +65,10 @@ public:
     explicit ZorIZFactory(IxoResourceMgr* manager);
     ~ZorIZFactory() override;
 
-    IxoObject* buildResource(int32_t id) override; // null
+    IxoObject*   buildResource(int32_t id) override; // null
     IxoResource* newResource(int32_t id) override;
     IxoResource* newResourceByName(const char* name) override; // null
-    int32_t hook11(int32_t value) override;                    // 0
+    int32_t      hook11(int32_t value) override;               // 0
 
     // The profile whose volume steps the loading applies (the player's own); not owned.
     void setOwnProfile(ZorIZProfile* profile) { mOwnProfile = profile; }
@@ -87,12 +87,12 @@ public:
     // ---- builders: a new entity at (x, y), for the caller to add to a parent ----
     // Anchors: horizontal 1 left, 2 centre, 4 right; vertical 8 top, 16 middle, 32 bottom.
     // Blend: 0 none, 1 alpha, 2 additive. A texture id is loaded to the end and uploaded.
-    std::unique_ptr<IxoQuadEntity> makeFrame(float r, float g, float b, float a, int32_t blend, float x,
-                                             float y, float width, float height, int32_t hAnchor,
-                                             int32_t vAnchor);
-    std::unique_ptr<IxoQuadEntity> makeImage(int32_t textureId, float r, float g, float b, float a,
-                                             int32_t blend, float x, float y, int32_t hAnchor,
-                                             int32_t vAnchor);
+    std::unique_ptr<IxoQuadEntity>   makeFrame(float r, float g, float b, float a, int32_t blend, float x,
+                                               float y, float width, float height, int32_t hAnchor,
+                                               int32_t vAnchor);
+    std::unique_ptr<IxoQuadEntity>   makeImage(int32_t textureId, float r, float g, float b, float a,
+                                               int32_t blend, float x, float y, int32_t hAnchor,
+                                               int32_t vAnchor);
     std::unique_ptr<IxoFramesEntity> makeFadingAnimation(float duration, float count, int32_t textureId,
                                                          float r, float g, float b, float a, int32_t blend,
                                                          float x, float y);
@@ -142,15 +142,15 @@ public:
     static const ImageEntry* images(int32_t* count);
     // The image a file id belongs to, or null.
     static const ImageEntry* imageOfFile(int32_t fileId);
-    static int32_t fileIdOf(int32_t imageId);
-    static bool isStrip(int32_t imageId);
-    static bool isWrapped(int32_t imageId);
-    static bool isMinoImage(int32_t imageId);
+    static int32_t           fileIdOf(int32_t imageId);
+    static bool              isStrip(int32_t imageId);
+    static bool              isWrapped(int32_t imageId);
+    static bool              isMinoImage(int32_t imageId);
     // The file name of a rule file or recorded game id (1000..1011), or null.
     static const char* dataFileName(int32_t id);
     // The file of a sound (null for 15 and outside 0..49) and of a music entry (0..3).
-    static const char* soundFile(int32_t id);
-    static const char* musicFile(int32_t id);
+    static const char*    soundFile(int32_t id);
+    static const char*    musicFile(int32_t id);
     static const int32_t* preloadIds();
     // The rule resource of a mode and its two playfield d-entries; false outside 0..3.
     static bool modeRules(int32_t mode, int32_t* ruleId, int32_t* linesIndex, int32_t* rateIndex);
@@ -166,9 +166,9 @@ private:
                                                 int32_t blend, float x, float y);
 
     IxoArray<int32_t> mPreloadIds;
-    ZorIZProfile* mOwnProfile = nullptr;
+    ZorIZProfile*     mOwnProfile = nullptr;
     // The loading steps only grow (and stop at the top of the range): loading happens once.
-    int32_t mSoundCounter = 0;
-    int32_t mMusicCounter = 0;
+    int32_t mSoundCounter    = 0;
+    int32_t mMusicCounter    = 0;
     int32_t mPreloadPosition = 0;
 };

@@ -6,23 +6,23 @@
 #include "engine/core/IxoOS.h"
 #include "game/ZorIZGameHudHooks.h"
 #include "game/ZorIZProfile.h"
-#include "rules/match/qePlayfield.h"
 #include "rules/lang/qeTruncate.h"
+#include "rules/match/qePlayfield.h"
 
 namespace {
 
 constexpr int kModeChallenge = 1;
-constexpr int kModeSprint = 2;
-constexpr int kModeMaster = 3;
+constexpr int kModeSprint    = 2;
+constexpr int kModeMaster    = 3;
 // The playfield d-entry of the combo count: marathon and challenge, sprint and master.
 constexpr int kComboIndexLevelled = 7;
-constexpr int kComboIndexGoal = 6;
+constexpr int kComboIndexGoal     = 6;
 // The voices "1" to "10", "countdown", "20 seconds" and "30 seconds".
-constexpr int32_t kLastTick = 10;
+constexpr int32_t kLastTick        = 10;
 constexpr int32_t kCountdownSecond = 11;
-constexpr int32_t kTwentySeconds = 20;
-constexpr int32_t kThirtySeconds = 30;
-constexpr int32_t kLastGoalVoice = 4;
+constexpr int32_t kTwentySeconds   = 20;
+constexpr int32_t kThirtySeconds   = 30;
+constexpr int32_t kLastGoalVoice   = 4;
 
 } // namespace
 
@@ -89,7 +89,7 @@ void ZorIZGameSession::onStep(float /*seconds*/)
 void ZorIZGameSession::announceChallengeTime()
 {
     mChallengeTimeLeft = kChallengeSeconds - mTimeSeconds;
-    const int32_t n = qeTruncate(mChallengeTimeLeft);
+    const int32_t n    = qeTruncate(mChallengeTimeLeft);
     if (n == mLastSecondsLeft)
         return;
     mLastSecondsLeft = n;
@@ -203,8 +203,8 @@ int32_t ZorIZGameSession::clearSound(int lines, bool tSpin, bool backToBack)
 
 void ZorIZGameSession::onLinesCleared(int lines, bool tSpin, bool backToBack, bool combo)
 {
-    const int32_t sound = clearSound(lines, tSpin, backToBack);
-    int comboCount = 0;
+    const int32_t sound      = clearSound(lines, tSpin, backToBack);
+    int           comboCount = 0;
     if (combo && match() != nullptr)
         comboCount = qeTruncate(match()->getD(
             mode() == kModeSprint || mode() == kModeMaster ? kComboIndexGoal : kComboIndexLevelled));
@@ -239,9 +239,9 @@ void ZorIZGameSession::onScoreChanged(int delta)
 // Every start (new game, replay, loaded game) starts the match and so arrives here.
 void ZorIZGameSession::onMatchStart()
 {
-    mPendingSound = kNoSound;
+    mPendingSound    = kNoSound;
     mLastSecondsLeft = 0;
-    mLastGoal = 0;
+    mLastGoal        = 0;
 }
 
 void ZorIZGameSession::onGameOver()

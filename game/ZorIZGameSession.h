@@ -24,30 +24,30 @@ class ZorIZGameSession : public KorPloGame {
 public:
     // Application events to the game screen.
     static constexpr int32_t kEventLevelColour = 1000;
-    static constexpr int32_t kEventGameOver = 1001;
-    static constexpr float kChallengeSeconds = 600.0f;
+    static constexpr int32_t kEventGameOver    = 1001;
+    static constexpr float   kChallengeSeconds = 600.0f;
     static constexpr int32_t kLevelSecondsWrap = 120;
-    static constexpr int32_t kNoSound = -1;
+    static constexpr int32_t kNoSound          = -1;
 
     // Sound ids of the factory's sound list.
     enum Sound : int32_t {
-        kSoundGameOver = 4,
-        kSoundLevelUp = 5,
-        kSoundMoved = 6,
-        kSoundMoveFailed = 7,
-        kSoundRotated = 8,
-        kSoundRotateFailed = 9,
-        kSoundHold = 10,
-        kSoundHardDrop = 12,
-        kSoundLockdown = 14,
-        kSoundSingle = 16, // 16..19: one to four lines
-        kSoundTSpin = 20,  // 20..23: a T-spin with none to three lines
-        kSoundBackToBack = 24,
+        kSoundGameOver        = 4,
+        kSoundLevelUp         = 5,
+        kSoundMoved           = 6,
+        kSoundMoveFailed      = 7,
+        kSoundRotated         = 8,
+        kSoundRotateFailed    = 9,
+        kSoundHold            = 10,
+        kSoundHardDrop        = 12,
+        kSoundLockdown        = 14,
+        kSoundSingle          = 16, // 16..19: one to four lines
+        kSoundTSpin           = 20, // 20..23: a T-spin with none to three lines
+        kSoundBackToBack      = 24,
         kSoundBackToBackTSpin = 25,
-        kSoundTick = 26, // 26 + n: "n" for n = 1..10
-        kSoundTwentySeconds = 37,
-        kSoundThirtySeconds = 38,
-        kSoundCountdown = 39,
+        kSoundTick            = 26, // 26 + n: "n" for n = 1..10
+        kSoundTwentySeconds   = 37,
+        kSoundThirtySeconds   = 38,
+        kSoundCountdown       = 39,
     };
 
     // The screen and the factory are kept with a reference; the profile is the caller's.
@@ -65,13 +65,13 @@ public:
     // The seconds the display shows: the time left in challenge, else the game time.
     float* timeValue();
     // Not owned; null detaches the display.
-    void setHud(ZorIZGameHudHooks* hud) { mHud = hud; }
+    void               setHud(ZorIZGameHudHooks* hud) { mHud = hud; }
     ZorIZGameHudHooks* hud() const { return mHud; }
-    ZorIZProfile* profile() const { return mProfile; }
-    IxoFactory* factory() const { return mFactory; }
-    IxoHandler* gameScreen() const { return mGameScreen; }
-    float challengeTimeLeft() const { return mChallengeTimeLeft; }
-    int32_t pendingSound() const { return mPendingSound; }
+    ZorIZProfile*      profile() const { return mProfile; }
+    IxoFactory*        factory() const { return mFactory; }
+    IxoHandler*        gameScreen() const { return mGameScreen; }
+    float              challengeTimeLeft() const { return mChallengeTimeLeft; }
+    int32_t            pendingSound() const { return mPendingSound; }
 
     // ---- the hooks ----
     void onStep(float seconds) override;
@@ -98,18 +98,18 @@ private:
     static void play(int32_t sound);
     // The clear's sound, or kNoSound.
     static int32_t clearSound(int lines, bool tSpin, bool backToBack);
-    void announceChallengeTime();
-    void announceSprintGoal();
-    void sendToScreen(int32_t eventId);
+    void           announceChallengeTime();
+    void           announceSprintGoal();
+    void           sendToScreen(int32_t eventId);
 
-    IxoString mRuleSetName;
-    ZorIZProfile* mProfile;
-    IxoFactory* mFactory = nullptr;    // reference slot
-    IxoHandler* mGameScreen = nullptr; // reference slot
-    ZorIZGameHudHooks* mHud = nullptr;
-    float mChallengeTimeLeft = 0.0f;
-    int32_t mPendingSound = kNoSound;
+    IxoString          mRuleSetName;
+    ZorIZProfile*      mProfile;
+    IxoFactory*        mFactory           = nullptr; // reference slot
+    IxoHandler*        mGameScreen        = nullptr; // reference slot
+    ZorIZGameHudHooks* mHud               = nullptr;
+    float              mChallengeTimeLeft = 0.0f;
+    int32_t            mPendingSound      = kNoSound;
     // What the voices last compared against: whole seconds left, lines left.
     int32_t mLastSecondsLeft = 0;
-    int32_t mLastGoal = 0;
+    int32_t mLastGoal        = 0;
 };

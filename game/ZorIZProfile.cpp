@@ -12,21 +12,21 @@
 
 namespace {
 
-constexpr int32_t kDefaultKeys[ZorIZProfileBlock::kKeyCount] = {73, 74, 79, 75, 77, 76, 78, 87, 91};
+constexpr int32_t kDefaultKeys[ZorIZProfileBlock::kKeyCount]  = {73, 74, 79, 75, 77, 76, 78, 87, 91};
 constexpr int32_t kDefaultBest[ZorIZProfileBlock::kModeCount] = {-1, -1, ZorIZProfile::kNoSprintTime, -1};
-constexpr int32_t kStringCapacity = 16;
-constexpr int32_t kDisplayCapacity = 256;
-constexpr int32_t kMessageCapacity = 512;
-constexpr int32_t kAddressCapacity = 256;
+constexpr int32_t kStringCapacity                             = 16;
+constexpr int32_t kDisplayCapacity                            = 256;
+constexpr int32_t kMessageCapacity                            = 512;
+constexpr int32_t kAddressCapacity                            = 256;
 
 // Used until the application gives a host: nothing to select, no factory, no service.
 class InertHost final : public ZorIZProfileHost {
 public:
-    void setPendingRequest(ZorIZProfile*, int32_t) override {}
-    int32_t selectedMode() const override { return 0; }
-    void setSelectedMode(int32_t) override {}
-    void setHideKey(int32_t) override {}
-    bool factoryExists() const override { return false; }
+    void        setPendingRequest(ZorIZProfile*, int32_t) override {}
+    int32_t     selectedMode() const override { return 0; }
+    void        setSelectedMode(int32_t) override {}
+    void        setHideKey(int32_t) override {}
+    bool        factoryExists() const override { return false; }
     const char* serviceAccessKey() const override { return ""; }
     const char* serviceSiteRoot() const override { return ""; }
 };
@@ -59,22 +59,22 @@ bool correctSettings(ZorIZProfileBlock& block)
     bool corrected = false;
     if (!inRange(block.mode, 0, ZorIZProfileBlock::kModeCount - 1)) {
         block.mode = 0;
-        corrected = true;
+        corrected  = true;
     }
     for (int32_t* step : {&block.effectsVolume, &block.musicVolume}) {
         if (!inRange(*step, 0, ZorIZProfile::kMaxVolumeStep)) {
-            *step = *step < 0 ? 0 : ZorIZProfile::kMaxVolumeStep;
+            *step     = *step < 0 ? 0 : ZorIZProfile::kMaxVolumeStep;
             corrected = true;
         }
     }
     if (!inRange(block.track, 0, ZorIZProfile::kTrackCount - 1)) {
         block.track = 0;
-        corrected = true;
+        corrected   = true;
     }
     for (int32_t slot = 0; slot < ZorIZProfileBlock::kKeyCount; ++slot) {
         if (!inRange(block.keys[slot], 0, ZorIZProfile::kMaxKeyCode)) {
             block.keys[slot] = kDefaultKeys[slot];
-            corrected = true;
+            corrected        = true;
         }
     }
     return corrected;
@@ -112,10 +112,10 @@ bool ZorIZProfile::command(int32_t)
 void ZorIZProfile::reset(bool full)
 {
     ZorIZProfileBlock& b = *mBlock;
-    b.accountId = -1;
+    b.accountId          = -1;
     defaultVolumes();
     b.track = 0;
-    b.mode = 0;
+    b.mode  = 0;
     std::memcpy(b.best, kDefaultBest, sizeof b.best);
     std::memset(b.uploadFlags, 0, sizeof b.uploadFlags);
     clearRecords(b.personalBest);
@@ -181,7 +181,7 @@ void ZorIZProfile::musicVolumeUp()
 void ZorIZProfile::defaultVolumes()
 {
     mBlock->effectsVolume = kDefaultVolumeStep;
-    mBlock->musicVolume = kDefaultVolumeStep;
+    mBlock->musicVolume   = kDefaultVolumeStep;
     applyVolumes();
 }
 
@@ -203,14 +203,14 @@ int32_t ZorIZProfile::currentMode() const
 
 int32_t ZorIZProfile::dateText(int64_t timeStamp)
 {
-    mDateText[0] = '\0';
+    mDateText[0]       = '\0';
     const time_t stamp = static_cast<time_t>(timeStamp);
-    struct tm local {};
+    struct tm    local {};
     if (static_cast<int64_t>(stamp) != timeStamp || localtime_r(&stamp, &local) == nullptr)
         return 0;
     // A year too long for the field makes strftime answer 0, which leaves the text empty.
     const size_t length = strftime(mDateText, sizeof mDateText, "%m/%d/%Y", &local);
-    mDateText[length] = '\0';
+    mDateText[length]   = '\0';
     return static_cast<int32_t>(length);
 }
 
@@ -219,7 +219,7 @@ void ZorIZProfile::scramble(void* buffer, int32_t length)
     if (buffer == nullptr || length < 1)
         return;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    uint32_t key = kZorIZScrambleSeed;
+    uint32_t key   = kZorIZScrambleSeed;
     for (int32_t i = 0; i < length; ++i) {
         bytes[i] ^= static_cast<uint8_t>(key & 0xFFu);
         key += static_cast<uint32_t>(i) % kZorIZScramblePeriod + kZorIZScrambleStep;
@@ -253,9 +253,9 @@ void ZorIZProfile::load(bool byUserKey)
     if (!IxoDebug_assert(mIsOwn, "ZorIZProfile::load: the replay holder is never loaded"))
         return;
     // The platform reads into a scratch block, so a failed or partial read cannot reach this one.
-    auto scratch = std::make_unique<ZorIZProfileBlock>();
+    auto scratch              = std::make_unique<ZorIZProfileBlock>();
     char storedKey[kKeyBytes] = {};
-    bool read = false;
+    bool read                 = false;
     if (IxoOS::cInstance != nullptr) {
         if (byUserKey)
             read = IxoOS::cInstance->IxoOSApp_prefsLoad(mUserKey, scratch.get(), kZorIZProfileBlockSize);
@@ -304,8 +304,8 @@ ZorIZProfile::Taken ZorIZProfile::takeBlock(const ZorIZProfileBlock& scrambled, 
     }
     // A stored account id logs in without asking the service: the offline login is the service's
     // design, and so is an upload identified by the account id alone.
-    mLoginAnswer->accountId = mBlock->accountId;
-    mLoggedIn = true;
+    mLoginAnswer->accountId                          = mBlock->accountId;
+    mLoggedIn                                        = true;
     char lastUser[ZorIZProfileBlock::kNameBytes + 1] = {};
     std::memcpy(lastUser, mBlock->lastUser, sizeof mBlock->lastUser);
     mUserName.setText(lastUser);

@@ -24,19 +24,19 @@ class KorPloGame;
 //   ZorIZProfileRecords.cpp  finished games, uploads, downloads, watching and built-in records
 class ZorIZProfile : public IxoObject {
 public:
-    static constexpr int32_t kKeyBytes = kIxoOSKeyLength + 1;
-    static constexpr int32_t kMaxVolumeStep = 9;
+    static constexpr int32_t kKeyBytes          = kIxoOSKeyLength + 1;
+    static constexpr int32_t kMaxVolumeStep     = 9;
     static constexpr int32_t kDefaultVolumeStep = 5;
-    static constexpr int32_t kTrackCount = 3;
-    static constexpr int32_t kMaxKeyCode = 104;
-    static constexpr int32_t kDefaultHideKey = 91;
-    static constexpr int32_t kNoSprintTime = 999999999;
-    static constexpr int32_t kDateTextBytes = 16;
+    static constexpr int32_t kTrackCount        = 3;
+    static constexpr int32_t kMaxKeyCode        = 104;
+    static constexpr int32_t kDefaultHideKey    = 91;
+    static constexpr int32_t kNoSprintTime      = 999999999;
+    static constexpr int32_t kDateTextBytes     = 16;
     // How often logout saves the guest profile and reads it back before it settles for the guest
     // defaults in memory (the profile folder may be unwritable).
-    static constexpr int32_t kLogoutAttempts = 3;
-    static constexpr const char* kNotLoggedIn = "- NOT LOGGED IN -";
-    static constexpr const char* kNewVersionText = "A NEW VERSION IS AVAILABLE.";
+    static constexpr int32_t     kLogoutAttempts    = 3;
+    static constexpr const char* kNotLoggedIn       = "- NOT LOGGED IN -";
+    static constexpr const char* kNewVersionText    = "A NEW VERSION IS AVAILABLE.";
     static constexpr const char* kForcedUpgradeText = "A NEW VERSION IS AVAILABLE.\nPLEASE DOWNLOAD.";
     static constexpr const char* kInvalidCredentialsText =
         "INCORRECT USERNAME OR PASSWORD.\nPLEASE TRY AGAIN.";
@@ -86,10 +86,10 @@ public:
     static void makeKey(const char* text1, const char* text2, char out[kKeyBytes]);
     // This installation's folder name: the same on every run.
     static void installationFolderName(char out[kKeyBytes]);
-    void login(IxoObject* screen);
-    void clearLogin();
-    void logout();
-    void checkVersion(IxoObject* screen);
+    void        login(IxoObject* screen);
+    void        clearLogin();
+    void        logout();
+    void        checkVersion(IxoObject* screen);
     // Called every frame while a request of this type is pending; acts once per finished call.
     void onServerAnswer(int32_t type);
     // A screen that is going away: an answer arriving later notifies nobody.
@@ -98,17 +98,17 @@ public:
     // Games and watching (ZorIZProfileRecords.cpp).
     // The built-in recorded game file: a byte-order flag, a GameRecord (replay field decoded)
     // and a 16-byte player name, the record and the name each scrambled on its own.
-    static constexpr int32_t kBuiltInRecordBytes = 1 + int32_t(sizeof(GameRecord)) + 16;
+    static constexpr int32_t kBuiltInRecordBytes   = 1 + int32_t(sizeof(GameRecord)) + 16;
     static constexpr int32_t kBuiltInRecordFirstId = 1004; // today 1004 + mode, all time 1008 + mode
-    static constexpr int32_t kBuiltInRecordCount = 8;
+    static constexpr int32_t kBuiltInRecordCount   = 8;
     // The download kinds.
     static constexpr int32_t kDownloadPersonal = 0;
-    static constexpr int32_t kDownloadToday = 1;
-    static constexpr int32_t kDownloadAllTime = 2;
-    static constexpr int32_t kPeriodCount = 4;
-    static const char* modeName(int32_t mode);     // "marathon" ... ; "" outside 0..3
-    static const char* periodName(int32_t period); // "today" ... "alltime"; "" outside 0..3
-    static const char* ruleSetName(int32_t mode);  // the mode's rule file, "QPF_m.gvr" ...
+    static constexpr int32_t kDownloadToday    = 1;
+    static constexpr int32_t kDownloadAllTime  = 2;
+    static constexpr int32_t kPeriodCount      = 4;
+    static const char*       modeName(int32_t mode);     // "marathon" ... ; "" outside 0..3
+    static const char*       periodName(int32_t period); // "today" ... "alltime"; "" outside 0..3
+    static const char*       ruleSetName(int32_t mode);  // the mode's rule file, "QPF_m.gvr" ...
 
     // Own profile, at game over of a game played (not watched).
     void storeGame(KorPloGame& session);
@@ -127,36 +127,36 @@ public:
     static void resetBuiltInRecords();
 
     // State.
-    ZorIZProfileBlock& block() { return *mBlock; }
+    ZorIZProfileBlock&       block() { return *mBlock; }
     const ZorIZProfileBlock& block() const { return *mBlock; }
-    IxoString& userName() { return mUserName; }
-    IxoString& password() { return mPassword; }
-    IxoString& displayName() { return mDisplayName; }
-    IxoString& serverMessage() { return mServerMessage; }
-    IxoString& downloadAddress() { return mDownloadAddress; }
-    bool isOwn() const { return mIsOwn; }
-    bool isLoggedIn() const { return mLoggedIn; }
-    bool versionCheckStarted() const { return mVersionCheckStarted; }
-    bool hasNewVersion() const { return mNewVersion; }
-    bool isForcedUpgrade() const { return mForcedUpgrade; }
+    IxoString&               userName() { return mUserName; }
+    IxoString&               password() { return mPassword; }
+    IxoString&               displayName() { return mDisplayName; }
+    IxoString&               serverMessage() { return mServerMessage; }
+    IxoString&               downloadAddress() { return mDownloadAddress; }
+    bool                     isOwn() const { return mIsOwn; }
+    bool                     isLoggedIn() const { return mLoggedIn; }
+    bool                     versionCheckStarted() const { return mVersionCheckStarted; }
+    bool                     hasNewVersion() const { return mNewVersion; }
+    bool                     isForcedUpgrade() const { return mForcedUpgrade; }
     // True once the start-up load has run in this run; until then shutdown must not save.
-    bool wasLoadedThisRun() const { return mLoadedThisRun; }
-    const char* userKey() const { return mUserKey; }
-    const char* guestKey() const { return mGuestKey; }
-    const char* folderName() const { return mFolderName; }
-    const char* dateTextBuffer() const { return mDateText; }
-    const uint8_t* watchedRecord() const { return mWatchedRecord; }
-    void setWatchedRecord(const uint8_t* replay) { mWatchedRecord = replay; }
-    IxoObject* screenToNotify() const { return mScreenToNotify; }
+    bool                wasLoadedThisRun() const { return mLoadedThisRun; }
+    const char*         userKey() const { return mUserKey; }
+    const char*         guestKey() const { return mGuestKey; }
+    const char*         folderName() const { return mFolderName; }
+    const char*         dateTextBuffer() const { return mDateText; }
+    const uint8_t*      watchedRecord() const { return mWatchedRecord; }
+    void                setWatchedRecord(const uint8_t* replay) { mWatchedRecord = replay; }
+    IxoObject*          screenToNotify() const { return mScreenToNotify; }
     IxoOSVersionAnswer& versionAnswer() { return *mVersionAnswer; }
-    IxoOSAuthAnswer& loginAnswer() { return *mLoginAnswer; }
-    IxoOSGameAnswer& downloadAnswer() { return *mDownloadAnswer; }
-    int32_t& uploadStatus() { return mUploadStatus; }
-    int32_t uploadMode() const { return mUploadMode; }
-    int32_t downloadKind() const { return mDownloadKind; }
-    int32_t downloadMode() const { return mDownloadMode; }
-    int32_t downloadFailed() const { return mDownloadFailed; }
-    ZorIZProfileHost& host() const { return *mHost; }
+    IxoOSAuthAnswer&    loginAnswer() { return *mLoginAnswer; }
+    IxoOSGameAnswer&    downloadAnswer() { return *mDownloadAnswer; }
+    int32_t&            uploadStatus() { return mUploadStatus; }
+    int32_t             uploadMode() const { return mUploadMode; }
+    int32_t             downloadKind() const { return mDownloadKind; }
+    int32_t             downloadMode() const { return mDownloadMode; }
+    int32_t             downloadFailed() const { return mDownloadFailed; }
+    ZorIZProfileHost&   host() const { return *mHost; }
 
 private:
     // What a taken block says about the login.
@@ -166,8 +166,8 @@ private:
     static constexpr int32_t kAnswerOtherFailure = 4;
     // Success or one of the two failures: the answer is there to act on.
     static bool answerFinished(int32_t status);
-    Taken takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
-    void applyVolumes();
+    Taken       takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
+    void        applyVolumes();
     // Logout step 1: the guest state in memory.
     void becomeGuest();
     void onVersionAnswer();
@@ -181,31 +181,31 @@ private:
     bool watchCached(const GameRecord& record, const char* player);
     void notify(int32_t commandId);
 
-    ZorIZProfileHost* mHost;
-    IxoString mUserName;
-    IxoString mDisplayName;
-    IxoString mPassword;
-    bool mVersionCheckStarted = false;
-    bool mLoggedIn = false;
-    IxoString mServerMessage;
-    bool mNewVersion = false;
-    bool mForcedUpgrade = false;
-    IxoString mDownloadAddress;
-    char mFolderName[kKeyBytes] = {};
-    char mUserKey[kKeyBytes] = {};
-    char mGuestKey[kKeyBytes] = {};
-    std::unique_ptr<ZorIZProfileBlock> mBlock;
-    const uint8_t* mWatchedRecord = nullptr;
-    char mDateText[kDateTextBytes] = {};
-    bool mIsOwn;
-    bool mLoadedThisRun = false;
+    ZorIZProfileHost*                   mHost;
+    IxoString                           mUserName;
+    IxoString                           mDisplayName;
+    IxoString                           mPassword;
+    bool                                mVersionCheckStarted = false;
+    bool                                mLoggedIn            = false;
+    IxoString                           mServerMessage;
+    bool                                mNewVersion    = false;
+    bool                                mForcedUpgrade = false;
+    IxoString                           mDownloadAddress;
+    char                                mFolderName[kKeyBytes] = {};
+    char                                mUserKey[kKeyBytes]    = {};
+    char                                mGuestKey[kKeyBytes]   = {};
+    std::unique_ptr<ZorIZProfileBlock>  mBlock;
+    const uint8_t*                      mWatchedRecord            = nullptr;
+    char                                mDateText[kDateTextBytes] = {};
+    bool                                mIsOwn;
+    bool                                mLoadedThisRun = false;
     std::unique_ptr<IxoOSVersionAnswer> mVersionAnswer;
-    std::unique_ptr<IxoOSAuthAnswer> mLoginAnswer;
-    int32_t mUploadStatus = 0;
-    int32_t mUploadMode = 0;
-    std::unique_ptr<IxoOSGameAnswer> mDownloadAnswer;
-    IxoObject* mScreenToNotify = nullptr;
-    int32_t mDownloadKind = 0;
-    int32_t mDownloadMode = 0;
-    int32_t mDownloadFailed = 0;
+    std::unique_ptr<IxoOSAuthAnswer>    mLoginAnswer;
+    int32_t                             mUploadStatus = 0;
+    int32_t                             mUploadMode   = 0;
+    std::unique_ptr<IxoOSGameAnswer>    mDownloadAnswer;
+    IxoObject*                          mScreenToNotify = nullptr;
+    int32_t                             mDownloadKind   = 0;
+    int32_t                             mDownloadMode   = 0;
+    int32_t                             mDownloadFailed = 0;
 };

@@ -12,40 +12,40 @@
 // field, except that a 16-byte name may fill its field: read names as at most 16 characters.
 struct ZorIZProfileBlock {
     static constexpr int32_t kModeCount = 4;
-    static constexpr int32_t kKeyCount = 9;
-    static constexpr size_t kNameBytes = 16;
+    static constexpr int32_t kKeyCount  = 9;
+    static constexpr size_t  kNameBytes = 16;
 
-    char version[16];          // the client version, written when the login is cleared
-    char lastUser[kNameBytes]; // the user name, copied in at each save while logged in
-    int32_t accountId;         // -1: not logged in
-    uint8_t reserved36;        // 0 when the login is cleared
-    uint8_t reserved[3];
-    int32_t mode;                        // 0 marathon, 1 challenge, 2 sprint, 3 master
-    int32_t best[kModeCount];            // scores; sprint: time in milliseconds
-    int32_t effectsVolume;               // step 0..9
-    int32_t musicVolume;                 // step 0..9
-    int32_t keys[kKeyCount];             // engine key codes, in ZorIZProfileKey order
-    int32_t track;                       // music track 0..2
-    uint8_t uploadFlags[kModeCount];     // 1: the mode's upload record waits to be sent
+    char       version[16];          // the client version, written when the login is cleared
+    char       lastUser[kNameBytes]; // the user name, copied in at each save while logged in
+    int32_t    accountId;            // -1: not logged in
+    uint8_t    reserved36;           // 0 when the login is cleared
+    uint8_t    reserved[3];
+    int32_t    mode;                     // 0 marathon, 1 challenge, 2 sprint, 3 master
+    int32_t    best[kModeCount];         // scores; sprint: time in milliseconds
+    int32_t    effectsVolume;            // step 0..9
+    int32_t    musicVolume;              // step 0..9
+    int32_t    keys[kKeyCount];          // engine key codes, in ZorIZProfileKey order
+    int32_t    track;                    // music track 0..2
+    uint8_t    uploadFlags[kModeCount];  // 1: the mode's upload record waits to be sent
     GameRecord uploads[kModeCount];      // replay field in text form
     GameRecord personalBest[kModeCount]; // replay fields decoded, as in the two caches below
     GameRecord today[kModeCount];
     GameRecord allTime[kModeCount];
-    char todayNames[kModeCount][kNameBytes];
-    char allTimeNames[kModeCount][kNameBytes];
+    char       todayNames[kModeCount][kNameBytes];
+    char       allTimeNames[kModeCount][kNameBytes];
 };
 
 // The slots of the key table.
 enum ZorIZProfileKey : int32_t {
-    kZorIZKeyMoveLeft = 0,
-    kZorIZKeyMoveRight = 1,
-    kZorIZKeyRotateLeft = 2,
+    kZorIZKeyMoveLeft    = 0,
+    kZorIZKeyMoveRight   = 1,
+    kZorIZKeyRotateLeft  = 2,
     kZorIZKeyRotateRight = 3,
-    kZorIZKeyHardDrop = 4,
-    kZorIZKeySoftDrop = 5,
-    kZorIZKeyHold = 6,
-    kZorIZKeyPause = 7,
-    kZorIZKeyHide = 8,
+    kZorIZKeyHardDrop    = 4,
+    kZorIZKeySoftDrop    = 5,
+    kZorIZKeyHold        = 6,
+    kZorIZKeyPause       = 7,
+    kZorIZKeyHide        = 8,
 };
 
 constexpr int32_t kZorIZProfileBlockSize = kIxoOSPrefsBlockSize;

@@ -11,17 +11,17 @@
 // The byte scramble of the profile block and of the built-in recorded games: the running key
 // starts at the seed and grows by (i mod period) + step after byte i. It hides the bytes from a
 // casual look only; anyone with the program can undo it, and nothing secret is stored with it.
-constexpr uint32_t kZorIZScrambleSeed = 0x5A17C3E9u;
+constexpr uint32_t kZorIZScrambleSeed   = 0x5A17C3E9u;
 constexpr uint32_t kZorIZScramblePeriod = 7u;
-constexpr uint32_t kZorIZScrambleStep = 13u;
+constexpr uint32_t kZorIZScrambleStep   = 13u;
 
 // The text whose digest names this installation's profile folder.
 constexpr const char* kZorIZInstallationText = "PlomirVekt installation profile folder";
 
 // The storage key of the player who is not logged in is made from these two texts like any
 // other key. It is only a folder name: it is never sent anywhere.
-constexpr const char* kZorIZGuestName = "PlomirVektGuestProfile"; // 22 characters
-constexpr const char* kZorIZGuestPassword = "4817265093";         // 10 digits
+constexpr const char* kZorIZGuestName     = "PlomirVektGuestProfile"; // 22 characters
+constexpr const char* kZorIZGuestPassword = "4817265093";             // 10 digits
 
 // Its decimal digits end the text of every storage key.
 constexpr uint32_t kZorIZKeyNumber = 1979031u;

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr size_t kKeyTextBytes = 512;
-constexpr const char* kSuggestUpgrade = "SuggestUpgrade";
-constexpr const char* kForceUpgrade = "ForceUpgrade";
+constexpr size_t      kKeyTextBytes       = 512;
+constexpr const char* kSuggestUpgrade     = "SuggestUpgrade";
+constexpr const char* kForceUpgrade       = "ForceUpgrade";
 constexpr const char* kInvalidCredentials = "InvalidCredentials";
 
 // A digest byte is kept when, read as a signed byte, it is one of '1'..'z'.
@@ -122,7 +122,7 @@ void ZorIZProfile::logout()
         save();
         if (IxoOS::cInstance == nullptr)
             break;
-        auto scratch = std::make_unique<ZorIZProfileBlock>();
+        auto scratch              = std::make_unique<ZorIZProfileBlock>();
         char storedKey[kKeyBytes] = {};
         if (!IxoOS::cInstance->IxoOSApp_prefsLoadWithUid(mFolderName, storedKey, scratch.get(),
                                                          kZorIZProfileBlockSize))
@@ -141,8 +141,8 @@ void ZorIZProfile::logout()
 void ZorIZProfile::checkVersion(IxoObject* screen)
 {
     mVersionCheckStarted = true;
-    mNewVersion = false;
-    mForcedUpgrade = false;
+    mNewVersion          = false;
+    mForcedUpgrade       = false;
     mDownloadAddress.setText("");
     mScreenToNotify = screen;
     std::memset(mVersionAnswer.get(), 0, sizeof(IxoOSVersionAnswer));
@@ -185,7 +185,7 @@ void ZorIZProfile::notify(int32_t commandId)
 {
     // Forgotten first, so a screen that starts a new request from its command keeps it.
     IxoObject* screen = mScreenToNotify;
-    mScreenToNotify = nullptr;
+    mScreenToNotify   = nullptr;
     if (screen != nullptr)
         screen->command(commandId);
 }
@@ -198,20 +198,20 @@ void ZorIZProfile::onVersionAnswer()
     if (answer.status == kIxoOSAnswerSuccess) {
         const std::string message = fieldText(answer.message, sizeof answer.message);
         mServerMessage.setText(message.c_str());
-        mNewVersion = false;
+        mNewVersion    = false;
         mForcedUpgrade = false;
         if (message == kSuggestUpgrade) {
             mNewVersion = true;
             mServerMessage.setText(kNewVersionText);
         } else if (message == kForceUpgrade) {
-            mNewVersion = true;
+            mNewVersion    = true;
             mForcedUpgrade = true;
             logout();
             mServerMessage.setText(kForcedUpgradeText);
         }
         mDownloadAddress.setText(fieldText(answer.downloadUrl, sizeof answer.downloadUrl).c_str());
     } else {
-        mNewVersion = false;
+        mNewVersion    = false;
         mForcedUpgrade = false;
         mServerMessage.setText("");
     }
@@ -227,7 +227,7 @@ void ZorIZProfile::onLoginAnswer()
     if (answer.status == kIxoOSAnswerSuccess) {
         const std::string message = fieldText(answer.message, sizeof answer.message);
         if (message.empty()) {
-            mLoggedIn = true;
+            mLoggedIn         = true;
             mBlock->accountId = answer.accountId;
         } else {
             logout();

@@ -16,18 +16,18 @@
 
 namespace {
 
-constexpr int32_t kModes = ZorIZProfileBlock::kModeCount;
-constexpr int32_t kSprint = 2;
+constexpr int32_t     kModes             = ZorIZProfileBlock::kModeCount;
+constexpr int32_t     kSprint            = 2;
 constexpr const char* kModeNames[kModes] = {"marathon", "challenge", "sprint", "master"};
 constexpr const char* kPeriodNames[ZorIZProfile::kPeriodCount] = {"today", "week", "month", "alltime"};
 constexpr const char* kRuleSetNames[kModes] = {"QPF_m.gvr", "QPF_c.gvr", "QPF_s.gvr", "QPF_ms.gvr"};
-constexpr int32_t kPeriodToday = 0;
-constexpr int32_t kPeriodAllTime = 3;
+constexpr int32_t     kPeriodToday          = 0;
+constexpr int32_t     kPeriodAllTime        = 3;
 
 // The built-in recorded game file, by byte offset: the flag, the record, the name.
 constexpr size_t kFileRecord = 1;
-constexpr size_t kFileName = kFileRecord + sizeof(GameRecord);
-constexpr size_t kNameBytes = ZorIZProfileBlock::kNameBytes;
+constexpr size_t kFileName   = kFileRecord + sizeof(GameRecord);
+constexpr size_t kNameBytes  = ZorIZProfileBlock::kNameBytes;
 static_assert(kFileName + kNameBytes == size_t(ZorIZProfile::kBuiltInRecordBytes));
 // The record's integers that a file of the other byte order has reversed: level, time stamp,
 // qpm, lpm, lines, duration, score and the five replay header words.
@@ -115,15 +115,15 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     if (b.uploadFlags[m] != 0 && !better)
         return;
 
-    b.uploadFlags[m] = 1;
+    b.uploadFlags[m]   = 1;
     GameRecord& record = b.uploads[m];
     std::memset(&record, 0, sizeof record);
-    record.level = session.mLevel;
-    record.duration = session.mTimeMs;
+    record.level     = session.mLevel;
+    record.duration  = session.mTimeMs;
     record.timeStamp = static_cast<uint32_t>(now);
-    record.qpm = session.mPiecesPerMinute;
-    record.lpm = session.mLinesPerMinute;
-    record.lines = session.mLines;
+    record.qpm       = session.mPiecesPerMinute;
+    record.lpm       = session.mLinesPerMinute;
+    record.lines     = session.mLines;
     std::strncpy(record.ruleSetName, ruleSetName(m), sizeof record.ruleSetName - 1);
     std::strncpy(record.modeName, modeName(m), sizeof record.modeName - 1);
     record.score = session.mScore;
@@ -145,7 +145,7 @@ void ZorIZProfile::uploadPendingRecords()
         if (b.uploadFlags[m] == 0)
             continue;
         mUploadStatus = kIxoOSAnswerPending;
-        mUploadMode = m;
+        mUploadMode   = m;
         mHost->setPendingRequest(this, kZorIZRequestUpload);
         if (IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_vektServerUploadGame(mHost->serviceAccessKey(), b.accountId,
@@ -176,7 +176,7 @@ void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen
     if (!IxoDebug_assert(isMode(mode) && period >= 0 && period < kPeriodCount,
                          "startDownload( ): a mode 0..3 and a period 0..3"))
         return;
-    mDownloadMode = mode;
+    mDownloadMode   = mode;
     mScreenToNotify = screen;
     std::memset(mDownloadAnswer.get(), 0, sizeof(IxoOSGameAnswer));
     mDownloadAnswer->status = kIxoOSAnswerPending;
@@ -212,9 +212,9 @@ void ZorIZProfile::onDownloadAnswer()
     IxoOSGameAnswer& answer = *mDownloadAnswer;
     if (!answerFinished(answer.status))
         return;
-    GameRecord& game = answer.game;
-    const int32_t m = mDownloadMode;
-    bool failed = answer.status != kIxoOSAnswerSuccess;
+    GameRecord&   game   = answer.game;
+    const int32_t m      = mDownloadMode;
+    bool          failed = answer.status != kIxoOSAnswerSuccess;
     if (!failed && game.replay[0] == '\0') {
         mWatchedRecord = nullptr;
         selectWatchedRecord();
@@ -223,15 +223,15 @@ void ZorIZProfile::onDownloadAnswer()
         // The platform cuts the text to its field; a text that still runs to the end of it is
         // refused by the decoding.
         if (KorPloReplay::decodeText(game) && KorPloReplay::playable(game.replay, sizeof game.replay, m)) {
-            mWatchedRecord = game.replay;
+            mWatchedRecord            = game.replay;
             ZorIZProfileBlock& caches = own().block();
             if (mDownloadKind == kDownloadPersonal) {
                 caches.personalBest[m] = game;
-                int32_t& best = caches.best[m];
+                int32_t& best          = caches.best[m];
                 if (m == kSprint ? game.duration < best : game.score > best)
                     best = m == kSprint ? game.duration : game.score;
             } else if (mDownloadKind == kDownloadToday || mDownloadKind == kDownloadAllTime) {
-                const bool today = mDownloadKind == kDownloadToday;
+                const bool today                           = mDownloadKind == kDownloadToday;
                 (today ? caches.today : caches.allTime)[m] = game;
                 std::memcpy(today ? caches.todayNames[m] : caches.allTimeNames[m], answer.userName,
                             kNameBytes);
@@ -296,10 +296,10 @@ void ZorIZProfile::loadBuiltInRecord()
     const int32_t m = mDownloadMode;
     if (!isMode(m) || (mDownloadKind != kDownloadToday && mDownloadKind != kDownloadAllTime))
         return;
-    mWatchedRecord = nullptr;
-    const int32_t slot = (mDownloadKind == kDownloadToday ? 0 : kModes) + m;
-    const int32_t id = kBuiltInRecordFirstId + slot;
-    IxoFactory* factory = mHost->gameFactory();
+    mWatchedRecord             = nullptr;
+    const int32_t      slot    = (mDownloadKind == kDownloadToday ? 0 : kModes) + m;
+    const int32_t      id      = kBuiltInRecordFirstId + slot;
+    IxoFactory*        factory = mHost->gameFactory();
     const IxoFileData* file =
         factory != nullptr ? dynamic_cast<const IxoFileData*>(factory->getProduct(id)) : nullptr;
     if (file == nullptr) {

@@ -10,13 +10,13 @@
 
 ZorIZSpinnerEntity::ZorIZSpinnerEntity(IxoTexture* texture)
 {
-    auto* state = texture != nullptr
-                      ? new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, texture, IxoRenderState::kBlendAlpha)
-                      : new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, IxoRenderState::kBlendAlpha);
-    const float w = float(int32_t(state->imageWidth()) / kLayers);
-    const float h = state->imageHeight();
-    const float fx = state->usedFractionX() / float(kLayers);
-    const float fy = state->usedFractionY();
+    auto*       state = texture != nullptr
+                            ? new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, texture, IxoRenderState::kBlendAlpha)
+                            : new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, IxoRenderState::kBlendAlpha);
+    const float w     = float(int32_t(state->imageWidth()) / kLayers);
+    const float h     = state->imageHeight();
+    const float fx    = state->usedFractionX() / float(kLayers);
+    const float fy    = state->usedFractionY();
     for (int32_t i = 0; i < kLayers; ++i) {
         auto* quad = new IxoQuadEntity(IxoVertexFormat::kTexUV);
         quad->setRenderState(state);

@@ -12,12 +12,12 @@ class IxoTexture;
 // the other way) each time the spinner restarts.
 class ZorIZSpinnerEntity : public IxoEntity {
 public:
-    static constexpr int32_t kLayers = 3;
-    static constexpr float kAlpha = 0.4f;
-    static constexpr float kTurnSeconds = 0.4f;
+    static constexpr int32_t kLayers      = 3;
+    static constexpr float   kAlpha       = 0.4f;
+    static constexpr float   kTurnSeconds = 0.4f;
 
     explicit ZorIZSpinnerEntity(IxoTexture* texture);
 
-    void restart();
+    void           restart();
     IxoQuadEntity* layer(int32_t i) const;
 };

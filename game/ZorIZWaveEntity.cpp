@@ -9,7 +9,7 @@
 ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
     : mWaveWidth(width), mWaveHeight(height)
 {
-    mWidth = width;
+    mWidth  = width;
     mHeight = height;
     for (int32_t k = 0; k < kLayers; ++k) {
         auto* state =
@@ -53,9 +53,9 @@ void ZorIZWaveEntity::setColour(float r, float g, float b)
 {
     for (int32_t k = 0; k < kLayers; ++k) {
         auto* state = static_cast<IxoTextureState*>(layer(k)->renderState());
-        state->mR = r;
-        state->mG = g;
-        state->mB = b;
+        state->mR   = r;
+        state->mG   = g;
+        state->mB   = b;
     }
 }
 

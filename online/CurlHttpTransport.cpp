@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kNoProxyHosts = "localhost,127.0.0.0/8,::1";
-constexpr long kMaxRedirects = 10;
+constexpr long        kMaxRedirects = 10;
 
 void initCurlOnce()
 {
@@ -25,13 +25,13 @@ struct Transfer {
     std::string              body;
     size_t                   maxBytes = 0;
     bool                     tooLarge = false;
-    bool                     discard  = false;   // read to the end and dropped, whatever its size
+    bool                     discard  = false; // read to the end and dropped, whatever its size
     const std::atomic<bool>* abort    = nullptr;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    Transfer& t = *static_cast<Transfer*>(user);
+    Transfer&    t     = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     if (t.discard)
         return bytes;
@@ -54,15 +54,16 @@ bool urlParts(const std::string& url, std::string& scheme, std::string& host)
     CURLU* u = curl_url();
     if (u == nullptr)
         return false;
-    char* s = nullptr;
-    char* h = nullptr;
+    char*      s  = nullptr;
+    char*      h  = nullptr;
     const bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
                     curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
                     curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
     if (ok) {
         scheme = s;
-        host = h;
-        std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+        host   = h;
+        std::transform(host.begin(), host.end(), host.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
     }
     curl_free(s);
     curl_free(h);
@@ -107,9 +108,9 @@ void commonOptions(CURL* curl, const CurlHttpOptions& options, Transfer& transfe
 
 HttpAnswer perform(CURL* curl, Transfer& transfer, const char* what)
 {
-    HttpAnswer answer;
+    HttpAnswer     answer;
     const CURLcode code = curl_easy_perform(curl);
-    answer.outcome = outcomeOf(code, transfer);
+    answer.outcome      = outcomeOf(code, transfer);
     if (answer.outcome == HttpOutcome::Answered) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.body = std::move(transfer.body);
@@ -133,13 +134,14 @@ bool CurlHttpTransport::isLoopbackHost(const std::string& host)
         return true;
     // 127.0.0.0/8 in dotted decimal.
     unsigned parts[4];
-    char rest = 0;
+    char     rest = 0;
     if (sscanf(host.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4)
         return false;
     for (unsigned p : parts)
         if (p > 255)
             return false;
-    return parts[0] == 127 && std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    return parts[0] == 127 &&
+           std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
 bool CurlHttpTransport::isAllowedServiceAddress(const std::string& url)
@@ -152,7 +154,8 @@ bool CurlHttpTransport::isAllowedServiceAddress(const std::string& url)
     return scheme == "http" && isLoopbackHost(host);
 }
 
-HttpAnswer CurlHttpTransport::post(const std::string& url, const std::vector<std::string>& headers, const std::string& body)
+HttpAnswer CurlHttpTransport::post(const std::string& url, const std::vector<std::string>& headers,
+                                   const std::string& body)
 {
     HttpAnswer refused;
     refused.outcome = HttpOutcome::Refused;
@@ -165,7 +168,7 @@ HttpAnswer CurlHttpTransport::post(const std::string& url, const std::vector<std
         return HttpAnswer{};
     Transfer transfer;
     transfer.maxBytes = mOptions.maxBodyBytes;
-    transfer.abort = mOptions.abort;
+    transfer.abort    = mOptions.abort;
     commonOptions(curl, mOptions, transfer);
 
     curl_slist* lines = nullptr;
@@ -201,8 +204,8 @@ HttpAnswer CurlHttpTransport::get(const std::string& url, long timeoutMs)
         return HttpAnswer{};
     Transfer transfer;
     transfer.maxBytes = mOptions.maxBodyBytes;
-    transfer.abort = mOptions.abort;
-    transfer.discard = true;
+    transfer.abort    = mOptions.abort;
+    transfer.discard  = true;
     commonOptions(curl, mOptions, transfer);
     // The page only has to arrive; the time-out bounds it, not its size.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));

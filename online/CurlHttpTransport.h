@@ -9,16 +9,16 @@
 
 struct CurlHttpOptions {
     static constexpr long   kConnectTimeoutMs = 30000;
-    static constexpr long   kLowSpeedSeconds  = 30;       // less than one byte a second for this long aborts
-    static constexpr long   kTotalTimeoutMs   = 120000;   // no transfer outlives two minutes
+    static constexpr long   kLowSpeedSeconds  = 30;     // less than one byte a second for this long aborts
+    static constexpr long   kTotalTimeoutMs   = 120000; // no transfer outlives two minutes
     static constexpr size_t kMaxBodyBytes     = 4u << 20;
 
-    std::string              caBundle;                      // extra trusted certificates (tests); empty: the system's
+    std::string              caBundle; // extra trusted certificates (tests); empty: the system's
     long                     connectTimeoutMs = kConnectTimeoutMs;
     long                     lowSpeedSeconds  = kLowSpeedSeconds;
     long                     totalTimeoutMs   = kTotalTimeoutMs;
     size_t                   maxBodyBytes     = kMaxBodyBytes;
-    const std::atomic<bool>* abort            = nullptr;    // checked throughout every transfer
+    const std::atomic<bool>* abort            = nullptr; // checked throughout every transfer
 };
 
 // Certificates and host names are always verified. A POST goes over https, or over plain http
@@ -30,7 +30,8 @@ public:
 
     explicit CurlHttpTransport(CurlHttpOptions options = {});
 
-    HttpAnswer post(const std::string& url, const std::vector<std::string>& headers, const std::string& body) override;
+    HttpAnswer post(const std::string& url, const std::vector<std::string>& headers,
+                    const std::string& body) override;
     HttpAnswer get(const std::string& url, long timeoutMs) override;
 
     // True when the address is http(s) and, for http, names a loopback host.

@@ -21,12 +21,12 @@ public:
     virtual long ProbeStatus() = 0;
 
     virtual int CheckVersion(const std::string& key, const std::string& platform, const std::string& version,
-                             VersionStruct& answer) = 0;
+                             VersionStruct& answer)                                         = 0;
     virtual int Authenticate(const std::string& key, const std::string& user, const std::string& password,
-                             const std::string& version, AuthStruct& answer) = 0;
+                             const std::string& version, AuthStruct& answer)                = 0;
     virtual int SaveGame(const std::string& key, int32_t accountId, const GameStruct& game) = 0;
     virtual int FindBestGame(const std::string& key, const std::string& mode, const std::string& period,
-                             GameStruct& answer) = 0;
+                             GameStruct& answer)                                            = 0;
     virtual int FindBestGameByZivodadoziId(const std::string& key, int32_t accountId, const std::string& mode,
-                                           const std::string& period, GameStruct& answer) = 0;
+                                           const std::string& period, GameStruct& answer)   = 0;
 };

@@ -64,7 +64,7 @@ IxoWIN32AsyncClient::~IxoWIN32AsyncClient()
 void IxoWIN32AsyncClient::SetRequest(Call code, Arguments arguments)
 {
     std::lock_guard<std::mutex> guard(mRequestLock);
-    mCallCode = code;
+    mCallCode  = code;
     mArguments = std::move(arguments);
 }
 
@@ -72,9 +72,9 @@ void IxoWIN32AsyncClient::RequestCheckVersion(const std::string& key, const std:
                                               const std::string& version)
 {
     Arguments arguments;
-    arguments.key = key;
+    arguments.key      = key;
     arguments.platform = platform;
-    arguments.version = version;
+    arguments.version  = version;
     SetRequest(Call::C_CHECKVERSION, std::move(arguments));
 }
 
@@ -82,10 +82,10 @@ void IxoWIN32AsyncClient::RequestAuthenticate(const std::string& key, const std:
                                               const std::string& password, const std::string& version)
 {
     Arguments arguments;
-    arguments.key = key;
-    arguments.user = user;
+    arguments.key      = key;
+    arguments.user     = user;
     arguments.password = password;
-    arguments.version = version;
+    arguments.version  = version;
     SetRequest(Call::C_AUTHENTICATE, std::move(arguments));
 }
 
@@ -93,23 +93,23 @@ void IxoWIN32AsyncClient::RequestUploadGame(const std::string& key, int32_t acco
                                             const GameRecord& record)
 {
     Arguments arguments;
-    arguments.key = key;
-    arguments.accountId = accountId;
-    auto copy = std::make_unique<GameRecord>(record);
+    arguments.key                    = key;
+    arguments.accountId              = accountId;
+    auto                        copy = std::make_unique<GameRecord>(record);
     std::lock_guard<std::mutex> guard(mRequestLock);
-    mCallCode = Call::C_UPLOADGAME;
+    mCallCode  = Call::C_UPLOADGAME;
     mArguments = std::move(arguments);
-    mRecord = std::move(copy);
+    mRecord    = std::move(copy);
 }
 
 void IxoWIN32AsyncClient::RequestDownloadMyBestGameRecord(const std::string& key, int32_t accountId,
                                                           const std::string& mode, const std::string& period)
 {
     Arguments arguments;
-    arguments.key = key;
+    arguments.key       = key;
     arguments.accountId = accountId;
-    arguments.mode = mode;
-    arguments.period = period;
+    arguments.mode      = mode;
+    arguments.period    = period;
     SetRequest(Call::C_DOWNLOADMYBEST, std::move(arguments));
 }
 
@@ -117,8 +117,8 @@ void IxoWIN32AsyncClient::RequestDownloadBestGameRecord(const std::string& key, 
                                                         const std::string& period)
 {
     Arguments arguments;
-    arguments.key = key;
-    arguments.mode = mode;
+    arguments.key    = key;
+    arguments.mode   = mode;
     arguments.period = period;
     SetRequest(Call::C_DOWNLOADBEST, std::move(arguments));
 }
@@ -172,15 +172,15 @@ void IxoWIN32AsyncClient::FailNow()
 void IxoWIN32AsyncClient::Run()
 {
     while (SleepWhileRunning(kRequestPollMs)) {
-        Call code = Call::C_NONE;
-        Arguments arguments;
+        Call                        code = Call::C_NONE;
+        Arguments                   arguments;
         std::unique_ptr<GameRecord> record;
         {
             std::lock_guard<std::mutex> guard(mRequestLock);
             if (!mPending)
                 continue;
-            mPending = false;
-            code = mCallCode;
+            mPending  = false;
+            code      = mCallCode;
             arguments = mArguments;
             // The worker owns the copy from here and frees it when the call is over.
             record = std::move(mRecord);

@@ -20,12 +20,12 @@
 class IxoWIN32AsyncClient : public IxoWIN32Thread {
 public:
     enum class Call : int32_t {
-        C_NONE = 0,
-        C_CHECKVERSION = 1,
-        C_AUTHENTICATE = 2,
-        C_UPLOADGAME = 3,
+        C_NONE           = 0,
+        C_CHECKVERSION   = 1,
+        C_AUTHENTICATE   = 2,
+        C_UPLOADGAME     = 3,
         C_DOWNLOADMYBEST = 4,
-        C_DOWNLOADBEST = 5,
+        C_DOWNLOADBEST   = 5,
     };
 
     static constexpr uint32_t kRequestPollMs = 100;
@@ -76,7 +76,7 @@ private:
         std::string password;
         std::string mode;
         std::string period;
-        int32_t accountId = 0;
+        int32_t     accountId = 0;
     };
 
     void SetRequest(Call code, Arguments arguments);
@@ -87,16 +87,16 @@ private:
     std::unique_ptr<IxoServiceLink> mLink;
 
     // Guards the hand-over: pending, the call code, the arguments and the record copy.
-    mutable std::mutex mRequestLock;
-    bool mPending = false;
-    Call mCallCode = Call::C_NONE;
-    Arguments mArguments;
+    mutable std::mutex          mRequestLock;
+    bool                        mPending  = false;
+    Call                        mCallCode = Call::C_NONE;
+    Arguments                   mArguments;
     std::unique_ptr<GameRecord> mRecord;
 
     // Written by the worker before done is published (release); read after done (acquire).
     std::atomic<bool> mDone{false};
     std::atomic<bool> mSuccess{false};
-    VersionStruct mVersionAnswer;
-    AuthStruct mAuthAnswer;
-    GameStruct mGameAnswer;
+    VersionStruct     mVersionAnswer;
+    AuthStruct        mAuthAnswer;
+    GameStruct        mGameAnswer;
 };

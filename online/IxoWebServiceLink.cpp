@@ -50,7 +50,7 @@ int IxoWebServiceLink::Authenticate(const std::string& key, const std::string& u
 int IxoWebServiceLink::SaveGame(const std::string& key, int32_t accountId, const GameStruct& game)
 {
     WebServiceProxy proxy = NewProxy();
-    bool saved = false; // what the service answers here is not looked at
+    bool            saved = false; // what the service answers here is not looked at
     return proxy.SaveGame(key, accountId, game, saved);
 }
 

@@ -23,25 +23,25 @@ public:
 
     void Abort() override { mAbort.store(true, std::memory_order_release); }
     long ProbeStatus() override;
-    int CheckVersion(const std::string& key, const std::string& platform, const std::string& version,
-                     VersionStruct& answer) override;
-    int Authenticate(const std::string& key, const std::string& user, const std::string& password,
-                     const std::string& version, AuthStruct& answer) override;
-    int SaveGame(const std::string& key, int32_t accountId, const GameStruct& game) override;
-    int FindBestGame(const std::string& key, const std::string& mode, const std::string& period,
-                     GameStruct& answer) override;
-    int FindBestGameByZivodadoziId(const std::string& key, int32_t accountId, const std::string& mode,
-                                   const std::string& period, GameStruct& answer) override;
+    int  CheckVersion(const std::string& key, const std::string& platform, const std::string& version,
+                      VersionStruct& answer) override;
+    int  Authenticate(const std::string& key, const std::string& user, const std::string& password,
+                      const std::string& version, AuthStruct& answer) override;
+    int  SaveGame(const std::string& key, int32_t accountId, const GameStruct& game) override;
+    int  FindBestGame(const std::string& key, const std::string& mode, const std::string& period,
+                      GameStruct& answer) override;
+    int  FindBestGameByZivodadoziId(const std::string& key, int32_t accountId, const std::string& mode,
+                                    const std::string& period, GameStruct& answer) override;
 
 private:
     // One proxy per call, as the service expects.
-    WebServiceProxy NewProxy();
+    WebServiceProxy        NewProxy();
     static CurlHttpOptions withAbort(CurlHttpOptions options, const std::string& caBundle,
                                      const std::atomic<bool>* abort);
 
     std::atomic<bool> mAbort{false};
-    std::string mServiceUrl;
-    std::string mProbeUrl;
-    long mProbeTimeoutMs;
+    std::string       mServiceUrl;
+    std::string       mProbeUrl;
+    long              mProbeTimeoutMs;
     CurlHttpTransport mTransport;
 };

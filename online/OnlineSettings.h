@@ -8,16 +8,16 @@
 // The addresses default from the host. The repository ships no key: without a host or a key
 // every service call fails as when offline. The key's value is never logged.
 struct OnlineSettings {
-    static constexpr const char* kFileName    = "online.cfg";
+    static constexpr const char* kFileName     = "online.cfg";
     static constexpr size_t      kMaxFileBytes = 64 * 1024;
     static constexpr size_t      kApiKeyLength = 20;
 
-    std::string host;          // the service host
-    std::string serviceUrl;    // default "https://HOST/backend/api"
-    std::string probeUrl;      // default "http://HOST/"
-    std::string siteRoot;      // download, leaderboard and help pages; default "https://HOST/"
-    std::string caBundle;      // extra trusted certificates; empty: the system's
-    std::string apiKey;        // the 20-character API access key
+    std::string host;       // the service host
+    std::string serviceUrl; // default "https://HOST/backend/api"
+    std::string probeUrl;   // default "http://HOST/"
+    std::string siteRoot;   // download, leaderboard and help pages; default "https://HOST/"
+    std::string caBundle;   // extra trusted certificates; empty: the system's
+    std::string apiKey;     // the 20-character API access key
 
     // True when calls can be made at all: a host, a service address and a key.
     bool isOnline() const;

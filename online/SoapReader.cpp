@@ -15,7 +15,10 @@ namespace {
 constexpr const char* kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr const char* kXsiNs      = "http://www.w3.org/2001/XMLSchema-instance";
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* X(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
 
 bool isNamed(const xmlNode* node, const char* ns, const char* localName)
 {
@@ -50,7 +53,10 @@ xmlNode* childNamed(const xmlNode* parent, const char* ns, const char* localName
     return nullptr;
 }
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string trimmed(const std::string& text)
 {
@@ -112,14 +118,23 @@ bool utf16FromUtf8(const std::string& in, std::u16string& out)
     out.clear();
     out.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        uint32_t c = 0;
-        size_t extra = 0;
-        if (b < 0x80)               { c = b; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else                         { return false; }
+        const unsigned char b     = static_cast<unsigned char>(in[i]);
+        uint32_t            c     = 0;
+        size_t              extra = 0;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            c     = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c     = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c     = b & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
         for (size_t k = 1; k <= extra; ++k) {
             if (i + k >= in.size())
                 return false;
@@ -145,9 +160,9 @@ bool utf16FromUtf8(const std::string& in, std::u16string& out)
 // xsd:int: optional sign and decimal digits, surrounding blanks allowed, within 32 bits.
 bool parseInt32(const std::string& raw, int32_t& value)
 {
-    const std::string text = trimmed(raw);
-    size_t i = 0;
-    bool negative = false;
+    const std::string text     = trimmed(raw);
+    size_t            i        = 0;
+    bool              negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     if (i == text.size())
@@ -171,7 +186,7 @@ bool parseInt32(const std::string& raw, int32_t& value)
 void refuseDtd(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
-    parser->_private = parser;   // marks the refusal
+    parser->_private        = parser; // marks the refusal
     xmlStopParser(parser);
 }
 
@@ -218,7 +233,7 @@ public:
             return false;
         if (node == nullptr || isNil(node))
             return true;
-        std::string text;
+        std::string    text;
         std::u16string units;
         if (!directText(node, text) || !utf16FromUtf8(text, units))
             return false;
@@ -228,7 +243,7 @@ public:
 
     bool integer(const xmlNode* parent, const char* name, int32_t& out) const
     {
-        out = 0;
+        out                 = 0;
         const xmlNode* node = childNamed(parent, nullptr, name);
         if (!resolve(node, node))
             return false;
@@ -300,9 +315,8 @@ public:
             (!integer(s, "lpm", g.lpm) || !integer(s, "zivodadozi_id", g.zivodadozi_id) ||
              !integer(s, "lines", g.lines) || !string(s, "qpf", g.qpf) || !string(s, "qvr", g.qvr) ||
              !integer(s, "score", g.score) || !integer(s, "duration", g.duration) ||
-             !string(s, "mode", g.mode) || !string(s, "time", g.time) ||
-             !string(s, "username", g.username) || !integer(s, "qpm", g.qpm) ||
-             !integer(s, "level", g.level)))
+             !string(s, "mode", g.mode) || !string(s, "time", g.time) || !string(s, "username", g.username) ||
+             !integer(s, "qpm", g.qpm) || !integer(s, "level", g.level)))
             return false;
         out = std::move(g);
         return true;
@@ -323,10 +337,10 @@ void SoapReader::release()
 {
     if (mDoc != nullptr)
         xmlFreeDoc(mDoc);
-    mDoc = nullptr;
-    mBody = nullptr;
+    mDoc    = nullptr;
+    mBody   = nullptr;
     mReturn = nullptr;
-    mFault = false;
+    mFault  = false;
 }
 
 bool SoapReader::parse(const char* data, size_t size, const char* operation)
@@ -342,22 +356,24 @@ bool SoapReader::parse(const char* data, size_t size, const char* operation)
         return false;
     parser->sax->internalSubset = refuseDtd;
     parser->sax->externalSubset = refuseDtd;
-    parser->_private = nullptr;
+    parser->_private            = nullptr;
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD, no XML_PARSE_HUGE: entities stay unexpanded and
     // the parser's own depth and size limits hold.
-    mDoc = xmlCtxtReadMemory(parser, data, static_cast<int>(size), nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    mDoc                  = xmlCtxtReadMemory(parser, data, static_cast<int>(size), nullptr, nullptr,
+                                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const bool dtdRefused = parser->_private != nullptr;
     const bool wellFormed = parser->wellFormed != 0;
     xmlFreeParserCtxt(parser);
-    if (mDoc == nullptr || dtdRefused || !wellFormed || mDoc->intSubset != nullptr || mDoc->extSubset != nullptr) {
+    if (mDoc == nullptr || dtdRefused || !wellFormed || mDoc->intSubset != nullptr ||
+        mDoc->extSubset != nullptr) {
         IxoDebug_print("SoapReader::parse: %s\n", dtdRefused ? "document type refused" : "not well-formed");
         release();
         return false;
     }
 
     const xmlNode* envelope = xmlDocGetRootElement(mDoc);
-    if (!isNamed(envelope, kEnvelopeNs, "Envelope") || (mBody = childNamed(envelope, kEnvelopeNs, "Body")) == nullptr) {
+    if (!isNamed(envelope, kEnvelopeNs, "Envelope") ||
+        (mBody = childNamed(envelope, kEnvelopeNs, "Body")) == nullptr) {
         IxoDebug_print("SoapReader::parse: no SOAP envelope\n");
         release();
         return false;
@@ -392,9 +408,9 @@ bool SoapReader::readVersion(VersionStruct& out) const
 {
     if (mReturn == nullptr)
         return false;
-    AnswerTree tree(mBody);
+    AnswerTree     tree(mBody);
     const xmlNode* s = nullptr;
-    VersionStruct v;
+    VersionStruct  v;
     if (!tree.structure(mReturn, s))
         return false;
     if (s != nullptr && (!tree.string(s, "url", v.url) || !tree.string(s, "version", v.version) ||
@@ -408,12 +424,13 @@ bool SoapReader::readAuth(AuthStruct& out) const
 {
     if (mReturn == nullptr)
         return false;
-    AnswerTree tree(mBody);
+    AnswerTree     tree(mBody);
     const xmlNode* s = nullptr;
-    AuthStruct a;
+    AuthStruct     a;
     if (!tree.structure(mReturn, s))
         return false;
-    if (s != nullptr && (!tree.account(childNamed(s, nullptr, "account"), a.account) || !tree.array(s, "messages", a.messages)))
+    if (s != nullptr && (!tree.account(childNamed(s, nullptr, "account"), a.account) ||
+                         !tree.array(s, "messages", a.messages)))
         return false;
     out = std::move(a);
     return true;

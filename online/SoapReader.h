@@ -17,18 +17,21 @@ struct _xmlNode;
 // Body-level elements are followed one level deep.
 class SoapReader {
 public:
-    static constexpr size_t kMaxAnswerBytes = 4u << 20;   // the largest real answer is under 200 KB
+    static constexpr size_t kMaxAnswerBytes = 4u << 20; // the largest real answer is under 200 KB
 
     SoapReader() = default;
     ~SoapReader();
-    SoapReader(const SoapReader&) = delete;
+    SoapReader(const SoapReader&)            = delete;
     SoapReader& operator=(const SoapReader&) = delete;
 
     // Parses the answer of the operation and finds its return value. False when the text is not
     // well-formed, too large, has a DTD, has no Envelope and Body, holds a Fault, or lacks the
     // operation's response element or its return value.
     bool parse(const char* data, size_t size, const char* operation);
-    bool parse(const std::string& text, const char* operation) { return parse(text.data(), text.size(), operation); }
+    bool parse(const std::string& text, const char* operation)
+    {
+        return parse(text.data(), text.size(), operation);
+    }
 
     // True when the last parse found a SOAP Fault in the Body.
     bool isFault() const { return mFault; }

@@ -73,7 +73,8 @@ void SoapWriter::text(const std::u16string& value)
 {
     for (size_t i = 0; i < value.size(); ++i) {
         uint32_t c = value[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 &&
+            value[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00);
             ++i;
         }
@@ -82,10 +83,18 @@ void SoapWriter::text(const std::u16string& value)
             return;
         }
         switch (c) {
-        case '&': mBody += "&amp;"; break;
-        case '<': mBody += "&lt;"; break;
-        case '>': mBody += "&gt;"; break;
-        default: appendUtf8(mBody, c); break;
+        case '&':
+            mBody += "&amp;";
+            break;
+        case '<':
+            mBody += "&lt;";
+            break;
+        case '>':
+            mBody += "&gt;";
+            break;
+        default:
+            appendUtf8(mBody, c);
+            break;
         }
     }
 }

@@ -15,7 +15,8 @@ constexpr long kFaultStatus = 500;
 
 WebServiceProxy::WebServiceProxy(HttpTransport& transport) : mTransport(transport) {}
 
-int WebServiceProxy::SendRequest(const char* operation, SoapWriter& writer, const std::string& apiKey, SoapReader& reader)
+int WebServiceProxy::SendRequest(const char* operation, SoapWriter& writer, const std::string& apiKey,
+                                 SoapReader& reader)
 {
     if (mAddress.empty() || apiKey.empty()) {
         IxoDebug_print("WebServiceProxy::%s: offline (no service address or key)\n", operation);
@@ -43,22 +44,22 @@ int WebServiceProxy::SendRequest(const char* operation, SoapWriter& writer, cons
     return kOk;
 }
 
-int WebServiceProxy::CheckVersion(const std::string& apiKey, const std::string& platform, const std::string& version,
-                                  VersionStruct& out)
+int WebServiceProxy::CheckVersion(const std::string& apiKey, const std::string& platform,
+                                  const std::string& version, VersionStruct& out)
 {
     SoapWriter writer("CheckVersion");
     writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
     writer.writeString("platform", soapTextFromLatin1(platform));
     writer.writeString("version", soapTextFromLatin1(version));
     SoapReader reader;
-    const int result = SendRequest("CheckVersion", writer, apiKey, reader);
+    const int  result = SendRequest("CheckVersion", writer, apiKey, reader);
     if (result != kOk)
         return result;
     return reader.readVersion(out) ? kOk : kBadAnswer;
 }
 
-int WebServiceProxy::Authenticate(const std::string& apiKey, const std::string& username, const std::string& password,
-                                  const std::string& version, AuthStruct& out)
+int WebServiceProxy::Authenticate(const std::string& apiKey, const std::string& username,
+                                  const std::string& password, const std::string& version, AuthStruct& out)
 {
     SoapWriter writer("Authenticate");
     writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
@@ -66,41 +67,43 @@ int WebServiceProxy::Authenticate(const std::string& apiKey, const std::string& 
     writer.writeString("password", soapTextFromLatin1(password));
     writer.writeString("version", soapTextFromLatin1(version));
     SoapReader reader;
-    const int result = SendRequest("Authenticate", writer, apiKey, reader);
+    const int  result = SendRequest("Authenticate", writer, apiKey, reader);
     if (result != kOk)
         return result;
     return reader.readAuth(out) ? kOk : kBadAnswer;
 }
 
-int WebServiceProxy::SaveGame(const std::string& apiKey, int32_t zivodadoziId, const GameStruct& game, bool& out)
+int WebServiceProxy::SaveGame(const std::string& apiKey, int32_t zivodadoziId, const GameStruct& game,
+                              bool& out)
 {
     SoapWriter writer("SaveGame");
     writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
     writer.writeInt("zivodadozi_id", zivodadoziId);
     writer.writeGame("game", game);
     SoapReader reader;
-    const int result = SendRequest("SaveGame", writer, apiKey, reader);
+    const int  result = SendRequest("SaveGame", writer, apiKey, reader);
     if (result != kOk)
         return result;
     return reader.readBoolean(out) ? kOk : kBadAnswer;
 }
 
-int WebServiceProxy::FindBestGame(const std::string& apiKey, const std::string& mode, const std::string& period,
-                                  GameStruct& out)
+int WebServiceProxy::FindBestGame(const std::string& apiKey, const std::string& mode,
+                                  const std::string& period, GameStruct& out)
 {
     SoapWriter writer("FindBestGame");
     writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
     writer.writeString("mode", soapTextFromLatin1(mode));
     writer.writeString("period", soapTextFromLatin1(period));
     SoapReader reader;
-    const int result = SendRequest("FindBestGame", writer, apiKey, reader);
+    const int  result = SendRequest("FindBestGame", writer, apiKey, reader);
     if (result != kOk)
         return result;
     return reader.readGame(out) ? kOk : kBadAnswer;
 }
 
-int WebServiceProxy::FindBestGameByZivodadoziId(const std::string& apiKey, int32_t zivodadoziId, const std::string& mode,
-                                                const std::string& period, GameStruct& out)
+int WebServiceProxy::FindBestGameByZivodadoziId(const std::string& apiKey, int32_t zivodadoziId,
+                                                const std::string& mode, const std::string& period,
+                                                GameStruct& out)
 {
     SoapWriter writer("FindBestGameByZivodadoziId");
     writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
@@ -108,7 +111,7 @@ int WebServiceProxy::FindBestGameByZivodadoziId(const std::string& apiKey, int32
     writer.writeString("mode", soapTextFromLatin1(mode));
     writer.writeString("period", soapTextFromLatin1(period));
     SoapReader reader;
-    const int result = SendRequest("FindBestGameByZivodadoziId", writer, apiKey, reader);
+    const int  result = SendRequest("FindBestGameByZivodadoziId", writer, apiKey, reader);
     if (result != kOk)
         return result;
     return reader.readGame(out) ? kOk : kBadAnswer;

@@ -15,18 +15,18 @@ class SoapWriter;
 // Texts handed in are 8-bit (Latin-1). Nothing of a request (key, password, body) is logged.
 class WebServiceProxy {
 public:
-    static constexpr int kOk          = 0;
-    static constexpr int kOffline     = -1;   // no address or no key
-    static constexpr int kUnwritable  = -2;   // a text XML 1.0 cannot carry; nothing was sent
-    static constexpr int kTransport   = -3;   // no complete answer (connection, TLS, time-out, abort, size)
-    static constexpr int kFault       = -4;   // status 500 or a SOAP Fault
-    static constexpr int kBadAnswer   = -5;   // the answer is not the operation's SOAP answer
+    static constexpr int kOk         = 0;
+    static constexpr int kOffline    = -1; // no address or no key
+    static constexpr int kUnwritable = -2; // a text XML 1.0 cannot carry; nothing was sent
+    static constexpr int kTransport  = -3; // no complete answer (connection, TLS, time-out, abort, size)
+    static constexpr int kFault      = -4; // status 500 or a SOAP Fault
+    static constexpr int kBadAnswer  = -5; // the answer is not the operation's SOAP answer
 
     static constexpr const char* kSoapActionPath = "/backend/api/";
 
     explicit WebServiceProxy(HttpTransport& transport);
 
-    void setAddress(const std::string& serviceUrl) { mAddress = serviceUrl; }
+    void               setAddress(const std::string& serviceUrl) { mAddress = serviceUrl; }
     const std::string& address() const { return mAddress; }
 
     int CheckVersion(const std::string& apiKey, const std::string& platform, const std::string& version,
@@ -34,7 +34,8 @@ public:
     int Authenticate(const std::string& apiKey, const std::string& username, const std::string& password,
                      const std::string& version, AuthStruct& out);
     int SaveGame(const std::string& apiKey, int32_t zivodadoziId, const GameStruct& game, bool& out);
-    int FindBestGame(const std::string& apiKey, const std::string& mode, const std::string& period, GameStruct& out);
+    int FindBestGame(const std::string& apiKey, const std::string& mode, const std::string& period,
+                     GameStruct& out);
     int FindBestGameByZivodadoziId(const std::string& apiKey, int32_t zivodadoziId, const std::string& mode,
                                    const std::string& period, GameStruct& out);
 

@@ -33,9 +33,10 @@ std::u16string fieldText(const void* field, size_t fieldBytes)
 std::u16string soapLocalTimeText(uint32_t timeStamp)
 {
     const time_t stamp = static_cast<time_t>(timeStamp);
-    struct tm local {};
-    char text[32] = "";
-    if (localtime_r(&stamp, &local) == nullptr || strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &local) == 0)
+    struct tm    local {};
+    char         text[32] = "";
+    if (localtime_r(&stamp, &local) == nullptr ||
+        strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &local) == 0)
         text[0] = 0;
     return soapTextFromLatin1(text, strlen(text));
 }

@@ -16,26 +16,26 @@ using SoapTextArray = std::optional<std::vector<SoapText>>;
 
 // Answer of CheckVersion.
 struct VersionStruct {
-    SoapText      url;          // where the new client is downloaded
+    SoapText      url; // where the new client is downloaded
     SoapText      version;
     SoapText      platform;
-    SoapTextArray messages;     // only the first is used
+    SoapTextArray messages; // only the first is used
 };
 
 struct AccountStruct {
     int32_t  zivodadozi_id = 0; // the account id
     SoapText last_name;
-    SoapText updated_at;        // dateTime, kept as its text
+    SoapText updated_at; // dateTime, kept as its text
     SoapText time_zone;
     SoapText email;
     SoapText username;
     SoapText first_name;
-    SoapText created_at;        // dateTime, kept as its text
+    SoapText created_at; // dateTime, kept as its text
 };
 
 // Answer of Authenticate; an answer with messages is a refusal.
 struct AuthStruct {
-    std::optional<AccountStruct> account;   // missing when nil or absent
+    std::optional<AccountStruct> account; // missing when nil or absent
     SoapTextArray                messages;
 };
 
@@ -44,15 +44,15 @@ struct GameStruct {
     int32_t  lpm           = 0;
     int32_t  zivodadozi_id = 0;
     int32_t  lines         = 0;
-    SoapText qpf;               // rule-set name
-    SoapText qvr;               // replay in six-bit text form
-    int32_t  score         = 0;
-    int32_t  duration      = 0; // milliseconds
+    SoapText qpf; // rule-set name
+    SoapText qvr; // replay in six-bit text form
+    int32_t  score    = 0;
+    int32_t  duration = 0; // milliseconds
     SoapText mode;
-    SoapText time;              // dateTime "YYYY-MM-DDTHH:MM:SSZ"
+    SoapText time; // dateTime "YYYY-MM-DDTHH:MM:SSZ"
     SoapText username;
-    int32_t  qpm           = 0;
-    int32_t  level         = 0;
+    int32_t  qpm   = 0;
+    int32_t  level = 0;
 };
 
 // 8-bit texts of the game are Latin-1: each byte becomes one UTF-16 unit.

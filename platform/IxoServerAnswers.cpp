@@ -64,14 +64,14 @@ uint32_t ParseServerDate(const SoapText& text)
     if (strlen(date) != kServerDateLength)
         return 0;
     struct tm fields {};
-    fields.tm_year = fieldNumber(date, 0, 4) - 1900;
-    fields.tm_mon = fieldNumber(date, 5, 2) - 1;
-    fields.tm_mday = fieldNumber(date, 8, 2);
-    fields.tm_hour = fieldNumber(date, 11, 2);
-    fields.tm_min = fieldNumber(date, 14, 2);
-    fields.tm_sec = fieldNumber(date, 17, 2);
+    fields.tm_year  = fieldNumber(date, 0, 4) - 1900;
+    fields.tm_mon   = fieldNumber(date, 5, 2) - 1;
+    fields.tm_mday  = fieldNumber(date, 8, 2);
+    fields.tm_hour  = fieldNumber(date, 11, 2);
+    fields.tm_min   = fieldNumber(date, 14, 2);
+    fields.tm_sec   = fieldNumber(date, 17, 2);
     fields.tm_isdst = -1;
-    time_t stamp = mktime(&fields);
+    time_t stamp    = mktime(&fields);
     if (stamp < 0 || static_cast<unsigned long long>(stamp) > UINT32_MAX)
         return 0;
     return static_cast<uint32_t>(stamp);
@@ -122,13 +122,13 @@ void IxoServerAnswer_fillGame(bool success, const GameStruct& answer, IxoOSGameA
     // No replay: an answer without a game; the record stays as zeroed.
     if (answer.qvr) {
         GameRecord& game = record.game;
-        game.level = answer.level;
-        game.qpm = answer.qpm;
-        game.lpm = answer.lpm;
-        game.lines = answer.lines;
-        game.duration = answer.duration;
-        game.score = answer.score;
-        game.timeStamp = ParseServerDate(answer.time);
+        game.level       = answer.level;
+        game.qpm         = answer.qpm;
+        game.lpm         = answer.lpm;
+        game.lines       = answer.lines;
+        game.duration    = answer.duration;
+        game.score       = answer.score;
+        game.timeStamp   = ParseServerDate(answer.time);
         IxoServerText_lowBytes(answer.username, record.userName, sizeof record.userName);
         IxoServerText_lowBytes(answer.qvr, reinterpret_cast<char*>(game.replay), sizeof game.replay);
     }

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr const char* kUidName = "UID";
+constexpr const char* kUidName   = "UID";
 constexpr const char* kBlockName = "UPREFS";
-constexpr size_t kBlockSize = kIxoOSPrefsBlockSize;
+constexpr size_t      kBlockSize = kIxoOSPrefsBlockSize;
 
 bool isAsciiAlphanumeric(char c)
 {
@@ -64,7 +64,7 @@ bool IxoWIN32Prefs::PrefsLoadWithUid(IxoWIN32RegistryFiles& files, const char* f
     if (folder == nullptr || keyOut == nullptr || block == nullptr)
         return false;
     const std::string f = SanitizeProfileName(folder);
-    IxoWIN32Registry store(files);
+    IxoWIN32Registry  store(files);
     if (!IsProfileName(f))
         return false;
     const std::string uid = store.GetRegText(f, kUidName);
@@ -77,7 +77,7 @@ bool IxoWIN32Prefs::PrefsLoadWithUid(IxoWIN32RegistryFiles& files, const char* f
     }
     std::memcpy(keyOut, uid.data(), kIxoOSKeyLength);
     keyOut[kIxoOSKeyLength] = '\0';
-    const bool read = store.ReadRegBlob(uid, kBlockName, block, kBlockSize);
+    const bool read         = store.ReadRegBlob(uid, kBlockName, block, kBlockSize);
     IxoDebug_print("========= End Loading Prefs ========\n");
     return read;
 }
@@ -88,7 +88,7 @@ bool IxoWIN32Prefs::PrefsLoad(IxoWIN32RegistryFiles& files, const char* key, voi
     if (key == nullptr || block == nullptr)
         return false;
     const std::string k = SanitizeProfileName(key);
-    IxoWIN32Registry store(files);
+    IxoWIN32Registry  store(files);
     if (!IsProfileName(k))
         return false;
     const bool read = store.ReadRegBlob(k, kBlockName, block, kBlockSize);
@@ -104,7 +104,7 @@ void IxoWIN32Prefs::PrefsSave(IxoWIN32RegistryFiles& files, const char* folder, 
         return;
     const std::string f = SanitizeProfileName(folder);
     const std::string k = key != nullptr ? SanitizeProfileName(key) : std::string();
-    IxoWIN32Registry store(files);
+    IxoWIN32Registry  store(files);
     if (!IsProfileName(f) || (!k.empty() && !IsProfileName(k))) {
         IxoDebug_output("PrefsSave - not a profile name, nothing saved\n");
         return;

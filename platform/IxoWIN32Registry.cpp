@@ -30,7 +30,7 @@ public:
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return errno;
-        int error = 0;
+        int         error = 0;
         struct stat info {};
         if (fstat(fd, &info) != 0)
             error = errno;
@@ -72,7 +72,7 @@ public:
 
     int writeFile(int handle, const void* data, size_t size, size_t& written) override
     {
-        written = 0;
+        written              = 0;
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         while (written < size) {
             const ssize_t n = write(handle, bytes + written, size - written);
@@ -155,7 +155,7 @@ bool IxoWIN32Registry::ReadRegText(const std::string& key, const std::string& na
     std::vector<uint8_t> bytes;
     if (mFiles.readFile(ValuePath(key, name), kMaxTextBytes, bytes) != 0)
         return false;
-    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const void*  zero   = std::memchr(bytes.data(), 0, bytes.size());
     const size_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - bytes.data() : bytes.size();
     text.assign(reinterpret_cast<const char*>(bytes.data()), length);
     return true;
@@ -173,7 +173,7 @@ bool IxoWIN32Registry::ReadRegBlob(const std::string& key, const std::string& na
                                    size_t blockSize)
 {
     std::vector<uint8_t> bytes;
-    const int error = mFiles.readFile(ValuePath(key, name), blockSize, bytes);
+    const int            error = mFiles.readFile(ValuePath(key, name), blockSize, bytes);
     if (error == ENOENT)
         return false;
     if (error != 0 || bytes.size() != blockSize) {
@@ -199,16 +199,16 @@ bool IxoWIN32Registry::WriteValue(const std::string& key, const std::string& nam
                                   size_t size)
 {
     CreateKey(mRoot, key);
-    const std::string path = ValuePath(key, name);
-    const std::string temp = path + kTempSuffix;
-    int handle = -1;
-    bool ok = mFiles.createFile(temp, handle) == 0;
+    const std::string path   = ValuePath(key, name);
+    const std::string temp   = path + kTempSuffix;
+    int               handle = -1;
+    bool              ok     = mFiles.createFile(temp, handle) == 0;
     if (ok) {
         size_t written = 0;
-        ok = mFiles.writeFile(handle, data, size, written) == 0 && written == size;
-        ok = ok && mFiles.syncFile(handle) == 0;
-        ok = mFiles.closeFile(handle) == 0 && ok;
-        ok = ok && mFiles.renameFile(temp, path) == 0;
+        ok             = mFiles.writeFile(handle, data, size, written) == 0 && written == size;
+        ok             = ok && mFiles.syncFile(handle) == 0;
+        ok             = mFiles.closeFile(handle) == 0 && ok;
+        ok             = ok && mFiles.renameFile(temp, path) == 0;
         if (!ok)
             mFiles.removeFile(temp);
     }

@@ -12,20 +12,20 @@ class IxoWIN32RegistryFiles {
 public:
     virtual ~IxoWIN32RegistryFiles() = default;
 
-    virtual int makeDirectory(const std::string& path) = 0;
-    virtual int removeFile(const std::string& path) = 0;
+    virtual int makeDirectory(const std::string& path)   = 0;
+    virtual int removeFile(const std::string& path)      = 0;
     virtual int removeDirectory(const std::string& path) = 0;
     // The whole content of a regular file of at most limit bytes (EFBIG when longer, EISDIR when
     // it is not a regular file).
     virtual int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) = 0;
     // The steps of a write: a new, empty file, its bytes (written tells how many went out even on
     // failure), flushed to the disk, closed, and renamed over the old one.
-    virtual int createFile(const std::string& path, int& handle) = 0;
+    virtual int createFile(const std::string& path, int& handle)                      = 0;
     virtual int writeFile(int handle, const void* data, size_t size, size_t& written) = 0;
-    virtual int syncFile(int handle) = 0;
-    virtual int closeFile(int handle) = 0;
-    virtual int renameFile(const std::string& from, const std::string& to) = 0;
-    virtual int syncDirectory(const std::string& path) = 0;
+    virtual int syncFile(int handle)                                                  = 0;
+    virtual int closeFile(int handle)                                                 = 0;
+    virtual int renameFile(const std::string& from, const std::string& to)            = 0;
+    virtual int syncDirectory(const std::string& path)                                = 0;
 
     // The real files, through POSIX.
     static IxoWIN32RegistryFiles& System();
@@ -40,7 +40,7 @@ public:
 // file, so a failure or a crash at any step leaves either the old file or the new one.
 class IxoWIN32Registry {
 public:
-    static constexpr const char* kRoot = "Profiles/";
+    static constexpr const char* kRoot       = "Profiles/";
     static constexpr const char* kRootFolder = "Profiles";
     // Text values are small; a longer file is not a text value of ours.
     static constexpr size_t kMaxTextBytes = 4096;
@@ -62,9 +62,9 @@ public:
 
 private:
     static std::string KeyPath(const std::string& parent, const std::string& name);
-    std::string ValuePath(const std::string& key, const std::string& name) const;
+    std::string        ValuePath(const std::string& key, const std::string& name) const;
     bool WriteValue(const std::string& key, const std::string& name, const void* data, size_t size);
 
-    std::string mRoot = kRoot;
+    std::string            mRoot = kRoot;
     IxoWIN32RegistryFiles& mFiles;
 };

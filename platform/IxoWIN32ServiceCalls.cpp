@@ -70,10 +70,10 @@ void IxoWIN32ServiceCalls::Release(SlotIndex index)
 IxoWIN32AsyncClient* IxoWIN32ServiceCalls::Begin(SlotIndex index, void* answer)
 {
     Release(index);
-    Slot& slot = mSlots[index];
-    slot.busy = true;
+    Slot& slot  = mSlots[index];
+    slot.busy   = true;
     slot.answer = answer;
-    slot.call = mNewCall ? mNewCall() : nullptr;
+    slot.call   = mNewCall ? mNewCall() : nullptr;
     if (slot.call == nullptr)
         return nullptr;
     if (slot.call->Create(0))
@@ -141,11 +141,11 @@ void IxoWIN32ServiceCalls::vektServerStopCall()
 
 void IxoWIN32ServiceCalls::Finish(SlotIndex index)
 {
-    Slot& slot = mSlots[index];
-    const SlotTexts& texts = kSlotTexts[index];
-    IxoWIN32AsyncClient* call = slot.call;
+    Slot&                slot  = mSlots[index];
+    const SlotTexts&     texts = kSlotTexts[index];
+    IxoWIN32AsyncClient* call  = slot.call;
     IxoDebug_print("%s", texts.received);
-    slot.busy = false;
+    slot.busy    = false;
     bool success = call != nullptr && call->IsSuccess();
 
     switch (index) {

@@ -33,7 +33,7 @@ public:
     explicit IxoWIN32ServiceCalls(CallFactory newCall);
     // Shuts down whatever is still in flight.
     ~IxoWIN32ServiceCalls();
-    IxoWIN32ServiceCalls(const IxoWIN32ServiceCalls&) = delete;
+    IxoWIN32ServiceCalls(const IxoWIN32ServiceCalls&)            = delete;
     IxoWIN32ServiceCalls& operator=(const IxoWIN32ServiceCalls&) = delete;
 
     void vektServerCheckVersion(const char* key, const char* platform, const char* version,
@@ -66,19 +66,19 @@ private:
     enum SlotIndex { kVersion, kUpload, kLogin, kBestDownload, kPersonalDownload, kSlotCount };
 
     struct Slot {
-        IxoWIN32AsyncClient* call = nullptr;
-        bool busy = false;
-        void* answer = nullptr;
+        IxoWIN32AsyncClient* call   = nullptr;
+        bool                 busy   = false;
+        void*                answer = nullptr;
     };
 
     // Frees the slot for a new call; a call still in it becomes an orphan.
     void Release(SlotIndex index);
     // Makes, starts and hands over a call; answers null when no call object could be made.
     IxoWIN32AsyncClient* Begin(SlotIndex index, void* answer);
-    void Finish(SlotIndex index);
-    static void EndCall(IxoWIN32AsyncClient* call);
+    void                 Finish(SlotIndex index);
+    static void          EndCall(IxoWIN32AsyncClient* call);
 
-    CallFactory mNewCall;
-    Slot mSlots[kSlotCount];
+    CallFactory                       mNewCall;
+    Slot                              mSlots[kSlotCount];
     std::vector<IxoWIN32AsyncClient*> mOrphans;
 };

@@ -11,17 +11,17 @@ struct GameRecord {
     static constexpr size_t kNameBytes   = 64;
     static constexpr size_t kReplayBytes = 163925;
 
-    int32_t  level;                     // signed
-    uint32_t timeStamp;                 // seconds since 1970-01-01 00:00 UTC when it was stored
-    int32_t  qpm;                       // pieces per minute
-    int32_t  lpm;                       // lines per minute
+    int32_t  level;     // signed
+    uint32_t timeStamp; // seconds since 1970-01-01 00:00 UTC when it was stored
+    int32_t  qpm;       // pieces per minute
+    int32_t  lpm;       // lines per minute
     int32_t  lines;
-    char     ruleSetName[kNameBytes];   // e.g. "QPF_m.gvr"
+    char     ruleSetName[kNameBytes]; // e.g. "QPF_m.gvr"
     uint8_t  replay[kReplayBytes];
     uint8_t  reserved[3];
-    int32_t  duration;                  // milliseconds
-    char     modeName[kNameBytes];      // "marathon", "challenge", "sprint" or "master"
-    int32_t  score;                     // signed; -1 marks an empty cache record
+    int32_t  duration;             // milliseconds
+    char     modeName[kNameBytes]; // "marathon", "challenge", "sprint" or "master"
+    int32_t  score;                // signed; -1 marks an empty cache record
 };
 
 static_assert(sizeof(GameRecord) == 164084);

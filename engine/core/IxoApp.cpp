@@ -9,16 +9,16 @@
 
 #include <vector>
 
-IxoApp* IxoApp::cInstance = nullptr;
-bool IxoApp::cInputEnabled = true;
-IxoApp::QuitHook IxoApp::cQuitHook = nullptr;
+IxoApp*          IxoApp::cInstance     = nullptr;
+bool             IxoApp::cInputEnabled = true;
+IxoApp::QuitHook IxoApp::cQuitHook     = nullptr;
 
 IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
     : IxoStateMachine(1, kRingCapacity), mWidth(width), mHeight(height), mNameString(name, 0),
       mStack(kStackCapacity)
 {
     IxoDebug_assert(cInstance == nullptr, "IxoApp( ): cInstance == 0");
-    cInstance = this;
+    cInstance     = this;
     cInputEnabled = true;
 }
 
@@ -28,7 +28,7 @@ IxoApp::~IxoApp()
     std::vector<IxoObject*> deleted;
     for (IxoObjectListNode* node = mHandlers.first(); node != nullptr; node = node->mNext) {
         IxoObject* handler = node->mEntry.object;
-        bool seen = false;
+        bool       seen    = false;
         for (IxoObject* gone : deleted)
             seen = seen || gone == handler;
         if (!seen) {
@@ -45,7 +45,7 @@ IxoApp::~IxoApp()
 IxoApp::QuitHook IxoApp::setQuitHook(QuitHook hook)
 {
     QuitHook previous = cQuitHook;
-    cQuitHook = hook;
+    cQuitHook         = hook;
     return previous;
 }
 

@@ -15,13 +15,13 @@ class IxoResourceMgr;
 // Screen messages, posted to the application's ring by the screens; one is handled per frame.
 // Word b carries a screen name, which must be a static text (a screen's class name).
 enum IxoAppMessage : int32_t {
-    kIxoMsgPushHandler = 0,
-    kIxoMsgPopHandler = 1,
-    kIxoMsgSwapHandler = 2,
+    kIxoMsgPushHandler   = 0,
+    kIxoMsgPopHandler    = 1,
+    kIxoMsgSwapHandler   = 2,
     kIxoMsgResetHandlers = 3,
-    kIxoMsgDrawingOn = 4,
-    kIxoMsgDrawingOff = 5,
-    kIxoMsgQuit = 6,
+    kIxoMsgDrawingOn     = 4,
+    kIxoMsgDrawingOff    = 5,
+    kIxoMsgQuit          = 6,
 };
 
 // The singleton application. It owns the resource manager, the factory that createFactory
@@ -29,13 +29,13 @@ enum IxoAppMessage : int32_t {
 // The current screen is always the top of the stack; only it receives input.
 class IxoApp : public IxoStateMachine {
 public:
-    static constexpr int32_t kStackCapacity = 32;
-    static constexpr int32_t kRingCapacity = 256;
-    static constexpr int32_t kStartupSlot = 0;
-    static constexpr int32_t kFirstStartupState = 1;
-    static constexpr int32_t kRegisterState = 6;
-    static constexpr int32_t kResetState = 9;
-    static constexpr int32_t kLastStartupState = 10;
+    static constexpr int32_t     kStackCapacity     = 32;
+    static constexpr int32_t     kRingCapacity      = 256;
+    static constexpr int32_t     kStartupSlot       = 0;
+    static constexpr int32_t     kFirstStartupState = 1;
+    static constexpr int32_t     kRegisterState     = 6;
+    static constexpr int32_t     kResetState        = 9;
+    static constexpr int32_t     kLastStartupState  = 10;
     static constexpr const char* kBottomHandlerName = "ZorIZHandlerBG";
 
     static IxoApp* cInstance;
@@ -51,38 +51,38 @@ public:
     virtual IxoFactory* createFactory(IxoResourceMgr* manager) = 0;
     virtual void        onFrame(float dt);
     virtual void        registerHandlers() = 0;
-    virtual void        shutdown() = 0;
+    virtual void        shutdown()         = 0;
 
-    void        startInitialize();
+    void startInitialize();
     // The application takes ownership of the screen.
     void        registerHandler(IxoHandler* handler, const char* name);
     IxoHandler* findHandler(const char* name) const;
 
     // Stack operations. An unknown name, a full stack or a pop of the last screen reports its
     // assertion and changes nothing; each answers whether it acted.
-    bool        pushHandler(const char* name);
-    bool        popHandler();
-    bool        swapHandler(const char* name);
-    bool        resetHandlers(const char* name);
+    bool pushHandler(const char* name);
+    bool popHandler();
+    bool swapHandler(const char* name);
+    bool resetHandlers(const char* name);
 
-    void        postScreenMessage(int32_t type, const char* name = nullptr);
+    void postScreenMessage(int32_t type, const char* name = nullptr);
 
-    void        update(float dt);
-    void        draw();
+    void update(float dt);
+    void draw();
 
     // Input from the platform's bridge.
-    void        keyDown(int32_t key);
-    void        keyUp(int32_t key);
-    void        mouseDown(int32_t button, int32_t x, int32_t y);
-    void        mouseUp(int32_t button, int32_t x, int32_t y);
-    void        mouseMove(int32_t x, int32_t y);
-    void        focusLost();
+    void keyDown(int32_t key);
+    void keyUp(int32_t key);
+    void mouseDown(int32_t button, int32_t x, int32_t y);
+    void mouseUp(int32_t button, int32_t x, int32_t y);
+    void mouseMove(int32_t x, int32_t y);
+    void focusLost();
 
-    IxoHandler*      currentHandler() const { return mStack.top(); }
+    IxoHandler*            currentHandler() const { return mStack.top(); }
     const IxoHandlerStack& stack() const { return mStack; }
-    IxoResourceMgr*  resourceMgr() const { return mResourceMgr; }
-    IxoFactory*      factory() const { return mFactory; }
-    const char*      name() const { return mNameString.getText(); }
+    IxoResourceMgr*        resourceMgr() const { return mResourceMgr; }
+    IxoFactory*            factory() const { return mFactory; }
+    const char*            name() const { return mNameString.getText(); }
 
     // The process-wide input flag: cleared while the window is hidden by the hide key.
     static bool inputEnabled() { return cInputEnabled; }
@@ -96,19 +96,19 @@ public:
     bool    mDrawingOn = false;
     int32_t mWidth;
     int32_t mHeight;
-    int32_t mHideKey = 0;  // 0: no hide key
+    int32_t mHideKey = 0; // 0: no hide key
 
 private:
-    void    runStartup(IxoStateRecord* record);
-    bool    stackFull() const { return mStack.count() >= mStack.capacity(); }
+    void runStartup(IxoStateRecord* record);
+    bool stackFull() const { return mStack.count() >= mStack.capacity(); }
 
-    IxoResourceMgr*  mResourceMgr = nullptr;
-    IxoFactory*      mFactory = nullptr;
-    IxoString        mNameString;
-    IxoObjectList    mHandlers;
-    IxoHandlerStack  mStack;
-    const char*      mBottomName = kBottomHandlerName;
+    IxoResourceMgr* mResourceMgr = nullptr;
+    IxoFactory*     mFactory     = nullptr;
+    IxoString       mNameString;
+    IxoObjectList   mHandlers;
+    IxoHandlerStack mStack;
+    const char*     mBottomName = kBottomHandlerName;
 
-    static bool      cInputEnabled;
-    static QuitHook  cQuitHook;
+    static bool     cInputEnabled;
+    static QuitHook cQuitHook;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-IxoApp* gApp = nullptr;
+IxoApp*       gApp = nullptr;
 IxoFrameClock gFrameClock;
 
 } // namespace

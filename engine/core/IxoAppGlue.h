@@ -19,18 +19,18 @@ struct IxoAppParts {
 int32_t appMain(const IxoAppParts& parts);
 
 // One frame: dt from the millisecond clock; update and draw only when dt is positive.
-float   appTick();
+float appTick();
 
 // The application's shutdown hook, then the application is deleted and the type names freed.
-void    appShutdown();
+void appShutdown();
 
 // The application appMain made, or null.
 IxoApp* appApplication();
 
 // The input bridge: whole-number coordinates of the game area.
-void    appKeyDown(int32_t key);
-void    appKeyUp(int32_t key);
-void    appMouseDown(int32_t button, int32_t x, int32_t y);
-void    appMouseUp(int32_t button, int32_t x, int32_t y);
-void    appMouseMove(int32_t x, int32_t y);
-void    appFocusLost();
+void appKeyDown(int32_t key);
+void appKeyUp(int32_t key);
+void appMouseDown(int32_t button, int32_t x, int32_t y);
+void appMouseUp(int32_t button, int32_t x, int32_t y);
+void appMouseMove(int32_t x, int32_t y);
+void appFocusLost();

@@ -64,11 +64,11 @@ private:
             return;
         std::memset(mBuffer.data(), 0, static_cast<size_t>(bytes));
         mElements = reinterpret_cast<T*>(mBuffer.data());
-        mSize = count;
+        mSize     = count;
     }
 
-    int32_t mSize = 0;
+    int32_t   mSize = 0;
     IxoBuffer mBuffer;
-    T* mElements = nullptr;
-    T mScratch{};
+    T*        mElements = nullptr;
+    T         mScratch{};
 };

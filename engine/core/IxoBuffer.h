@@ -26,13 +26,13 @@ public:
     // Replaces every byte b by 255 - b.
     void invert();
 
-    int32_t size() const { return mSize; }
+    int32_t  size() const { return mSize; }
     uint8_t* data() const { return mData; }
-    bool empty() const { return mData == nullptr; }
+    bool     empty() const { return mData == nullptr; }
 
 private:
     void freeBlock();
 
-    int32_t mSize = 0;
+    int32_t  mSize = 0;
     uint8_t* mData = nullptr;
 };

@@ -36,11 +36,11 @@ IxoMillisecondSource ixoSetMillisecondSource(IxoMillisecondSource source)
 float IxoFrameClock::tick()
 {
     if (!mStarted) {
-        mLastMs = ixoMilliseconds();
+        mLastMs  = ixoMilliseconds();
         mStarted = true;
     }
     const uint32_t nowMs = ixoMilliseconds();
-    const float dt = static_cast<float>(static_cast<uint32_t>(nowMs - mLastMs)) / 1000.0f;
+    const float    dt    = static_cast<float>(static_cast<uint32_t>(nowMs - mLastMs)) / 1000.0f;
     if (dt > 0.0f)
         mLastMs = nowMs;
     return dt;

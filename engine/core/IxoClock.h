@@ -24,5 +24,5 @@ public:
 
 private:
     bool     mStarted = false;
-    uint32_t mLastMs = 0;
+    uint32_t mLastMs  = 0;
 };

@@ -27,7 +27,7 @@ std::string formatText(const char* format, va_list args)
     va_list copy;
     va_copy(copy, args);
     char small[512];
-    int length = std::vsnprintf(small, sizeof small, format, copy);
+    int  length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (length < 0)
         return std::string();

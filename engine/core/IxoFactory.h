@@ -15,16 +15,16 @@ public:
     ~IxoFactory() override;
 
     // The product of a resource whose class has no build of its own; null by default.
-    virtual IxoObject*   buildResource(int32_t id);
+    virtual IxoObject* buildResource(int32_t id);
     // A new resource for the id, or null for an id the factory does not know.
     virtual IxoResource* newResource(int32_t id);
     virtual IxoResource* newResourceByName(const char* name);
     virtual int32_t      hook11(int32_t value);
 
     // The loaded product of a resource, loading it to the end first; null when it cannot load.
-    IxoObject*           getProduct(int32_t id);
-    IxoResourceMgr*      manager() const { return mManager; }
+    IxoObject*      getProduct(int32_t id);
+    IxoResourceMgr* manager() const { return mManager; }
 
 private:
-    IxoResourceMgr*      mManager = nullptr;
+    IxoResourceMgr* mManager = nullptr;
 };

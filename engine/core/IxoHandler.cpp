@@ -28,7 +28,7 @@ void IxoHandler::hook27(int32_t /*value*/) {}
 IxoHandler::ClearFn IxoHandler::setClearFunction(ClearFn clear)
 {
     ClearFn previous = cClear;
-    cClear = clear;
+    cClear           = clear;
     return previous;
 }
 

@@ -24,13 +24,13 @@ public:
 
     // Hooks every concrete screen supplies.
     virtual void onAppEvent(int32_t eventId) = 0;
-    virtual void update(float dt) = 0;
-    virtual void buildScene() = 0;
-    virtual void hook15() = 0;
-    virtual void onActivate() = 0;
-    virtual void onExit() = 0;
-    virtual void onCovered() = 0;
-    virtual void onRevealed() = 0;
+    virtual void update(float dt)            = 0;
+    virtual void buildScene()                = 0;
+    virtual void hook15()                    = 0;
+    virtual void onActivate()                = 0;
+    virtual void onExit()                    = 0;
+    virtual void onCovered()                 = 0;
+    virtual void onRevealed()                = 0;
     // Hooks with empty defaults.
     virtual void onFocusLost();
     virtual void keyDown(int32_t key);
@@ -58,47 +58,47 @@ public:
 
     // Scene building. The screen takes ownership of its views.
     int32_t addView(const char* name, IxoViewBase* view);
-    void addEntity(const char* name, IxoObject* entity);
+    void    addEntity(const char* name, IxoObject* entity);
     // Adds to the widgets and to the named entities; a widget that is not an engine object
     // is refused with an assertion.
-    void addUIEntity(const char* name, IxoWidget* widget);
+    void       addUIEntity(const char* name, IxoWidget* widget);
     IxoObject* findEntity(const char* name) const;
     IxoWidget* findUIEntity(const char* name) const;
 
-    void setFocus(IxoWidget* widget);
+    void       setFocus(IxoWidget* widget);
     IxoWidget* hitTest(float x, float y) const;
-    void sendAppEvent(int32_t eventId) { onAppEvent(eventId); }
-    void buildSceneOnce();
+    void       sendAppEvent(int32_t eventId) { onAppEvent(eventId); }
+    void       buildSceneOnce();
 
     const IxoObjectList& views() const { return mViews; }
-    IxoWidget* hovered() const { return mHovered; }
-    IxoWidget* pressed() const { return mPressed; }
-    IxoWidget* focused() const { return mFocused; }
+    IxoWidget*           hovered() const { return mHovered; }
+    IxoWidget*           pressed() const { return mPressed; }
+    IxoWidget*           focused() const { return mFocused; }
 
     // Clears the colour buffer to (0, 0, 0, 0); the render layer installs it once there is a
     // GL context. Answers the previous one.
     using ClearFn = void (*)();
     static ClearFn setClearFunction(ClearFn clear);
 
-    bool mBuilt = false;
-    float mTime = 0.0f;
-    bool mInactive = true;
-    bool mUpdating = true;
-    bool mClearScreen;
-    bool mSkipWhenInactive;
-    bool mPointerInputEnabled = true;
-    bool mKeyInputEnabled = true;
+    bool  mBuilt    = false;
+    float mTime     = 0.0f;
+    bool  mInactive = true;
+    bool  mUpdating = true;
+    bool  mClearScreen;
+    bool  mSkipWhenInactive;
+    bool  mPointerInputEnabled = true;
+    bool  mKeyInputEnabled     = true;
 
 private:
-    void forgetPointerWidgets();
+    void              forgetPointerWidgets();
     static IxoWidget* widgetOf(const IxoObjectListNode* node);
 
     IxoObjectList mViews;
     IxoObjectList mEntities;
     IxoObjectList mWidgets;
-    IxoWidget* mHovered = nullptr;
-    IxoWidget* mPressed = nullptr;
-    IxoWidget* mFocused = nullptr;
+    IxoWidget*    mHovered = nullptr;
+    IxoWidget*    mPressed = nullptr;
+    IxoWidget*    mFocused = nullptr;
 
     static ClearFn cClear;
 };

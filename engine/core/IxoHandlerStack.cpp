@@ -15,7 +15,7 @@ IxoHandlerStack::IxoHandlerStack(int32_t capacity) : IxoObject(0)
         return;
     std::memset(mBuffer.data(), 0, static_cast<size_t>(bytes));
     mElements = reinterpret_cast<IxoHandler**>(mBuffer.data());
-    mSize = capacity;
+    mSize     = capacity;
 }
 
 void IxoHandlerStack::push(IxoHandler* handler)

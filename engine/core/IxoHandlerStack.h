@@ -14,7 +14,7 @@ class IxoHandlerStack : public IxoObject {
 public:
     explicit IxoHandlerStack(int32_t capacity);
 
-    void push(IxoHandler* handler);
+    void        push(IxoHandler* handler);
     IxoHandler* pop();
     IxoHandler* top() const;
 
@@ -37,8 +37,8 @@ public:
     IxoHandler* at(int32_t index) const;
 
 private:
-    int32_t mSize = 0;
-    int32_t mTopIndex = -1;
-    IxoBuffer mBuffer;
+    int32_t      mSize     = 0;
+    int32_t      mTopIndex = -1;
+    IxoBuffer    mBuffer;
     IxoHandler** mElements = nullptr;
 };

@@ -70,7 +70,7 @@ void setVec4(float* destination, float a, float b, float c, float d)
 
 void wrapAdd(int32_t* value, int32_t delta, int32_t bound1, int32_t bound2)
 {
-    Bounds b = orderedBounds(bound1, bound2);
+    Bounds  b = orderedBounds(bound1, bound2);
     int64_t v = int64_t(*value) + delta;
     if (v < b.low)
         v = v - b.low + b.high + 1;
@@ -82,5 +82,5 @@ void wrapAdd(int32_t* value, int32_t delta, int32_t bound1, int32_t bound2)
 void clampAdd(int32_t* value, int32_t delta, int32_t bound1, int32_t bound2)
 {
     Bounds b = orderedBounds(bound1, bound2);
-    *value = toInt32(std::clamp(int64_t(*value) + delta, b.low, b.high));
+    *value   = toInt32(std::clamp(int64_t(*value) + delta, b.low, b.high));
 }

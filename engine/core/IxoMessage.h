@@ -8,6 +8,6 @@
 // constant class names); the ring copies the pointer, never the text.
 struct IxoMessage {
     int32_t  type = 0;
-    int32_t  a = 0;
-    intptr_t b = 0;
+    int32_t  a    = 0;
+    intptr_t b    = 0;
 };

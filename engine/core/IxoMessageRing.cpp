@@ -29,7 +29,7 @@ IxoMessage* IxoMessageRing::pushGetInPtr()
     if (!IxoDebug_assert(next != mOutIndex, "pushGetInPtr( ): mInIndex != mOutIndex"))
         return nullptr;
     IxoMessage* slot = &mMessages[mInIndex];
-    mInIndex = next;
+    mInIndex         = next;
     return slot;
 }
 

@@ -18,15 +18,15 @@ public:
     // The oldest waiting message, advancing the out index; null when the ring is empty.
     IxoMessage* popGetOutPtr();
 
-    bool        empty() const { return mInIndex == mOutIndex; }
-    int32_t     count() const;
-    int32_t     capacity() const { return mSize; }
-    int32_t     inIndex() const { return mInIndex; }
-    int32_t     outIndex() const { return mOutIndex; }
+    bool    empty() const { return mInIndex == mOutIndex; }
+    int32_t count() const;
+    int32_t capacity() const { return mSize; }
+    int32_t inIndex() const { return mInIndex; }
+    int32_t outIndex() const { return mOutIndex; }
 
 private:
-    int32_t     mSize = 0;
-    int32_t     mInIndex = 0;
+    int32_t     mSize     = 0;
+    int32_t     mInIndex  = 0;
     int32_t     mOutIndex = 0;
     IxoBuffer   mBuffer;
     IxoMessage* mMessages = nullptr;

@@ -12,7 +12,7 @@ constexpr int32_t kIxoOSAnswerSuccess = 2;
 constexpr int32_t kIxoOSAnswerFailure = 3;
 
 // Results of the resource-file operations; any other value means "not ready yet, ask again".
-constexpr int32_t kIxoOSFileOk = 1;
+constexpr int32_t kIxoOSFileOk     = 1;
 constexpr int32_t kIxoOSFileFailed = 2;
 
 // A profile storage key: 32 characters and a terminating zero.
@@ -28,8 +28,8 @@ struct IxoOSFileHandle {
 
 // Answer of the version check.
 struct IxoOSVersionAnswer {
-    char    message[256];       // first message of the answer, zero-terminated
-    char    downloadUrl[256];   // the address of the new version, zero-terminated
+    char    message[256];     // first message of the answer, zero-terminated
+    char    downloadUrl[256]; // the address of the new version, zero-terminated
     int32_t status;
 };
 static_assert(sizeof(IxoOSVersionAnswer) == 516);

@@ -18,16 +18,16 @@ public:
     explicit IxoObject(int32_t unused = 0);
     virtual ~IxoObject();
 
-    IxoObject(const IxoObject&) = delete;
+    IxoObject(const IxoObject&)            = delete;
     IxoObject& operator=(const IxoObject&) = delete;
 
-    virtual bool handleMessage(IxoMessage* message, int32_t param); // answers false
-    virtual bool command(int32_t id);                               // answers false
-    virtual int32_t queryValue(int32_t value);                      // answers 0
-    virtual void IxoObject_debugPrint();
+    virtual bool     handleMessage(IxoMessage* message, int32_t param); // answers false
+    virtual bool     command(int32_t id);                               // answers false
+    virtual int32_t  queryValue(int32_t value);                         // answers 0
+    virtual void     IxoObject_debugPrint();
     virtual int32_t* fillResult(int32_t* result); // stores 0, answers result
-    virtual void hook6(int32_t value);
-    virtual void hook7(int32_t value);
+    virtual void     hook6(int32_t value);
+    virtual void     hook7(int32_t value);
 
     void retain();
     void release();
@@ -39,9 +39,9 @@ public:
     static int32_t lastIDNum();
 
     const char* mIDString = nullptr; // never set by the engine; only the debug print shows it
-    int32_t mIDNum;
-    int32_t mRefCount = 1;
-    uint32_t mLock = 0;
+    int32_t     mIDNum;
+    int32_t     mRefCount = 1;
+    uint32_t    mLock     = 0;
 };
 
 // Reference slots: a pointer field that holds one reference to the object it points to.

@@ -15,7 +15,7 @@ IxoObjectList::~IxoObjectList()
 void IxoObjectList::append(int32_t id, const char* name, IxoObject* object)
 {
     IxoObjectListNode* node = new IxoObjectListNode(id, name, object);
-    node->mPrev = mLast;
+    node->mPrev             = mLast;
     if (mLast != nullptr)
         mLast->mNext = node;
     else

@@ -36,15 +36,15 @@ public:
     virtual void onRemove(IxoObjectListEntry* entry);
 
     IxoObjectListNode* first() const { return mFirst; }
-    int32_t count() const { return mCount; }
-    int32_t nextId() const { return mNextId; }
+    int32_t            count() const { return mCount; }
+    int32_t            nextId() const { return mNextId; }
 
 private:
     void append(int32_t id, const char* name, IxoObject* object);
     void deleteNodes(bool notify);
 
-    IxoObjectListNode* mFirst = nullptr;
-    IxoObjectListNode* mLast = nullptr;
-    int32_t mNextId = kFirstId;
-    int32_t mCount = 0;
+    IxoObjectListNode* mFirst  = nullptr;
+    IxoObjectListNode* mLast   = nullptr;
+    int32_t            mNextId = kFirstId;
+    int32_t            mCount  = 0;
 };

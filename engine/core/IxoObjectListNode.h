@@ -7,9 +7,9 @@
 
 // One entry: its id, its name (the list's own copy, or null) and the object (not retained).
 struct IxoObjectListEntry {
-    int32_t id = 0;
-    const char* name = nullptr;
-    IxoObject* object = nullptr;
+    int32_t     id     = 0;
+    const char* name   = nullptr;
+    IxoObject*  object = nullptr;
 };
 
 class IxoObjectListNode : public IxoObject {

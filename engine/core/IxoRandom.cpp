@@ -19,7 +19,7 @@ void ixoSrand(uint32_t seed)
 int32_t ixoRand()
 {
     uint32_t state = gState.load(std::memory_order_relaxed);
-    uint32_t next = IxoRandom::step(state);
+    uint32_t next  = IxoRandom::step(state);
     while (!gState.compare_exchange_weak(state, next, std::memory_order_relaxed))
         next = IxoRandom::step(state);
     return IxoRandom::draw(next);

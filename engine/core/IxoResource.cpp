@@ -20,7 +20,7 @@ IxoResource::~IxoResource()
 IxoObject* IxoResource::build()
 {
     IxoFactory* factory = mManager != nullptr ? mManager->factory() : nullptr;
-    IxoObject* product = factory != nullptr ? factory->buildResource(mId) : nullptr;
+    IxoObject*  product = factory != nullptr ? factory->buildResource(mId) : nullptr;
     if (!IxoDebug_assert(product != nullptr, "build( ): product != 0"))
         mUnbuildable = true;
     return product;

@@ -14,7 +14,7 @@ class IxoResourceMgr;
 // resource its file data); the base keeps only a reference.
 class IxoResource : public IxoObject {
 public:
-    static constexpr const char* kTypeFile = "kIxoResTypeFile";
+    static constexpr const char* kTypeFile       = "kIxoResTypeFile";
     static constexpr const char* kTypeBMPTexture = "kIxoResTypeBMPTexture";
 
     IxoResource(int32_t id, const char* name, const char* typeName, IxoResourceMgr* manager);
@@ -25,7 +25,7 @@ public:
     virtual IxoObject* build();
 
     // One dependency step or one build step; answers whether the resource is loaded.
-    bool       loadStep();
+    bool loadStep();
     // Loads to the end; null when the resource or a dependency can never load.
     IxoObject* loadBlocking();
     // The resource takes ownership of the arrays.
@@ -42,17 +42,17 @@ public:
 
 protected:
     // Set by a build that can never succeed, so blocking loads end.
-    bool                   mUnbuildable = false;
+    bool mUnbuildable = false;
 
 private:
-    bool                   tryBuild();
+    bool tryBuild();
 
     int32_t                mId;
     IxoString              mName;
     const char*            mTypeName;
-    IxoObject*             mProduct = nullptr;
-    bool                   mLoaded = false;
-    IxoArray<int32_t>*     mIdDependencies = nullptr;
+    IxoObject*             mProduct          = nullptr;
+    bool                   mLoaded           = false;
+    IxoArray<int32_t>*     mIdDependencies   = nullptr;
     IxoArray<const char*>* mNameDependencies = nullptr;
-    IxoResourceMgr*        mManager = nullptr;
+    IxoResourceMgr*        mManager          = nullptr;
 };

@@ -95,8 +95,8 @@ bool IxoResourceMgr::loadIdDependencies(IxoArray<int32_t>* ids, int32_t start)
     if (ids == nullptr || start >= ids->size())
         return true;
     for (int32_t i = start < 0 ? 0 : start; i < ids->size(); ++i) {
-        const int32_t id = ids->get(i);
-        IxoResource* resource = findResource(id);
+        const int32_t id       = ids->get(i);
+        IxoResource*  resource = findResource(id);
         if (resource == nullptr || !resource->loaded()) {
             loadResource(id);
             return false;
@@ -110,7 +110,7 @@ bool IxoResourceMgr::loadNameDependencies(IxoArray<const char*>* names)
     if (names == nullptr)
         return true;
     for (int32_t i = 0; i < names->size(); ++i) {
-        const char* name = names->get(i);
+        const char*  name     = names->get(i);
         IxoResource* resource = findResource(name);
         if (resource == nullptr || !resource->loaded()) {
             loadResource(name);

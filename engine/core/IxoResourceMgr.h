@@ -18,8 +18,8 @@ public:
     ~IxoResourceMgr() override;
 
     // One load step, creating the resource first when it is not listed; answers whether loaded.
-    bool         loadResource(int32_t id);
-    bool         loadResource(const char* name);
+    bool loadResource(int32_t id);
+    bool loadResource(const char* name);
     // Loads to the end; null when the resource or one of its dependencies cannot load.
     IxoResource* loadResourceBlocking(int32_t id);
     IxoResource* loadResourceBlocking(const char* name);
@@ -27,14 +27,14 @@ public:
 
     // Advance the first resource, from start on, that is not loaded by one step and answer
     // false; true when all are loaded (or there is nothing from start on).
-    bool         loadIdDependencies(IxoArray<int32_t>* ids, int32_t start);
-    bool         loadNameDependencies(IxoArray<const char*>* names);
+    bool loadIdDependencies(IxoArray<int32_t>* ids, int32_t start);
+    bool loadNameDependencies(IxoArray<const char*>* names);
 
     IxoResource* findResource(int32_t id) const;
     IxoResource* findResource(const char* name) const;
 
-    void         setFactory(IxoFactory* factory) { mFactory = factory; }
-    IxoFactory*  factory() const { return mFactory; }
+    void                 setFactory(IxoFactory* factory) { mFactory = factory; }
+    IxoFactory*          factory() const { return mFactory; }
     const IxoObjectList& resources() const { return mResources; }
 
 private:

@@ -35,25 +35,25 @@ void compress(uint32_t hash[8], const uint8_t* block)
     for (int t = 16; t < 64; ++t) {
         uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
         uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
-        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+        w[t]        = w[t - 16] + s0 + w[t - 7] + s1;
     }
     uint32_t a = hash[0], b = hash[1], c = hash[2], d = hash[3];
     uint32_t e = hash[4], f = hash[5], g = hash[6], h = hash[7];
     for (int t = 0; t < 64; ++t) {
-        uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-        uint32_t choose = (e & f) ^ (~e & g);
-        uint32_t t1 = h + sum1 + choose + kRoundConstants[t] + w[t];
-        uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
+        uint32_t sum1     = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
+        uint32_t choose   = (e & f) ^ (~e & g);
+        uint32_t t1       = h + sum1 + choose + kRoundConstants[t] + w[t];
+        uint32_t sum0     = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
         uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-        uint32_t t2 = sum0 + majority;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+        uint32_t t2       = sum0 + majority;
+        h                 = g;
+        g                 = f;
+        f                 = e;
+        e                 = d + t1;
+        d                 = c;
+        c                 = b;
+        b                 = a;
+        a                 = t1 + t2;
     }
     hash[0] += a;
     hash[1] += b;
@@ -69,7 +69,7 @@ void compress(uint32_t hash[8], const uint8_t* block)
 
 void Sha256Init(IxoSha256Context* context)
 {
-    context->totalLength = 0;
+    context->totalLength   = 0;
     context->waitingLength = 0;
     std::memcpy(context->hash, kInitialHash, sizeof kInitialHash);
 }
@@ -95,9 +95,9 @@ void Sha256Update(IxoSha256Context* context, const void* data, size_t length)
 
 void Sha256Final(IxoSha256Context* context, uint8_t digest[kSha256DigestSize])
 {
-    size_t waiting = context->waitingLength;
-    size_t blocks = waiting + 1 + kLengthBytes <= kSha256BlockSize ? 1 : 2;
-    size_t end = blocks * kSha256BlockSize;
+    size_t waiting          = context->waitingLength;
+    size_t blocks           = waiting + 1 + kLengthBytes <= kSha256BlockSize ? 1 : 2;
+    size_t end              = blocks * kSha256BlockSize;
     context->block[waiting] = 0x80;
     std::memset(context->block + waiting + 1, 0, end - waiting - 1);
     uint64_t bits = (context->totalLength + waiting) * 8;
@@ -106,7 +106,7 @@ void Sha256Final(IxoSha256Context* context, uint8_t digest[kSha256DigestSize])
     for (size_t i = 0; i < blocks; ++i)
         compress(context->hash, context->block + i * kSha256BlockSize);
     for (size_t i = 0; i < 8; ++i) {
-        digest[4 * i] = static_cast<uint8_t>(context->hash[i] >> 24);
+        digest[4 * i]     = static_cast<uint8_t>(context->hash[i] >> 24);
         digest[4 * i + 1] = static_cast<uint8_t>(context->hash[i] >> 16);
         digest[4 * i + 2] = static_cast<uint8_t>(context->hash[i] >> 8);
         digest[4 * i + 3] = static_cast<uint8_t>(context->hash[i]);

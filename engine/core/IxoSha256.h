@@ -5,13 +5,13 @@
 #include <cstdint>
 
 constexpr size_t kSha256DigestSize = 32;
-constexpr size_t kSha256BlockSize = 64;
+constexpr size_t kSha256BlockSize  = 64;
 
 // State of an incremental digest.
 struct IxoSha256Context {
-    uint64_t totalLength;                // bytes already compressed
-    uint32_t waitingLength;              // bytes waiting in block, 0..63
-    uint8_t block[2 * kSha256BlockSize]; // the waiting bytes, room for the final padding
+    uint64_t totalLength;                 // bytes already compressed
+    uint32_t waitingLength;               // bytes waiting in block, 0..63
+    uint8_t  block[2 * kSha256BlockSize]; // the waiting bytes, room for the final padding
     uint32_t hash[8];
 };
 

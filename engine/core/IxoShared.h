@@ -23,7 +23,7 @@ void letGo(T** slot)
     if (slot == nullptr || *slot == nullptr)
         return;
     T* object = *slot;
-    *slot = nullptr;
+    *slot     = nullptr;
     object->release();
     if (object->mRefCount <= 0)
         delete object;

@@ -35,7 +35,7 @@ void IxoStateMachine::changeState(int32_t slot, int32_t state)
     IxoStateRecord* rec = mRecords->getPtr(slot);
     onExitState(slot, rec, state);
     const int32_t old = rec->current;
-    *rec = IxoStateRecord{state, 0.0f, 0, state};
+    *rec              = IxoStateRecord{state, 0.0f, 0, state};
     onEnterState(slot, state, old);
 }
 

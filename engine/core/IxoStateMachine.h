@@ -11,9 +11,9 @@
 // One state slot. A new slot is zeroed, {0, 0, 0, 0}: state 0 with no change pending.
 struct IxoStateRecord {
     int32_t current;
-    float   time;    // seconds in the current state, the update in progress included
-    int32_t ticks;   // updates since the current state was entered
-    int32_t next;    // differs from current while a change is pending
+    float   time;  // seconds in the current state, the update in progress included
+    int32_t ticks; // updates since the current state was entered
+    int32_t next;  // differs from current while a change is pending
 };
 
 // Each update handles at most one queued message (through handleMessage) and then advances
@@ -31,12 +31,12 @@ public:
 
     // Exit (the record still shows the old state), reset the record, enter; also for the
     // state the slot is in already.
-    void            changeState(int32_t slot, int32_t state);
+    void changeState(int32_t slot, int32_t state);
     // Takes effect at the slot's turn in the next update.
-    void            setNextState(int32_t slot, int32_t state);
+    void setNextState(int32_t slot, int32_t state);
     // Queues {type, a, b}; a full ring, or a machine without one, reports and drops it.
-    void            postMessage(int32_t type, int32_t a, intptr_t b);
-    void            update(float dt);
+    void postMessage(int32_t type, int32_t a, intptr_t b);
+    void update(float dt);
 
     IxoStateRecord* record(int32_t slot) { return mRecords->getPtr(slot); }
     int32_t         currentState(int32_t slot) { return record(slot)->current; }
@@ -44,7 +44,7 @@ public:
     IxoMessageRing* ring() const { return mRing; }
 
 private:
-    IxoMessageRing*            mRing = nullptr;
-    int32_t                    mSlotCount = 0;
-    IxoArray<IxoStateRecord>*  mRecords = nullptr;
+    IxoMessageRing*           mRing      = nullptr;
+    int32_t                   mSlotCount = 0;
+    IxoArray<IxoStateRecord>* mRecords   = nullptr;
 };

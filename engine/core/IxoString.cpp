@@ -7,7 +7,7 @@ IxoString::IxoString(const char* text, int32_t capacity) : IxoObject(0)
 {
     if (capacity < 1) {
         const size_t length = text != nullptr ? std::strlen(text) : 0;
-        capacity = length < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(length) : 0;
+        capacity            = length < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(length) : 0;
     }
     mCapacity = capacity;
     if (capacity < 1 || capacity == INT32_MAX)
@@ -30,7 +30,7 @@ void IxoString::append(char c)
     // The block is always at least capacity + 1 bytes, so a string below capacity has room.
     if (mBuffer.empty() || used >= mCapacity || used + 1 >= mBuffer.size())
         return;
-    mBuffer.data()[used] = static_cast<uint8_t>(c);
+    mBuffer.data()[used]     = static_cast<uint8_t>(c);
     mBuffer.data()[used + 1] = '\0';
 }
 

@@ -19,10 +19,10 @@ public:
     void removeLast();
 
     const char* getText() const; // never null
-    int32_t length() const;
-    int32_t capacity() const { return mCapacity; }
+    int32_t     length() const;
+    int32_t     capacity() const { return mCapacity; }
 
 private:
     IxoBuffer mBuffer;
-    int32_t mCapacity = 0;
+    int32_t   mCapacity = 0;
 };

@@ -11,8 +11,8 @@ constexpr int kSixBitBase = 32; // six zero bits are the blank
 
 // The three characters that must not appear in the text and the letters that stand for them.
 constexpr char kBackslashStandIn = 'a';
-constexpr char kQuoteStandIn = 'b';
-constexpr char kBlankStandIn = 'c';
+constexpr char kQuoteStandIn     = 'b';
+constexpr char kBlankStandIn     = 'c';
 
 char encodeSixBits(unsigned bits)
 {
@@ -54,15 +54,15 @@ int decodeSixBits(char c)
 void encodeText6(const void* source, int count, char* destination)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    char* out = destination;
+    char*          out   = destination;
     for (int i = 0; i < count; i += 3) {
         unsigned b0 = bytes[i];
         unsigned b1 = i + 1 < count ? bytes[i + 1] : 0;
         unsigned b2 = i + 2 < count ? bytes[i + 2] : 0;
-        *out++ = encodeSixBits(b0 >> 2);
-        *out++ = encodeSixBits((b0 << 4) | (b1 >> 4));
-        *out++ = encodeSixBits((b1 << 2) | (b2 >> 6));
-        *out++ = encodeSixBits(b2);
+        *out++      = encodeSixBits(b0 >> 2);
+        *out++      = encodeSixBits((b0 << 4) | (b1 >> 4));
+        *out++      = encodeSixBits((b1 << 2) | (b2 >> 6));
+        *out++      = encodeSixBits(b2);
     }
     *out = '\0';
 }
@@ -101,9 +101,9 @@ int decodeText6(const char* text, void* destination, size_t capacity)
         unsigned d1 = static_cast<unsigned>(decodeSixBits(text[i + 1]));
         unsigned d2 = static_cast<unsigned>(decodeSixBits(text[i + 2]));
         unsigned d3 = static_cast<unsigned>(decodeSixBits(text[i + 3]));
-        *out++ = static_cast<uint8_t>((d0 << 2) | (d1 >> 4));
-        *out++ = static_cast<uint8_t>((d1 << 4) | (d2 >> 2));
-        *out++ = static_cast<uint8_t>((d2 << 6) | d3);
+        *out++      = static_cast<uint8_t>((d0 << 2) | (d1 >> 4));
+        *out++      = static_cast<uint8_t>((d1 << 4) | (d2 >> 2));
+        *out++      = static_cast<uint8_t>((d2 << 6) | d3);
     }
     return static_cast<int>(count);
 }

@@ -33,4 +33,4 @@ bool encodeText6(const void* source, int count, char* destination, size_t capaci
 // multiple of four, a character lies outside the alphabet or the bytes do not fit.
 // The text is not changed.
 constexpr int kText6Failure = -1;
-int decodeText6(const char* text, void* destination, size_t capacity);
+int           decodeText6(const char* text, void* destination, size_t capacity);

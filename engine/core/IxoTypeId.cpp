@@ -22,7 +22,7 @@ int32_t IxoTypeIdRegistry::registerTypeId(const char* name)
     for (int32_t i = 0; i < kCapacity; ++i) {
         if (mNames[i] == nullptr) {
             const size_t length = std::strlen(name);
-            mNames[i] = new char[length + 1];
+            mNames[i]           = new char[length + 1];
             std::memcpy(mNames[i], name, length + 1);
             return i;
         }

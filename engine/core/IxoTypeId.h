@@ -13,7 +13,7 @@ public:
     constexpr IxoTypeIdRegistry() = default;
     ~IxoTypeIdRegistry();
 
-    IxoTypeIdRegistry(const IxoTypeIdRegistry&) = delete;
+    IxoTypeIdRegistry(const IxoTypeIdRegistry&)            = delete;
     IxoTypeIdRegistry& operator=(const IxoTypeIdRegistry&) = delete;
 
     // Answers the name's identifier, or -1 when the table is full or the name is null.
@@ -28,7 +28,7 @@ private:
 };
 
 // The program's registry.
-int32_t registerTypeId(const char* name);
+int32_t     registerTypeId(const char* name);
 const char* typeIdName(int32_t id);
 // Called at shut-down.
 void releaseTypeIds();

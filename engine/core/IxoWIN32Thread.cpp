@@ -6,7 +6,7 @@
 #include <chrono>
 #include <system_error>
 
-std::atomic<int> IxoWIN32Thread::cLiveCount{0};
+std::atomic<int>      IxoWIN32Thread::cLiveCount{0};
 std::atomic<uint32_t> IxoWIN32Thread::cNextThreadId{1};
 
 IxoWIN32Thread::IxoWIN32Thread() = default;
@@ -124,7 +124,7 @@ int IxoWIN32Thread::ThreadEntry(IxoWIN32Thread* thread)
         {
             std::lock_guard<std::mutex> guard(thread->mLock);
             thread->mEnded = true;
-            deleteObject = thread->mDeleteOnEnd;
+            deleteObject   = thread->mDeleteOnEnd;
             thread->mSignal.notify_all();
         }
         if (deleteObject)

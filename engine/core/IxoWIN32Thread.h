@@ -18,7 +18,7 @@ public:
     // gate it is not run at all (the derived part is already gone by now). Derived classes whose
     // body touches their own fields stop and wait in their own destructor.
     virtual ~IxoWIN32Thread();
-    IxoWIN32Thread(const IxoWIN32Thread&) = delete;
+    IxoWIN32Thread(const IxoWIN32Thread&)            = delete;
     IxoWIN32Thread& operator=(const IxoWIN32Thread&) = delete;
 
     // Makes the thread, held at the gate. The stack size is accepted for the callers' sake; every
@@ -59,20 +59,20 @@ protected:
 
 private:
     static int ThreadEntry(IxoWIN32Thread* thread);
-    void OpenGate();
+    void       OpenGate();
 
-    std::thread mThread;
-    uint32_t mThreadId = 0;
+    std::thread       mThread;
+    uint32_t          mThreadId = 0;
     std::atomic<bool> mSuspended{true};
     std::atomic<bool> mRunning{true};
     // The gate, the wake-up of SleepWhileRunning and the end of the body share one lock.
-    std::mutex mLock;
+    std::mutex              mLock;
     std::condition_variable mSignal;
-    bool mGateOpen = false;
-    bool mSkipBody = false;
-    bool mEnded = false;
-    bool mDeleteOnEnd = false;
+    bool                    mGateOpen    = false;
+    bool                    mSkipBody    = false;
+    bool                    mEnded       = false;
+    bool                    mDeleteOnEnd = false;
 
-    static std::atomic<int> cLiveCount;
+    static std::atomic<int>      cLiveCount;
     static std::atomic<uint32_t> cNextThreadId;
 };

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int32_t kOffsetField = 10;
-constexpr int32_t kWidthField = 18;
+constexpr int32_t kWidthField  = 18;
 constexpr int32_t kHeightField = 22;
-constexpr int32_t kDepthField = 28;
+constexpr int32_t kDepthField  = 28;
 
 uint32_t readU32(const uint8_t* p)
 {
@@ -42,14 +42,14 @@ IxoSerialImage IxoBMPTexture::IxoSerialTexture_parseBuffer(const IxoBuffer& file
 {
     IxoSerialImage image;
     const uint8_t* bytes = fileData.data();
-    const int32_t size = fileData.size();
+    const int32_t  size  = fileData.size();
     if (!IxoDebug_assert(bytes != nullptr && size >= kMinFileBytes && bytes[0] == 'B' && bytes[1] == 'M',
                          "IxoSerialTexture_parseBuffer( ): not a BMP file!"))
         return image;
-    const uint32_t offset = readU32(bytes + kOffsetField);
-    const int32_t width = readI32(bytes + kWidthField);
-    const int32_t rawHeight = readI32(bytes + kHeightField);
-    const int32_t bitsPerPixel = readU16(bytes + kDepthField);
+    const uint32_t offset       = readU32(bytes + kOffsetField);
+    const int32_t  width        = readI32(bytes + kWidthField);
+    const int32_t  rawHeight    = readI32(bytes + kHeightField);
+    const int32_t  bitsPerPixel = readU16(bytes + kDepthField);
     // The absolute value of INT_MIN does not exist; 0 rows is no image.
     if (rawHeight == 0 || rawHeight == INT_MIN)
         return image;
@@ -63,14 +63,14 @@ IxoSerialImage IxoBMPTexture::IxoSerialTexture_parseBuffer(const IxoBuffer& file
         return image;
 
     image.bitsPerPixel = bitsPerPixel;
-    image.width = width;
-    image.pixels = &fileData;
+    image.width        = width;
+    image.pixels       = &fileData;
     if (!mStrip) {
         setFrameGrid(1, 1, 1, 0);
         setFrame(0, 0, 0, 0, 0, 0, float(width), float(height), 0);
         mFramesInPixels = true;
-        image.height = height;
-        image.offset = int32_t(offset);
+        image.height    = height;
+        image.offset    = int32_t(offset);
         return image;
     }
     cutStrip(bytes + offset, width, bitsPerPixel / 8, height - 1);
@@ -84,7 +84,7 @@ void IxoBMPTexture::cutStrip(const uint8_t* markerRow, int32_t width, int32_t by
 {
     std::vector<int32_t> starts;
     for (int32_t x = 0; x < width; ++x) {
-        const uint8_t* pixel = markerRow + x * bytesPerPixel;
+        const uint8_t* pixel  = markerRow + x * bytesPerPixel;
         const uint8_t* before = pixel - bytesPerPixel;
         if (x == 0 || pixel[0] != before[0] || pixel[1] != before[1] || pixel[2] != before[2])
             starts.push_back(x);

@@ -25,9 +25,9 @@ IxoOrthoCamera::IxoOrthoCamera() : IxoCamera(false) {}
 
 void IxoOrthoCamera::setRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    mX = x;
-    mY = y;
-    mWidth = width;
+    mX      = x;
+    mY      = y;
+    mWidth  = width;
     mHeight = height;
 }
 
@@ -35,6 +35,6 @@ void IxoOrthoCamera::applyProjection()
 {
     // The sums in whole numbers, wide enough not to overflow.
     const int64_t right = int64_t(mX) + mWidth;
-    const int64_t top = int64_t(mY) + mHeight;
+    const int64_t top   = int64_t(mY) + mHeight;
     glOrtho(double(mX), double(right), double(mY), double(top), -1.0, 1.0);
 }

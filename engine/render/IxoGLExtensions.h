@@ -9,5 +9,5 @@ bool ixoInitGLExtensions();
 // The platform names the context it made current (any pointer that identifies it), and null
 // before it destroys it. GL objects are deleted only in the context that made them, and with no
 // context no GL call is made at all.
-void ixoSetCurrentGLContext(void* context);
+void  ixoSetCurrentGLContext(void* context);
 void* ixoCurrentGLContext();

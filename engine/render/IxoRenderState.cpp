@@ -82,7 +82,7 @@ void IxoTextureState::selectTexture(int32_t n)
     if (chosen == nullptr)
         return;
     mFrameIndex = float(n);
-    mCurrent = chosen;
+    mCurrent    = chosen;
 }
 
 void IxoTextureState::applyState()

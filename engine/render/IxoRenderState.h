@@ -13,14 +13,14 @@ class IxoTexture;
 // deletes the state. Blend settings linger after unapply until the next state is applied.
 class IxoRenderState : public IxoObject {
 public:
-    static constexpr int32_t kBlendNone = 0;
+    static constexpr int32_t kBlendNone  = 0;
     static constexpr int32_t kBlendAlpha = 1;
-    static constexpr int32_t kBlendAdd = 2;
+    static constexpr int32_t kBlendAdd   = 2;
 
     explicit IxoRenderState(int32_t blendMode);
 
     virtual bool isVisible();
-    virtual void applyState() = 0;
+    virtual void applyState()   = 0;
     virtual void restoreState() = 0;
 
     // applyState, then the blend mode.
@@ -61,8 +61,8 @@ public:
     void addTexture(IxoTexture* texture);
     // Entry n (below 1 the first) becomes current and n the frame index; an n past the list is
     // ignored.
-    void selectTexture(int32_t n);
-    int32_t textureCount() const { return mTextures.count(); }
+    void        selectTexture(int32_t n);
+    int32_t     textureCount() const { return mTextures.count(); }
     IxoTexture* texture(int32_t n) const;
     IxoTexture* currentTexture() const { return mCurrent; }
 
@@ -76,6 +76,6 @@ public:
     float mFrameIndex = 0.0f;
 
 private:
-    IxoTexture* mCurrent = nullptr;
+    IxoTexture*   mCurrent = nullptr;
     IxoObjectList mTextures;
 };

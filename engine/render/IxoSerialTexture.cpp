@@ -5,7 +5,7 @@ IxoSerialTexture::IxoSerialTexture(bool wrap) : mWrapFlag(wrap) {}
 
 void IxoSerialTexture::buildFrom(const IxoBuffer* fileData)
 {
-    const IxoBuffer empty;
+    const IxoBuffer      empty;
     const IxoSerialImage image = IxoSerialTexture_parseBuffer(fileData != nullptr ? *fileData : empty);
     construct(image.width, image.height, image.depth, image.bitsPerPixel, image.pixels, image.offset,
               mWrapFlag);

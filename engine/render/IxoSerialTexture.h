@@ -8,12 +8,12 @@
 
 // What a file format's reader hands to construct. All zero means the empty texture.
 struct IxoSerialImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t depth = 0;
-    int32_t bitsPerPixel = 0;
-    const IxoBuffer* pixels = nullptr;
-    int32_t offset = 0;
+    int32_t          width        = 0;
+    int32_t          height       = 0;
+    int32_t          depth        = 0;
+    int32_t          bitsPerPixel = 0;
+    const IxoBuffer* pixels       = nullptr;
+    int32_t          offset       = 0;
 };
 
 // The file's bytes are read while the texture is built and not kept: the texture holds its own

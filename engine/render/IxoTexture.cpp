@@ -45,11 +45,11 @@ void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t
                            const IxoBuffer* buffer, int32_t offset, bool wrap)
 {
     (void)depth;
-    mWrap = wrap ? GL_MIRRORED_REPEAT : GL_CLAMP;
-    mFilter = GL_NEAREST;
-    mDimensions = 2;
-    mTarget = GL_TEXTURE_2D;
-    mBytesPerPixel = 0;
+    mWrap           = wrap ? GL_MIRRORED_REPEAT : GL_CLAMP;
+    mFilter         = GL_NEAREST;
+    mDimensions     = 2;
+    mTarget         = GL_TEXTURE_2D;
+    mBytesPerPixel  = 0;
     mInternalFormat = mPixelFormat = 0;
     mTextureWidth = mTextureHeight = mImageWidth = mImageHeight = 0;
     mUsedX = mUsedY = mUsedZ = 0.0f;
@@ -58,16 +58,16 @@ void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t
         return; // the empty texture says nothing
     if (!IxoDebug_assert(bitsPerPixel == 24 || bitsPerPixel == 32, "construct( ): unsupported tex format"))
         return;
-    const int32_t bytes = bitsPerPixel / 8;
+    const int32_t bytes    = bitsPerPixel / 8;
     const int64_t rowBytes = int64_t(width) * bytes;
-    const int64_t end = int64_t(offset) + rowBytes * height;
+    const int64_t end      = int64_t(offset) + rowBytes * height;
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || offset < 0 || buffer == nullptr ||
         end > buffer->size())
         return;
 
-    const int32_t textureWidth = paddedSide(width);
+    const int32_t textureWidth  = paddedSide(width);
     const int32_t textureHeight = paddedSide(height);
-    const int32_t textureRow = textureWidth * bytes;
+    const int32_t textureRow    = textureWidth * bytes;
     mPixels.requestBuffer(textureRow * textureHeight);
     if (mPixels.empty())
         return;
@@ -77,16 +77,16 @@ void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t
         std::memcpy(mPixels.data() + int64_t(row) * textureRow, buffer->data() + offset + row * rowBytes,
                     static_cast<size_t>(rowBytes));
 
-    mBytesPerPixel = bytes;
-    mImageWidth = width;
-    mImageHeight = height;
-    mTextureWidth = textureWidth;
-    mTextureHeight = textureHeight;
-    mUsedX = float(width) / float(textureWidth);
-    mUsedY = float(height) / float(textureHeight);
+    mBytesPerPixel  = bytes;
+    mImageWidth     = width;
+    mImageHeight    = height;
+    mTextureWidth   = textureWidth;
+    mTextureHeight  = textureHeight;
+    mUsedX          = float(width) / float(textureWidth);
+    mUsedY          = float(height) / float(textureHeight);
     mInternalFormat = bytes == 3 ? GL_RGB : GL_RGBA;
-    mPixelFormat = bytes == 3 ? GL_BGR : GL_BGRA;
-    mPixelType = GL_UNSIGNED_BYTE;
+    mPixelFormat    = bytes == 3 ? GL_BGR : GL_BGRA;
+    mPixelType      = GL_UNSIGNED_BYTE;
 }
 
 void IxoTexture::upload()
@@ -99,7 +99,7 @@ void IxoTexture::upload()
         return;
     GLuint name = 0;
     glGenTextures(1, &name);
-    mName = name;
+    mName    = name;
     mContext = ixoCurrentGLContext();
     glEnable(mTarget);
     glBindTexture(mTarget, mName);
@@ -123,7 +123,7 @@ void IxoTexture::deleteGL()
         GLuint name = mName;
         glDeleteTextures(1, &name);
     }
-    mName = 0;
+    mName    = 0;
     mContext = nullptr;
 }
 
@@ -158,13 +158,13 @@ void IxoTexture::setFrameGrid(int32_t columns, int32_t rows, int32_t layers, flo
         return;
     }
     replaceFrames(int32_t(count));
-    mColumns = columns;
-    mRows = rows;
-    mLayers = layers;
+    mColumns        = columns;
+    mRows           = rows;
+    mLayers         = layers;
     mFramesInPixels = false;
-    const float fw = mUsedX / float(columns);
-    const float fh = mUsedY / float(rows);
-    const float fd = mUsedZ / float(layers);
+    const float fw  = mUsedX / float(columns);
+    const float fh  = mUsedY / float(rows);
+    const float fd  = mUsedZ / float(layers);
     for (int32_t k = 0; k < layers; ++k)
         for (int32_t j = 0; j < rows; ++j)
             for (int32_t i = 0; i < columns; ++i)

@@ -48,31 +48,31 @@ public:
     // Pixels to texture coordinates, for every frame.
     void framesToTexCoords();
 
-    bool usable() const { return mBytesPerPixel != 0; }
+    bool    usable() const { return mBytesPerPixel != 0; }
     int32_t frameCount() const { return mFrames != nullptr ? mFrames->size() : 0; }
     // Frame i, or a zero frame outside the table.
     IxoTextureFrame frame(int32_t i) const;
     // True while the frames are in pixels (a plain image's single frame).
-    bool framesInPixels() const { return mFramesInPixels; }
+    bool             framesInPixels() const { return mFramesInPixels; }
     const IxoBuffer& pixels() const { return mPixels; }
 
     // The GL target every texture bind enables; GL_TEXTURE_2D at start.
     static uint32_t currentTarget();
 
-    int32_t mBytesPerPixel = 0;
-    int32_t mDataOffset = 0; // the copied pixels start at 0
-    int32_t mDimensions = 2;
-    int32_t mTextureWidth = 0, mTextureHeight = 0, mTextureDepth = 0;
-    int32_t mImageWidth = 0, mImageHeight = 0, mImageDepth = 0;
-    float mUsedX = 0.0f, mUsedY = 0.0f, mUsedZ = 0.0f;
+    int32_t  mBytesPerPixel = 0;
+    int32_t  mDataOffset    = 0; // the copied pixels start at 0
+    int32_t  mDimensions    = 2;
+    int32_t  mTextureWidth = 0, mTextureHeight = 0, mTextureDepth = 0;
+    int32_t  mImageWidth = 0, mImageHeight = 0, mImageDepth = 0;
+    float    mUsedX = 0.0f, mUsedY = 0.0f, mUsedZ = 0.0f;
     uint32_t mName = 0;
     uint32_t mTarget;
     uint32_t mInternalFormat = 0;
-    uint32_t mPixelFormat = 0;
+    uint32_t mPixelFormat    = 0;
     uint32_t mPixelType;
     uint32_t mWrap;
     uint32_t mFilter;
-    int32_t mColumns = 0, mRows = 0, mLayers = 0;
+    int32_t  mColumns = 0, mRows = 0, mLayers = 0;
 
 protected:
     bool mFramesInPixels = false;
@@ -80,9 +80,9 @@ protected:
 private:
     void replaceFrames(int32_t count);
 
-    IxoBuffer mPixels;
+    IxoBuffer                                  mPixels;
     std::unique_ptr<IxoArray<IxoTextureFrame>> mFrames;
-    void* mContext = nullptr; // the context that made mName
+    void*                                      mContext = nullptr; // the context that made mName
 
     static uint32_t cCurrentTarget;
 };

@@ -21,7 +21,7 @@ IxoObject* IxoBMPTextureResource::build()
     if (mTexture != nullptr)
         return mTexture;
     IxoFileData* file = dynamic_cast<IxoFileData*>(getDependencyProduct(mFileId));
-    mTexture = new IxoBMPTexture(file != nullptr ? &file->buffer() : nullptr, mStrip, mWrap);
+    mTexture          = new IxoBMPTexture(file != nullptr ? &file->buffer() : nullptr, mStrip, mWrap);
     mTexture->dropInitialRef();
     return mTexture;
 }

@@ -21,8 +21,8 @@ public:
     IxoBMPTexture* texture() const { return mTexture; }
 
     int32_t mFileId;
-    bool mStrip;
-    bool mWrap;
+    bool    mStrip;
+    bool    mWrap;
 
 private:
     IxoBMPTexture* mTexture = nullptr;

@@ -16,7 +16,7 @@ void IxoFileData::startRead(int32_t length)
     changeState(kStatusSlot, kIdle);
     changeState(kStepSlot, kStepIdle);
     mRequestedLength = length;
-    mBytesRead = 0;
+    mBytesRead       = 0;
     changeState(kStatusSlot, kReading);
     changeState(kStepSlot, kStepOpen);
 }
@@ -106,7 +106,7 @@ void IxoFileData::readStep(int32_t step)
     }
     case kStepRead: {
         const int32_t remaining = mRequestedLength - mBytesRead;
-        int32_t got = 0;
+        int32_t       got       = 0;
         const int32_t result = os->IxoOSApp_fileRead(&mHandle, mBuffer.data() + mBytesRead, remaining, &got);
         // A read that brings nothing while bytes are missing would never end; more than was
         // asked for means the platform overran the block.

@@ -14,28 +14,28 @@
 class IxoFileData : public IxoStateMachine {
 public:
     static constexpr int32_t kStatusSlot = 0;
-    static constexpr int32_t kStepSlot = 1;
+    static constexpr int32_t kStepSlot   = 1;
 
-    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kIdle    = 0;
     static constexpr int32_t kReading = 1;
-    static constexpr int32_t kFailed = 2;
-    static constexpr int32_t kDone = 3;
+    static constexpr int32_t kFailed  = 2;
+    static constexpr int32_t kDone    = 3;
 
-    static constexpr int32_t kStepIdle = 8;
-    static constexpr int32_t kStepOpen = 9;
-    static constexpr int32_t kStepWait = 10;
+    static constexpr int32_t kStepIdle  = 8;
+    static constexpr int32_t kStepOpen  = 9;
+    static constexpr int32_t kStepWait  = 10;
     static constexpr int32_t kStepBegin = 11;
-    static constexpr int32_t kStepRead = 12;
+    static constexpr int32_t kStepRead  = 12;
 
     static constexpr int32_t kWholeFile = -1;
 
     // The path stays the caller's.
     IxoFileData(IxoString* path, bool packed);
 
-    void    onUpdateState(int32_t slot, IxoStateRecord* record, float dt) override;
+    void onUpdateState(int32_t slot, IxoStateRecord* record, float dt) override;
 
     // Starts reading length bytes (kWholeFile for all of it) from the beginning.
-    void    startRead(int32_t length);
+    void startRead(int32_t length);
     // One reading step, then the status.
     int32_t status();
 
@@ -47,14 +47,14 @@ public:
     int32_t          bytesRead() const { return mBytesRead; }
 
 private:
-    void    readStep(int32_t step);
-    void    fail();
-    void    closeFile();
+    void readStep(int32_t step);
+    void fail();
+    void closeFile();
 
     IxoBuffer       mBuffer;
     IxoString*      mPath = nullptr;
     IxoOSFileHandle mHandle;
     bool            mPacked;
     int32_t         mRequestedLength = kWholeFile;
-    int32_t         mBytesRead = 0;
+    int32_t         mBytesRead       = 0;
 };

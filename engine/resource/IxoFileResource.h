@@ -16,7 +16,7 @@ public:
 
     // One reader step per call: the start, then one status request per call. A failed file
     // is reported with its path and still answers its (empty) file data, so loading ends.
-    IxoObject*   build() override;
+    IxoObject* build() override;
 
     void         setPath(IxoString* path);
     IxoFileData* fileData() const { return mFileData; }
@@ -24,5 +24,5 @@ public:
 
 private:
     IxoFileData* mFileData = nullptr;
-    IxoString*   mPath = nullptr;
+    IxoString*   mPath     = nullptr;
 };

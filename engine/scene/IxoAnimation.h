@@ -12,8 +12,8 @@ public:
 
     // The new value for a step of dt seconds from the current one.
     virtual float step(float dt, float current) = 0;
-    virtual void onStart();
-    virtual void onStop();
+    virtual void  onStart();
+    virtual void  onStop();
 
     // When enabled, target = step (dt, target).
     void apply(float dt);
@@ -25,10 +25,10 @@ public:
     void startLooping();
 
     float* target() const { return mTarget; }
-    bool enabled() const { return mEnabled; }
+    bool   enabled() const { return mEnabled; }
 
-    float* mTarget = nullptr;
-    bool mEnabled = true;
+    float* mTarget  = nullptr;
+    bool   mEnabled = true;
 
 protected:
     virtual void setLooping(bool looping);

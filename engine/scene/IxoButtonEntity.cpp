@@ -26,12 +26,12 @@ IxoButtonEntity::IxoButtonEntity(const IxoButtonDesc& desc, bool focusable)
 {
     mFrames = new IxoFramesEntity(whiteState(desc.texture));
     addChild(mFrames);
-    mWidth = mFrames->mWidth;
+    mWidth  = mFrames->mWidth;
     mHeight = mFrames->mHeight;
     if (desc.labelText != nullptr && desc.labelFont != nullptr) {
         IxoString* text = new IxoString(desc.labelText, 0);
         text->dropInitialRef();
-        mLabel = new IxoStringEntity(text, 0.0f, whiteState(desc.labelFont), false);
+        mLabel           = new IxoStringEntity(text, 0.0f, whiteState(desc.labelFont), false);
         mLabel->mHAnchor = kAnchorCentre;
         mLabel->mVAnchor = kAnchorMiddle;
         mLabel->mTransform.mTranslation[0] = std::floor(mWidth * 0.5f);

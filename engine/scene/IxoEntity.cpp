@@ -104,8 +104,8 @@ void IxoEntity::anchorOffset(float rect[4], bool addPosition)
 {
     const float w = getWidth();
     const float h = getHeight();
-    float x = 0.0f;
-    float y = 0.0f;
+    float       x = 0.0f;
+    float       y = 0.0f;
     if (mHAnchor == kAnchorCentre)
         x = -std::floor(w * 0.5f);
     else if (mHAnchor == kAnchorRight)

@@ -20,10 +20,10 @@ class IxoAnimation;
 // its centre. The hit test adds the same offsets up the tree and ignores rotation and scale.
 class IxoEntity : public IxoObject {
 public:
-    static constexpr int32_t kAnchorLeft = 1;
+    static constexpr int32_t kAnchorLeft   = 1;
     static constexpr int32_t kAnchorCentre = 2;
-    static constexpr int32_t kAnchorRight = 4;
-    static constexpr int32_t kAnchorTop = 8;
+    static constexpr int32_t kAnchorRight  = 4;
+    static constexpr int32_t kAnchorTop    = 8;
     static constexpr int32_t kAnchorMiddle = 16;
     static constexpr int32_t kAnchorBottom = 32;
 
@@ -32,8 +32,8 @@ public:
 
     virtual float getWidth();
     virtual float getHeight();
-    virtual void preUpdate(float dt);
-    virtual void update(float dt);
+    virtual void  preUpdate(float dt);
+    virtual void  update(float dt);
     // The entity's own drawing, inside its transform and anchor offset.
     virtual void draw();
 
@@ -43,7 +43,7 @@ public:
     // The n-th child from 0; n below 1 gives the first; null past the last.
     IxoEntity* getChild(int32_t n) const;
     IxoEntity* getParent() const;
-    int32_t childCount() const;
+    int32_t    childCount() const;
 
     void setVisible(bool visible, bool recursive);
     bool isVisibleInTree(bool checkAncestors) const;
@@ -58,21 +58,21 @@ public:
     // A tween on target, not started, under the list's next free id; answers the tween.
     IxoAnimation* addTween(float* target, float duration, float from, float to);
     // Takes ownership of the animation; answers its list id.
-    int32_t addAnimation(IxoAnimation* animation);
-    void addAnimationWithId(int32_t id, IxoAnimation* animation);
-    void startAnimations();
-    void stopAnimations();
-    void startAnimationsRecursive();
-    void stopAnimationsRecursive();
+    int32_t              addAnimation(IxoAnimation* animation);
+    void                 addAnimationWithId(int32_t id, IxoAnimation* animation);
+    void                 startAnimations();
+    void                 stopAnimations();
+    void                 startAnimationsRecursive();
+    void                 stopAnimationsRecursive();
     const IxoObjectList& animations() const { return mAnimations; }
 
     IxoSceneNode mNode;
-    bool mVisible = true;
+    bool         mVisible = true;
     IxoTransform mTransform;
-    float mWidth = 0.0f;
-    float mHeight = 0.0f;
-    int32_t mHAnchor = kAnchorLeft;
-    int32_t mVAnchor = kAnchorBottom;
+    float        mWidth   = 0.0f;
+    float        mHeight  = 0.0f;
+    int32_t      mHAnchor = kAnchorLeft;
+    int32_t      mVAnchor = kAnchorBottom;
 
 private:
     bool isSelfOrAncestor(const IxoEntity* entity) const;

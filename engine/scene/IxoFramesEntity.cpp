@@ -14,13 +14,13 @@ IxoFramesEntity::IxoFramesEntity(IxoTextureState* state)
 {
     IxoShared::hold(state, &mState);
     const IxoTexture* texture = state != nullptr ? state->currentTexture() : nullptr;
-    mMultiTexture = state != nullptr && state->textureCount() > 1;
+    mMultiTexture             = state != nullptr && state->textureCount() > 1;
     IxoShared::adopt(new IxoTexturedMesh(texture), &mMesh);
     mFrameCount = mMultiTexture ? state->textureCount() : (texture != nullptr ? texture->frameCount() : 0);
     if (texture != nullptr && texture->frameCount() > 0) {
         const IxoTextureFrame first = texture->frame(0);
-        mWidth = float(texture->mTextureWidth) * first.du;
-        mHeight = float(texture->mTextureHeight) * first.dv;
+        mWidth                      = float(texture->mTextureWidth) * first.du;
+        mHeight                     = float(texture->mTextureHeight) * first.dv;
     }
 }
 

@@ -15,7 +15,7 @@ class IxoTexturedMesh;
 class IxoFramesEntity : public IxoEntity {
 public:
     static constexpr int32_t kFrameAnimationId = 0;
-    static constexpr int32_t kFadeAnimationId = 1;
+    static constexpr int32_t kFadeAnimationId  = 1;
 
     explicit IxoFramesEntity(IxoTextureState* state);
     ~IxoFramesEntity() override;
@@ -32,11 +32,11 @@ public:
     IxoTextureState* textureState() const { return mState; }
     IxoTexturedMesh* mesh() const { return mMesh; }
 
-    int32_t mFrameCount = 0;
-    float mFrame = 0.0f;
-    bool mMultiTexture = false;
+    int32_t mFrameCount   = 0;
+    float   mFrame        = 0.0f;
+    bool    mMultiTexture = false;
 
 private:
     IxoTextureState* mState = nullptr;
-    IxoTexturedMesh* mMesh = nullptr;
+    IxoTexturedMesh* mMesh  = nullptr;
 };

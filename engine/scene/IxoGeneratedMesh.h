@@ -23,7 +23,7 @@ public:
     // Measured from the positions; a quad out of range measures quad 0, no quad measures 0.
     float quadWidth(int32_t q) const;
     float quadHeight(int32_t q) const;
-    bool hasQuad(int32_t q) const { return q >= 0 && q < mQuadCount && 4 * int64_t(q) + 3 < mVertexCount; }
+    bool  hasQuad(int32_t q) const { return q >= 0 && q < mQuadCount && 4 * int64_t(q) + 3 < mVertexCount; }
 
     int32_t mQuadCount = 0;
 

@@ -10,8 +10,8 @@ IxoInertialMover::IxoInertialMover(float* target, float acceleration)
 void IxoInertialMover::rest()
 {
     mPreviousStepLength = 0.0f;
-    mCurrent = mTarget != nullptr ? *mTarget : 0.0f;
-    mPrevious = mCurrent;
+    mCurrent            = mTarget != nullptr ? *mTarget : 0.0f;
+    mPrevious           = mCurrent;
 }
 
 void IxoInertialMover::onStart()
@@ -26,7 +26,7 @@ void IxoInertialMover::onStop()
 
 void IxoInertialMover::setVelocity(float velocity)
 {
-    mPrevious = mCurrent - velocity;
+    mPrevious           = mCurrent - velocity;
     mPreviousStepLength = 1.0f;
 }
 
@@ -34,10 +34,10 @@ float IxoInertialMover::step(float dt, float /*current*/)
 {
     if (mPreviousStepLength == 0.0f)
         mPreviousStepLength = dt;
-    const float ratio = mPreviousStepLength != 0.0f ? dt / mPreviousStepLength : 0.0f;
-    const float next = (mCurrent - mPrevious) * ratio + mCurrent + (dt * dt) * mAcceleration;
-    mPrevious = mCurrent;
-    mCurrent = next;
+    const float ratio   = mPreviousStepLength != 0.0f ? dt / mPreviousStepLength : 0.0f;
+    const float next    = (mCurrent - mPrevious) * ratio + mCurrent + (dt * dt) * mAcceleration;
+    mPrevious           = mCurrent;
+    mCurrent            = next;
     mPreviousStepLength = dt;
     return next;
 }

@@ -11,8 +11,8 @@ public:
     IxoInertialMover(float* target, float acceleration);
 
     float step(float dt, float current) override;
-    void onStart() override;
-    void onStop() override;
+    void  onStart() override;
+    void  onStop() override;
 
     // The next step moves by velocity units per second.
     void setVelocity(float velocity);

@@ -40,18 +40,18 @@ IxoMesh::IxoMesh(int32_t vertexCount, int32_t indexCount, int32_t primitive, int
 {
     mColorCount =
         ((format & IxoVertexFormat::kColor) != 0 ? 3 : 0) + ((format & IxoVertexFormat::kAlpha) != 0 ? 1 : 0);
-    mTexCoordCount = texCoordCount(format);
-    mNormalCount = (format & IxoVertexFormat::kNormal) != 0 ? 3 : 0;
-    mStride = strideOf(format);
-    mStrideBytes = format == 0 ? 0 : mStride * int32_t(sizeof(float));
-    mColorOffset = 3;
-    mAlphaOffset = (format & IxoVertexFormat::kColor) != 0 ? 6 : 3;
+    mTexCoordCount  = texCoordCount(format);
+    mNormalCount    = (format & IxoVertexFormat::kNormal) != 0 ? 3 : 0;
+    mStride         = strideOf(format);
+    mStrideBytes    = format == 0 ? 0 : mStride * int32_t(sizeof(float));
+    mColorOffset    = 3;
+    mAlphaOffset    = (format & IxoVertexFormat::kColor) != 0 ? 6 : 3;
     mTexCoordOffset = 3 + mColorCount;
-    mNormalOffset = 3 + mColorCount + mTexCoordCount;
+    mNormalOffset   = 3 + mColorCount + mTexCoordCount;
     if (mVertices.size() != mVertexCount * mStride) {
         // Too large to hold: an empty mesh.
         mVertexCount = 0;
-        mDrawCount = 0;
+        mDrawCount   = 0;
     }
 }
 
@@ -172,7 +172,7 @@ void IxoMesh::setColor(int32_t vertex, float r, float g, float b, float a)
     if (v == nullptr)
         return;
     if ((mFormat & IxoVertexFormat::kColor) != 0) {
-        v[mColorOffset] = r;
+        v[mColorOffset]     = r;
         v[mColorOffset + 1] = g;
         v[mColorOffset + 2] = b;
     }
@@ -219,7 +219,7 @@ void IxoMesh::draw()
 {
     if (drawsNothing())
         return;
-    float* data = vertexPtr(0);
+    float*     data   = vertexPtr(0);
     const bool colors = (mFormat & IxoVertexFormat::kColor) != 0;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, mStrideBytes, data);

@@ -9,10 +9,10 @@
 // Vertex format flags. Position always comes first (3 floats); then colour (3) and alpha (1);
 // then texture coordinates, of which only the largest set flag counts; then the normal (3).
 namespace IxoVertexFormat {
-constexpr int32_t kColor = 1;
-constexpr int32_t kAlpha = 2;
-constexpr int32_t kTexU = 4;
-constexpr int32_t kTexUV = 8;
+constexpr int32_t kColor  = 1;
+constexpr int32_t kAlpha  = 2;
+constexpr int32_t kTexU   = 4;
+constexpr int32_t kTexUV  = 8;
 constexpr int32_t kTexUVW = 16;
 constexpr int32_t kNormal = 32;
 } // namespace IxoVertexFormat
@@ -29,13 +29,13 @@ public:
     virtual void draw();
 
     // Per-vertex providers that fill reads.
-    virtual void position(int32_t i, float out[3]);
-    virtual void color(int32_t i, float out[3]);
-    virtual void alpha(int32_t i, float* out);
-    virtual void texCoord1(int32_t i, float* out);
-    virtual void texCoord2(int32_t i, float out[2]);
-    virtual void texCoord3(int32_t i, float out[3]);
-    virtual void normal(int32_t i, float out[3]);
+    virtual void    position(int32_t i, float out[3]);
+    virtual void    color(int32_t i, float out[3]);
+    virtual void    alpha(int32_t i, float* out);
+    virtual void    texCoord1(int32_t i, float* out);
+    virtual void    texCoord2(int32_t i, float out[2]);
+    virtual void    texCoord3(int32_t i, float out[3]);
+    virtual void    normal(int32_t i, float out[3]);
     virtual int32_t index(int32_t i);
 
     void fill();
@@ -52,24 +52,24 @@ public:
     bool drawsNothing() const;
 
     // Float n of vertex i (0 outside the mesh).
-    float vertexFloat(int32_t i, int32_t n) const;
+    float  vertexFloat(int32_t i, int32_t n) const;
     float* vertexPtr(int32_t i);
 
-    int32_t mFormat;
-    int32_t mColorCount = 0;
-    int32_t mTexCoordCount = 0;
-    int32_t mNormalCount = 0;
-    int32_t mStride = 3; // floats
-    int32_t mPrimitive;
-    int32_t mVertexCount;
-    int32_t mIndexCount;
-    IxoArray<float> mVertices;
+    int32_t           mFormat;
+    int32_t           mColorCount    = 0;
+    int32_t           mTexCoordCount = 0;
+    int32_t           mNormalCount   = 0;
+    int32_t           mStride        = 3; // floats
+    int32_t           mPrimitive;
+    int32_t           mVertexCount;
+    int32_t           mIndexCount;
+    IxoArray<float>   mVertices;
     IxoArray<int32_t> mIndices;
-    int32_t mStrideBytes = 0;
-    int32_t mColorOffset = 0;
-    int32_t mAlphaOffset = 0;
-    int32_t mTexCoordOffset = 0;
-    int32_t mNormalOffset = 0;
-    int32_t mDrawFirst = 0;
-    int32_t mDrawCount;
+    int32_t           mStrideBytes    = 0;
+    int32_t           mColorOffset    = 0;
+    int32_t           mAlphaOffset    = 0;
+    int32_t           mTexCoordOffset = 0;
+    int32_t           mNormalOffset   = 0;
+    int32_t           mDrawFirst      = 0;
+    int32_t           mDrawCount;
 };

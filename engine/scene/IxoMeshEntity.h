@@ -20,14 +20,14 @@ public:
     void draw() override;
 
     // Each holds the object with a reference and lets go of the one held before.
-    void setRenderState(IxoRenderState* state);
-    void setMesh(IxoMesh* mesh);
+    void            setRenderState(IxoRenderState* state);
+    void            setMesh(IxoMesh* mesh);
     IxoRenderState* renderState() const { return mRenderState; }
-    IxoMesh* mesh() const { return mMesh; }
+    IxoMesh*        mesh() const { return mMesh; }
 
 protected:
     IxoRenderState* mRenderState = nullptr;
-    IxoMesh* mMesh = nullptr;
+    IxoMesh*        mMesh        = nullptr;
 };
 
 // A unit quad (IxoQuadMesh); the creator gives it a state, scales it to the box and sets the

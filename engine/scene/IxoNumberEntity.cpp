@@ -55,17 +55,17 @@ void IxoClockEntity::format(float v, bool showFraction, char* out, int32_t size)
 {
     if (std::isnan(v))
         v = 0.0f;
-    v = std::clamp(v, -kMaxSeconds, kMaxSeconds);
-    const int32_t s = static_cast<int32_t>(v);
+    v                     = std::clamp(v, -kMaxSeconds, kMaxSeconds);
+    const int32_t s       = static_cast<int32_t>(v);
     const int32_t minutes = s / 60;
-    const int32_t tens = (s % 60) / 10;
-    const int32_t ones = s % 10;
+    const int32_t tens    = (s % 60) / 10;
+    const int32_t ones    = s % 10;
     if (!showFraction) {
         std::snprintf(out, size_t(size), "%i:%i%i", minutes, tens, ones);
         return;
     }
-    const int32_t tenths = static_cast<int32_t>(v * 10.0f) % 10;
-    const int32_t hundredths = static_cast<int32_t>(v * 100.0f) % 10;
+    const int32_t tenths      = static_cast<int32_t>(v * 10.0f) % 10;
+    const int32_t hundredths  = static_cast<int32_t>(v * 100.0f) % 10;
     const int32_t thousandths = static_cast<int32_t>(v * 1000.0f) % 10;
     std::snprintf(out, size_t(size), "%i:%i%i.%i%i%i", minutes, tens, ones, tenths, hundredths, thousandths);
 }
@@ -77,9 +77,9 @@ void IxoClockEntity::update(float /*dt*/)
     const float v = *mValue;
     if (IxoTextureState* state = font()) {
         const float tint = warningTint(v, mWarningLimit);
-        state->mR = 1.0f;
-        state->mG = tint;
-        state->mB = tint;
+        state->mR        = 1.0f;
+        state->mG        = tint;
+        state->mB        = tint;
     }
     char line[kTextCapacity];
     format(v, mShowFraction, line, kTextCapacity);

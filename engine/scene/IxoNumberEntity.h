@@ -20,11 +20,11 @@ public:
 
 // What a clock is built from, in this order.
 struct IxoClockDesc {
-    const float* value; // seconds, owned elsewhere
+    const float*     value; // seconds, owned elsewhere
     IxoTextureState* font;
-    float letterSpacing;
-    float warningLimit; // seconds; at or below it the clock blinks red once a second
-    bool showFraction;
+    float            letterSpacing;
+    float            warningLimit; // seconds; at or below it the clock blinks red once a second
+    bool             showFraction;
 };
 
 // Prints the bound seconds as "m:ss", or "m:ss.fff" with the fraction, at every update, and
@@ -43,10 +43,10 @@ public:
     void update(float dt) override;
 
     // The text and tint for v seconds, as update makes them.
-    static void format(float v, bool showFraction, char* out, int32_t size);
+    static void  format(float v, bool showFraction, char* out, int32_t size);
     static float warningTint(float v, float limit);
 
     const float* mValue;
-    float mWarningLimit;
-    bool mShowFraction;
+    float        mWarningLimit;
+    bool         mShowFraction;
 };

@@ -20,11 +20,11 @@ public:
     void unlink();
 
     IxoSceneNode* lastChild() const;
-    bool isRoot() const { return mParent == nullptr; }
+    bool          isRoot() const { return mParent == nullptr; }
 
-    IxoEntity* mOwner = nullptr;
-    IxoSceneNode* mParent = nullptr;
-    IxoSceneNode* mNext = nullptr;
-    IxoSceneNode* mPrevious = nullptr;
+    IxoEntity*    mOwner      = nullptr;
+    IxoSceneNode* mParent     = nullptr;
+    IxoSceneNode* mNext       = nullptr;
+    IxoSceneNode* mPrevious   = nullptr;
     IxoSceneNode* mFirstChild = nullptr;
 };

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int32_t kFirstCode = 32;
-constexpr char kNewline = '\n';
-constexpr char kMaskChar = '*';
+constexpr char    kNewline   = '\n';
+constexpr char    kMaskChar  = '*';
 
 } // namespace
 
@@ -70,7 +70,7 @@ void IxoStringEntity::setText(const char* text)
 void IxoStringEntity::relayout()
 {
     layout();
-    mWidth = measureWidth();
+    mWidth  = measureWidth();
     mHeight = measureHeight();
 }
 
@@ -111,7 +111,7 @@ float IxoStringEntity::measureWidth() const
     if (mBoxWidth > 0.0f)
         return mBoxWidth;
     const char* chars = mText->getText();
-    float width = 0.0f;
+    float       width = 0.0f;
     for (int32_t i = 0; chars[i] != '\0'; ++i)
         width += glyphWidth(glyphOf(chars[i])) + mLetterSpacing;
     return width - mLetterSpacing;
@@ -133,11 +133,11 @@ void IxoStringEntity::layout()
     mLineStarts.set(0, 0);
     if (mBoxWidth <= 0.0f || mLineStarts.size() < kMaxLines)
         return;
-    const char* chars = mText->getText();
+    const char*   chars  = mText->getText();
     const int32_t length = mText->length();
-    int32_t start = 0;
-    float x = 0.0f;
-    int32_t i = 0;
+    int32_t       start  = 0;
+    float         x      = 0.0f;
+    int32_t       i      = 0;
     while (i < length && mLineCount < kMaxLines) {
         x += glyphWidth(glyphOf(chars[i])) + mLetterSpacing;
         int32_t next = -1;
@@ -156,8 +156,8 @@ void IxoStringEntity::layout()
             mLineStarts.set(mLineCount, next);
             ++mLineCount;
             start = next;
-            x = 0.0f;
-            i = next + 1;
+            x     = 0.0f;
+            i     = next + 1;
         } else {
             ++i;
         }
@@ -181,9 +181,9 @@ void IxoStringEntity::draw()
     if (mText == nullptr || mFont == nullptr || glyphCount() == 0 || !mFont->isVisible())
         return;
     mFont->apply();
-    const float lineStep = glyphHeight(0) + mLineSpacing;
-    const char* chars = mText->getText();
-    const int32_t length = mText->length();
+    const float   lineStep = glyphHeight(0) + mLineSpacing;
+    const char*   chars    = mText->getText();
+    const int32_t length   = mText->length();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The first line at the top, each next one a line step lower.

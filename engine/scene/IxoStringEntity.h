@@ -31,7 +31,7 @@ class IxoTexturedMesh;
 // entity's own.
 class IxoStringEntity : public IxoEntity {
 public:
-    static constexpr int32_t kMaxLines = 64;
+    static constexpr int32_t kMaxLines        = 64;
     static constexpr int32_t kLowerCaseGlyphs = 90;
 
     // One line; newlines draw as spaces.
@@ -54,32 +54,32 @@ public:
 
     // The glyph the character shows, after the mapping above.
     int32_t glyphOf(char c) const;
-    float glyphWidth(int32_t glyph) const;
-    float glyphHeight(int32_t glyph) const;
+    float   glyphWidth(int32_t glyph) const;
+    float   glyphHeight(int32_t glyph) const;
     int32_t glyphCount() const;
-    float measureWidth() const;
-    float measureHeight() const;
+    float   measureWidth() const;
+    float   measureHeight() const;
 
-    IxoString* text() const { return mText; }
+    IxoString*       text() const { return mText; }
     IxoTextureState* font() const { return mFont; }
-    int32_t lineCount() const { return mLineCount; }
+    int32_t          lineCount() const { return mLineCount; }
     // The position of the first character of line i (0 outside the lines).
     int32_t lineStart(int32_t i) const;
 
-    bool mHasLowerCase = false;
-    bool mMasked;
+    bool  mHasLowerCase = false;
+    bool  mMasked;
     float mLetterSpacing;
     float mLineSpacing = 0.0f;
-    float mBoxWidth = -1.0f;
+    float mBoxWidth    = -1.0f;
 
 private:
     IxoStringEntity(IxoString* text, float letterSpacing, float lineSpacing, float boxWidth,
                     IxoTextureState* font, bool masked, int32_t lineCapacity);
     void drawLine(const char* chars, int32_t first, int32_t end);
 
-    IxoString* mText = nullptr;
+    IxoString*        mText = nullptr;
     IxoArray<int32_t> mLineStarts;
-    IxoTextureState* mFont = nullptr;
-    IxoTexturedMesh* mGlyphs = nullptr;
-    int32_t mLineCount = 0;
+    IxoTextureState*  mFont      = nullptr;
+    IxoTexturedMesh*  mGlyphs    = nullptr;
+    int32_t           mLineCount = 0;
 };

@@ -45,7 +45,7 @@ IxoTexturedMesh::IxoTexturedMesh(const IxoTexture* texture)
     if (mQuadCount == 0)
         return;
     IxoDebug_assert(!texture->framesInPixels(), "IxoTexturedMesh( ): frames in texture coordinates");
-    const float width = float(texture->mTextureWidth);
+    const float width  = float(texture->mTextureWidth);
     const float height = float(texture->mTextureHeight);
     for (int32_t q = 0; q < mQuadCount; ++q) {
         const IxoTextureFrame f = texture->frame(q);

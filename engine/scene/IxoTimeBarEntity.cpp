@@ -15,7 +15,7 @@ namespace {
 void showImage(IxoQuadEntity* quad, IxoTextureState* state)
 {
     quad->setRenderState(state);
-    quad->mWidth = state->imageWidth();
+    quad->mWidth  = state->imageWidth();
     quad->mHeight = state->imageHeight();
     quad->mesh()->scale(quad->mWidth, quad->mHeight, 1);
     quad->mesh()->scaleTexCoords(state->usedFractionX(), state->usedFractionY(), 1);
@@ -37,8 +37,8 @@ IxoTimeBarEntity::IxoTimeBarEntity(const int32_t* value, const IxoTimeBarDesc& d
     showImage(mBar, mBarState);
     mBar->mTransform.mTranslation[0] = float(desc.barX);
     mBar->mTransform.mTranslation[1] = float(desc.barY);
-    mBarWidth = mBar->mWidth;
-    mBarHeight = mBar->mHeight;
+    mBarWidth                        = mBar->mWidth;
+    mBarHeight                       = mBar->mHeight;
     addChild(mBar);
 }
 
@@ -60,7 +60,7 @@ void IxoTimeBarEntity::update(float /*dt*/)
         mBarState->mR = 1, mBarState->mG = 0, mBarState->mB = 0;
     }
     // A level that runs past the total must not draw the bar leftward out of its frame.
-    mFraction = mDesc.total > 0 ? std::clamp(remaining / float(mDesc.total), 0.0f, 1.0f) : 0.0f;
+    mFraction              = mDesc.total > 0 ? std::clamp(remaining / float(mDesc.total), 0.0f, 1.0f) : 0.0f;
     IxoGeneratedMesh* mesh = mBar->quadMesh();
     if (mesh == nullptr)
         return;

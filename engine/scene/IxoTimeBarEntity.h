@@ -10,13 +10,13 @@ class IxoTextureState;
 
 // The seven words that describe a time bar.
 struct IxoTimeBarDesc {
-    int32_t total;
+    int32_t     total;
     IxoTexture* frameTexture;
     IxoTexture* barTexture;
-    int32_t barX;
-    int32_t barY;
-    int32_t firstThreshold;
-    int32_t secondThreshold;
+    int32_t     barX;
+    int32_t     barY;
+    int32_t     firstThreshold;
+    int32_t     secondThreshold;
 };
 
 // The entity shows the frame image; its child quad shows the bar image at (bar x, bar y),
@@ -31,17 +31,17 @@ public:
     void update(float dt) override;
 
     // The bar's share of its full length after the last update.
-    float fraction() const { return mFraction; }
-    IxoQuadEntity* bar() const { return mBar; }
+    float            fraction() const { return mFraction; }
+    IxoQuadEntity*   bar() const { return mBar; }
     IxoTextureState* barState() const { return mBarState; }
 
     const int32_t* mValue;
     IxoTimeBarDesc mDesc;
-    float mBarWidth = 0.0f;
-    float mBarHeight = 0.0f;
+    float          mBarWidth  = 0.0f;
+    float          mBarHeight = 0.0f;
 
 private:
-    IxoQuadEntity* mBar = nullptr;        // a child: the tree owns it
+    IxoQuadEntity*   mBar      = nullptr; // a child: the tree owns it
     IxoTextureState* mBarState = nullptr; // shared with the bar
-    float mFraction = 1.0f;
+    float            mFraction = 1.0f;
 };

@@ -9,7 +9,7 @@ IxoTransform::IxoTransform() : IxoObject(0) {}
 void IxoTransform::apply()
 {
     mHasTranslation = mTranslation[0] != 0.0f || mTranslation[1] != 0.0f || mTranslation[2] != 0.0f;
-    mHasScale = mScale[0] != 1.0f || mScale[1] != 1.0f || mScale[2] != 1.0f;
+    mHasScale       = mScale[0] != 1.0f || mScale[1] != 1.0f || mScale[2] != 1.0f;
     mHasRotation =
         mRotation[0] != 0.0f || mRotation[1] != 0.0f || mRotation[2] != 0.0f || mExtraZAngle != 0.0f;
     if (!mHasTranslation && !mHasScale && !mHasRotation) {

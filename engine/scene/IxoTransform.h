@@ -15,12 +15,12 @@ public:
     // Pops what apply pushed.
     void undo();
 
-    bool mHasTranslation = false;
+    bool  mHasTranslation = false;
     float mTranslation[3] = {0.0f, 0.0f, 0.0f};
-    bool mHasScale = false;
-    float mScale[3] = {1.0f, 1.0f, 1.0f};
-    bool mHasRotation = false;
-    float mRotation[3] = {0.0f, 0.0f, 0.0f}; // degrees about x, y, z
-    float mExtraZAngle = 0.0f;
-    bool mPushed = false;
+    bool  mHasScale       = false;
+    float mScale[3]       = {1.0f, 1.0f, 1.0f};
+    bool  mHasRotation    = false;
+    float mRotation[3]    = {0.0f, 0.0f, 0.0f}; // degrees about x, y, z
+    float mExtraZAngle    = 0.0f;
+    bool  mPushed         = false;
 };

@@ -16,9 +16,9 @@ IxoTween::~IxoTween()
 
 void IxoTween::onStart()
 {
-    mRunning = true;
+    mRunning   = true;
     mRemaining = mDuration;
-    mLooping = false;
+    mLooping   = false;
 }
 
 void IxoTween::onStop()

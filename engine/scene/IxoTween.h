@@ -16,21 +16,21 @@ public:
     ~IxoTween() override;
 
     float step(float dt, float current) override;
-    void onStart() override;
-    void onStop() override;
+    void  onStart() override;
+    void  onStop() override;
 
     bool isRunning() const { return mRunning; }
     void setStartValue(float value) { mFrom = value; }
     void setEndValue(float value) { mTo = value; }
 
-    float mDuration;
-    float mFrom;
-    float mTo;
-    float mRemaining = 0.0f;
-    IxoObject* mListener = nullptr;
-    int32_t mEventId;
-    bool mRunning = false;
-    bool mLooping = false;
+    float      mDuration;
+    float      mFrom;
+    float      mTo;
+    float      mRemaining = 0.0f;
+    IxoObject* mListener  = nullptr;
+    int32_t    mEventId;
+    bool       mRunning = false;
+    bool       mLooping = false;
 
 protected:
     void setLooping(bool looping) override { mLooping = looping; }

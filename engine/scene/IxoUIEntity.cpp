@@ -36,7 +36,7 @@ void IxoUIEntity::press(float x, float y)
     if (!mEnabled)
         return;
     remember(x, y);
-    mInside = true;
+    mInside  = true;
     mPressed = true;
     onPress();
 }
@@ -75,7 +75,7 @@ void IxoUIEntity::reset()
 {
     if (mInside)
         onLeave();
-    mInside = false;
+    mInside  = false;
     mPressed = false;
 }
 

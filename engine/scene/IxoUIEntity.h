@@ -41,16 +41,16 @@ public:
     bool isFocusable() const override { return mFocusable; }
     void setFocused(bool focused) override { mFocused = focused; }
 
-    bool mEnabled = true;
-    bool mFocusable;
-    bool mFocused = false;
-    int32_t mState = 0;
-    bool mInside = false;
-    bool mPressed = false;
-    float mLastX = 0.0f;
-    float mLastY = 0.0f;
+    bool       mEnabled = true;
+    bool       mFocusable;
+    bool       mFocused = false;
+    int32_t    mState   = 0;
+    bool       mInside  = false;
+    bool       mPressed = false;
+    float      mLastX   = 0.0f;
+    float      mLastY   = 0.0f;
     IxoObject* mListener;
-    int32_t mHoverCommandId;
+    int32_t    mHoverCommandId;
 
 private:
     void remember(float x, float y);

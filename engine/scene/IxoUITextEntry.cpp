@@ -11,7 +11,7 @@
 IxoUITextEntry::IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable)
     : IxoUIEntity(focusable, nullptr, 0), mTextX(desc.textX), mTextYOffset(desc.textYOffset)
 {
-    mWidth = float(desc.width);
+    mWidth  = float(desc.width);
     mHeight = float(desc.height);
 
     IxoColorState* back = new IxoColorState(desc.r, desc.g, desc.b, desc.a, IxoRenderState::kBlendAlpha);
@@ -19,18 +19,18 @@ IxoUITextEntry::IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable)
     mBackground = new IxoQuadEntity(0);
     mBackground->setRenderState(back);
     mBackground->mesh()->scale(mWidth, mHeight, 1.0f);
-    mBackground->mWidth = mWidth;
+    mBackground->mWidth  = mWidth;
     mBackground->mHeight = mHeight;
 
     // One white font state serves the text and the caret.
     IxoTextureState* font = new IxoTextureState(1, 1, 1, 1, desc.font, IxoRenderState::kBlendAlpha);
     font->dropInitialRef();
-    mText = new IxoStringEntity(desc.text, -1.0f, font, desc.masked);
+    mText           = new IxoStringEntity(desc.text, -1.0f, font, desc.masked);
     IxoString* dash = new IxoString("-", 0);
     dash->dropInitialRef();
     mCaret = new IxoStringEntity(dash, 0.0f, font, false);
     for (IxoStringEntity* line : {mText, mCaret}) {
-        line->mVAnchor = kAnchorMiddle;
+        line->mVAnchor                   = kAnchorMiddle;
         line->mTransform.mTranslation[0] = float(mTextX);
         line->mTransform.mTranslation[1] = textY();
     }

@@ -12,12 +12,12 @@ class IxoTexture;
 
 // What a text entry is built from, in this order.
 struct IxoTextEntryDesc {
-    IxoString* text; // edited in place; its capacity is the field's length limit
+    IxoString*  text; // edited in place; its capacity is the field's length limit
     IxoTexture* font;
-    float r, g, b, a; // background
-    int32_t width, height;
-    int32_t textX, textYOffset; // the text's left edge, and its middle above height / 2
-    bool masked;                // draws '*' for every character
+    float       r, g, b, a; // background
+    int32_t     width, height;
+    int32_t     textX, textYOffset; // the text's left edge, and its middle above height / 2
+    bool        masked;             // draws '*' for every character
 };
 
 // Typing: letter keys (capitals and small letters have their own engine codes) and digit keys
@@ -28,7 +28,7 @@ struct IxoTextEntryDesc {
 // which keeps its own reference (see IxoStringEntity). The entry sends no commands.
 class IxoUITextEntry : public IxoUIEntity {
 public:
-    static constexpr float kBlinkPeriod = 1.0f;
+    static constexpr float kBlinkPeriod   = 1.0f;
     static constexpr float kCaretShownFor = 0.5f;
 
     IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable);
@@ -40,7 +40,7 @@ public:
     // The character a key types, or 0.
     static char characterOf(int32_t key);
 
-    IxoQuadEntity* background() const { return mBackground; }
+    IxoQuadEntity*   background() const { return mBackground; }
     IxoStringEntity* textEntity() const { return mText; }
     IxoStringEntity* caret() const { return mCaret; }
 
@@ -49,9 +49,9 @@ public:
 private:
     float textY() const;
 
-    IxoQuadEntity* mBackground = nullptr; // children, owned through the tree
-    IxoStringEntity* mText = nullptr;
-    IxoStringEntity* mCaret = nullptr;
-    int32_t mTextX;
-    int32_t mTextYOffset;
+    IxoQuadEntity*   mBackground = nullptr; // children, owned through the tree
+    IxoStringEntity* mText       = nullptr;
+    IxoStringEntity* mCaret      = nullptr;
+    int32_t          mTextX;
+    int32_t          mTextYOffset;
 };

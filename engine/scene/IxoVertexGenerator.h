@@ -8,13 +8,13 @@
 class IxoVertexGenerator : public IxoObject {
 public:
     static constexpr int32_t kTriangleStrip = 0;
-    static constexpr int32_t kTriangleFan = 1;
-    static constexpr int32_t kLineStrip = 2;
-    static constexpr int32_t kPoints = 3;
+    static constexpr int32_t kTriangleFan   = 1;
+    static constexpr int32_t kLineStrip     = 2;
+    static constexpr int32_t kPoints        = 3;
 
     IxoVertexGenerator(int32_t kind, int32_t vertexCount);
 
-    virtual void getVertex(int32_t i, float* x, float* y, float* z) = 0;
+    virtual void    getVertex(int32_t i, float* x, float* y, float* z) = 0;
     virtual int32_t index(int32_t i);
 
     int32_t mKind;
@@ -37,5 +37,5 @@ public:
     void getVertex(int32_t i, float* x, float* y, float* z) override;
 
     int32_t mN;
-    bool mAlternate;
+    bool    mAlternate;
 };

@@ -20,11 +20,11 @@ public:
     void draw() override;
 
     IxoViewport* viewport() const { return mViewport; }
-    IxoCamera* camera() const { return mCamera; }
-    IxoEntity* root() const { return mRoot; }
+    IxoCamera*   camera() const { return mCamera; }
+    IxoEntity*   root() const { return mRoot; }
 
 private:
     IxoViewport* mViewport = nullptr;
-    IxoCamera* mCamera = nullptr;
-    IxoEntity* mRoot = nullptr;
+    IxoCamera*   mCamera   = nullptr;
+    IxoEntity*   mRoot     = nullptr;
 };

@@ -16,12 +16,13 @@ int32_t qeAnimation::durationOf(int frames)
     return int32_t(double(frames) * 1000.0 / kFramesPerSecond);
 }
 
-bool qeAnimation::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeAnimation::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/,
+                       void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
     mFrameCount = in.readU8();
-    mDuration = durationOf(mFrameCount);
+    mDuration   = durationOf(mFrameCount);
     // The three tracks belong to the original editor; this system reads past them.
     for (int track = 0; track < kTracks; ++track) {
         uint8_t frames[256];

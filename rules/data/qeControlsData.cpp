@@ -29,10 +29,10 @@ bool qeControlsData::hardDropEnabled(const qeScriptContext& context) const
 
 bool qeControlsData::load(qeLoadReport& rules, KorPloInputStream& in)
 {
-    mVersion = in.readU16();
-    mMoveDelay = stepsOf(in.readFloat());
-    mMoveRepeat = stepsOf(in.readFloat());
-    mRotateDelay = stepsOf(in.readFloat());
+    mVersion      = in.readU16();
+    mMoveDelay    = stepsOf(in.readFloat());
+    mMoveRepeat   = stepsOf(in.readFloat());
+    mRotateDelay  = stepsOf(in.readFloat());
     mRotateRepeat = stepsOf(in.readFloat());
     if (mVersion < kExpressionsVersion) {
         mEnableHold.compileText(kAlwaysEnabled);

@@ -11,7 +11,7 @@ class QpfWriter;
 
 class qeControlsData {
 public:
-    static constexpr int kStepsPerSecond = 60;
+    static constexpr int      kStepsPerSecond     = 60;
     static constexpr uint16_t kExpressionsVersion = 3; // record version that adds the expressions
 
     bool holdEnabled(const qeScriptContext& context) const;
@@ -24,11 +24,11 @@ public:
     // Writes the timings back as seconds that give the same steps.
     void emit(QpfWriter& out) const;
 
-    int32_t mMoveDelay = 0; // steps
-    int32_t mMoveRepeat = 0;
-    int32_t mRotateDelay = 0;
-    int32_t mRotateRepeat = 0;
+    int32_t      mMoveDelay    = 0; // steps
+    int32_t      mMoveRepeat   = 0;
+    int32_t      mRotateDelay  = 0;
+    int32_t      mRotateRepeat = 0;
     qeExpression mEnableHold;
     qeExpression mEnableHardDrop;
-    uint16_t mVersion = kExpressionsVersion;
+    uint16_t     mVersion = kExpressionsVersion;
 };

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kMillisecondsPerSecond = 1000.0f;
-constexpr int kMillisecondScale = 1000;
+constexpr int   kMillisecondScale      = 1000;
 
 } // namespace
 

@@ -26,9 +26,9 @@ public:
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
-    uint8_t mMode = kByName;
+    uint8_t      mMode = kByName;
     qeExpression mExecTime; // seconds
-    qeScript mScript;
+    qeScript     mScript;
 };
 
 class qeCustomEventList : public qeObjectList {

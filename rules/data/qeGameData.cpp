@@ -14,14 +14,14 @@ constexpr uint32_t kNameCapacity = 256;
 
 bool qeGameData::load(qeLoadReport& rules, KorPloInputStream& in, void* context)
 {
-    mVersion = in.readU16();
+    mVersion   = in.readU16();
     mLevelMode = in.readS8();
-    mBagMode = in.readBool();
+    mBagMode   = in.readBool();
     if (!mGameSecondScript.load(in))
         return rules.scriptFailed("gamedata", "gamesec-script");
     if (!mLevelSecondScript.load(in))
         return rules.scriptFailed("gamedata", "levelsec-script");
-    mHundredths = in.readS8();
+    mHundredths   = in.readS8();
     mHasMediaName = in.readBool();
     mMediaName.clear();
     if (mHasMediaName) {

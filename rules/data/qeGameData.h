@@ -18,8 +18,8 @@ public:
     // 0 counts levels by number only; any other value takes them from the level list.
     bool usesLevelList() const { return mLevelMode != 0; }
 
-    int32_t mLevelMode = 0;
-    bool mBagMode = false;
+    int32_t  mLevelMode = 0;
+    bool     mBagMode   = false;
     qeScript mGameSecondScript;
     qeScript mLevelSecondScript;
     qeScript mStartScript;
@@ -27,8 +27,8 @@ public:
     uint16_t mQueueLength = 0;
 
     // Read and not used; kept to write the record back.
-    uint16_t mVersion = 0;
-    int8_t mHundredths = 0;
-    bool mHasMediaName = false;
+    uint16_t    mVersion      = 0;
+    int8_t      mHundredths   = 0;
+    bool        mHasMediaName = false;
     std::string mMediaName;
 };

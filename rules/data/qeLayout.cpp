@@ -43,7 +43,7 @@ const qeLayout::Cell* qeLayout::cellAt(uint32_t x, uint32_t y) const
 
 bool qeLayout::loadCells(qeLoadReport& rules, KorPloInputStream& in, const qeMinoList& minos)
 {
-    mWidth = in.readU32();
+    mWidth  = in.readU32();
     mHeight = in.readU32();
     // Neither the product nor the records it promises may exceed what the data holds; the
     // records are then read one by one, each checked as it comes.
@@ -61,10 +61,10 @@ bool qeLayout::loadCells(qeLoadReport& rules, KorPloInputStream& in, const qeMin
             mWidth = mHeight = 0;
             return rules.fail("premature end of layout %d cells", int(id()));
         }
-        cell.mino = minos.find(bigEndian32(record)); // 0 or an unknown id: empty
-        cell.value = bigEndian32(record + 4);
-        cell.flags = bitsOf(record + 8) & uint8_t(~kAnimatingFlag);
-        cell.joinMask = bitsOf(record + 16);
+        cell.mino      = minos.find(bigEndian32(record)); // 0 or an unknown id: empty
+        cell.value     = bigEndian32(record + 4);
+        cell.flags     = bitsOf(record + 8) & uint8_t(~kAnimatingFlag);
+        cell.joinMask  = bitsOf(record + 16);
         cell.stickMask = bitsOf(record + 24);
     }
     return true;
@@ -81,8 +81,8 @@ bool qeLayout::loadPieces(qeLoadReport& rules, KorPloInputStream& in, const qeMi
         uint8_t record[kPieceRecordBytes];
         if (!in.readBytes(record, kPieceRecordBytes))
             return rules.fail("premature end of layout %d pieces", int(id()));
-        uint32_t pieceId = bigEndian32(record);
-        auto* definition = pieceDefinitions.findById<const qePlomirino>(pieceId);
+        uint32_t pieceId    = bigEndian32(record);
+        auto*    definition = pieceDefinitions.findById<const qePlomirino>(pieceId);
         if (!definition) // an unknown id takes the first definition
             definition = static_cast<const qePlomirino*>(pieceDefinitions.first());
         if (!definition)

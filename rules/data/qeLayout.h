@@ -17,18 +17,18 @@ class QpfWriter;
 
 class qeLayout : public qeObject {
 public:
-    static constexpr uint32_t kCellRecordBytes = 32;
+    static constexpr uint32_t kCellRecordBytes  = 32;
     static constexpr uint32_t kPieceRecordBytes = 200;
-    static constexpr uint8_t kAnimatingFlag = 0x80; // never taken from the file
+    static constexpr uint8_t  kAnimatingFlag    = 0x80; // never taken from the file
 
     // One stored cell, as the grid's layout operation copies it.
     struct Cell {
-        const qeMino* mino = nullptr;
-        uint32_t value = 0;
-        uint8_t flags = 0;
-        uint8_t joinMask = 0;
-        uint8_t stickMask = 0;
-        bool operator==(const Cell&) const = default;
+        const qeMino* mino                          = nullptr;
+        uint32_t      value                         = 0;
+        uint8_t       flags                         = 0;
+        uint8_t       joinMask                      = 0;
+        uint8_t       stickMask                     = 0;
+        bool          operator==(const Cell&) const = default;
     };
 
     // Sizes and counts are checked against the data before anything is allocated.
@@ -38,9 +38,9 @@ public:
 
     const Cell* cellAt(uint32_t x, uint32_t y) const;
 
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
-    std::vector<Cell> mCells; // row-major: index = y x width + x
+    uint32_t                                  mWidth  = 0;
+    uint32_t                                  mHeight = 0;
+    std::vector<Cell>                         mCells; // row-major: index = y x width + x
     std::vector<std::unique_ptr<qePlomirino>> mPieces;
 
 private:

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kNameCapacity = 256;      // fixed-capacity name reads
-constexpr uint16_t kDealMutationVersion = 2; // chunk version that adds the deal-mutation fields
+constexpr uint32_t kNameCapacity        = 256; // fixed-capacity name reads
+constexpr uint16_t kDealMutationVersion = 2;   // chunk version that adds the deal-mutation fields
 
 } // namespace
 
@@ -65,7 +65,7 @@ bool qeMino::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVers
             return false;
     }
 
-    mAnchored = in.readBool();
+    mAnchored           = in.readBool();
     mDealMutationTarget = 0;
     mDealMutationChance = 0;
     if (chunkVersion >= kDealMutationVersion) {
@@ -101,7 +101,7 @@ void qeMino::emit(QpfWriter& out, uint16_t chunkVersion) const
 bool qeMinoList::loadExtension(qeLoadReport& rules, KorPloInputStream& in)
 {
     mStickNeedsEqual = in.readBool();
-    mJoinNeedsEqual = in.readBool();
+    mJoinNeedsEqual  = in.readBool();
     if (!in.readBytes(mRelations, sizeof mRelations))
         return rules.fail("premature end of the mino relation table");
     return true;
@@ -117,9 +117,9 @@ void qeMinoList::emitExtension(QpfWriter& out) const
 void qeMinoList::complete()
 {
     std::vector<const qeMino*> minos;
-    int index = 0;
+    int                        index = 0;
     for (qeObject* object = first(); object; object = object->next()) {
-        auto* mino = static_cast<qeMino*>(object);
+        auto* mino   = static_cast<qeMino*>(object);
         mino->mIndex = index++;
         minos.push_back(mino);
     }
@@ -128,7 +128,7 @@ void qeMinoList::complete()
     mStickTable.assign(size_t(index) * index, 0);
     for (int a = 0; a < index; ++a) {
         for (int b = 0; b < index; ++b) {
-            bool join = false;
+            bool join  = false;
             bool stick = false;
             for (int i = 0; i < qeMino::kKindBits; ++i) {
                 if (!minos[a]->hasKindBit(i))
@@ -137,11 +137,11 @@ void qeMinoList::complete()
                     if (!minos[b]->hasKindBit(j))
                         continue;
                     uint8_t code = mRelations[i][j];
-                    join = join || code == kJoinAndStick || code == kJoinOnly;
-                    stick = stick || code == kJoinAndStick || code == kStickOnly;
+                    join         = join || code == kJoinAndStick || code == kJoinOnly;
+                    stick        = stick || code == kJoinAndStick || code == kStickOnly;
                 }
             }
-            mJoinTable[size_t(a) * index + b] = join;
+            mJoinTable[size_t(a) * index + b]  = join;
             mStickTable[size_t(a) * index + b] = stick;
         }
     }

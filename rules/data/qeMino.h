@@ -17,8 +17,8 @@ class QpfWriter;
 // One kind of block: its kind bits, the numbers scripts read as "mino.d", and what it may turn into.
 class qeMino : public qeObject {
 public:
-    static constexpr int kFileDCount = 10; // d-array elements the file gives
-    static constexpr int kKindBits = 32;
+    static constexpr int      kFileDCount   = 10; // d-array elements the file gives
+    static constexpr int      kKindBits     = 32;
     static constexpr uint16_t kChunkVersion = 2; // the chunk version written by default
 
     bool hasKindBit(int bit) const;
@@ -27,16 +27,16 @@ public:
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out, uint16_t chunkVersion = kChunkVersion) const;
 
-    bool mAnchored = false;
-    uint8_t mDealMutationChance = 0; // percent
-    int mIndex = -1;                 // position in the mino list once numbered; addresses the pair tables
-    uint32_t mKindBits = 0;
-    float mD[kDArraySize] = {};
-    qeMinoImage* mNormalImage = nullptr;
-    qeMinoImage* mLockedImage = nullptr; // the normal handle when the file names none
-    qeMinoImage* mDyingImage = nullptr;  // the locked handle when the file names none
-    uint32_t mDealMutationTarget = 0;
-    uint32_t mMutateTarget = 0;
+    bool         mAnchored           = false;
+    uint8_t      mDealMutationChance = 0; // percent
+    int          mIndex          = -1; // position in the mino list once numbered; addresses the pair tables
+    uint32_t     mKindBits       = 0;
+    float        mD[kDArraySize] = {};
+    qeMinoImage* mNormalImage    = nullptr;
+    qeMinoImage* mLockedImage    = nullptr; // the normal handle when the file names none
+    qeMinoImage* mDyingImage     = nullptr; // the locked handle when the file names none
+    uint32_t     mDealMutationTarget = 0;
+    uint32_t     mMutateTarget       = 0;
 
     // The names as the file gave them, so a record can be written back; empty when absent.
     std::string mNormalImageName;
@@ -73,10 +73,10 @@ public:
     bool joins(const qeMino* a, uint32_t valueA, const qeMino* b, uint32_t valueB) const;
     bool sticks(const qeMino* a, uint32_t valueA, const qeMino* b, uint32_t valueB) const;
 
-    bool mStickNeedsEqual = false;
-    bool mJoinNeedsEqual = false;
-    uint8_t mRelations[qeMino::kKindBits][qeMino::kKindBits] = {};
-    int mMinoCount = 0;
+    bool                 mStickNeedsEqual                                 = false;
+    bool                 mJoinNeedsEqual                                  = false;
+    uint8_t              mRelations[qeMino::kKindBits][qeMino::kKindBits] = {};
+    int                  mMinoCount                                       = 0;
     std::vector<uint8_t> mJoinTable; // mMinoCount x mMinoCount, row-major
     std::vector<uint8_t> mStickTable;
 

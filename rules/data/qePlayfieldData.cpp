@@ -7,10 +7,10 @@
 
 bool qePlayfieldData::load(qeLoadReport& rules, KorPloInputStream& in)
 {
-    mVersion = in.readU16();
-    mWidth = in.readS8();
-    mHeight = 2 * in.readS8();
-    mFlag = in.readBool();
+    mVersion      = in.readU16();
+    mWidth        = in.readS8();
+    mHeight       = 2 * in.readS8();
+    mFlag         = in.readBool();
     mGarbage1Mino = in.readU32();
     if (!mGarbage1Count.load(in))
         return rules.expressionFailed("playfielddata", "garbage1-count");

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kLast = qePlomirino::kSize - 1;
-constexpr uint16_t kMarkCountVersion = 3; // chunk version that stores the mark count
-constexpr uint8_t kNoMark = 255;          // an unused rotation entry in older chunks
+constexpr int      kLast             = qePlomirino::kSize - 1;
+constexpr uint16_t kMarkCountVersion = 3;   // chunk version that stores the mark count
+constexpr uint8_t  kNoMark           = 255; // an unused rotation entry in older chunks
 
 // Percent per step of an 11-bit draw: the single-precision constant 0x3D481904. The nearest
 // float to 100 / 2047 would let a draw of 2047 reach exactly 100; this one puts it just above,
@@ -70,11 +70,11 @@ int qePlomirino::rotationEntry(int direction, int k) const
 
 qePlomirino::Point qePlomirino::rotationShift(int from, int to, int k) const
 {
-    int m = rotationEntry(from, k);
+    int   m        = rotationEntry(from, k);
     Point markFrom = mark(from, m);
-    Point markTo = mark(to, m);
+    Point markTo   = mark(to, m);
     Point zeroFrom = firstMark(from);
-    Point zeroTo = firstMark(to);
+    Point zeroTo   = firstMark(to);
     return {(markFrom.column - markTo.column) - zeroFrom.column + zeroTo.column,
             (markFrom.row - markTo.row) - zeroFrom.row + zeroTo.row};
 }
@@ -87,9 +87,9 @@ qePlomirino::Extent qePlomirino::extent(int direction) const
             if (!isCell(x, y, direction))
                 continue;
             firstColumn = std::min(firstColumn, x);
-            lastColumn = std::max(lastColumn, x);
-            firstRow = std::min(firstRow, y);
-            lastRow = std::max(lastRow, y);
+            lastColumn  = std::max(lastColumn, x);
+            firstRow    = std::min(firstRow, y);
+            lastRow     = std::max(lastRow, y);
         }
     }
     return {lastRow - firstRow + 1, lastColumn - firstColumn + 1, firstColumn, firstRow};
@@ -131,10 +131,10 @@ void qePlomirino::computeMasks(const qeMinoList& minos)
         const uint64_t cells = mCellMasks[d];
         // Only covered cells get masks, and only covered neighbours count.
         for (uint64_t left = cells; left != 0; left &= left - 1) {
-            const int bit = std::countr_zero(left);
-            const int x = bit & 7, y = bit >> 3;
-            const qeMino* self = cellAt(x, y, d);
-            uint8_t stick = 0, join = 0;
+            const int     bit = std::countr_zero(left);
+            const int     x = bit & 7, y = bit >> 3;
+            const qeMino* self  = cellAt(x, y, d);
+            uint8_t       stick = 0, join = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
@@ -149,7 +149,7 @@ void qePlomirino::computeMasks(const qeMinoList& minos)
                 }
             }
             mStickMasks[d][y][x] = stick;
-            mJoinMasks[d][y][x] = join;
+            mJoinMasks[d][y][x]  = join;
         }
     }
 }
@@ -159,10 +159,10 @@ const qeMino* qePlomirino::dealMutation(const qeMino* mino, const qeMinoList& mi
     // A chain ends after one step per mino, or as soon as it comes back to a mino it passed, so
     // targets that form a cycle cannot hold the deal forever. Each step draws exactly once.
     std::bitset<qeMinoList::kMaxMinos + 1> passed;
-    auto markPassed = [&](const qeMino* m) {
+    auto                                   markPassed = [&](const qeMino* m) {
         if (m->mIndex < 0 || m->mIndex >= minos.mMinoCount || m->mIndex > qeMinoList::kMaxMinos)
             return false; // not in the completed list: nothing to compare against, stop here
-        bool seen = passed[size_t(m->mIndex)];
+        bool seen                 = passed[size_t(m->mIndex)];
         passed[size_t(m->mIndex)] = true;
         return !seen;
     };
@@ -186,8 +186,8 @@ std::unique_ptr<qePlomirino> qePlomirino::copyShared(const qePlomirino& definiti
     for (int d = 0; d < kDirections; ++d) {
         for (int k = 0; k < kMarkSlots; ++k) {
             copy->mMarkColumns[d][k] = definition.mMarkColumns[d][k];
-            copy->mMarkRows[d][k] = definition.mMarkRows[d][k];
-            copy->mRotations[d][k] = definition.mRotations[d][k];
+            copy->mMarkRows[d][k]    = definition.mMarkRows[d][k];
+            copy->mRotations[d][k]   = definition.mRotations[d][k];
         }
         copy->mRowMasks[d] = definition.mRowMasks[d];
     }
@@ -207,7 +207,7 @@ std::unique_ptr<qePlomirino> qePlomirino::copyForPlay(const qePlomirino& definit
 }
 
 std::unique_ptr<qePlomirino> qePlomirino::copyForLayout(const qePlomirino& definition,
-                                                        const qeMinoList& minos)
+                                                        const qeMinoList&  minos)
 {
     auto copy = copyShared(definition);
     for (int y = 0; y < kSize; ++y)
@@ -226,7 +226,7 @@ bool qePlomirino::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chun
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             uint32_t minoId = in.readU32();
-            mGrid[y][x] = nullptr;
+            mGrid[y][x]     = nullptr;
             if (minoId == 0)
                 continue;
             mGrid[y][x] = minos.find(minoId);
@@ -248,7 +248,7 @@ bool qePlomirino::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chun
     for (int d = 0; d < kDirections; ++d) {
         for (int k = 0; k < stored; ++k) {
             mMarkColumns[d][k] = in.readU8();
-            mMarkRows[d][k] = in.readU8();
+            mMarkRows[d][k]    = in.readU8();
         }
     }
     for (int d = 0; d < kDirections; ++d)

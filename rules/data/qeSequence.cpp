@@ -12,7 +12,8 @@ uint32_t qeSequence::next()
     return mIds[size_t(mCursor++)];
 }
 
-bool qeSequence::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeSequence::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/,
+                      void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;

@@ -5,7 +5,8 @@
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 
-bool qeShape::load(qeLoadReport& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
+bool qeShape::load(qeLoadReport& /*rules*/, KorPloInputStream& in, uint16_t /*chunkVersion*/,
+                   void* /*context*/)
 {
     if (!loadPrefix(in))
         return false;
@@ -13,7 +14,7 @@ bool qeShape::load(qeLoadReport& /*rules*/, KorPloInputStream& in, uint16_t /*ch
         for (int x = 0; x < kSize; ++x)
             mStamp[y][x] = in.readBool();
     mAnchorColumn = in.readU8();
-    mAnchorRow = in.readU8();
+    mAnchorRow    = in.readU8();
     return true;
 }
 

@@ -24,9 +24,9 @@ public:
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
-    bool mStamp[kSize][kSize] = {}; // [row][column]
-    uint8_t mAnchorColumn = 0;
-    uint8_t mAnchorRow = 0;
+    bool    mStamp[kSize][kSize] = {}; // [row][column]
+    uint8_t mAnchorColumn        = 0;
+    uint8_t mAnchorRow           = 0;
 };
 
 template <typename Visit>
@@ -37,7 +37,7 @@ void qeShape::forEachCovered(int px, int py, int width, int height, Visit&& visi
             if (!mStamp[y][x])
                 continue;
             int column = px + x - mAnchorColumn;
-            int row = py + y - mAnchorRow;
+            int row    = py + y - mAnchorRow;
             if (column >= 0 && column < width && row >= 0 && row < height)
                 visit(column, row);
         }
@@ -53,7 +53,7 @@ int qeShape::filled(int px, int py, int width, int height, HasMino&& hasMino) co
             if (!mStamp[y][x])
                 continue;
             int column = px + x - mAnchorColumn;
-            int row = py + y - mAnchorRow;
+            int row    = py + y - mAnchorRow;
             if (column < 0 || column >= width || row < 0 || row >= height)
                 allInside = false;
             else if (!hasMino(column, row))

@@ -13,11 +13,11 @@ class QpfWriter;
 // The client streams its own music, so an entry only carries its name.
 class qeSong : public qeObject {
 public:
-    virtual bool prepare(const char* /*name*/, void* /*context*/) { return true; }
-    virtual void loop() {}
-    virtual void play() {}
-    virtual void stop() {}
-    virtual void setSpeed(float /*speed*/) {}
+    virtual bool  prepare(const char* /*name*/, void* /*context*/) { return true; }
+    virtual void  loop() {}
+    virtual void  play() {}
+    virtual void  stop() {}
+    virtual void  setSpeed(float /*speed*/) {}
     virtual float speed() const { return 1.0f; }
 
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);

@@ -20,8 +20,8 @@ bool qeTrash::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkV
     if (!loadPrefix(in))
         return false;
     // Sizes are signed bytes; a negative one is an empty block.
-    mWidth = std::max<int>(0, in.readS8());
-    mHeight = std::max<int>(0, in.readS8());
+    mWidth       = std::max<int>(0, in.readS8());
+    mHeight      = std::max<int>(0, in.readS8());
     size_t count = size_t(mWidth) * mHeight;
     if (count > in.length() / sizeof(uint32_t)) {
         int width = mWidth, height = mHeight;

@@ -26,8 +26,8 @@ public:
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t chunkVersion, void* context);
     void emit(QpfWriter& out) const;
 
-    int mWidth = 0; // never negative
-    int mHeight = 0;
+    int                        mWidth  = 0; // never negative
+    int                        mHeight = 0;
     std::vector<const qeMino*> mCells; // mWidth x mHeight, row by row
 };
 

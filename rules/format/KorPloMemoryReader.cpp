@@ -15,7 +15,7 @@ void KorPloMemoryReader::advance(uint32_t count)
     // A long string read near the end of a very large block could pass 2^32: hold the position
     // at the largest offset, which still reads as the end.
     constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
-    mPosition = count > kLast - mPosition ? kLast : mPosition + count;
+    mPosition                = count > kLast - mPosition ? kLast : mPosition + count;
 }
 
 uint32_t KorPloMemoryReader::readBigEndian(uint32_t count)

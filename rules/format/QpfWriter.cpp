@@ -53,7 +53,7 @@ void QpfWriter::str8(const std::string& text)
 {
     size_t length = text.size();
     if (length > 0xFF) {
-        mOk = false;
+        mOk    = false;
         length = 0xFF;
     }
     u8(uint8_t(length));
@@ -64,7 +64,7 @@ void QpfWriter::str16(const std::string& text)
 {
     size_t length = text.size();
     if (length > 0xFFFF) {
-        mOk = false;
+        mOk    = false;
         length = 0xFFFF;
     }
     u16(uint16_t(length));

@@ -56,10 +56,10 @@ public:
     void finish();
 
     const std::vector<uint8_t>& data() const { return mData; }
-    size_t size() const { return mData.size(); }
-    bool ok() const { return mOk; }
+    size_t                      size() const { return mData.size(); }
+    bool                        ok() const { return mOk; }
 
 private:
     std::vector<uint8_t> mData;
-    bool mOk = true;
+    bool                 mOk = true;
 };

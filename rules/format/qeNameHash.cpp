@@ -36,7 +36,7 @@ uint8_t lowerAscii(uint8_t c)
 uint32_t qeCrc32(const void* data, size_t size, uint32_t previous)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint32_t crc = ~previous;
+    uint32_t       crc   = ~previous;
     for (size_t i = 0; i < size; ++i)
         crc = crcByte(crc, bytes[i]);
     return ~crc;

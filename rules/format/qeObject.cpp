@@ -18,9 +18,9 @@ bool qeObject::loadPrefix(KorPloInputStream& in)
     uint8_t objectVersion = in.readU8();
     if (objectVersion >= 2)
         in.readU32();
-    mName = in.readString8Alloc();
+    mName     = in.readString8Alloc();
     mNameHash = ::nameHash(mName.get());
-    mId = in.readU32();
+    mId       = in.readU32();
     return true;
 }
 
@@ -51,9 +51,9 @@ void qeObjectList::append(qeObject* object)
         return;
     if (object->mOwner != nullptr)
         object->mOwner->unlink(object);
-    object->mOwner = this;
+    object->mOwner    = this;
     object->mPrevious = mLast;
-    object->mNext = nullptr;
+    object->mNext     = nullptr;
     if (mLast != nullptr)
         mLast->mNext = object;
     else
@@ -74,9 +74,9 @@ void qeObjectList::unlink(qeObject* object)
         object->mNext->mPrevious = object->mPrevious;
     else
         mLast = object->mPrevious;
-    object->mOwner = nullptr;
+    object->mOwner    = nullptr;
     object->mPrevious = nullptr;
-    object->mNext = nullptr;
+    object->mNext     = nullptr;
     --mCount;
 }
 
@@ -90,7 +90,7 @@ void qeObjectList::clear()
         object = next;
     }
     mFirst = nullptr;
-    mLast = nullptr;
+    mLast  = nullptr;
     mCount = 0;
 }
 

@@ -16,7 +16,7 @@ class qeObject {
 public:
     qeObject() = default;
     virtual ~qeObject();
-    qeObject(const qeObject&) = delete;
+    qeObject(const qeObject&)            = delete;
     qeObject& operator=(const qeObject&) = delete;
 
     // The object prefix: u8 object version, a skipped u32 when the version is 2 or more, a string8
@@ -36,17 +36,17 @@ public:
     void setId(uint32_t id) { mId = id; }
 
     qeObjectList* owner() const { return mOwner; }
-    qeObject* previous() const { return mPrevious; }
-    qeObject* next() const { return mNext; }
+    qeObject*     previous() const { return mPrevious; }
+    qeObject*     next() const { return mNext; }
 
 private:
     friend class qeObjectList;
 
-    qeObjectList* mOwner = nullptr;
-    qeObject* mPrevious = nullptr;
-    qeObject* mNext = nullptr;
-    uint32_t mId = 0;
-    uint32_t mNameHash = 0;
+    qeObjectList*           mOwner    = nullptr;
+    qeObject*               mPrevious = nullptr;
+    qeObject*               mNext     = nullptr;
+    uint32_t                mId       = 0;
+    uint32_t                mNameHash = 0;
     std::unique_ptr<char[]> mName;
 };
 
@@ -56,7 +56,7 @@ class qeObjectList {
 public:
     qeObjectList() = default;
     ~qeObjectList();
-    qeObjectList(const qeObjectList&) = delete;
+    qeObjectList(const qeObjectList&)            = delete;
     qeObjectList& operator=(const qeObjectList&) = delete;
 
     // Takes ownership and appends at the tail. An object that is in a list already is moved.
@@ -75,10 +75,10 @@ public:
 
     qeObject* first() const { return mFirst; }
     qeObject* last() const { return mLast; }
-    int32_t count() const { return mCount; }
+    int32_t   count() const { return mCount; }
 
 private:
     qeObject* mFirst = nullptr;
-    qeObject* mLast = nullptr;
-    int32_t mCount = 0;
+    qeObject* mLast  = nullptr;
+    int32_t   mCount = 0;
 };

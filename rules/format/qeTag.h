@@ -15,7 +15,7 @@ constexpr uint32_t qeTag(const char (&text)[5])
     return qeTagOf(text);
 }
 
-constexpr uint32_t kQpfMagic = qeTag("qpf2");
+constexpr uint32_t kQpfMagic  = qeTag("qpf2");
 constexpr uint32_t kQpfEndTag = qeTag("xxxx");
 // Ends every list chunk.
 constexpr uint8_t kQpfListEnd = 'x';

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr int kWidth = 5;
-constexpr int kVisibleRows = 16;
+constexpr int      kWidth       = 5;
+constexpr int      kVisibleRows = 16;
 constexpr uint16_t kQueueLength = 4;
-constexpr uint32_t kMinoId = 1;
-constexpr int kPivot = 3;   // the centre of the 7 x 7 piece grid, which turns about it
+constexpr uint32_t kMinoId      = 1;
+constexpr int      kPivot       = 3; // the centre of the 7 x 7 piece grid, which turns about it
 
-const qeDemoRules::Timings kPaced = {"paced", "48/1000", "96/1000", "16/1000", "8/1000", "160/1000",
-                                     qeLockPhase::kLimitedReset, 8, 2};
-const qeDemoRules::Timings kInstant = {"instant", "0", "0", "0", "0", "400/1000",
-                                       qeLockPhase::kAlwaysReset, 4, 1};
+const qeDemoRules::Timings kPaced = {
+    "paced", "48/1000", "96/1000", "16/1000", "8/1000", "160/1000", qeLockPhase::kLimitedReset, 8, 2};
+const qeDemoRules::Timings kInstant = {"instant", "0", "0", "0", "0", "400/1000", qeLockPhase::kAlwaysReset,
+                                       4,         1};
 
 // The seven pieces, by their cells in the stored grid.
 const std::pair<int, int> kPieces[7][4] = {
@@ -31,8 +31,14 @@ const std::pair<int, int> kPieces[7][4] = {
 
 } // namespace
 
-const qeDemoRules::Timings& qeDemoRules::paced() { return kPaced; }
-const qeDemoRules::Timings& qeDemoRules::instant() { return kInstant; }
+const qeDemoRules::Timings& qeDemoRules::paced()
+{
+    return kPaced;
+}
+const qeDemoRules::Timings& qeDemoRules::instant()
+{
+    return kInstant;
+}
 
 const qeDemoRules::Timings* qeDemoRules::find(const char* name)
 {
@@ -45,9 +51,9 @@ const qeDemoRules::Timings* qeDemoRules::find(const char* name)
 std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
 {
     qeRuleSet rules;
-    auto mino = std::make_unique<qeMino>();
+    auto      mino = std::make_unique<qeMino>();
     mino->setId(kMinoId);
-    mino->mKindBits = 1;
+    mino->mKindBits       = 1;
     const qeMino* theMino = mino.get();
     rules.mMinos.append(mino.release());
     rules.mMinos.complete();
@@ -60,19 +66,19 @@ std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
         piece->mMarkCount = 1;
         for (int d = 0; d < qePlomirino::kDirections; ++d) {
             piece->mMarkColumns[d][0] = kPivot;
-            piece->mMarkRows[d][0] = kPivot;
+            piece->mMarkRows[d][0]    = kPivot;
         }
         piece->computeRowMasks();
         rules.mPieces.append(piece.release());
     }
-    rules.mPlayfieldData.mWidth = kWidth;
+    rules.mPlayfieldData.mWidth  = kWidth;
     rules.mPlayfieldData.mHeight = 2 * kVisibleRows;
     rules.mGameData.mQueueLength = kQueueLength;
     rules.mControls.mEnableHold.compileText("1");
     rules.mControls.mEnableHardDrop.compileText("1");
-    rules.mControls.mMoveDelay = t.moveDelay;
-    rules.mControls.mMoveRepeat = t.moveRepeat;
-    rules.mControls.mRotateDelay = t.moveDelay;
+    rules.mControls.mMoveDelay    = t.moveDelay;
+    rules.mControls.mMoveRepeat   = t.moveRepeat;
+    rules.mControls.mRotateDelay  = t.moveDelay;
     rules.mControls.mRotateRepeat = t.moveRepeat;
     rules.mGeneration.mDelay.compileText(t.generationDelay);
     rules.mGeneration.mStartX.compileText("1");

@@ -11,13 +11,13 @@ namespace qeDemoRules {
 
 struct Timings {
     const char* name;
-    const char* generationDelay;   // expressions, in seconds
+    const char* generationDelay; // expressions, in seconds
     const char* fallSpeed;
     const char* softSpeed;
     const char* hardSpeed;
     const char* lockDelay;
-    uint8_t     resetMode;         // qeLockPhase reset mode
-    int         moveDelay;         // auto-repeat, in ticks
+    uint8_t     resetMode; // qeLockPhase reset mode
+    int         moveDelay; // auto-repeat, in ticks
     int         moveRepeat;
 };
 

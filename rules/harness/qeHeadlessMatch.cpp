@@ -18,16 +18,17 @@
 
 namespace {
 
-constexpr uint8_t kAllKeys = 0xFF;
-constexpr int32_t kRowScore = 100;
+constexpr uint8_t  kAllKeys    = 0xFF;
+constexpr int32_t  kRowScore   = 100;
 constexpr uint64_t kSpareSteps = 1024;
 
 // The stand-in piece cycle: clears full rows, then back to generation in the same step.
 class qeSimpleFieldCycle : public qePhase {
 public:
-    int tick(qeScriptContext* context, int) override {
+    int tick(qeScriptContext* context, int) override
+    {
         qePlayfield& match = *context->playfield;
-        int rows = 0;
+        int          rows  = 0;
         for (int y = match.height() - 1; y >= 0;) {
             bool full = true;
             for (int x = 0; x < match.width() && full; ++x)
@@ -36,7 +37,7 @@ public:
                 --y;
                 continue;
             }
-            match.removeRow(y);   // counts the line; the rows above come down: look again
+            match.removeRow(y); // counts the line; the rows above come down: look again
             ++rows;
         }
         match.clearRowOffsets();
@@ -55,19 +56,19 @@ qeHeadlessMatch::~qeHeadlessMatch() = default;
 bool qeHeadlessMatch::Summary::sameGame(const Summary& o) const
 {
     return result == o.result && score == o.score && lines == o.lines && level == o.level &&
-           pieces == o.pieces && gameTimeMs == o.gameTimeMs && steps == o.steps &&
-           traceHash == o.traceHash && stateChecked == o.stateChecked && stateHash == o.stateHash;
+           pieces == o.pieces && gameTimeMs == o.gameTimeMs && steps == o.steps && traceHash == o.traceHash &&
+           stateChecked == o.stateChecked && stateHash == o.stateHash;
 }
 
 std::string qeHeadlessMatch::Summary::line() const
 {
     static const char* const kResults[] = {"running", "won", "lost"};
-    char text[256];
+    char                     text[256];
     std::snprintf(text, sizeof text,
                   "%s score %" PRId32 " lines %" PRId32 " level %" PRId32 " pieces %d time %" PRId32
                   " steps %d trace %016" PRIx64,
-                  kResults[result >= 0 && result <= 2 ? result : 0], score, lines, level, pieces,
-                  gameTimeMs, steps, traceHash);
+                  kResults[result >= 0 && result <= 2 ? result : 0], score, lines, level, pieces, gameTimeMs,
+                  steps, traceHash);
     char state[32] = " state off";
     if (stateChecked)
         std::snprintf(state, sizeof state, " state %016" PRIx64, stateHash);
@@ -103,7 +104,7 @@ bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
         mReport = mRules->lastReport().empty() ? "the rule file could not be read" : mRules->lastReport();
         return false;
     }
-    mMatch = mRules->createPlayfield();
+    mMatch  = mRules->createPlayfield();
     mPlayer = std::make_unique<qePlayer>();
     mPlayer->reset(nullptr, 0);
     return true;
@@ -177,8 +178,8 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
 {
     Summary summary;
     // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
-    const uint64_t maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
-    KorPloInputFlags* flags = mPlayer->inputFlags();
+    const uint64_t    maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
+    KorPloInputFlags* flags    = mPlayer->inputFlags();
     qeTraceHash&      hash     = trace();
     while (mMatch->endState() == qePlayfield::kRunning && !mMatch->isStopped() &&
            static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
@@ -192,23 +193,22 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
         if (mStateCheck)
             mState.add(*mMatch);
         if (mSteps)
-            mSteps->push_back(
-                {mMatch->gameTimeMs(), mStateCheck ? mState.value() : 0, mPlayer->polledInput(),
-                 hash.piecesLocked()});
+            mSteps->push_back({mMatch->gameTimeMs(), mStateCheck ? mState.value() : 0, mPlayer->polledInput(),
+                               hash.piecesLocked()});
         if (afterStep)
             afterStep();
         // Phases that never use time would hold the clock below the limit for ever.
         if (static_cast<uint64_t>(summary.steps) >= maxSteps)
             break;
     }
-    summary.result = mMatch->endState();
-    summary.score = mPlayer->score();
-    summary.lines = mMatch->mLines;
-    summary.level = mMatch->level() + 1;
-    summary.pieces     = hash.piecesLocked();
-    summary.gameTimeMs = mMatch->gameTimeMs();
-    summary.traceHash  = hash.value();
+    summary.result       = mMatch->endState();
+    summary.score        = mPlayer->score();
+    summary.lines        = mMatch->mLines;
+    summary.level        = mMatch->level() + 1;
+    summary.pieces       = hash.piecesLocked();
+    summary.gameTimeMs   = mMatch->gameTimeMs();
+    summary.traceHash    = hash.value();
     summary.stateChecked = mStateCheck;
-    summary.stateHash = mStateCheck ? mState.value() : 0;
+    summary.stateHash    = mStateCheck ? mState.value() : 0;
     return summary;
 }

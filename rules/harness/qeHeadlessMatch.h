@@ -22,25 +22,26 @@ class qeRuleSet;
 // Drives the rules engine the way the game session does: the held keys change only between
 // 16 ms steps, a played match can be recorded, and a recording replays in place of the keys.
 // Every listener call is hashed, and (the state check, on unless turned off) the state of the
-// match after every step, so two runs can be compared by their summaries alone. The runner tool and the replay tests stand on it.
+// match after every step, so two runs can be compared by their summaries alone. The runner tool and the
+// replay tests stand on it.
 class qeHeadlessMatch {
 public:
     enum Result { kRunning = 0, kWon = 1, kLost = 2 };
 
     struct Summary {
-        int      result = kRunning;   // running when the time limit ended the run
-        int32_t  score = 0;
-        int32_t  lines = 0;
-        int32_t  level = 0;            // as the game shows it: the match's level + 1
-        int      pieces = 0;           // pieces locked
-        int32_t  gameTimeMs = 0;
-        int      steps = 0;
+        int      result       = kRunning; // running when the time limit ended the run
+        int32_t  score        = 0;
+        int32_t  lines        = 0;
+        int32_t  level        = 0; // as the game shows it: the match's level + 1
+        int      pieces       = 0; // pieces locked
+        int32_t  gameTimeMs   = 0;
+        int      steps        = 0;
         bool     stateChecked = true;
-        uint64_t traceHash = 0;        // every listener call with its arguments
-        uint64_t stateHash = 0;        // the match after every step; 0 without the state check
-        size_t   recordBytes = 0;      // bytes of the recording written, when recording
+        uint64_t traceHash    = 0; // every listener call with its arguments
+        uint64_t stateHash    = 0; // the match after every step; 0 without the state check
+        size_t   recordBytes  = 0; // bytes of the recording written, when recording
 
-        bool     sameGame(const Summary& other) const;
+        bool sameGame(const Summary& other) const;
         // One line: "lost score 1200 lines 9 level 1 pieces 31 time 61440 steps 3840
         // trace 0123456789abcdef state fedcba9876543210"; "state off" without the state check.
         std::string line() const;
@@ -52,7 +53,7 @@ public:
 
     qeHeadlessMatch();
     ~qeHeadlessMatch();
-    qeHeadlessMatch(const qeHeadlessMatch&) = delete;
+    qeHeadlessMatch(const qeHeadlessMatch&)            = delete;
     qeHeadlessMatch& operator=(const qeHeadlessMatch&) = delete;
 
     // Loads a plain rule file (the bytes are copied). False with the reader's report.
@@ -60,7 +61,7 @@ public:
     // A packed resource file stores every byte inverted: answers the plain bytes of either form,
     // judged by the rule-file magic.
     static std::vector<uint8_t> unpack(const std::vector<uint8_t>& file);
-    const std::string& report() const { return mReport; }
+    const std::string&          report() const { return mReport; }
 
     // Stands in for the field phases 4 to 10 while a rule set's own do not run a piece cycle:
     // rows filled in every column are removed (lines + 1 each, score + 100 x n x n for n rows at
@@ -71,7 +72,8 @@ public:
     void setStateCheck(bool on) { mStateCheck = on; }
 
     // Plays a match from the seed with the timeline as the held keys, until the match ends or
-    // its game time reaches limitMs. A start level outside 0 to kMaxStartLevel is held to it. With a buffer, records into it (the caller clears it).
+    // its game time reaches limitMs. A start level outside 0 to kMaxStartLevel is held to it. With a buffer,
+    // records into it (the caller clears it).
     Summary play(uint16_t seed, int startLevel, const qeInputTimeline& keys, uint32_t limitMs,
                  uint8_t* recordBuffer = nullptr, size_t recordCapacity = 0);
     // Replays a recording from its start, the match started from the seed (the session keeps it
@@ -94,33 +96,33 @@ public:
     // and the pieces locked so far.
     struct Step {
         int32_t  gameTimeMs = 0;
-        uint64_t stateHash = 0;
-        uint8_t  polled = 0;
-        int      pieces = 0;
+        uint64_t stateHash  = 0;
+        uint8_t  polled     = 0;
+        int      pieces     = 0;
     };
-    void         collectSteps(std::vector<Step>* steps) { mSteps = steps; }
+    void collectSteps(std::vector<Step>* steps) { mSteps = steps; }
 
     qeRuleSet*   rules() { return mRules.get(); }
     qePlayfield* match() { return mMatch.get(); }
     qePlayer*    player() { return mPlayer.get(); }
 
 private:
-    void     start(uint16_t seed, int startLevel);
+    void         start(uint16_t seed, int startLevel);
     Summary      run(uint32_t limitMs, const KeySource& keys, const std::function<void()>& afterStep);
     qeTraceHash& trace() { return mListener ? *mListener : mTrace; }
 
-    std::vector<uint8_t>         mBytes;
-    std::unique_ptr<qeRuleSet>   mRules;
-    std::unique_ptr<qePlayfield> mMatch;
-    std::unique_ptr<qePlayer>    mPlayer;
-    std::unique_ptr<qePhase>     mFieldCycle;
+    std::vector<uint8_t>           mBytes;
+    std::unique_ptr<qeRuleSet>     mRules;
+    std::unique_ptr<qePlayfield>   mMatch;
+    std::unique_ptr<qePlayer>      mPlayer;
+    std::unique_ptr<qePhase>       mFieldCycle;
     std::unique_ptr<qeInputRecord> mRecorder;
     std::unique_ptr<qeInputRecord> mPlayback;
-    qeTraceHash                  mTrace;
-    qeStateHash                  mState;
-    std::string                  mReport;
-    std::vector<Step>*           mSteps = nullptr;
+    qeTraceHash                    mTrace;
+    qeStateHash                    mState;
+    std::string                    mReport;
+    std::vector<Step>*             mSteps       = nullptr;
     qeTraceHash*                   mListener    = nullptr;
-    bool                         mSimpleField = false;
-    bool                         mStateCheck  = true;
+    bool                           mSimpleField = false;
+    bool                           mStateCheck  = true;
 };

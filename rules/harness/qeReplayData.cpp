@@ -21,7 +21,7 @@ void qeReplayData::setWord(uint8_t* data, int k, uint32_t value)
 
 std::vector<uint8_t> qeReplayData::bytes() const
 {
-    const uint32_t n = static_cast<uint32_t>(stream.size());
+    const uint32_t       n = static_cast<uint32_t>(stream.size());
     std::vector<uint8_t> out(cHeaderBytes + n);
     setWord(out.data(), 0, cTag);
     setWord(out.data(), 1, static_cast<uint32_t>(cHeaderBytes) + n);
@@ -37,7 +37,7 @@ bool qeReplayData::parse(const uint8_t* data, size_t size)
     if (!data || size < cHeaderBytes || word(data, 0) != cTag)
         return false;
     const uint32_t total = word(data, 1);
-    const uint32_t n = word(data, 4);
+    const uint32_t n     = word(data, 4);
     // Each count is checked before it is used, the sum without overflow.
     if (n > qeInputRecord::cSessionCapacity || total != cHeaderBytes + n || size - cHeaderBytes < n)
         return false;

@@ -9,16 +9,16 @@
 // {9, 20 + n, mode, seed, n}, n being the stream bytes the recorder wrote into. The game record
 // carries it; the runner reads and writes it as a file.
 struct qeReplayData {
-    static constexpr uint32_t cTag = 9;
+    static constexpr uint32_t cTag         = 9;
     static constexpr size_t   cHeaderBytes = 20;
 
-    uint32_t mode = 0;
-    uint16_t seed = 0;
-    std::vector<uint8_t> stream;   // the n stream bytes
+    uint32_t             mode = 0;
+    uint16_t             seed = 0;
+    std::vector<uint8_t> stream; // the n stream bytes
 
     // Header word k (0..4) of stored replay data, little-endian whatever the host's order.
     static uint32_t word(const uint8_t* data, int k);
-    static void setWord(uint8_t* data, int k, uint32_t value);
+    static void     setWord(uint8_t* data, int k, uint32_t value);
 
     // Header and stream as stored.
     std::vector<uint8_t> bytes() const;

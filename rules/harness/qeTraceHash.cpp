@@ -83,7 +83,7 @@ void qeTraceHash::onCellAnimationStart(int x, int y, qeAnimation* animation, flo
     op(9);
     word(static_cast<uint32_t>(x));
     word(static_cast<uint32_t>(y));
-    word(animation ? 1u : 0u);   // an address would differ from run to run
+    word(animation ? 1u : 0u); // an address would differ from run to run
     real(seconds);
 }
 

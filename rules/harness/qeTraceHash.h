@@ -43,12 +43,12 @@ public:
     void onHardDropStep() override { op(22); }
 
 private:
-    void     op(uint32_t id);
-    void     word(uint32_t value);
-    void     real(float value);
-    void     bytes(const void* data, size_t size);
+    void op(uint32_t id);
+    void word(uint32_t value);
+    void real(float value);
+    void bytes(const void* data, size_t size);
 
-    uint64_t mHash = 0xcbf29ce484222325ull;   // FNV-1a 64 offset basis
-    uint64_t mCalls = 0;
+    uint64_t mHash         = 0xcbf29ce484222325ull; // FNV-1a 64 offset basis
+    uint64_t mCalls        = 0;
     int      mPiecesLocked = 0;
 };

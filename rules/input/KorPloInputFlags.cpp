@@ -3,9 +3,9 @@
 
 void KorPloInputFlags::reset(void* /*owner*/)
 {
-    mHeld = 0;
+    mHeld        = 0;
     mParkedRight = false;
-    mParkedLeft = false;
+    mParkedLeft  = false;
 }
 
 void KorPloInputFlags::keyDown(uint8_t bits)

@@ -24,11 +24,11 @@ public:
     void keyUp(uint8_t bits);
 
     uint8_t held() const { return mHeld; }
-    bool parkedRight() const { return mParkedRight; }
-    bool parkedLeft() const { return mParkedLeft; }
+    bool    parkedRight() const { return mParkedRight; }
+    bool    parkedLeft() const { return mParkedLeft; }
 
 private:
-    uint8_t mHeld = 0;
-    bool mParkedRight = false; // right is held, hidden by a later left press
-    bool mParkedLeft = false;  // left is held, hidden by a later right press
+    uint8_t mHeld        = 0;
+    bool    mParkedRight = false; // right is held, hidden by a later left press
+    bool    mParkedLeft  = false; // left is held, hidden by a later right press
 };

@@ -10,13 +10,13 @@
 class KorPloInputSource {
 public:
     // Bits of the polled input byte, as the input recording stores them.
-    static constexpr uint8_t kMoveLeft = 0x01;
-    static constexpr uint8_t kMoveRight = 0x02;
+    static constexpr uint8_t kMoveLeft    = 0x01;
+    static constexpr uint8_t kMoveRight   = 0x02;
     static constexpr uint8_t kRotateRight = 0x04;
-    static constexpr uint8_t kRotateLeft = 0x08;
-    static constexpr uint8_t kSoftDrop = 0x10;
-    static constexpr uint8_t kHardDrop = 0x20;
-    static constexpr uint8_t kHold = 0x40;
+    static constexpr uint8_t kRotateLeft  = 0x08;
+    static constexpr uint8_t kSoftDrop    = 0x10;
+    static constexpr uint8_t kHardDrop    = 0x20;
+    static constexpr uint8_t kHold        = 0x40;
 
     virtual ~KorPloInputSource() = default;
 
@@ -36,6 +36,6 @@ public:
     // Kept free for a later source; nothing calls it.
     virtual void reserved(uint32_t word) { (void)word; }
 
-    uint8_t mPolledInput = 0;  // the input byte of the current tick
-    bool mReleaseWait = false; // set at a lock; the poll clears it once hard drop is let go
+    uint8_t mPolledInput = 0;     // the input byte of the current tick
+    bool    mReleaseWait = false; // set at a lock; the poll clears it once hard drop is let go
 };

@@ -6,13 +6,13 @@
 // and a delay of 0 behaves like 1. The countdown moves only in ticks whose phase calls tick(),
 // and a record goes back to its start only when it is asked while its key is up.
 struct qeAutoRepeat {
-    int mCountdown = 0;
-    bool mStarted = false;
+    int  mCountdown = 0;
+    bool mStarted   = false;
 
     void clear()
     {
         mCountdown = 0;
-        mStarted = false;
+        mStarted   = false;
     }
     // Start of a tick: a running countdown comes one tick closer.
     void tick()
@@ -30,7 +30,7 @@ struct qeAutoRepeat {
         if (mCountdown >= 1)
             return false;
         mCountdown = mStarted ? repeat : delay;
-        mStarted = true;
+        mStarted   = true;
         return true;
     }
 };

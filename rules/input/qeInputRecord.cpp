@@ -4,9 +4,8 @@
 #include "engine/core/IxoDebug.h"
 
 qeInputRecord::qeInputRecord(uint8_t* buffer, size_t capacity, int rate, uint16_t seed)
-    : mMode(cRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0),
-      mVersion(cVersion), mRate(rate), mChannels(cChannelInput), mTimeWidth(cTimeWidth),
-      mSeed(seed)
+    : mMode(cRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0), mVersion(cVersion),
+      mRate(rate), mChannels(cChannelInput), mTimeWidth(cTimeWidth), mSeed(seed)
 {
     writeBits(8, cMagic);
     writeBits(8, cVersion);
@@ -21,8 +20,8 @@ qeInputRecord::qeInputRecord(uint8_t* buffer, size_t capacity, int rate, uint16_
 qeInputRecord qeInputRecord::fromBuffer(const uint8_t* buffer, size_t size)
 {
     qeInputRecord record;
-    record.mMode = cPlayback;
-    record.mStart = buffer;
+    record.mMode     = cPlayback;
+    record.mStart    = buffer;
     record.mCapacity = buffer ? size : 0;
     record.readHeader();
     return record;
@@ -35,23 +34,23 @@ qeInputRecord qeInputRecord::fromRecord(const qeInputRecord& other)
 
 bool qeInputRecord::readHeader()
 {
-    const uint32_t magic = readBits(8);
+    const uint32_t magic   = readBits(8);
     const uint32_t version = readBits(8);
-    mChannels = 0;
+    mChannels              = 0;
     if (magic != cMagic || version != cVersion)
         return false;
-    const uint32_t rate = readBits(8);
+    const uint32_t rate      = readBits(8);
     const uint32_t timeWidth = readBits(8);
-    const uint32_t seed = readBits(16);
-    const uint32_t channels = readBits(8);
+    const uint32_t seed      = readBits(16);
+    const uint32_t channels  = readBits(8);
     // Only 32 is ever written; a wider time cannot be compared with the game's clock.
     if (timeWidth > cTimeWidth)
         return false;
-    mVersion = static_cast<int>(version);
-    mRate = static_cast<int>(rate);
+    mVersion   = static_cast<int>(version);
+    mRate      = static_cast<int>(rate);
     mTimeWidth = static_cast<int>(timeWidth);
-    mSeed = static_cast<uint16_t>(seed);
-    mChannels = static_cast<int>(channels);
+    mSeed      = static_cast<uint16_t>(seed);
+    mChannels  = static_cast<int>(channels);
     return true;
 }
 
@@ -79,7 +78,7 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
     if (bitsLeft() < static_cast<uint64_t>(cKindBits))
         return false;
     const uint64_t before = mBit;
-    event.kind = readBits(cKindBits);
+    event.kind            = readBits(cKindBits);
     if (event.kind != cKindInput)
         return true;
     // An event cut short by the end of the buffer ends the stream.
@@ -104,7 +103,7 @@ void qeInputRecord::writeBits(int count, uint32_t value)
         if (!mWrite || mBit >= capacityBits())
             continue;
         const uint8_t mask = static_cast<uint8_t>(0x80u >> (mBit % 8));
-        uint8_t& byte = mWrite[mBit / 8];
+        uint8_t&      byte = mWrite[mBit / 8];
         byte = ((value >> k) & 1u) ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
     }
 }

@@ -19,12 +19,12 @@ bool number(const char*& p, uint64_t max, uint64_t& value)
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (hex && !std::isxdigit(static_cast<unsigned char>(p[2])))
         return false;
-    char* end = nullptr;
-    errno = 0;
+    char* end                       = nullptr;
+    errno                           = 0;
     const unsigned long long parsed = std::strtoull(hex ? p + 2 : p, &end, hex ? 16 : 10);
     if (errno != 0 || end == p || parsed > max)
         return false;
-    p = end;
+    p     = end;
     value = parsed;
     return true;
 }
@@ -44,14 +44,14 @@ bool qeInputTimeline::parse(const std::string& text, std::string& error)
 {
     mEntries.clear();
     size_t lineNumber = 0;
-    size_t start = 0;
+    size_t start      = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
         ++lineNumber;
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+        std::string line  = text.substr(start, end - start);
+        start             = end + 1;
         const size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
@@ -66,8 +66,8 @@ bool qeInputTimeline::parse(const std::string& text, std::string& error)
         };
         if (line.size() > cMaxLine)
             return fail("too long");
-        const char* p = line.c_str();
-        uint64_t time = 0, input = 0;
+        const char* p    = line.c_str();
+        uint64_t    time = 0, input = 0;
         if (!number(p, UINT32_MAX, time))
             return fail("expected a time in milliseconds (0 to 4294967295)");
         if (!number(p, 0xFF, input))
@@ -98,7 +98,7 @@ const uint8_t kRandomChoices[] = {
 qeInputTimeline qeInputTimeline::random(uint32_t seed, uint32_t durationMs)
 {
     qeInputTimeline timeline;
-    timeline.mRandom = true;
+    timeline.mRandom      = true;
     timeline.mRandomState = seed * 2654435761u + 0x9E3779B9u;
     if (timeline.mRandomState == 0)
         timeline.mRandomState = 1;
@@ -109,9 +109,9 @@ qeInputTimeline qeInputTimeline::random(uint32_t seed, uint32_t durationMs)
 std::vector<qeInputTimeline::Entry> qeInputTimeline::entriesBefore(uint64_t endMs) const
 {
     std::vector<Entry> out;
-    Cursor cursor(*this);
-    Entry entry;
-    uint8_t held = 0;
+    Cursor             cursor(*this);
+    Entry              entry;
+    uint8_t            held = 0;
     while (cursor.peek(entry) && entry.timeMs < endMs) {
         out.push_back(entry);
         cursor.advance(entry.timeMs, held);
@@ -136,17 +136,17 @@ bool qeInputTimeline::Cursor::peek(Entry& entry)
         return false;
     // The generator advances only when an entry is passed, so peeking again gives the same one.
     uint32_t state = mState;
-    entry.timeMs = static_cast<uint32_t>(mTimeMs);
-    entry.input = kRandomChoices[nextRandom(state) % sizeof kRandomChoices];
+    entry.timeMs   = static_cast<uint32_t>(mTimeMs);
+    entry.input    = kRandomChoices[nextRandom(state) % sizeof kRandomChoices];
     return true;
 }
 
 bool qeInputTimeline::Cursor::advance(uint64_t nowMs, uint8_t& held)
 {
-    bool passed = false;
+    bool  passed = false;
     Entry entry;
     while (peek(entry) && entry.timeMs <= nowMs) {
-        held = entry.input;
+        held   = entry.input;
         passed = true;
         if (mTimeline.mRandom) {
             nextRandom(mState);
@@ -161,7 +161,7 @@ bool qeInputTimeline::Cursor::advance(uint64_t nowMs, uint8_t& held)
 std::string qeInputTimeline::text() const
 {
     std::string out;
-    char line[40];
+    char        line[40];
     for (const Entry& e : mEntries) {
         std::snprintf(line, sizeof line, "%u %u\n", e.timeMs, unsigned(e.input));
         out += line;

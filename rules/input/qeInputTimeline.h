@@ -15,11 +15,11 @@ class qeInputTimeline {
 public:
     struct Entry {
         uint32_t timeMs = 0;
-        uint8_t  input = 0;
+        uint8_t  input  = 0;
     };
 
     // Longest line and most entries a text may have.
-    static constexpr size_t cMaxLine = 200;
+    static constexpr size_t cMaxLine    = 200;
     static constexpr size_t cMaxEntries = 1000000;
 
     // Parses the text; false with a message naming the line on the first fault (the timeline is
@@ -36,7 +36,7 @@ public:
     const std::vector<Entry>& entries() const { return mEntries; }
     // Every entry before endMs, listed or made.
     std::vector<Entry> entriesBefore(uint64_t endMs) const;
-    std::string text() const;
+    std::string        text() const;
 
     // Walks a timeline in time order. The timeline must outlive the cursor.
     class Cursor {
@@ -50,14 +50,14 @@ public:
 
     private:
         const qeInputTimeline& mTimeline;
-        size_t   mNext = 0;
-        uint32_t mState = 0;
-        uint64_t mTimeMs = 0; // of the next made entry; 64 bits, so it cannot wrap at the end
+        size_t                 mNext   = 0;
+        uint32_t               mState  = 0;
+        uint64_t               mTimeMs = 0; // of the next made entry; 64 bits, so it cannot wrap at the end
     };
 
 private:
     std::vector<Entry> mEntries;
-    bool     mRandom = false;
-    uint32_t mRandomState = 0;
-    uint32_t mDurationMs = 0;
+    bool               mRandom      = false;
+    uint32_t           mRandomState = 0;
+    uint32_t           mDurationMs  = 0;
 };

@@ -40,10 +40,10 @@ constexpr uint8_t kIndexNone = 255;
 
 void replaceAll(char* text, const char* name, const char* code)
 {
-    size_t nameLength = std::strlen(name);
-    size_t codeLength = std::strlen(code);
-    char* out = text;
-    const char* in = text;
+    size_t      nameLength = std::strlen(name);
+    size_t      codeLength = std::strlen(code);
+    char*       out        = text;
+    const char* in         = text;
     while (*in != '\0') {
         if (std::strncmp(in, name, nameLength) == 0) {
             std::memcpy(out, code, codeLength);
@@ -86,13 +86,13 @@ uint8_t namedIndex(char c, const char* names)
 // A number in single precision, rounded after every step as the rule files were always read.
 float readNumber(const char*& p)
 {
-    float value = 0.0f;
-    bool fraction = false;
-    double factor = 0.1;
+    float  value    = 0.0f;
+    bool   fraction = false;
+    double factor   = 0.1;
     for (; isDigit(*p) || *p == '.'; ++p) {
         if (*p == '.') {
             fraction = true;
-            factor = 0.1;
+            factor   = 0.1;
             continue;
         }
         int digit = *p - '0';
@@ -111,8 +111,8 @@ enum class TokenType : uint8_t { Start, End, Open, Close, Operand, Operator };
 
 struct Token {
     TokenType type;
-    uint8_t code; // operator code, or the operand's register
-    bool live;
+    uint8_t   code; // operator code, or the operand's register
+    bool      live;
 };
 
 // Wrapping 64-bit arithmetic: overflow is defined and the same on every build.
@@ -258,7 +258,7 @@ public:
         for (size_t i = first + 1; i < close; ++i)
             mTokens[i].live = false;
         if (wantClose) {
-            mTokens[open].live = false;
+            mTokens[open].live  = false;
             mTokens[close].live = false;
         }
         return true;
@@ -321,12 +321,12 @@ private:
                 atLevel = atLevel || *c == t.code;
             if (!atLevel)
                 continue;
-            size_t left = previousLive(i, open);
+            size_t left  = previousLive(i, open);
             size_t right = nextLive(i, close);
             if (left == open || right == close || !isOperand(left) || !isOperand(right))
                 return false;
             emit(t.code, mTokens[left].code, mTokens[right].code, 0);
-            t.live = false;
+            t.live              = false;
             mTokens[right].live = false;
         }
         return true;
@@ -341,20 +341,20 @@ private:
             if (t.code != qeExpression::kSelect)
                 return false; // an operator that no pass took
             size_t condition = previousLive(i, open);
-            size_t first = nextLive(i, close);
-            size_t second = first == close ? close : nextLive(first, close);
+            size_t first     = nextLive(i, close);
+            size_t second    = first == close ? close : nextLive(first, close);
             if (condition == open || second == close || !isOperand(condition) || !isOperand(first) ||
                 !isOperand(second))
                 return false;
             emit(qeExpression::kSelect, mTokens[condition].code, mTokens[first].code, mTokens[second].code);
-            t.live = false;
-            mTokens[first].live = false;
+            t.live               = false;
+            mTokens[first].live  = false;
             mTokens[second].live = false;
         }
         return true;
     }
 
-    std::vector<Token>& mTokens;
+    std::vector<Token>&                     mTokens;
     std::vector<qeExpression::Instruction>& mCode;
 };
 
@@ -367,8 +367,8 @@ void qeExpression::clear()
     mConstants.clear();
     mBound.clear();
     mVariableSlots.clear();
-    mRegisterSpan = 0;
-    mConstant = false;
+    mRegisterSpan   = 0;
+    mConstant       = false;
     mConstantResult = 0;
 }
 
@@ -388,11 +388,11 @@ void qeExpression::bindConstants()
         span = std::max({span, in.dst + 1, in.src1 + 1, in.src2 + 1});
     mRegisterSpan = std::min(span, int(kMaxOperands));
     // The code reads nothing but its registers, so without variables it always answers alike.
-    mConstant = false;
+    mConstant       = false;
     mConstantResult = 0;
     if (mVariableSlots.empty() && !mCode.empty()) {
         mConstantResult = run(nullptr);
-        mConstant = true;
+        mConstant       = true;
     }
 }
 
@@ -412,7 +412,7 @@ void qeExpression::emit(QpfWriter& out) const
 
 void qeExpression::compileText(const char* text)
 {
-    mSource = text != nullptr ? text : "";
+    mSource              = text != nullptr ? text : "";
     std::string prepared = mSource;
     prepareText(prepared.data());
     std::string source = std::move(mSource);
@@ -461,8 +461,8 @@ bool qeExpression::compile(const char* text)
     mSource.clear();
     std::vector<Token> tokens;
     tokens.push_back({TokenType::Start, kStartCode, true});
-    int depth = 0;
-    bool tooMany = false;
+    int  depth      = 0;
+    bool tooMany    = false;
     auto addOperand = [&](Slot slot) {
         if (mSlots.size() >= size_t(kMaxOperands)) {
             tooMany = true;
@@ -634,7 +634,7 @@ int64_t power(int64_t base, int64_t exponentFixed)
     if (e == 0)
         return kOne;
     int32_t steps = (e > 0 ? e : -e) - 1;
-    int64_t r = base;
+    int64_t r     = base;
     for (int32_t i = 0; i < steps; ++i) {
         int64_t next = wrapDiv(wrapMul(base, r), kOne);
         // Once r stops changing (0, or a fixed point) the rest of the loop changes nothing.
@@ -654,8 +654,8 @@ void execute(const qeExpression::Instruction& in, int64_t* reg)
         in.src2 >= qeExpression::kMaxOperands)
         return;
     int64_t& d = reg[in.dst];
-    int64_t s = reg[in.src1];
-    int64_t t = reg[in.src2];
+    int64_t  s = reg[in.src1];
+    int64_t  t = reg[in.src2];
     switch (in.op) {
     case qeExpression::kMul:
         d = wrapDiv(wrapMul(d, s), kOne);
@@ -673,7 +673,7 @@ void execute(const qeExpression::Instruction& in, int64_t* reg)
     case qeExpression::kRem:
         if (s != 0) {
             int64_t q = wrapDiv(wrapDiv(wrapMul(d, kOne), s), kOne);
-            d = wrapSub(d, wrapMul(q, s));
+            d         = wrapSub(d, wrapMul(q, s));
         }
         break;
     case qeExpression::kPow:

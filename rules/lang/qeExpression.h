@@ -18,9 +18,9 @@ class QpfWriter;
 // with a warning in the debug log. Evaluation keeps its registers local, so it is re-entrant.
 class qeExpression {
 public:
-    static constexpr int64_t kOne = 10000;   // fixed-point 1.0
-    static constexpr int kMaxOperands = 64;  // registers per expression
-    static constexpr int kMaxLineText = 255; // characters of an expression inside a script line
+    static constexpr int64_t kOne         = 10000; // fixed-point 1.0
+    static constexpr int     kMaxOperands = 64;    // registers per expression
+    static constexpr int     kMaxLineText = 255;   // characters of an expression inside a script line
 
     // Operation codes of the instructions.
     // clang-format off
@@ -34,7 +34,7 @@ public:
     };
     // One operand: a variable (kind, index) or a number (its constant index).
     struct Slot {
-        bool variable;
+        bool    variable;
         uint8_t kind;  // qeVariableKind for variables
         uint8_t index; // variable index, or constant index for numbers
     };
@@ -65,11 +65,11 @@ public:
     float evaluate(const qeScriptContext* context, int32_t scale) const;
     float evaluate(const qeScriptContext& context, int32_t scale) const { return evaluate(&context, scale); }
 
-    bool empty() const { return mCode.empty(); }
+    bool                            empty() const { return mCode.empty(); }
     const std::vector<Instruction>& code() const { return mCode; }
-    const std::vector<Slot>& slots() const { return mSlots; }
-    const std::vector<float>& constants() const { return mConstants; }
-    const std::string& source() const { return mSource; }
+    const std::vector<Slot>&        slots() const { return mSlots; }
+    const std::vector<float>&       constants() const { return mConstants; }
+    const std::string&              source() const { return mSource; }
 
     // The conversions a host applies to the variables it reads, so that every reader rounds the
     // same way.
@@ -90,12 +90,12 @@ private:
     int64_t run(const qeScriptContext* context) const;
 
     std::vector<Instruction> mCode;
-    std::vector<Slot> mSlots;
-    std::vector<float> mConstants;
-    std::string mSource;
-    std::vector<int64_t> mBound;         // per slot: a constant's fixed point, 0 for a variable
-    std::vector<uint8_t> mVariableSlots; // the slots read from the context, in slot order
-    int mRegisterSpan = 0;               // registers the slots and the code use
-    bool mConstant = false;              // no variables: register 0 is known after the compile
-    int64_t mConstantResult = 0;
+    std::vector<Slot>        mSlots;
+    std::vector<float>       mConstants;
+    std::string              mSource;
+    std::vector<int64_t>     mBound;                  // per slot: a constant's fixed point, 0 for a variable
+    std::vector<uint8_t>     mVariableSlots;          // the slots read from the context, in slot order
+    int                      mRegisterSpan   = 0;     // registers the slots and the code use
+    bool                     mConstant       = false; // no variables: register 0 is known after the compile
+    int64_t                  mConstantResult = 0;
 };

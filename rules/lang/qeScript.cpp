@@ -26,8 +26,8 @@ enum class Form : uint8_t {
 
 struct Keyword {
     const char* text; // '#' reads a decimal index
-    uint16_t op;
-    Form form;
+    uint16_t    op;
+    Form        form;
 };
 
 // Tried in this order; the first prefix that matches decides the line, so a keyword that starts
@@ -148,7 +148,7 @@ const char* skip(const char* p, int count)
 // (which is consumed) or to the end of the line; it is hashed whole.
 const char* readName(const char* p, uint32_t& hash)
 {
-    p = skip(p, 1);
+    p                 = skip(p, 1);
     const char* start = p;
     while (!endsLine(*p) && *p != '"')
         ++p;
@@ -161,7 +161,7 @@ const char* readName(const char* p, uint32_t& hash)
 const char* readExpression(const char* p, qeScriptOperand& operand)
 {
     operand.expression = std::make_unique<qeExpression>();
-    const char* end = p;
+    const char* end    = p;
     operand.expression->compileLine(p, &end);
     return end;
 }
@@ -187,7 +187,7 @@ void qeScript::emit(QpfWriter& out) const
 
 void qeScript::compileText(const char* text)
 {
-    std::string source = text != nullptr ? text : "";
+    std::string source   = text != nullptr ? text : "";
     std::string prepared = source;
     prepareText(prepared.data());
     compile(prepared.c_str());
@@ -196,10 +196,10 @@ void qeScript::compileText(const char* text)
 
 void qeScript::prepareText(char* text)
 {
-    bool inComment = false;
-    bool keepBlanks = false;
-    size_t written = 0; // characters written on the current line
-    char* out = text;
+    bool   inComment  = false;
+    bool   keepBlanks = false;
+    size_t written    = 0; // characters written on the current line
+    char*  out        = text;
     for (const char* in = text; *in != '\0'; ++in) {
         unsigned char c = static_cast<unsigned char>(*in);
         if (c >= 'A' && c <= 'Z')
@@ -216,7 +216,7 @@ void qeScript::prepareText(char* text)
         if (c == kCR) {
             if (written > 0)
                 *out++ = kCR;
-            written = 0;
+            written    = 0;
             keepBlanks = false;
             continue;
         }
@@ -249,13 +249,13 @@ void qeScript::compile(const char* text)
     const char* line = text;
     while (*line != '\0') {
         for (const Keyword& keyword : kKeywords) {
-            uint16_t index = 0;
-            const char* p = matchKeyword(line, keyword.text, index);
+            uint16_t    index = 0;
+            const char* p     = matchKeyword(line, keyword.text, index);
             if (p == nullptr)
                 continue;
             qeScriptInstruction in;
-            in.op = keyword.op;
-            in.index = index;
+            in.op     = keyword.op;
+            in.index  = index;
             bool keep = true;
             switch (keyword.form) {
             case Form::None:
@@ -282,10 +282,10 @@ void qeScript::compile(const char* text)
             case Form::Send:
                 p = readName(p, in.a.hash);
                 if (*p == ',') {
-                    p = readExpression(p + 1, in.b);
+                    p        = readExpression(p + 1, in.b);
                     in.index = 1;
                     if (*p == ',') {
-                        p = readExpression(p + 1, in.c);
+                        p        = readExpression(p + 1, in.c);
                         in.index = 2;
                     }
                 }

@@ -16,14 +16,14 @@ class QpfWriter;
 // One operand of an instruction: an expression (E operands) or a name hash (N operands).
 struct qeScriptOperand {
     std::unique_ptr<qeExpression> expression; // null when the operand is not an expression
-    uint32_t hash = 0;                        // nameHash of the quoted name
+    uint32_t                      hash = 0;   // nameHash of the quoted name
 };
 
 // One compiled line.
 struct qeScriptInstruction {
-    uint16_t op = 0;    // operation number 0..70 (qeScript::Op)
-    uint16_t index = 0; // the # of set*.d#to (0..255); the expression count of "send"
-    qeScriptOperand a, b, c;
+    uint16_t                op    = 0; // operation number 0..70 (qeScript::Op)
+    uint16_t                index = 0; // the # of set*.d#to (0..255); the expression count of "send"
+    qeScriptOperand         a, b, c;
     std::unique_ptr<char[]> text; // the text of a "!" line
 };
 
@@ -40,8 +40,8 @@ struct qeScriptRun {
     float value(const qeScriptOperand& operand) const;
 
     const qeScriptContext& caller; // operations take cell, x, y and serial from here
-    qeScriptContext work;          // its localD points at localD below
-    float localD[kDArraySize];
+    qeScriptContext        work;   // its localD points at localD below
+    float                  localD[kDArraySize];
 };
 
 // Carries out one operation. Control flow (0 to 4) is the interpreter's own; every other
@@ -106,11 +106,11 @@ public:
     bool empty() const { return mCode.empty(); }
     // Instructions including the final operation 0.
     const std::vector<qeScriptInstruction>& code() const { return mCode; }
-    const std::string& source() const { return mSource; }
+    const std::string&                      source() const { return mSource; }
 
 private:
     std::vector<qeScriptInstruction> mCode;
-    std::string mSource;
+    std::string                      mSource;
 };
 
 // The operations other than the control flow, indexed by operation number; the match defines them.

@@ -21,33 +21,71 @@ public:
     virtual ~KorPloEngineListener() = default;
 
     // A script line beginning with "!" ran; text is the rest of the line, already lower-cased.
-    virtual void onScriptEvent(const char* text, const qeScriptContext* context) { (void)text; (void)context; }
+    virtual void onScriptEvent(const char* text, const qeScriptContext* context)
+    {
+        (void)text;
+        (void)context;
+    }
     // The script operation send ran: the name's hash and the first count (0..2) of two floats.
-    virtual void onScriptSend(uint32_t nameHash, int count, const float* values) { (void)nameHash; (void)count; (void)values; }
+    virtual void onScriptSend(uint32_t nameHash, int count, const float* values)
+    {
+        (void)nameHash;
+        (void)count;
+        (void)values;
+    }
     // End of every step call made while the match is won, or lost.
     virtual void onWon() {}
     virtual void onLost() {}
     // A piece was stamped into the field and its "lock" script ran.
-    virtual void onPieceLocked(int column, int row, int direction, float seconds) { (void)column; (void)row; (void)direction; (void)seconds; }
+    virtual void onPieceLocked(int column, int row, int direction, float seconds)
+    {
+        (void)column;
+        (void)row;
+        (void)direction;
+        (void)seconds;
+    }
     // A hold: onHold (held direction, always 0), then onHoldDone.
     virtual void onHoldDone() {}
-    virtual void onHold(int heldDirection, float seconds) { (void)heldDirection; (void)seconds; }
+    virtual void onHold(int heldDirection, float seconds)
+    {
+        (void)heldDirection;
+        (void)seconds;
+    }
     // Level-list mode: the field was cleared for a new level; a level ended and another follows.
     virtual void onFieldReset() {}
     virtual void onLevelAdvance() {}
     // The animate phase started the clear animation of a cell, or a script's cell animation;
     // seconds is the animation's length.
-    virtual void onCellClearStart(int x, int y, float seconds) { (void)x; (void)y; (void)seconds; }
-    virtual void onCellAnimationStart(int x, int y, qeAnimation* animation, float seconds) { (void)x; (void)y; (void)animation; (void)seconds; }
+    virtual void onCellClearStart(int x, int y, float seconds)
+    {
+        (void)x;
+        (void)y;
+        (void)seconds;
+    }
+    virtual void onCellAnimationStart(int x, int y, qeAnimation* animation, float seconds)
+    {
+        (void)x;
+        (void)y;
+        (void)animation;
+        (void)seconds;
+    }
     // Every pass once more than 99 iterate or cascade passes were counted.
     virtual void onIterateLimit() {}
     // After the start script of a match, before its first level begins.
     virtual void onMatchStart() {}
     // The match was won (1) or lost (0), after onLevelEnd.
-    virtual void onGameEnd(int won, float seconds) { (void)won; (void)seconds; }
+    virtual void onGameEnd(int won, float seconds)
+    {
+        (void)won;
+        (void)seconds;
+    }
     // A level began (0 = first) or ended.
     virtual void onLevelStart(int level) { (void)level; }
-    virtual void onLevelEnd(int level, float seconds) { (void)level; (void)seconds; }
+    virtual void onLevelEnd(int level, float seconds)
+    {
+        (void)level;
+        (void)seconds;
+    }
     // A new active piece was taken from the queue.
     virtual void onPieceSpawned() {}
     // Successful moves and rotations, after their "-ok" scripts.

@@ -3,25 +3,29 @@
 
 #include <algorithm>
 
-void qeBag::addDefinition(uint32_t id, int32_t definitionWeight) {
+void qeBag::addDefinition(uint32_t id, int32_t definitionWeight)
+{
     mEntries.push_back({id, definitionWeight});
     mDefinitionWeights.push_back(definitionWeight);
 }
 
-int64_t qeBag::total() const {
+int64_t qeBag::total() const
+{
     int64_t sum = 0;
     for (const Entry& e : mEntries)
         sum += e.mWeight;
     return sum;
 }
 
-int64_t qeBag::refill() {
+int64_t qeBag::refill()
+{
     for (size_t k = 0; k < mEntries.size(); ++k)
         mEntries[k].mWeight = mDefinitionWeights[k];
     return total();
 }
 
-uint32_t qeBag::pick(int r) {
+uint32_t qeBag::pick(int r)
+{
     int64_t sum = total();
     if (sum < 1)
         sum = refill();
@@ -39,7 +43,8 @@ uint32_t qeBag::pick(int r) {
     return 0;
 }
 
-void qeBag::setWeight(uint32_t id, int32_t weight) {
+void qeBag::setWeight(uint32_t id, int32_t weight)
+{
     for (Entry& e : mEntries) {
         if (e.mId == id) {
             e.mWeight = std::max<int32_t>(weight, 0);
@@ -48,7 +53,8 @@ void qeBag::setWeight(uint32_t id, int32_t weight) {
     }
 }
 
-void qeBag::resetWeight(uint32_t id) {
+void qeBag::resetWeight(uint32_t id)
+{
     for (size_t k = 0; k < mEntries.size(); ++k) {
         if (mEntries[k].mId == id) {
             mEntries[k].mWeight = mDefinitionWeights[k];

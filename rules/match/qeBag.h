@@ -14,7 +14,7 @@ class qeRuleSet;
 class qeBag {
 public:
     struct Entry {
-        uint32_t mId = 0;
+        uint32_t mId     = 0;
         int32_t  mWeight = 0;
     };
 
@@ -24,27 +24,27 @@ public:
     qeBag() = default;
 
     // Appends an entry for a definition with its weight from the rule file.
-    void     addDefinition(uint32_t id, int32_t definitionWeight);
-    void     setBagMode(bool bagMode) { mBagMode = bagMode; }
-    bool     bagMode() const { return mBagMode; }
+    void addDefinition(uint32_t id, int32_t definitionWeight);
+    void setBagMode(bool bagMode) { mBagMode = bagMode; }
+    bool bagMode() const { return mBagMode; }
 
     // Every entry takes its definition's weight again; answers the sum.
-    int64_t  refill();
+    int64_t refill();
     // The id drawn by the random number r (non-negative), or 0 when the bag stays empty.
     uint32_t pick(int r);
     // The first entry with the id takes the weight, negative values becoming 0; an unknown id
     // changes nothing.
-    void     setWeight(uint32_t id, int32_t weight);
+    void setWeight(uint32_t id, int32_t weight);
     // The first entry with the id takes its definition's weight again.
-    void     resetWeight(uint32_t id);
+    void resetWeight(uint32_t id);
 
-    int      count() const { return static_cast<int>(mEntries.size()); }
+    int          count() const { return static_cast<int>(mEntries.size()); }
     const Entry& entry(int index) const { return mEntries[static_cast<size_t>(index)]; }
     // Sum of the current weights, in 64 bits: scripts may set any weight.
-    int64_t  total() const;
+    int64_t total() const;
 
 private:
     std::vector<Entry>   mEntries;
-    std::vector<int32_t> mDefinitionWeights;  // the rule file's weights, which never change
+    std::vector<int32_t> mDefinitionWeights; // the rule file's weights, which never change
     bool                 mBagMode = false;
 };

@@ -36,24 +36,24 @@ public:
     static constexpr uint8_t kResetMask = kNorthWest;
 
     // Empties the cell: no mino, value 0, no animation, masks 1, only the kept flags.
-    void     reset();
+    void reset();
     // As reset, then the mino and the value.
-    void     set(const qeMino* mino, int32_t value);
+    void set(const qeMino* mino, int32_t value);
     // Takes everything of the other cell; the animating flag follows its animation.
-    void     copyFrom(const qeCell& other);
+    void copyFrom(const qeCell& other);
     // The mino's id, 0 for an empty cell.
     uint32_t minoId() const;
 
-    bool     hasMino() const { return mMino != nullptr; }
-    bool     hasFlag(uint8_t flag) const { return (mFlags & flag) != 0; }
+    bool hasMino() const { return mMino != nullptr; }
+    bool hasFlag(uint8_t flag) const { return (mFlags & flag) != 0; }
     // A mino that is neither killed nor matched; a mino that is not killed.
-    bool     isLive() const { return mMino && !(mFlags & (kKilled | kMatched)); }
-    bool     isUnkilled() const { return mMino && !(mFlags & kKilled); }
+    bool isLive() const { return mMino && !(mFlags & (kKilled | kMatched)); }
+    bool isUnkilled() const { return mMino && !(mFlags & kKilled); }
 
-    const qeMino*      mMino = nullptr;
-    int32_t      mValue = 0;
-    qeAnimation* mAnimation = nullptr;
-    uint8_t      mJoinMask = 0;
-    uint8_t      mStickMask = 0;
-    uint8_t      mFlags = 0;
+    const qeMino* mMino      = nullptr;
+    int32_t       mValue     = 0;
+    qeAnimation*  mAnimation = nullptr;
+    uint8_t       mJoinMask  = 0;
+    uint8_t       mStickMask = 0;
+    uint8_t       mFlags     = 0;
 };

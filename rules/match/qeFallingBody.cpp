@@ -129,8 +129,8 @@ void land(qePlayfield& field, qeFallingBody& body, qeScriptContext* context, con
     if (!context)
         return;
     context->cell = nullptr;
-    context->x = body.mCells.front().x;
-    context->y = body.mCells.front().y + body.mRowsFallen;
+    context->x    = body.mCells.front().x;
+    context->y    = body.mCells.front().y + body.mRowsFallen;
     landScript.run(*context);
 }
 
@@ -176,7 +176,7 @@ bool stepFallingBodies(qeFallingBodyList& bodies, const qeExpression& fallSpeed,
     }
     landResting(*field, bodies, context, landScript);
     const int32_t msPerRow = qeTruncate(fallSpeed.evaluate(context, 1000));
-    int64_t rows = 0;
+    int64_t       rows     = 0;
     if (msPerRow <= 0) {
         // Every body reaches its place within the height of the field.
         rows = field->height() + 1;

@@ -16,12 +16,12 @@ struct qeScriptContext;
 
 // One lifted cell as it was in the field.
 struct qeFallingCell {
-    const qeMino* mino = nullptr;
-    int32_t value = 0;
-    int32_t x = 0; // column it was lifted from
-    int32_t y = 0; // row it was lifted from
-    uint8_t stickMask = 0;
-    uint8_t joinMask = 0;
+    const qeMino* mino      = nullptr;
+    int32_t       value     = 0;
+    int32_t       x         = 0; // column it was lifted from
+    int32_t       y         = 0; // row it was lifted from
+    uint8_t       stickMask = 0;
+    uint8_t       joinMask  = 0;
 };
 
 // Lifted cells that stick together; they fall as one until any of them would hit a mino or
@@ -33,20 +33,20 @@ public:
     bool touches(const qeFallingCell& cell, const qeMinoList& minos) const;
 
     std::vector<qeFallingCell> mCells;
-    int32_t mRowsFallen = 0;
-    bool mLanded = false;
+    int32_t                    mRowsFallen = 0;
+    bool                       mLanded     = false;
 };
 
 // The match's falling bodies.
 class qeFallingBodyList {
 public:
     void clear();
-    int count() const { return static_cast<int>(mBodies.size()); }
+    int  count() const { return static_cast<int>(mBodies.size()); }
     // Bodies still in the air.
-    int falling() const;
+    int                  falling() const;
     const qeFallingBody& body(int k) const { return *mBodies[static_cast<size_t>(k)]; }
-    qeFallingBody& body(int k) { return *mBodies[static_cast<size_t>(k)]; }
-    qeFallingBody& append();
+    qeFallingBody&       body(int k) { return *mBodies[static_cast<size_t>(k)]; }
+    qeFallingBody&       append();
 
     // Millionths of a row the falling bodies have moved and not yet turned into whole rows.
     int64_t mProgress = 0;

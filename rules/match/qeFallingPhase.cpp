@@ -42,7 +42,7 @@ void qeFallingPhase::enter(qeScriptContext* context)
 {
     qePhase::enter(context);
     if (qePlayer* player = context ? context->player : nullptr) {
-        player->mDropMode = qePiece::kGravity;
+        player->mDropMode    = qePiece::kGravity;
         player->mFallSpeedMs = qeTruncate(mFallSpeed.evaluate(context, 1000));
     }
 }
@@ -50,12 +50,12 @@ void qeFallingPhase::enter(qeScriptContext* context)
 int qeFallingPhase::tick(qeScriptContext* context, int ms)
 {
     qePiecePhaseSteps::Tick tick;
-    int used = 0;
+    int                     used = 0;
     if (!qePiecePhaseSteps::start(context, ms, tick, used))
         return used;
-    qePlayfield* match = tick.match;
-    qePlayer* player = tick.player;
-    qePiece* piece = tick.piece;
+    qePlayfield* match  = tick.match;
+    qePlayer*    player = tick.player;
+    qePiece*     piece  = tick.piece;
 
     if (player->mFallSpeedMs == 0) {
         player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
@@ -66,7 +66,7 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
         player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
         if (player->wantsHardDrop(context)) {
             if (!player->mHardDropLatch) {
-                player->mDropMode = qePiece::kHardDrop;
+                player->mDropMode      = qePiece::kHardDrop;
                 player->mHardDropLatch = true;
             }
         } else {

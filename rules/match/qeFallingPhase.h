@@ -11,10 +11,10 @@
 // soft drop is looked at; once a hard drop has begun no input is looked at.
 class qeFallingPhase : public qePhase {
 public:
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
-    void enter(qeScriptContext* context) override;
-    int tick(qeScriptContext* context, int ms) override;
+    bool        load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void        emit(QpfWriter& out) const override;
+    void        enter(qeScriptContext* context) override;
+    int         tick(qeScriptContext* context, int ms) override;
     const char* chunkName() const override { return "pfal"; }
 
     qeExpression mFallSpeed;

@@ -26,7 +26,7 @@ qePlayfield* fieldOf(qeScriptContext* context)
 // and its cells in place for the whole match, so scripts run on a cell leave the walk valid.
 template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
 {
-    qeCell*   cell = field.grid().cells();
+    qeCell*   cell  = field.grid().cells();
     const int width = field.width(), height = field.height();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, ++cell)
@@ -38,8 +38,8 @@ template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
 void runOnCell(const qeScript& script, qeScriptContext& context, qeCell& cell, int x, int y)
 {
     context.cell = &cell;
-    context.x = x;
-    context.y = y;
+    context.x    = x;
+    context.y    = y;
     script.run(context);
 }
 
@@ -132,7 +132,7 @@ void qeAnimatePhase::enter(qeScriptContext* context)
                 if (!other || other->hasFlag(qeCell::kKilled))
                     continue;
                 const uint8_t towards = static_cast<uint8_t>(1u << k);
-                const uint8_t back = static_cast<uint8_t>(1u << (7 - k));
+                const uint8_t back    = static_cast<uint8_t>(1u << (7 - k));
                 cell.mJoinMask &= static_cast<uint8_t>(~towards);
                 cell.mStickMask &= static_cast<uint8_t>(~towards);
                 other->mJoinMask &= static_cast<uint8_t>(~back);
@@ -144,12 +144,12 @@ void qeAnimatePhase::enter(qeScriptContext* context)
                                unsigned(mAnimationId));
                 mMissingReported = true;
             }
-            const int32_t duration = clear ? clear->mDuration : 0;
+            const int32_t duration     = clear ? clear->mDuration : 0;
             field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
             field->notify(&KorPloEngineListener::onCellClearStart, x, y, qePlayfield::seconds(duration));
             field->mRedraw |= qePlayfield::kRedrawField;
         } else if (cell.mAnimation) {
-            const int32_t duration = cell.mAnimation->mDuration;
+            const int32_t duration     = cell.mAnimation->mDuration;
             field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
             field->notify(&KorPloEngineListener::onCellAnimationStart, x, y, cell.mAnimation,
                           qePlayfield::seconds(duration));
@@ -192,13 +192,13 @@ void qeEliminatePhase::enter(qeScriptContext* context)
     // next row to look at is the one below.
     const int width = field->width(), height = field->height();
     for (int y = 0; y < height; ++y) {
-        bool heldMino = false, holdsMino = false;
+        bool    heldMino = false, holdsMino = false;
         qeCell* row = field->grid().cells() + size_t(y) * size_t(width);
         // Kill walks and stamps also flag empty cells; those are cleared too, and that counts
         // as a change of the field.
         for (int x = 0; x < width; ++x) {
             qeCell& cell = row[x];
-            heldMino = heldMino || cell.hasMino();
+            heldMino     = heldMino || cell.hasMino();
             if (cell.hasFlag(qeCell::kKilled))
                 field->killCell(x, y);
             else if (cell.hasMino())
@@ -238,12 +238,12 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms)
         }
         // Seconds per row as whole milliseconds, then microseconds in 64 bits; the part of a
         // row is rounded to a float first, as replays of recorded games expect.
-        const int64_t msPerRow = qeTruncate(mFallSpeed.evaluate(context, 1000));
-        int64_t microsPerRow = msPerRow > 0 ? msPerRow * 1000 : 1;
+        const int64_t msPerRow     = qeTruncate(mFallSpeed.evaluate(context, 1000));
+        int64_t       microsPerRow = msPerRow > 0 ? msPerRow * 1000 : 1;
         if (microsPerRow == 0)
             microsPerRow = 1;
         const int64_t t = ms - used;
-        const float rowPart =
+        const float   rowPart =
             static_cast<float>(static_cast<double>(t * 1000) / static_cast<double>(microsPerRow));
         const int32_t distance = qeTruncate(static_cast<double>(rowPart) * qePlayfield::kRowUnit);
         if (field->lowerRows(distance))

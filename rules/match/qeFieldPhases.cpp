@@ -22,7 +22,8 @@ bool qeIteratePhase::load(qeLoadReport& rules, KorPloInputStream& in)
     return true;
 }
 
-void qeIteratePhase::emit(QpfWriter& out) const {
+void qeIteratePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     for (int k = 0; k < kIterators; ++k) {
         out.u8(mAllMinos[k] ? 1 : 0);
@@ -34,19 +35,22 @@ void qeIteratePhase::emit(QpfWriter& out) const {
     }
 }
 
-bool qeAnimatePhase::load(qeLoadReport& rules, KorPloInputStream& in) {
+bool qeAnimatePhase::load(qeLoadReport& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     mAnimationId = in.readU32();
     return true;
 }
 
-void qeAnimatePhase::emit(QpfWriter& out) const {
+void qeAnimatePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     out.u32(mAnimationId);
 }
 
-bool qeEliminatePhase::load(qeLoadReport& rules, KorPloInputStream& in) {
+bool qeEliminatePhase::load(qeLoadReport& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (!mCollapseScript.load(in))
@@ -61,7 +65,8 @@ bool qeEliminatePhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeEliminatePhase::emit(QpfWriter& out) const {
+void qeEliminatePhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     mCollapseScript.emit(out);
     mFallSpeed.emit(out);
@@ -70,7 +75,8 @@ void qeEliminatePhase::emit(QpfWriter& out) const {
     mLandScript.emit(out);
 }
 
-bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
+bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     if (mVersion < kPerCellVersion)
@@ -82,7 +88,8 @@ bool qeSolidifyPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeSolidifyPhase::emit(QpfWriter& out) const {
+void qeSolidifyPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     if (mVersion < kPerCellVersion)
         return;
@@ -91,7 +98,8 @@ void qeSolidifyPhase::emit(QpfWriter& out) const {
     mMinoIterate.emit(out);
 }
 
-bool qeGravityPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
+bool qeGravityPhase::load(qeLoadReport& rules, KorPloInputStream& in)
+{
     if (!qePhase::load(rules, in))
         return false;
     mEnabled = mActive = in.readBool();
@@ -102,7 +110,8 @@ bool qeGravityPhase::load(qeLoadReport& rules, KorPloInputStream& in) {
     return true;
 }
 
-void qeGravityPhase::emit(QpfWriter& out) const {
+void qeGravityPhase::emit(QpfWriter& out) const
+{
     qePhase::emit(out);
     out.u8(mEnabled ? 1 : 0);
     mFallSpeed.emit(out);

@@ -16,7 +16,7 @@ public:
     const char* chunkName() const override { return "ppat"; }
     // The scripts run, and the patterns are applied, only while enabled.
     void enter(qeScriptContext* context) override;
-    int tick(qeScriptContext* context, int ms) override;
+    int  tick(qeScriptContext* context, int ms) override;
     void exit(qeScriptContext* context) override;
     void restoreLoaded() override { mEnabled = true; }
 
@@ -32,14 +32,14 @@ public:
     static constexpr int kReportedPass = 100;
     // Passes of one iterator in one tick; a script that always asks again stops here.
     static constexpr int kMaxPasses = 1000;
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
-    const char* chunkName() const override { return "ptr8"; }
-    int tick(qeScriptContext* context, int ms) override;
-    void restoreLoaded() override { mAgain = false; }
+    bool                 load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void                 emit(QpfWriter& out) const override;
+    const char*          chunkName() const override { return "ptr8"; }
+    int                  tick(qeScriptContext* context, int ms) override;
+    void                 restoreLoaded() override { mAgain = false; }
 
-    bool         mAllMinos[kIterators] = {};
-    bool         mAgain = false;
+    bool         mAllMinos[kIterators]         = {};
+    bool         mAgain                        = false;
     bool         mHasRunExpression[kIterators] = {};
     qeExpression mRunExpression[kIterators];
     uint32_t     mMinoMask[kIterators] = {};
@@ -49,23 +49,23 @@ public:
 // Phase 6: plays the clear animation of killed cells and the animations scripts attached.
 class qeAnimatePhase : public qePhase {
 public:
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
+    bool        load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void        emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "panm"; }
     // Attaches the clear animation to killed cells and cuts their links to the cells that stay.
     void enter(qeScriptContext* context) override;
     // Waits for the longest animation, then runs and removes every cell's animation.
     int tick(qeScriptContext* context, int ms) override;
 
-    uint32_t mAnimationId = 0;
-    bool mMissingReported = false; // a missing clear animation is logged once
+    uint32_t mAnimationId     = 0;
+    bool     mMissingReported = false; // a missing clear animation is logged once
 };
 
 // Phase 7: removes killed cells and emptied rows, and lets the rows above slide down.
 class qeEliminatePhase : public qePhase {
 public:
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
+    bool        load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void        emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pelm"; }
     // Clears the killed cells and removes the rows they emptied.
     void enter(qeScriptContext* context) override;
@@ -84,10 +84,10 @@ class qeSolidifyPhase : public qePhase {
 public:
     // The record version from which the per-cell script is in the chunk.
     static constexpr uint16_t kPerCellVersion = 2;
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
-    const char* chunkName() const override { return "psol"; }
-    int tick(qeScriptContext* context, int ms) override;
+    bool                      load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void                      emit(QpfWriter& out) const override;
+    const char*               chunkName() const override { return "psol"; }
+    int                       tick(qeScriptContext* context, int ms) override;
 
     bool     mAllMinos = false;
     uint32_t mMinoMask = 0;
@@ -97,18 +97,18 @@ public:
 // Phase 9: cascade gravity while enabled; back to phase 4 while the field keeps changing.
 class qeGravityPhase : public qePhase {
 public:
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
+    bool        load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void        emit(QpfWriter& out) const override;
     const char* chunkName() const override { return "pgvt"; }
     // While enabled: "begin", then unsupported minos are lifted out of the field.
     void enter(qeScriptContext* context) override;
     // Lets the lifted minos fall and land; then a changed field starts another pass.
-    int tick(qeScriptContext* context, int ms) override;
+    int  tick(qeScriptContext* context, int ms) override;
     void exit(qeScriptContext* context) override;
     void restoreLoaded() override { mActive = mEnabled; }
 
-    bool mEnabled = false; // as the chunk gives it
-    bool mActive = false;  // in the running match: mEnabled until a script changes it
+    bool         mEnabled = false; // as the chunk gives it
+    bool         mActive  = false; // in the running match: mEnabled until a script changes it
     qeExpression mFallSpeed;
     qeScript     mLandScript;
 };
@@ -117,5 +117,5 @@ public:
 class qeCompletePhase : public qePhase {
 public:
     const char* chunkName() const override { return "pcmp"; }
-    int tick(qeScriptContext* context, int ms) override;
+    int         tick(qeScriptContext* context, int ms) override;
 };

@@ -85,8 +85,8 @@ void qeGenerationPhase::place(qePlayfield& match, qePiece& piece)
 
 int qeGenerationPhase::tick(qeScriptContext* context, int ms)
 {
-    qePlayfield* match = context ? context->playfield : nullptr;
-    qePlayer* player = context ? context->player : nullptr;
+    qePlayfield* match  = context ? context->playfield : nullptr;
+    qePlayer*    player = context ? context->player : nullptr;
     if (!match || !player)
         return ms;
 
@@ -94,8 +94,8 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms)
         player->tickRepeat();
         if (mRotationMode == kInitialRotation || mRotationMode == kTurning) {
             // Both are always asked: their auto-repeat records are part of a replay.
-            const bool right = player->wantsRotateRight();
-            const bool left = player->wantsRotateLeft();
+            const bool    right = player->wantsRotateRight();
+            const bool    left  = player->wantsRotateLeft();
             qePieceQueue& queue = match->queue();
             if (mRotationMode == kTurning) {
                 if (right)
@@ -109,12 +109,12 @@ int qeGenerationPhase::tick(qeScriptContext* context, int ms)
     }
 
     const int phaseTime = match->phaseTimeMs();
-    const int delay = qeTruncate(mDelay.evaluate(context, 1000));
+    const int delay     = qeTruncate(mDelay.evaluate(context, 1000));
     if (phaseTime + ms < delay)
         return ms;
 
     const int column = startColumn(context);
-    const int row = qeTruncate(startRow(*match, context));
+    const int row    = qeTruncate(startRow(*match, context));
     player->spawnPiece(column, row);
     if (const qeRuleSet* rules = match->rules())
         rules->mPieceEvents.run(qePieceEvents::kGenerated, context);

@@ -20,14 +20,14 @@ public:
 
     bool load(qeLoadReport& rules, KorPloInputStream& in) override;
     void emit(QpfWriter& out) const override;
-    int tick(qeScriptContext* context, int ms) override;
+    int  tick(qeScriptContext* context, int ms) override;
     // Runs "end", then the player may hold again.
-    void exit(qeScriptContext* context) override;
+    void        exit(qeScriptContext* context) override;
     const char* chunkName() const override { return "pgen"; }
 
     // The start position in the context: the column, and the row in millionths not cut to a
     // whole row (a hold places its piece there as it stands).
-    int startColumn(qeScriptContext* context) const;
+    int     startColumn(qeScriptContext* context) const;
     int32_t startRowMillionths(const qePlayfield& match, qeScriptContext* context) const;
     // Pushes a new piece back inside the walls (a bounded number of times), restarts its move
     // count, and loses the match when it then does not fit.
@@ -36,7 +36,7 @@ public:
     qeExpression mDelay;
     qeExpression mStartX;
     qeExpression mStartY;
-    int32_t mRotationMode = kNoRotation;
+    int32_t      mRotationMode = kNoRotation;
 
 private:
     // Half the field height (hidden rows included) plus "start-y", less the garbage rows pushed

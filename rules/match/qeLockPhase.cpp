@@ -45,12 +45,12 @@ void qeLockPhase::emit(QpfWriter& out) const
 int qeLockPhase::tick(qeScriptContext* context, int ms)
 {
     qePiecePhaseSteps::Tick tick;
-    int used = 0;
+    int                     used = 0;
     if (!qePiecePhaseSteps::start(context, ms, tick, used))
         return used;
-    qePlayfield* match = tick.match;
-    qePlayer* player = tick.player;
-    qePiece* piece = tick.piece;
+    qePlayfield* match  = tick.match;
+    qePlayer*    player = tick.player;
+    qePiece*     piece  = tick.piece;
 
     if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
         match->setPhase(qePlayfield::kPhaseFalling);
@@ -60,7 +60,7 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     // Only a press of hard drop sets the latch here; letting go clears it in the falling phase.
     if (player->wantsHardDrop(context) && !player->mHardDropLatch) {
         player->mHardDropLatch = true;
-        lockNow = true;
+        lockNow                = true;
     }
     if (!lockNow) {
         const int extendedCount = qeTruncate(mExtendedCount.evaluate(context, 1));
@@ -77,7 +77,7 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     }
 
     const int phaseTime = match->phaseTimeMs();
-    const int delay = qeTruncate(mDelay.evaluate(context, 1000));
+    const int delay     = qeTruncate(mDelay.evaluate(context, 1000));
     if (!lockNow && phaseTime + ms < delay)
         return ms;
     qePiecePhaseSteps::lockAndFinish(*match, *player, context);

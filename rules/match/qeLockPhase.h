@@ -16,12 +16,12 @@ public:
     // The record version from which the reset mode is a byte of its own.
     static constexpr uint16_t kResetModeVersion = 2;
 
-    bool load(qeLoadReport& rules, KorPloInputStream& in) override;
-    void emit(QpfWriter& out) const override;
-    int tick(qeScriptContext* context, int ms) override;
+    bool        load(qeLoadReport& rules, KorPloInputStream& in) override;
+    void        emit(QpfWriter& out) const override;
+    int         tick(qeScriptContext* context, int ms) override;
     const char* chunkName() const override { return "plok"; }
 
     qeExpression mDelay;
-    uint8_t mResetMode = kAlwaysReset;
+    uint8_t      mResetMode = kAlwaysReset;
     qeExpression mExtendedCount;
 };

@@ -25,7 +25,7 @@ const char* const kChunkName = "pattern";
 // (south-east) continues the walk rather than starting a new branch.
 struct Step {
     uint8_t bit;
-    int dx, dy;
+    int     dx, dy;
 };
 constexpr Step kWalkOrder[] = {
     {qeCell::kNorthWest, -1, -1}, {qeCell::kNorth, 0, -1},    {qeCell::kNorthEast, 1, -1},
@@ -38,12 +38,12 @@ class TableLease {
 public:
     explicit TableLease(qePlayfield& field) : mTables(field.patternTables()), mTable(mTables.acquire()) {}
     ~TableLease() { mTables.release(); }
-    TableLease(const TableLease&) = delete;
-    TableLease& operator=(const TableLease&) = delete;
+    TableLease(const TableLease&)                  = delete;
+    TableLease&       operator=(const TableLease&) = delete;
     qePatternMatches& table() { return mTable; }
 
 private:
-    qePatternTables& mTables;
+    qePatternTables&  mTables;
     qePatternMatches& mTable;
 };
 
@@ -93,7 +93,7 @@ qePattern::~qePattern() = default;
 bool qePattern::load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/)
 {
     loadPrefix(in);
-    mEnabled = in.readBool();
+    mEnabled  = in.readBool();
     mMinoMask = qeReadFlagMask(in);
     if (!mBegin.load(in))
         return rules.scriptFailed(kChunkName, "begin");
@@ -118,7 +118,7 @@ void qePattern::emit(QpfWriter& out) const
 
 void qePattern::sizeRequests(int rows, int columns)
 {
-    mRows = std::max(rows, 0);
+    mRows    = std::max(rows, 0);
     mColumns = std::max(columns, 0);
     mRequests.assign(static_cast<size_t>(mRows) * static_cast<size_t>(mColumns), 0);
     mRequested = false;
@@ -129,7 +129,7 @@ bool qePattern::request(int x, int y)
     if (x < 0 || y < 0 || x >= mColumns || y >= mRows)
         return false;
     mRequests[static_cast<size_t>(y) * mColumns + x] = 1;
-    mRequested = true;
+    mRequested                                       = true;
     return true;
 }
 
@@ -166,8 +166,8 @@ void qePattern::commit(qeScriptContext& context, const qePatternMatches& table, 
         if (mark)
             entry.cell->mFlags |= qeCell::kMatched;
         context.cell = entry.cell;
-        context.x = entry.x;
-        context.y = entry.y;
+        context.x    = entry.x;
+        context.y    = entry.y;
         mPerMino.run(context);
     }
     context.cell = nullptr;
@@ -182,7 +182,7 @@ bool qePattern::distinctValuesOk(const qePatternMatches& table) const
     if (mDistinctCount == 0 || mDistinctCount == kNoDistinctTest)
         return true;
     std::array<int32_t, kNoDistinctTest> seen;
-    int found = 0;
+    int                                  found = 0;
     for (int k = 0; k < table.count(); ++k) {
         const int32_t value = table[k].cell->mValue;
         if (std::find(seen.begin(), seen.begin() + found, value) != seen.begin() + found)
@@ -221,7 +221,7 @@ bool qePatternRecursive::load(qeLoadReport& rules, KorPloInputStream& in, uint16
     if (!qePattern::load(rules, in, chunkVersion))
         return false;
     mDirectionCode = in.readS8();
-    mDirections = directionsOf(mDirectionCode);
+    mDirections    = directionsOf(mDirectionCode);
     if (!mMinCount.load(in))
         return rules.expressionFailed(kChunkName, "min_count");
     return true;
@@ -256,13 +256,13 @@ bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool ev
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
-    TableLease lease(*field);
+    TableLease        lease(*field);
     qePatternMatches& table = lease.table();
     field->clearMatched();
-    context.cell = nullptr;
-    const int minimum = qeTruncate(mMinCount.evaluate(context, 1));
-    bool accepted = false;
-    auto tryFrom = [&](int cx, int cy) {
+    context.cell       = nullptr;
+    const int minimum  = qeTruncate(mMinCount.evaluate(context, 1));
+    bool      accepted = false;
+    auto      tryFrom  = [&](int cx, int cy) {
         if (!available(field->cellAt(cx, cy)))
             return;
         walk(*field, table, cx, cy);
@@ -341,14 +341,14 @@ bool qePatternShape::run(qeScriptContext& context)
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
-    TableLease lease(*field);
+    TableLease        lease(*field);
     qePatternMatches& table = lease.table();
     field->clearMatched();
     const qeShape* shape = shapeIn(*field);
     if (!shape)
         return false;
     auto isAvailable = [this](const qeCell* cell) { return available(cell); };
-    bool accepted = false;
+    bool accepted    = false;
     for (int y = 0; y < field->height(); ++y)
         for (int x = 0; x < field->width(); ++x) {
             if (!available(field->cellAt(x, y)))
@@ -369,14 +369,14 @@ bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
     qePlayfield* field = context.playfield;
     if (!field)
         return false;
-    TableLease lease(*field);
+    TableLease        lease(*field);
     qePatternMatches& table = lease.table();
     field->clearMatched();
     const qeShape* shape = shapeIn(*field);
     if (!shape)
         return false;
     auto isAvailable = [this](const qeCell* cell) { return available(cell); };
-    bool accepted = false;
+    bool accepted    = false;
     if (available(field->cellAt(x, y))) {
         for (int a = 0; a < qeShape::kSize && !accepted; ++a)
             for (int b = 0; b < qeShape::kSize && !accepted; ++b) {

@@ -23,23 +23,23 @@ class qePatternMatches {
 public:
     struct Entry {
         qeCell* cell = nullptr;
-        int32_t x = 0;
-        int32_t y = 0;
+        int32_t x    = 0;
+        int32_t y    = 0;
     };
 
     explicit qePatternMatches(size_t capacity);
     // Appends; refuses (false) once the table holds its capacity.
-    bool push(qeCell* cell, int x, int y);
-    void reset() { mEntries.clear(); }
-    int count() const { return static_cast<int>(mEntries.size()); }
-    bool empty() const { return mEntries.empty(); }
+    bool         push(qeCell* cell, int x, int y);
+    void         reset() { mEntries.clear(); }
+    int          count() const { return static_cast<int>(mEntries.size()); }
+    bool         empty() const { return mEntries.empty(); }
     const Entry& operator[](int k) const { return mEntries[static_cast<size_t>(k)]; }
     // Scratch of the recursive walk, kept with the table so a walk allocates nothing.
     std::vector<std::pair<int, int>>& walkStack() { return mWalkStack; }
 
 private:
-    std::vector<Entry> mEntries;
-    size_t mCapacity = 0;
+    std::vector<Entry>               mEntries;
+    size_t                           mCapacity = 0;
     std::vector<std::pair<int, int>> mWalkStack;
 };
 
@@ -50,12 +50,12 @@ public:
     explicit qePatternTables(size_t cells);
     // The table of the next nesting level; every acquire is paired with a release.
     qePatternMatches& acquire();
-    void release();
+    void              release();
 
 private:
-    size_t mCells = 0;
+    size_t                                         mCells = 0;
     std::vector<std::unique_ptr<qePatternMatches>> mTables;
-    size_t mDepth = 0;
+    size_t                                         mDepth = 0;
 };
 
 // Base of both kinds. A pattern takes part in the pattern phase while enabled; a pattern that is
@@ -63,12 +63,12 @@ private:
 class qePattern : public qeObject {
 public:
     // Direction sets of the recursive pattern, bits as the cell masks.
-    static constexpr uint8_t kRowDirections = 0x18;    // west and east
+    static constexpr uint8_t kRowDirections    = 0x18; // west and east
     static constexpr uint8_t kColumnDirections = 0x42; // north and south
-    static constexpr uint8_t kFallingDiagonal = 0x81;  // north-west and south-east
-    static constexpr uint8_t kRisingDiagonal = 0x24;   // north-east and south-west
-    static constexpr uint8_t kOrthogonal = 0x5A;       // north, west, east, south
-    static constexpr uint8_t kAllDirections = 0xFF;
+    static constexpr uint8_t kFallingDiagonal  = 0x81; // north-west and south-east
+    static constexpr uint8_t kRisingDiagonal   = 0x24; // north-east and south-west
+    static constexpr uint8_t kOrthogonal       = 0x5A; // north, west, east, south
+    static constexpr uint8_t kAllDirections    = 0xFF;
     // 0 and 255 set no condition on the values of a group.
     static constexpr uint8_t kNoDistinctTest = 255;
 
@@ -98,8 +98,8 @@ public:
     qeScript mBegin;
     qeScript mPerMino;
     qeScript mEnd;
-    bool mEnabled = false;
-    uint8_t mDistinctCount = kNoDistinctTest;
+    bool     mEnabled       = false;
+    uint8_t  mDistinctCount = kNoDistinctTest;
 
 protected:
     // The cell holds a mino of this pattern that no walk has taken and that is not killed.
@@ -110,9 +110,9 @@ protected:
     bool distinctValuesOk(const qePatternMatches& table) const;
 
 private:
-    int mRows = 0;
-    int mColumns = 0;
-    bool mRequested = false;
+    int                  mRows      = 0;
+    int                  mColumns   = 0;
+    bool                 mRequested = false;
     std::vector<uint8_t> mRequests; // mRows x mColumns flags
 };
 
@@ -129,8 +129,8 @@ public:
     bool run(qeScriptContext& context) override;
     bool runAt(qeScriptContext& context, int x, int y) override;
 
-    int8_t mDirectionCode = 0;
-    uint8_t mDirections = kRowDirections;
+    int8_t       mDirectionCode = 0;
+    uint8_t      mDirections    = kRowDirections;
     qeExpression mMinCount;
 
 private:

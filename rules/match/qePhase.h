@@ -23,7 +23,7 @@ public:
     virtual bool load(qeLoadReport& rules, KorPloInputStream& in);
     virtual void emit(QpfWriter& out) const;
     virtual void enter(qeScriptContext* context);
-    virtual int tick(qeScriptContext* context, int ms)
+    virtual int  tick(qeScriptContext* context, int ms)
     {
         (void)context;
         return ms;
@@ -35,7 +35,7 @@ public:
     // The chunk's name in load reports.
     virtual const char* chunkName() const { return "phase"; }
 
-    uint8_t mFirstByte = 0; // read and written back, never looked at
+    uint8_t  mFirstByte = 0; // read and written back, never looked at
     qeScript mBegin;
     qeScript mEnd;
     uint16_t mVersion = 0;

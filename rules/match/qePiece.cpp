@@ -10,7 +10,8 @@
 namespace {
 
 // A whole row in millionths; rows a rule file puts beyond the 32-bit range stop at its ends.
-int32_t millionthsOf(int row) {
+int32_t millionthsOf(int row)
+{
     const int64_t millionths = static_cast<int64_t>(row) * qePlayfield::kRowUnit;
     return static_cast<int32_t>(std::clamp<int64_t>(millionths, INT32_MIN, INT32_MAX));
 }
@@ -25,16 +26,18 @@ qePiece::qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int col
 
 qePiece::~qePiece() = default;
 
-int qePiece::wholeRow(int32_t millionths) {
+int qePiece::wholeRow(int32_t millionths)
+{
     const int whole = millionths / qePlayfield::kRowUnit;
     return millionths < 0 ? whole - 1 : whole;
 }
 
-void qePiece::setPosition(int column, int32_t rowMillionths) {
+void qePiece::setPosition(int column, int32_t rowMillionths)
+{
     mColumn = column;
-    mRow = rowMillionths;
+    mRow    = rowMillionths;
     if (mRow > mDeepestRow) {
-        mDeepestRow = mRow;
+        mDeepestRow        = mRow;
         mMovesSinceDeepest = 0;
     }
 }
@@ -49,16 +52,18 @@ void qePiece::setShape(std::unique_ptr<qePlomirino> shape)
     mShape = std::move(shape);
 }
 
-void qePiece::resetMoves() {
-    mDeepestRow = mRow;
+void qePiece::resetMoves()
+{
+    mDeepestRow        = mRow;
     mMovesSinceDeepest = 0;
 }
 
-int qePiece::lowestRow() const {
+int qePiece::lowestRow() const
+{
     if (!mShape)
         return 0;
     const int markRow = mShape->firstMark(mDirection).row;
-    int lowest = 0;
+    int       lowest  = 0;
     for (int gy = 0; gy < qePlomirino::kSize; ++gy)
         for (int gx = 0; gx < qePlomirino::kSize; ++gx)
             if (mShape->isCell(gx, gy, mDirection))

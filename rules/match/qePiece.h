@@ -23,15 +23,15 @@ public:
     // Shape copy owned from here on; column and row in whole rows.
     qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int column, int row, int32_t value);
     ~qePiece();
-    qePiece(const qePiece&) = delete;
+    qePiece(const qePiece&)            = delete;
     qePiece& operator=(const qePiece&) = delete;
 
     // The whole row of a millionths value: truncated toward zero, then one less below zero.
-    static int   wholeRow(int32_t millionths);
+    static int wholeRow(int32_t millionths);
 
-    int          column() const { return mColumn; }
-    int          row() const { return wholeRow(mRow); }
-    int32_t      rowMillionths() const { return mRow; }
+    int     column() const { return mColumn; }
+    int     row() const { return wholeRow(mRow); }
+    int32_t rowMillionths() const { return mRow; }
     // Sets both; a row below the deepest row so far becomes the deepest and restarts the count
     // of moves since it.
     void         setPosition(int column, int32_t rowMillionths);
@@ -39,52 +39,52 @@ public:
     // Gives up the shape copy.
     std::unique_ptr<qePlomirino> takeShape();
     // Frees the current copy and keeps the given one.
-    void         setShape(std::unique_ptr<qePlomirino> shape);
-    void         resetMoves();
+    void setShape(std::unique_ptr<qePlomirino> shape);
+    void resetMoves();
     // The largest field row the piece's minos occupy, at least 0; 0 without a shape.
-    int          lowestRow() const;
+    int lowestRow() const;
     // A shape with at least one mino in its grid.
-    bool         hasMinos() const;
+    bool hasMinos() const;
 
     // 0 when every mino of the direction (-1: the current one) at the offset is free, else the
     // answer for the first mino that is out or blocked, in grid order.
-    int          collide(int dx, int dy, int direction = -1) const;
+    int collide(int dx, int dy, int direction = -1) const;
     // The row the piece would land on; the row above it when it overlaps already.
-    int          ghostRow() const;
+    int ghostRow() const;
 
     // One column aside. With a tolerance (the falling phase's), a piece that has fallen more
     // than that part of a row into the next one may move only when the cells below are free.
-    bool         moveLeft(const qeExpression* tolerance, qeScriptContext* context);
-    bool         moveRight(const qeExpression* tolerance, qeScriptContext* context);
+    bool moveLeft(const qeExpression* tolerance, qeScriptContext* context);
+    bool moveRight(const qeExpression* tolerance, qeScriptContext* context);
     // A quarter turn through the rotation list of the direction turned from.
-    bool         rotateRight(qeScriptContext* context);
-    bool         rotateLeft(qeScriptContext* context);
+    bool rotateRight(qeScriptContext* context);
+    bool rotateLeft(qeScriptContext* context);
     // The first rotation-list position at which the piece fits turned to direction e: the
     // mark m it keeps in place and the shift; false when none fits.
-    bool         tryRotate(int e, int& m, int& dx, int& dy) const;
+    bool tryRotate(int e, int& m, int& dx, int& dy) const;
     // Falls for ms milliseconds at msPerRow (0 or less: the whole field at once) in a drop
     // mode; on landing answers true and leaves in ms the time the fall took.
-    bool         drop(int msPerRow, qeScriptContext* context, int& ms, int mode);
+    bool drop(int msPerRow, qeScriptContext* context, int& ms, int mode);
     // Writes the minos into the field and runs the "lock" piece event.
-    void         stamp(qeScriptContext* context);
+    void stamp(qeScriptContext* context);
 
-    bool         mMoveLeftLatch = false;
-    bool         mMoveRightLatch = false;
-    bool         mRotateRightLatch = false;
-    bool         mRotateLeftLatch = false;
-    bool         mSpin = false;
-    int          mColumn = 0;
-    int32_t      mRow = 0;
-    int          mDirection = 0;
-    int32_t      mValue = 0;
+    bool                         mMoveLeftLatch    = false;
+    bool                         mMoveRightLatch   = false;
+    bool                         mRotateRightLatch = false;
+    bool                         mRotateLeftLatch  = false;
+    bool                         mSpin             = false;
+    int                          mColumn           = 0;
+    int32_t                      mRow              = 0;
+    int                          mDirection        = 0;
+    int32_t                      mValue            = 0;
     std::unique_ptr<qePlomirino> mShape;
-    qePlayfield* mMatch = nullptr;
-    int          mDropMode = 0;
-    int32_t      mDeepestRow = 0;
-    int          mMovesSinceDeepest = 0;
+    qePlayfield*                 mMatch             = nullptr;
+    int                          mDropMode          = 0;
+    int32_t                      mDeepestRow        = 0;
+    int                          mMovesSinceDeepest = 0;
 
 private:
-    bool         move(int dx, const qeExpression* tolerance, qeScriptContext* context);
-    bool         rotate(int turn, qeScriptContext* context);
-    void         runEvent(int event, qeScriptContext* context) const;
+    bool move(int dx, const qeExpression* tolerance, qeScriptContext* context);
+    bool rotate(int turn, qeScriptContext* context);
+    void runEvent(int event, qeScriptContext* context) const;
 };

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int64_t kRowUnit = qePlayfield::kRowUnit;
-constexpr int kGrid = qePlomirino::kSize;
+constexpr int     kGrid    = qePlomirino::kSize;
 // Grid rows lie at most six rows from the reference point, so a landing-row search over the
 // field height and this many rows more always meets the floor.
 constexpr int kGhostMargin = kGrid;
@@ -50,20 +50,20 @@ int qePiece::collide(int dx, int dy, int direction) const
 {
     if (!hasMinos() || !mMatch)
         return kFree;
-    const int d = direction < 0 ? mDirection : direction;
-    const qePlomirino::Point mark0 = mShape->firstMark(d);
-    const int baseX = mColumn + dx - mark0.column;
-    const int baseY = row() + dy - mark0.row;
-    const int width = mMatch->width();
-    const int height = mMatch->height();
-    const qePlayfieldGrid& grid = mMatch->grid();
+    const int                d      = direction < 0 ? mDirection : direction;
+    const qePlomirino::Point mark0  = mShape->firstMark(d);
+    const int                baseX  = mColumn + dx - mark0.column;
+    const int                baseY  = row() + dy - mark0.row;
+    const int                width  = mMatch->width();
+    const int                height = mMatch->height();
+    const qePlayfieldGrid&   grid   = mMatch->grid();
     // The covered cells in scan order, rows from the top, each from the left: the first that
     // fails decides the answer. A direction out of range covers no cell.
     const uint64_t covered = (d >= 0 && d < qePlomirino::kDirections) ? mShape->mCellMasks[d] : 0;
     for (uint64_t cells = covered; cells != 0; cells &= cells - 1) {
         const int bit = std::countr_zero(cells);
-        const int x = baseX + (bit & 7);
-        const int y = baseY + (bit >> 3);
+        const int x   = baseX + (bit & 7);
+        const int y   = baseY + (bit >> 3);
         if (x < 0)
             return kLeftWall;
         if (x >= width)
@@ -85,7 +85,7 @@ int qePiece::ghostRow() const
     if (collide(0, 0) == kFree) {
         // While every mino is still above the grid nothing can block, so the search starts
         // where the lowest mino may reach row 0, and ends a field height later at most.
-        k = std::max(1, -row() - kGrid);
+        k               = std::max(1, -row() - kGrid);
         const int limit = k + mMatch->height() + kGhostMargin;
         while (k < limit && collide(0, k) == kFree)
             ++k;
@@ -106,10 +106,10 @@ bool qePiece::moveRight(const qeExpression* tolerance, qeScriptContext* context)
 bool qePiece::move(int dx, const qeExpression* tolerance, qeScriptContext* context)
 {
     bool& latch = dx < 0 ? mMoveLeftLatch : mMoveRightLatch;
-    bool fits = hasMinos() && collide(dx, 0) == kFree;
+    bool  fits  = hasMinos() && collide(dx, 0) == kFree;
     if (fits && tolerance) {
         const int64_t allowed = qeTruncate(static_cast<double>(tolerance->evaluate(context, 1)) * 1e6);
-        const int64_t fallen = static_cast<int64_t>(mRow) - static_cast<int64_t>(row()) * kRowUnit;
+        const int64_t fallen  = static_cast<int64_t>(mRow) - static_cast<int64_t>(row()) * kRowUnit;
         if (fallen > allowed && collide(dx, 1) != kFree)
             fits = false;
     }
@@ -138,7 +138,7 @@ bool qePiece::tryRotate(int e, int& m, int& dx, int& dy) const
         // Entries beyond the marks the piece defines count as a mark at grid position (0, 0).
         const qePlomirino::Point shift = mShape->rotationShift(mDirection, e, k);
         if (collide(shift.column, shift.row, e) == kFree) {
-            m = mShape->rotationEntry(mDirection, k);
+            m  = mShape->rotationEntry(mDirection, k);
             dx = shift.column;
             dy = shift.row;
             return true;
@@ -159,9 +159,9 @@ bool qePiece::rotateLeft(qeScriptContext* context)
 
 bool qePiece::rotate(int turn, qeScriptContext* context)
 {
-    bool& latch = turn > 0 ? mRotateRightLatch : mRotateLeftLatch;
-    const int e = (mDirection + turn + 4) & 3;
-    int m = 0, dx = 0, dy = 0;
+    bool&     latch = turn > 0 ? mRotateRightLatch : mRotateLeftLatch;
+    const int e     = (mDirection + turn + 4) & 3;
+    int       m = 0, dx = 0, dy = 0;
     if (!tryRotate(e, m, dx, dy)) {
         if (!latch) {
             runEvent(qePieceEvents::kRotateBad, context);
@@ -171,15 +171,15 @@ bool qePiece::rotate(int turn, qeScriptContext* context)
     }
     setPosition(mColumn + dx, clampRow(static_cast<int64_t>(mRow) + static_cast<int64_t>(dy) * kRowUnit));
     mDirection = e;
-    mSpin = true;
+    mSpin      = true;
     if (context) {
         // The script sees which mark held and the shift in a local array of its own.
         float local[qeDArray::kSize] = {};
-        local[0] = static_cast<float>(m);
-        local[1] = static_cast<float>(dx);
-        local[2] = static_cast<float>(dy);
-        float* const callers = context->localD;
-        context->localD = local;
+        local[0]                     = static_cast<float>(m);
+        local[1]                     = static_cast<float>(dx);
+        local[2]                     = static_cast<float>(dy);
+        float* const callers         = context->localD;
+        context->localD              = local;
         runEvent(qePieceEvents::kRotateOk, context);
         context->localD = callers;
     }
@@ -210,7 +210,7 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
     int64_t parts = 1;
     if (distance >= kRowUnit)
         parts = distance / kRowUnit + 1;
-    const int64_t part = distance / parts;
+    const int64_t part   = distance / parts;
     const int64_t partUs = parts > 1 ? std::max<int64_t>(1, budget / parts) : budget;
 
     int64_t used = 0;
@@ -253,7 +253,7 @@ void qePiece::stamp(qeScriptContext* context)
 {
     if (!hasMinos() || !mMatch)
         return;
-    const int d = mDirection & 3;
+    const int                d     = mDirection & 3;
     const qePlomirino::Point mark0 = mShape->firstMark(d);
     for (int gy = 0; gy < kGrid; ++gy)
         for (int gx = 0; gx < kGrid; ++gx) {

@@ -10,9 +10,9 @@ namespace qePiecePhaseSteps {
 
 bool start(qeScriptContext* context, int ms, Tick& tick, int& used)
 {
-    tick.match = context ? context->playfield : nullptr;
+    tick.match  = context ? context->playfield : nullptr;
     tick.player = context ? context->player : nullptr;
-    used = ms;
+    used        = ms;
     if (!tick.match || !tick.player)
         return false;
     tick.player->tickRepeat();
@@ -36,7 +36,7 @@ bool holdIfWanted(const Tick& tick, qeScriptContext* context)
 bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece, const qeExpression* tolerance,
                  qeScriptContext* context)
 {
-    bool moved = false;
+    bool moved  = false;
     auto action = [&](bool wanted, bool& latch, auto&& act) {
         if (!wanted) {
             latch = false;

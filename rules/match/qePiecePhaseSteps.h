@@ -11,9 +11,9 @@ namespace qePiecePhaseSteps {
 
 // What a tick of the falling or lock phase works on.
 struct Tick {
-    qePlayfield* match = nullptr;
-    qePlayer* player = nullptr;
-    qePiece* piece = nullptr;
+    qePlayfield* match  = nullptr;
+    qePlayer*    player = nullptr;
+    qePiece*     piece  = nullptr;
 };
 // The start of a tick: the auto-repeat step, then the active piece. False when the tick has
 // nothing to do, with what it used in used: the whole slice without a match, none without a

@@ -9,20 +9,22 @@
 
 #include <algorithm>
 
-qeBag::qeBag(const qeRuleSet& rules) : mBagMode(rules.mGameData.mBagMode) {
+qeBag::qeBag(const qeRuleSet& rules) : mBagMode(rules.mGameData.mBagMode)
+{
     for (const qeObject* o = rules.mPieces.first(); o; o = o->next())
         addDefinition(o->id(), static_cast<const qePlomirino*>(o)->mWeight);
     refill();
 }
 
-qePieceQueue::qePieceQueue(qePlayfield& match, int length)
-    : mLength(std::max(length, 0)), mMatch(match) {
+qePieceQueue::qePieceQueue(qePlayfield& match, int length) : mLength(std::max(length, 0)), mMatch(match)
+{
     mBag = match.rules() ? std::make_unique<qeBag>(*match.rules()) : std::make_unique<qeBag>();
 }
 
 qePieceQueue::~qePieceQueue() = default;
 
-void qePieceQueue::clearEntries() {
+void qePieceQueue::clearEntries()
+{
     mList.clear();
     mChanged = true;
 }
@@ -33,7 +35,8 @@ void qePieceQueue::appendEntry(std::unique_ptr<qePlomirino> copy)
     mChanged = true;
 }
 
-const qePlomirino* qePieceQueue::findDefinition(uint32_t id) const {
+const qePlomirino* qePieceQueue::findDefinition(uint32_t id) const
+{
     return (id != 0 && mMatch.rules()) ? mMatch.rules()->pieceDefinition(id) : nullptr;
 }
 
@@ -50,10 +53,11 @@ std::unique_ptr<qePlomirino> qePieceQueue::drawPiece()
     return makeShape(findDefinition(mBag->pick(r)));
 }
 
-void qePieceQueue::reset() {
-    mTaken = 0;
-    mSerial = 1;
-    mChanged = true;
+void qePieceQueue::reset()
+{
+    mTaken         = 0;
+    mSerial        = 1;
+    mChanged       = true;
     mNextDirection = 0;
     mBag->refill();
     mList.clear();
@@ -64,7 +68,7 @@ void qePieceQueue::reset() {
 
 std::unique_ptr<qePiece> qePieceQueue::take(int column, int row)
 {
-    const int32_t value = mSerial++;
+    const int32_t                value = mSerial++;
     std::unique_ptr<qePlomirino> head;
     if (!mList.empty()) {
         head = std::move(mList.front());
@@ -72,7 +76,7 @@ std::unique_ptr<qePiece> qePieceQueue::take(int column, int row)
     }
     auto piece        = std::make_unique<qePiece>(&mMatch, std::move(head), column, row, value);
     piece->mDirection = mNextDirection;
-    mNextDirection = 0;
+    mNextDirection    = 0;
     if (std::unique_ptr<qePlomirino> copy = drawPiece())
         mList.push_back(std::move(copy));
     mTaken += 1;
@@ -80,13 +84,15 @@ std::unique_ptr<qePiece> qePieceQueue::take(int column, int row)
     return piece;
 }
 
-qePlomirino* qePieceQueue::peek(int n, int* nextDirection) const {
+qePlomirino* qePieceQueue::peek(int n, int* nextDirection) const
+{
     if (nextDirection)
         *nextDirection = mNextDirection;
     return (n >= 0 && n < count()) ? mList[static_cast<size_t>(n)].get() : nullptr;
 }
 
-int qePieceQueue::insertPosition(int p) const {
+int qePieceQueue::insertPosition(int p) const
+{
     if (mList.empty())
         return 0;
     if (p <= 1)
@@ -94,7 +100,8 @@ int qePieceQueue::insertPosition(int p) const {
     return std::min(p, count());
 }
 
-void qePieceQueue::pick(qeSequence& sequence, int p, bool insert) {
+void qePieceQueue::pick(qeSequence& sequence, int p, bool insert)
+{
     size_t target;
     if (insert) {
         target = static_cast<size_t>(insertPosition(p));
@@ -107,16 +114,17 @@ void qePieceQueue::pick(qeSequence& sequence, int p, bool insert) {
     }
     mList[target].reset();
     const int items = sequence.count();
-    uint32_t id = 0;
+    uint32_t  id    = 0;
     if (items > 1)
         id = sequence.mIds[static_cast<size_t>(mMatch.nextRandom() % items)];
     else if (items == 1)
         id = sequence.mIds[0];
     mList[target] = makeShape(findDefinition(id));
-    mChanged = true;
+    mChanged      = true;
 }
 
-bool qePieceQueue::fill(qeSequence& sequence, int p, bool insert) {
+bool qePieceQueue::fill(qeSequence& sequence, int p, bool insert)
+{
     const int items = std::max(sequence.count(), 0);
     if (!insert && (p < 0 || static_cast<int64_t>(p) + items > count()))
         return false;
@@ -139,7 +147,8 @@ bool qePieceQueue::fill(qeSequence& sequence, int p, bool insert) {
     return true;
 }
 
-void qePieceQueue::shuffle(int k) {
+void qePieceQueue::shuffle(int k)
+{
     k = std::max(k, 0);
     if (count() <= k)
         return;
@@ -150,19 +159,22 @@ void qePieceQueue::shuffle(int k) {
     mChanged = true;
 }
 
-void qePieceQueue::turnNextRight() {
+void qePieceQueue::turnNextRight()
+{
     mNextDirection = (mNextDirection >= 3) ? 0 : mNextDirection + 1;
-    mChanged = true;
+    mChanged       = true;
 }
 
-void qePieceQueue::turnNextLeft() {
+void qePieceQueue::turnNextLeft()
+{
     mNextDirection = (mNextDirection <= 0) ? 3 : mNextDirection - 1;
-    mChanged = true;
+    mChanged       = true;
 }
 
-void qePieceQueue::setNextDirection(int direction) {
+void qePieceQueue::setNextDirection(int direction)
+{
     if (direction != mNextDirection) {
         mNextDirection = direction;
-        mChanged = true;
+        mChanged       = true;
     }
 }

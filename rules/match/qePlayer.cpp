@@ -33,16 +33,16 @@ void qePlayer::reset(void* owner, uint32_t guardValue)
 {
     mGuard.reset(guardValue);
     mHardDropLatch = false;
-    mHoldAllowed = false;
+    mHoldAllowed   = false;
     setActivePiece(nullptr);
     mMoveLeftRepeat.clear();
     mMoveRightRepeat.clear();
     mRotateRightRepeat.clear();
     mRotateLeftRepeat.clear();
     qeDArray::zero(mD);
-    mDropMode = 0;
+    mDropMode    = 0;
     mFallSpeedMs = 0;
-    mGhost = 0.0f;
+    mGhost       = 0.0f;
     if (!mInput)
         mInput = std::make_unique<KorPloInputFlags>();
     mInput->mPolledInput = 0;
@@ -130,8 +130,8 @@ bool qePlayer::repeats(qeAutoRepeat& record, uint8_t bit, bool rotation)
     int delay = 0, repeat = 0;
     if (const qeRuleSet* rules = mMatch->rules()) {
         const qeControlsData& controls = rules->mControls;
-        delay = rotation ? controls.mRotateDelay : controls.mMoveDelay;
-        repeat = rotation ? controls.mRotateRepeat : controls.mMoveRepeat;
+        delay                          = rotation ? controls.mRotateDelay : controls.mMoveDelay;
+        repeat                         = rotation ? controls.mRotateRepeat : controls.mMoveRepeat;
     }
     return record.wants(polledBit(bit), delay, repeat);
 }

@@ -22,7 +22,7 @@ class qePlayer {
 public:
     qePlayer();
     ~qePlayer();
-    qePlayer(const qePlayer&) = delete;
+    qePlayer(const qePlayer&)            = delete;
     qePlayer& operator=(const qePlayer&) = delete;
 
     // Prepares a new match: counters, latches, piece, auto-repeat, d-array and input cleared;
@@ -38,7 +38,7 @@ public:
     void tickRepeat();
     // Seven queries of the input source, in bit order, into the polled input byte. A hard drop
     // is not reported after a lock until the source has once answered it released.
-    void pollInput();
+    void    pollInput();
     uint8_t polledInput() const;
     // Playback puts a recorded byte here in place of a poll.
     void setPolledInput(uint8_t input);
@@ -70,15 +70,15 @@ public:
     // The source as held keys, or null when another kind of source is installed.
     KorPloInputFlags* inputFlags() const;
 
-    float getD(int index) const { return qeDArray::read(mD, index); }
-    void setD(int index, float value) { qeDArray::write(mD, index, value); }
+    float  getD(int index) const { return qeDArray::read(mD, index); }
+    void   setD(int index, float value) { qeDArray::write(mD, index, value); }
     float* d() { return mD; }
 
     // Score, gain and goal, through the tamper guard.
     int32_t score() const { return mGuard.get(qeTamperGuard::kScore); }
     int32_t gain() const { return mGuard.get(qeTamperGuard::kGain); }
     int32_t goal() const { return mGuard.get(qeTamperGuard::kGoal); }
-    void setScore(int32_t value) { mGuard.set(qeTamperGuard::kScore, value); }
+    void    setScore(int32_t value) { mGuard.set(qeTamperGuard::kScore, value); }
     // Score and gain both grow by the amount.
     void addScore(int32_t amount);
     void setGoal(int32_t value) { mGuard.set(qeTamperGuard::kGoal, value); }
@@ -89,25 +89,25 @@ public:
 
     // The ghost value scripts set, limited to 0..1.
     float ghost() const { return mGhost; }
-    void setGhost(float value);
+    void  setGhost(float value);
 
     float        mD[qeDArray::kSize] = {};
-    qePlayfield* mMatch = nullptr;
-    int mDropMode = 0; // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
+    qePlayfield* mMatch              = nullptr;
+    int          mDropMode           = 0; // 1 gravity, 2 soft drop, 3 hard drop (falling phase)
     qeAutoRepeat mMoveLeftRepeat;
     qeAutoRepeat mMoveRightRepeat;
     qeAutoRepeat mRotateRightRepeat;
     qeAutoRepeat mRotateLeftRepeat;
-    bool mHardDropLatch = false;
-    bool mHoldAllowed = false;
-    int mFallSpeedMs = 0; // ms per row, set when the falling phase is entered
-    float mGhost = 0.0f;
+    bool         mHardDropLatch = false;
+    bool         mHoldAllowed   = false;
+    int          mFallSpeedMs   = 0; // ms per row, set when the falling phase is entered
+    float        mGhost         = 0.0f;
 
 private:
     bool polledBit(uint8_t bit) const { return (polledInput() & bit) != 0; }
     bool repeats(qeAutoRepeat& record, uint8_t bit, bool rotation);
 
-    qeTamperGuard mGuard;
+    qeTamperGuard                      mGuard;
     std::unique_ptr<qePiece>           mActivePiece;
     std::unique_ptr<KorPloInputSource> mInput;
 };

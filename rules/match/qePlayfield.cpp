@@ -21,13 +21,14 @@ namespace {
 class qeQuietListener : public KorPloEngineListener {};
 
 // Visits the records of a rule-set list in file order.
-template <typename T, typename Visit>
-void forEachIn(const qeObjectList& list, Visit&& visit) {
+template <typename T, typename Visit> void forEachIn(const qeObjectList& list, Visit&& visit)
+{
     for (qeObject* o = list.first(); o; o = o->next())
         visit(*static_cast<T*>(o));
 }
 
-const qeLevel* levelAt(const qeObjectList& list, int position) {
+const qeLevel* levelAt(const qeObjectList& list, int position)
+{
     if (position < 0)
         return nullptr;
     qeObject* o = list.first();
@@ -36,7 +37,8 @@ const qeLevel* levelAt(const qeObjectList& list, int position) {
     return static_cast<const qeLevel*>(o);
 }
 
-void runScript(const qeScript& script, qeScriptContext* context) {
+void runScript(const qeScript& script, qeScriptContext* context)
+{
     if (context)
         script.run(*context);
 }
@@ -45,15 +47,17 @@ void runScript(const qeScript& script, qeScriptContext* context) {
 
 qePlayfield::qePlayfield(qeRuleSet& rules)
     : qePlayfield(&rules, rules.mPlayfieldData.mWidth, rules.mPlayfieldData.mHeight,
-                  static_cast<int>(rules.mGameData.mQueueLength)) {}
+                  static_cast<int>(rules.mGameData.mQueueLength))
+{
+}
 
 qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLength)
     : mRules(rules), mQuietListener(std::make_unique<qeQuietListener>()), mGrid(width, height)
 {
     const size_t cells = static_cast<size_t>(mGrid.width()) * static_cast<size_t>(mGrid.height());
-    mQueue = std::make_unique<qePieceQueue>(*this, queueLength);
-    mPatternTables = std::make_unique<qePatternTables>(cells);
-    mFallingBodies = std::make_unique<qeFallingBodyList>();
+    mQueue             = std::make_unique<qePieceQueue>(*this, queueLength);
+    mPatternTables     = std::make_unique<qePatternTables>(cells);
+    mFallingBodies     = std::make_unique<qeFallingBodyList>();
     if (mRules) {
         for (int id = 1; id <= kPhaseCount; ++id)
             mPhaseObjects[id] = mRules->phase(id);
@@ -64,48 +68,54 @@ qePlayfield::qePlayfield(qeRuleSet* rules, int width, int height, int queueLengt
 
 qePlayfield::~qePlayfield() = default;
 
-qePhase* qePlayfield::phaseObject(int id) const {
+qePhase* qePlayfield::phaseObject(int id) const
+{
     return (id >= 1 && id <= kPhaseCount) ? mPhaseObjects[id] : nullptr;
 }
 
-void qePlayfield::setPhaseObject(int id, qePhase* phase) {
+void qePlayfield::setPhaseObject(int id, qePhase* phase)
+{
     if (id >= 1 && id <= kPhaseCount)
         mPhaseObjects[id] = phase;
 }
 
-bool qePlayfield::customEventDone(int index) const {
+bool qePlayfield::customEventDone(int index) const
+{
     return index >= 0 && index < static_cast<int>(mCustomEventDone.size()) && mCustomEventDone[index];
 }
 
-void qePlayfield::openContext() {
-    mContextStore = qeScriptContext{};
-    mContextStore.phaseD = mPhaseD;
-    mContextStore.player = mPlayer;
+void qePlayfield::openContext()
+{
+    mContextStore           = qeScriptContext{};
+    mContextStore.phaseD    = mPhaseD;
+    mContextStore.player    = mPlayer;
     mContextStore.playfield = this;
-    mContextStore.host = this;
-    mContext = &mContextStore;
+    mContextStore.host      = this;
+    mContext                = &mContextStore;
 }
 
-void qePlayfield::closeContext() {
+void qePlayfield::closeContext()
+{
     mContext = nullptr;
 }
 
 // ---- the start ----
 
-void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, int seed,
-                             bool startFlag, int startLevel) {
+void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, int seed, bool startFlag,
+                             int startLevel)
+{
     if (!IxoDebug_assert(mListenerDepth == 0, "startMatch( ): not called from a listener"))
         return;
     if (!IxoDebug_assert(player != nullptr, "startMatch( ): player != NULL"))
         return;
     seedRandom(static_cast<uint16_t>(seed & qeRandomState::kSeedMask));
 
-    mStartFlag = startFlag;
-    mPhaseId = 0;
+    mStartFlag     = startFlag;
+    mPhaseId       = 0;
     mAccumulatorMs = mGameTimeMs = mPhaseTimeMs = mLevelTimeMs = 0;
-    mContext = nullptr;
+    mContext                                                   = nullptr;
     mFieldChanged = mNextLevelRequest = mStop = false;
-    mEndState = kRunning;
+    mEndState                                 = kRunning;
     clearHold();
     mLines = 0;
     qeDArray::zero(mD);
@@ -114,9 +124,9 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
     resetCustomEventFlags();
     mQueue->reset();
 
-    mPlayer = player;
-    mPlayer->mMatch = this;
-    mListener = listener ? listener : mQuietListener.get();
+    mPlayer           = player;
+    mPlayer->mMatch   = this;
+    mListener         = listener ? listener : mQuietListener.get();
     mListener->mMatch = this;
 
     openContext();
@@ -125,7 +135,7 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
     if (mRules)
         runScript(mRules->mGameData.mStartScript, mContext);
     notify(&KorPloEngineListener::onMatchStart);
-    mLevel = startLevel;
+    mLevel        = startLevel;
     mCurrentLevel = nullptr;
     nextLevel(true);
     clearRowOffsets();
@@ -138,7 +148,8 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
 // Scripts may change some state of the rule set's records (the pattern and gravity switches,
 // the iterate request, sequence cursors). A match must not inherit what the last one left, or a
 // replay of that game would go another way.
-void qePlayfield::restoreRuleState() {
+void qePlayfield::restoreRuleState()
+{
     for (int id = 1; id <= kPhaseCount; ++id)
         if (qePhase* phase = phaseObject(id))
             phase->restoreLoaded();
@@ -149,7 +160,8 @@ void qePlayfield::restoreRuleState() {
     mFallingBodies->clear();
 }
 
-void qePlayfield::resetCustomEventFlags() {
+void qePlayfield::resetCustomEventFlags()
+{
     mCustomEventDone.clear();
     if (!mRules)
         return;
@@ -158,7 +170,8 @@ void qePlayfield::resetCustomEventFlags() {
     });
 }
 
-void qePlayfield::rearmLevelEvents() {
+void qePlayfield::rearmLevelEvents()
+{
     if (!mRules)
         return;
     size_t k = 0;
@@ -171,7 +184,8 @@ void qePlayfield::rearmLevelEvents() {
 
 // ---- the step ----
 
-void qePlayfield::step(int ms) {
+void qePlayfield::step(int ms)
+{
     if (!IxoDebug_assert(mListenerDepth == 0, "step( ): not called from a listener"))
         return;
     mAccumulatorMs += ms;
@@ -190,7 +204,8 @@ void qePlayfield::step(int ms) {
         notify(&KorPloEngineListener::onLost);
 }
 
-void qePlayfield::tickLoop() {
+void qePlayfield::tickLoop()
+{
     int zeroTicks = 0;
     while (mAccumulatorMs >= kStepMs) {
         qePhase* phase = phaseObject(mPhaseId);
@@ -209,7 +224,8 @@ void qePlayfield::tickLoop() {
     }
 }
 
-void qePlayfield::pollTickInput() {
+void qePlayfield::pollTickInput()
+{
     if (mPhaseId < kPhaseGeneration || mPhaseId > kPhaseLock)
         return;
     // A replay reads its events in place of the live keys, at most one per tick.
@@ -232,7 +248,8 @@ void qePlayfield::pollTickInput() {
     }
 }
 
-bool qePlayfield::selectPlaybackChannels(uint32_t mask) {
+bool qePlayfield::selectPlaybackChannels(uint32_t mask)
+{
     if (!mPlayback)
         return false;
     if ((mPlaybackChannels & mask) == mask)
@@ -243,7 +260,8 @@ bool qePlayfield::selectPlaybackChannels(uint32_t mask) {
     return true;
 }
 
-void qePlayfield::advanceClocks(int usedMs) {
+void qePlayfield::advanceClocks(int usedMs)
+{
     const int gameBefore = wholeSeconds(mGameTimeMs);
     mGameTimeMs += usedMs;
     if (gameBefore < wholeSeconds(mGameTimeMs) && mRules)
@@ -255,7 +273,8 @@ void qePlayfield::advanceClocks(int usedMs) {
     runCustomEvents();
 }
 
-void qePlayfield::runCustomEvents() {
+void qePlayfield::runCustomEvents()
+{
     if (!mRules)
         return;
     size_t k = 0;
@@ -271,7 +290,8 @@ void qePlayfield::runCustomEvents() {
 
 // ---- phases ----
 
-void qePlayfield::setPhase(int id) {
+void qePlayfield::setPhase(int id)
+{
     if (id == mPhaseId)
         return;
     if (!IxoDebug_assert(id >= 0 && id <= kPhaseCount, "setPhase( ): id >= 0 && id <= 10"))
@@ -279,7 +299,7 @@ void qePlayfield::setPhase(int id) {
     if (mPhaseId != 0 && mContext)
         if (qePhase* old = phaseObject(mPhaseId))
             old->exit(mContext);
-    mPhaseId = id;
+    mPhaseId     = id;
     mPhaseTimeMs = 0;
     qeDArray::zero(mPhaseD);
     if (id != 0 && mContext)
@@ -289,12 +309,14 @@ void qePlayfield::setPhase(int id) {
 
 // ---- levels ----
 
-void qePlayfield::advanceLevelIfRequested() {
+void qePlayfield::advanceLevelIfRequested()
+{
     if (mNextLevelRequest)
         nextLevel(false);
 }
 
-void qePlayfield::nextLevel(bool first) {
+void qePlayfield::nextLevel(bool first)
+{
     mNextLevelRequest = false;
     rearmLevelEvents();
     if (!mRules || !mRules->mGameData.usesLevelList()) {
@@ -338,39 +360,50 @@ void qePlayfield::nextLevel(bool first) {
     runScript(mCurrentLevel->mBeginScript, mContext);
     notify(&KorPloEngineListener::onLevelStart, mLevel);
     mFieldChanged = false;
-    mPhaseId = 0;
+    mPhaseId      = 0;
     setPhase(kFirstPhase);
 }
 
 // ---- the end ----
 
-void qePlayfield::endMatch(int endState) {
+void qePlayfield::endMatch(int endState)
+{
     mEndState = endState;
     notify(&KorPloEngineListener::onLevelEnd, mLevel, levelSeconds());
     notify(&KorPloEngineListener::onGameEnd, endState == kWon ? 1 : 0, gameSeconds());
 }
 
-void qePlayfield::win() { endMatch(kWon); }
-void qePlayfield::lose() { endMatch(kLost); }
+void qePlayfield::win()
+{
+    endMatch(kWon);
+}
+void qePlayfield::lose()
+{
+    endMatch(kLost);
+}
 
-void qePlayfield::runTopOutScript() {
+void qePlayfield::runTopOutScript()
+{
     if (mRules)
         runScript(mRules->mGameData.mTopOutScript, mContext);
 }
 
-void qePlayfield::checkTopOut() {
+void qePlayfield::checkTopOut()
+{
     if (!mPlayer || !mPlayer->activePiece())
         return;
     if (mPlayer->activePiece()->lowestRow() < height() / 2)
         runTopOutScript();
 }
 
-void qePlayfield::countCascadePass() {
+void qePlayfield::countCascadePass()
+{
     mCascadePasses += 1;
     if (mCascadePasses > kIterateLimit)
         notify(&KorPloEngineListener::onIterateLimit);
 }
 
-void qePlayfield::clearHold() {
+void qePlayfield::clearHold()
+{
     mHeldPiece.reset();
 }

@@ -47,11 +47,11 @@ class qeTrash;
 //   qePlayfieldHold.cpp      the hold slot
 class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
-    static constexpr int     kStepMs       = 16;        // one tick of the phase loop
+    static constexpr int     kStepMs       = 16;                        // one tick of the phase loop
     static constexpr int32_t kRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
-    static constexpr int     kPhaseCount   = 10;        // phases 1..10
-    static constexpr int     kFirstPhase   = 4;         // a match and every level begin here
-    static constexpr int     kIterateLimit = 99;        // cascade passes before onIterateLimit
+    static constexpr int     kPhaseCount   = 10;                        // phases 1..10
+    static constexpr int     kFirstPhase   = 4;                         // a match and every level begin here
+    static constexpr int     kIterateLimit = 99; // cascade passes before onIterateLimit
     // A chain of ticks that use no time ends the step after this many, so a step always ends.
     static constexpr int kMaxZeroTicks = 1024;
 
@@ -63,9 +63,16 @@ public:
 
     // Phase numbers.
     enum {
-        kPhaseGeneration = 1, kPhaseFalling = 2, kPhaseLock = 3, kPhasePattern = 4,
-        kPhaseIterate = 5, kPhaseAnimate = 6, kPhaseEliminate = 7, kPhaseSolidify = 8,
-        kPhaseGravity = 9, kPhaseComplete = 10
+        kPhaseGeneration = 1,
+        kPhaseFalling    = 2,
+        kPhaseLock       = 3,
+        kPhasePattern    = 4,
+        kPhaseIterate    = 5,
+        kPhaseAnimate    = 6,
+        kPhaseEliminate  = 7,
+        kPhaseSolidify   = 8,
+        kPhaseGravity    = 9,
+        kPhaseComplete   = 10
     };
 
     // The match for a rule set: grid size and queue length from its data (qeRuleSet::createPlayfield).
@@ -73,42 +80,42 @@ public:
     // A match of the given size; rules may be null for a bare grid (tools and tests).
     qePlayfield(qeRuleSet* rules, int width, int height, int queueLength);
     ~qePlayfield() override;
-    qePlayfield(const qePlayfield&) = delete;
+    qePlayfield(const qePlayfield&)            = delete;
     qePlayfield& operator=(const qePlayfield&) = delete;
 
     // ---- the match ----
     // Starts a match. Refuses (and reports) without a player; a missing listener is replaced
     // by an internal one that does nothing.
-    void        startMatch(qePlayer* player, KorPloEngineListener* listener, int seed,
-                           bool startFlag, int startLevel);
+    void startMatch(qePlayer* player, KorPloEngineListener* listener, int seed, bool startFlag,
+                    int startLevel);
     // Advances the match by ms milliseconds in 16 ms ticks of the current phase.
-    void        step(int ms);
+    void step(int ms);
     // Ends the current and every later step loop at its next check; safe from a listener call.
-    void        stop() { mStop = true; }
+    void stop() { mStop = true; }
     // The phase switch: exit script of the old phase, then the begin script of the new one,
     // both only while a script context exists.
-    void        setPhase(int id);
-    void        requestNextLevel() { mNextLevelRequest = true; }
-    void        advanceLevelIfRequested();
-    void        nextLevel(bool first);
-    void        resetPhaseTime() { mPhaseTimeMs = 0; }
-    void        win();
-    void        lose();
-    void        checkTopOut();
-    void        resetCascadeCount() { mCascadePasses = 0; }
-    void        countCascadePass();
+    void setPhase(int id);
+    void requestNextLevel() { mNextLevelRequest = true; }
+    void advanceLevelIfRequested();
+    void nextLevel(bool first);
+    void resetPhaseTime() { mPhaseTimeMs = 0; }
+    void win();
+    void lose();
+    void checkTopOut();
+    void resetCascadeCount() { mCascadePasses = 0; }
+    void countCascadePass();
 
     // ---- random generator and queue ----
-    void        seedRandom(uint16_t seed) { mRandom.seed(seed); }
-    int         nextRandom() override { return mRandom.next(); }
+    void seedRandom(uint16_t seed) { mRandom.seed(seed); }
+    int  nextRandom() override { return mRandom.next(); }
 
     // ---- what scripts and expressions reach through their context ----
     // The expression variables that live in match state (mino, player, playfield, times, the
     // active piece, the random draw, the client array).
-    float       readVariable(const qeScriptContext& context, qeVariableKind kind, uint8_t index) override;
+    float readVariable(const qeScriptContext& context, qeVariableKind kind, uint8_t index) override;
     // A "!" line of a script goes to the listener.
-    void        scriptEvent(const char* text, const qeScriptContext& context) override;
-    qePieceQueue& queue() { return *mQueue; }
+    void                scriptEvent(const char* text, const qeScriptContext& context) override;
+    qePieceQueue&       queue() { return *mQueue; }
     const qePieceQueue& queue() const { return *mQueue; }
     // The match tables of pattern runs, one per nesting level, sized to the field.
     qePatternTables& patternTables() { return *mPatternTables; }
@@ -123,98 +130,98 @@ public:
     bool                   inGrid(int x, int y) const { return mGrid.inGrid(x, y); }
     qeCell*                cellAt(int x, int y) { return mGrid.cellAt(x, y); }
     const qeCell*          cellAt(int x, int y) const { return mGrid.cellAt(x, y); }
-    void        setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
-    void        killCell(int x, int y);
-    void        mutateCell(int x, int y, int32_t value);
-    void        walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
-    void        walkKill(int x, int y)  { walkFlag(x, y, qeCell::kKilled); }
-    void        walkMark(int x, int y)  { walkFlag(x, y, qeCell::kMark); }
-    void        walkMark2(int x, int y) { walkFlag(x, y, qeCell::kMark2); }
-    void        clearMatched();
-    void        clearMarks(bool mark, bool mark2);
-    void        clearFresh();
-    void        updateJoins();
+    void setCell(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
+    void killCell(int x, int y);
+    void mutateCell(int x, int y, int32_t value);
+    void walkSetMino(int x, int y, const qeMino* mino, int32_t value, uint8_t stickMask, uint8_t joinMask);
+    void walkKill(int x, int y) { walkFlag(x, y, qeCell::kKilled); }
+    void walkMark(int x, int y) { walkFlag(x, y, qeCell::kMark); }
+    void walkMark2(int x, int y) { walkFlag(x, y, qeCell::kMark2); }
+    void clearMatched();
+    void clearMarks(bool mark, bool mark2);
+    void clearFresh();
+    void updateJoins();
     // The join and stick masks of one cell from its eight neighbours (0 and 0 for an empty
     // cell), and its dirty mark cleared; answers whether the join mask changed.
-    bool        recomputeJoins(int x, int y);
-    void        removeRow(int row);
+    bool recomputeJoins(int x, int y);
+    void removeRow(int row);
     // The grid moves up one row (the top-out script runs first when the top row holds a mino);
     // a falling or locking piece moves with it, and in the eliminate phase so do the row offsets.
     // Answers the new bottom row, -1 without rows.
-    int         pushUp();
-    void        prepareGarbage();
-    void        fillGarbageTemplate(int count, const qeMino* mino);
-    void        insertGarbageRow();
-    void        shiftField(int direction);
-    void        rotateField(int direction);
-    bool        rowsSettled() const { return mGrid.rowsSettled(); }
+    int  pushUp();
+    void prepareGarbage();
+    void fillGarbageTemplate(int count, const qeMino* mino);
+    void insertGarbageRow();
+    void shiftField(int direction);
+    void rotateField(int direction);
+    bool rowsSettled() const { return mGrid.rowsSettled(); }
     // Lowers every raised row by the distance (millionths); a row that comes to one millionth
     // or less has landed: offset 0, its cells no longer animating. Answers whether any landed.
-    bool        lowerRows(int32_t distance);
-    void        clearRowOffsets() { mGrid.clearRowOffsets(); }
-    void        applyLayout(uint32_t layoutId);
-    void        clearHold();
+    bool lowerRows(int32_t distance);
+    void clearRowOffsets() { mGrid.clearRowOffsets(); }
+    void applyLayout(uint32_t layoutId);
+    void clearHold();
     // Swaps the active piece's shape with the hold slot (or the queue's next piece when the slot
     // is empty) and places it as a new piece; nothing without an active piece (qePlayfieldHold.cpp).
-    void        hold();
-    void        markDirtyAround(int x, int y) { mGrid.markDirtyAround(x, y); }
-    void        resetCells();
+    void hold();
+    void markDirtyAround(int x, int y) { mGrid.markDirtyAround(x, y); }
+    void resetCells();
     // Field height minus the topmost row that holds a mino; 0 for an empty field.
     int stackHeight() const { return mGrid.stackHeight(); }
 
     // Shapes laid with their anchor at (px, py): every covered in-field cell gets the flag
     // (killed, mark or mark2), or the mino through setCell; the filled test answers 0 as soon as
     // a covered in-field cell is empty, else 1 when every covered cell lies inside, -1 otherwise.
-    void        stampShape(const qeShape& shape, int px, int py, uint8_t flag);
-    void        setMinosUsingShape(const qeShape& shape, int px, int py, const qeMino* mino,
-                                   int32_t value, uint8_t stickMask, uint8_t joinMask);
-    int shapeFilled(const qeShape& shape, int px, int py) const { return mGrid.shapeFilled(shape, px, py); }
+    void stampShape(const qeShape& shape, int px, int py, uint8_t flag);
+    void setMinosUsingShape(const qeShape& shape, int px, int py, const qeMino* mino, int32_t value,
+                            uint8_t stickMask, uint8_t joinMask);
+    int  shapeFilled(const qeShape& shape, int px, int py) const { return mGrid.shapeFilled(shape, px, py); }
     // Pushes a garbage block in from below, one push-up per block row.
-    void        insertGarbageBlock(const qeTrash& block);
+    void insertGarbageBlock(const qeTrash& block);
 
     int32_t       rowOffset(int row) const { return mGrid.rowOffset(row); }
     const qeMino* garbageTemplate(int column) const { return mGrid.garbageTemplate(column); }
 
     // ---- d-arrays ----
-    float       getD(int index) const { return qeDArray::read(mD, index); }
-    void        setD(int index, float value) { qeDArray::write(mD, index, value); }
-    float*      d() { return mD; }
+    float        getD(int index) const { return qeDArray::read(mD, index); }
+    void         setD(int index, float value) { qeDArray::write(mD, index, value); }
+    float*       d() { return mD; }
     const float* dValues() const { return mD; }
-    float*      phaseD() { return mPhaseD; }
-    float       getPhaseD(int index) const { return qeDArray::read(mPhaseD, index); }
-    void        setPhaseD(int index, float value) { qeDArray::write(mPhaseD, index, value); }
+    float*       phaseD() { return mPhaseD; }
+    float        getPhaseD(int index) const { return qeDArray::read(mPhaseD, index); }
+    void         setPhaseD(int index, float value) { qeDArray::write(mPhaseD, index, value); }
     // No client array is connected in this system: reads give 0, writes change nothing.
-    float       getClientD(int) const { return 0.0f; }
-    void        setClientD(int, float) {}
+    float getClientD(int) const { return 0.0f; }
+    void  setClientD(int, float) {}
 
     // ---- state seen by phases, scripts and views ----
-    qeRuleSet*  rules() const { return mRules; }
-    qePlayer*   player() const { return mPlayer; }
+    qeRuleSet*            rules() const { return mRules; }
+    qePlayer*             player() const { return mPlayer; }
     KorPloEngineListener* listener() const { return mListener; }
-    qeScriptContext* context() const { return mContext; }
-    int         phaseId() const { return mPhaseId; }
-    int         gameTimeMs() const { return mGameTimeMs; }
-    int         phaseTimeMs() const { return mPhaseTimeMs; }
-    int         levelTimeMs() const { return mLevelTimeMs; }
-    int         accumulatorMs() const { return mAccumulatorMs; }
-    float       gameSeconds() const { return seconds(mGameTimeMs); }
-    float       levelSeconds() const { return seconds(mLevelTimeMs); }
-    int         endState() const { return mEndState; }
-    int         level() const { return mLevel; }
-    const qeLevel* currentLevel() const { return mCurrentLevel; }
-    bool        isStopped() const { return mStop; }
-    bool        startFlag() const { return mStartFlag; }
-    bool        nextLevelRequested() const { return mNextLevelRequest; }
-    bool        customEventDone(int index) const;
+    qeScriptContext*      context() const { return mContext; }
+    int                   phaseId() const { return mPhaseId; }
+    int                   gameTimeMs() const { return mGameTimeMs; }
+    int                   phaseTimeMs() const { return mPhaseTimeMs; }
+    int                   levelTimeMs() const { return mLevelTimeMs; }
+    int                   accumulatorMs() const { return mAccumulatorMs; }
+    float                 gameSeconds() const { return seconds(mGameTimeMs); }
+    float                 levelSeconds() const { return seconds(mLevelTimeMs); }
+    int                   endState() const { return mEndState; }
+    int                   level() const { return mLevel; }
+    const qeLevel*        currentLevel() const { return mCurrentLevel; }
+    bool                  isStopped() const { return mStop; }
+    bool                  startFlag() const { return mStartFlag; }
+    bool                  nextLevelRequested() const { return mNextLevelRequest; }
+    bool                  customEventDone(int index) const;
 
     // Milliseconds as game seconds: ms x 0.001 in 32-bit float, as expressions read times.
     static float seconds(int ms) { return qeExpression::secondsFromMs(ms); }
     // Whole seconds of a millisecond count, as the timed scripts count them.
-    static int  wholeSeconds(int ms) { return static_cast<int>(seconds(ms)); }
+    static int wholeSeconds(int ms) { return static_cast<int>(seconds(ms)); }
 
     // Calls one listener operation, counting the call so that re-entry can be seen.
-    template <typename... P, typename... A>
-    void        notify(void (KorPloEngineListener::*op)(P...), A&&... args) {
+    template <typename... P, typename... A> void notify(void (KorPloEngineListener::*op)(P...), A&&... args)
+    {
         if (!mListener)
             return;
         ++mListenerDepth;
@@ -224,28 +231,32 @@ public:
 
     // The phase object of a number 1..10, or null. The rule set's phases unless replaced
     // (a tool or test may run the loop with phases of its own).
-    qePhase*    phaseObject(int id) const;
-    void        setPhaseObject(int id, qePhase* phase);
+    qePhase* phaseObject(int id) const;
+    void     setPhaseObject(int id, qePhase* phase);
 
     // Input recording and playback (not owned).
     // The recorder gets every polled byte that differs from what its replay would hold.
-    void        setRecorder(qeInputRecord* record) { mRecorder = record; }
+    void setRecorder(qeInputRecord* record) { mRecorder = record; }
     // Attaching a record (or none) clears the channel selection: nothing plays until selected.
-    void        setPlayback(qeInputRecord* record) { mPlayback = record; mPlaybackChannels = 0; }
+    void setPlayback(qeInputRecord* record)
+    {
+        mPlayback         = record;
+        mPlaybackChannels = 0;
+    }
     // Selects channels of the playback record: false without one or when it lacks a bit of mask.
-    bool        selectPlaybackChannels(uint32_t mask);
+    bool           selectPlaybackChannels(uint32_t mask);
     qeInputRecord* recorder() const { return mRecorder; }
     qeInputRecord* playback() const { return mPlayback; }
-    uint32_t    playbackChannels() const { return mPlaybackChannels; }
+    uint32_t       playbackChannels() const { return mPlaybackChannels; }
 
     // Public state, read and written by the phases, the player, the piece and the scripts.
-    int32_t     mLines = 0;
-    int32_t     mCascades = 0;
-    int32_t     mCascadePasses = 0;
-    int32_t     mFallingState       = 0;
-    bool        mFieldChanged = false;
-    uint32_t    mRedraw             = 0; // the redraw flags above
-    int32_t     mLongestAnimationMs = 0;
+    int32_t  mLines              = 0;
+    int32_t  mCascades           = 0;
+    int32_t  mCascadePasses      = 0;
+    int32_t  mFallingState       = 0;
+    bool     mFieldChanged       = false;
+    uint32_t mRedraw             = 0; // the redraw flags above
+    int32_t  mLongestAnimationMs = 0;
 
     // ---- hold slot (qePlayfieldHold.cpp) ----
     // The shape in the hold slot, null when it is empty.
@@ -263,53 +274,53 @@ public:
     int32_t garbageRowsPushed() const { return mGarbageRowsPushed; }
 
 private:
-    void        walkFlag(int x, int y, uint8_t flag);
+    void              walkFlag(int x, int y, uint8_t flag);
     void              moveField(int direction, bool wrap);
-    void        clearFlags(uint8_t flags);
+    void              clearFlags(uint8_t flags);
     const qeMinoList* minos() const;
-    void        runStartOfMatch(int startLevel);
-    void        tickLoop();
-    void        pollTickInput();
-    void        advanceClocks(int usedMs);
-    void        runCustomEvents();
-    void        runTopOutScript();
-    void        resetCustomEventFlags();
-    void        rearmLevelEvents();
-    void        restoreRuleState();
-    void        endMatch(int endState);
-    void        openContext();
-    void        closeContext();
+    void              runStartOfMatch(int startLevel);
+    void              tickLoop();
+    void              pollTickInput();
+    void              advanceClocks(int usedMs);
+    void              runCustomEvents();
+    void              runTopOutScript();
+    void              resetCustomEventFlags();
+    void              rearmLevelEvents();
+    void              restoreRuleState();
+    void              endMatch(int endState);
+    void              openContext();
+    void              closeContext();
 
-    qeRuleSet*            mRules = nullptr;
-    qePlayer*             mPlayer = nullptr;
-    KorPloEngineListener* mListener = nullptr;
+    qeRuleSet*                            mRules    = nullptr;
+    qePlayer*                             mPlayer   = nullptr;
+    KorPloEngineListener*                 mListener = nullptr;
     std::unique_ptr<KorPloEngineListener> mQuietListener;
     qePlayfieldGrid                       mGrid;
-    std::unique_ptr<qePieceQueue> mQueue;
-    std::unique_ptr<qePatternTables> mPatternTables;
-    std::unique_ptr<qeFallingBodyList> mFallingBodies;
-    float                 mD[qeDArray::kSize] = {};
-    float                 mPhaseD[qeDArray::kSize] = {};
-    int                   mAccumulatorMs = 0;
-    int                   mGameTimeMs = 0;
-    int                   mPhaseTimeMs = 0;
-    int                   mLevelTimeMs = 0;
-    int                   mPhaseId = 0;
-    bool                  mStop = false;
-    bool                  mNextLevelRequest = false;
-    bool                  mStartFlag = false;
-    qeInputRecord*        mRecorder = nullptr;
-    qeInputRecord*        mPlayback = nullptr;
-    uint32_t              mPlaybackChannels = 0;
-    qeScriptContext       mContextStore;
-    qeScriptContext*      mContext = nullptr;    // set only during a step or a match start
-    qeRandomState         mRandom;
-    int                   mEndState = kRunning;
-    const qeLevel*        mCurrentLevel = nullptr;
+    std::unique_ptr<qePieceQueue>         mQueue;
+    std::unique_ptr<qePatternTables>      mPatternTables;
+    std::unique_ptr<qeFallingBodyList>    mFallingBodies;
+    float                                 mD[qeDArray::kSize]      = {};
+    float                                 mPhaseD[qeDArray::kSize] = {};
+    int                                   mAccumulatorMs           = 0;
+    int                                   mGameTimeMs              = 0;
+    int                                   mPhaseTimeMs             = 0;
+    int                                   mLevelTimeMs             = 0;
+    int                                   mPhaseId                 = 0;
+    bool                                  mStop                    = false;
+    bool                                  mNextLevelRequest        = false;
+    bool                                  mStartFlag               = false;
+    qeInputRecord*                        mRecorder                = nullptr;
+    qeInputRecord*                        mPlayback                = nullptr;
+    uint32_t                              mPlaybackChannels        = 0;
+    qeScriptContext                       mContextStore;
+    qeScriptContext*                      mContext = nullptr; // set only during a step or a match start
+    qeRandomState                         mRandom;
+    int                                   mEndState     = kRunning;
+    const qeLevel*                        mCurrentLevel = nullptr;
     int                                   mLevel        = 0;
-    std::vector<uint8_t>  mCustomEventDone;
+    std::vector<uint8_t>                  mCustomEventDone;
     qePhase*                              mPhaseObjects[kPhaseCount + 1] = {};
-    int                   mListenerDepth = 0;
+    int                                   mListenerDepth                 = 0;
     std::unique_ptr<qePlomirino>          mHeldPiece;
     int32_t                               mGarbageRowsPushed = 0;
     bool                                  mCountGarbage      = false;

@@ -25,7 +25,7 @@ void qePlayfield::hold()
     // Placed as the generation phase places a new piece, with its start row as computed.
     const qeGenerationPhase* generation =
         dynamic_cast<const qeGenerationPhase*>(phaseObject(kPhaseGeneration));
-    const qeGenerationPhase fallback;
+    const qeGenerationPhase  fallback;
     const qeGenerationPhase& start = generation ? *generation : fallback;
     // The column's expression is evaluated before the row's, as at a spawn.
     const int column = start.startColumn(mContext);

@@ -5,16 +5,18 @@ namespace {
 
 constexpr int kStartJ = 10;
 
-uint16_t rotl16(uint16_t v, int k) {
+uint16_t rotl16(uint16_t v, int k)
+{
     return static_cast<uint16_t>((v << k) | (v >> (16 - k)));
 }
 
 } // namespace
 
-void qeRandomState::seed(uint16_t seed) {
+void qeRandomState::seed(uint16_t seed)
+{
     for (int k = 0; k < kWords; ++k) {
         mX[k] = seed;
-        seed = static_cast<uint16_t>(rotl16(seed, 5) + kSeedStep);
+        seed  = static_cast<uint16_t>(rotl16(seed, 5) + kSeedStep);
     }
     mI = 0;
     mJ = kStartJ;
@@ -22,10 +24,11 @@ void qeRandomState::seed(uint16_t seed) {
         next();
 }
 
-int qeRandomState::next() {
+int qeRandomState::next()
+{
     const uint16_t v = static_cast<uint16_t>(rotl16(mX[mJ], 5) + rotl16(mX[mI], 3));
-    mX[mI] = v;
-    mI = (mI == 0) ? kWords - 1 : mI - 1;
-    mJ = (mJ == 0) ? kWords - 1 : mJ - 1;
+    mX[mI]           = v;
+    mI               = (mI == 0) ? kWords - 1 : mI - 1;
+    mJ               = (mJ == 0) ? kWords - 1 : mJ - 1;
     return v & kResultMask;
 }

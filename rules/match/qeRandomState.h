@@ -15,9 +15,9 @@ public:
     static constexpr uint32_t kSeedMask = 0xFFFF;
 
     // Fills the words from the seed, sets the indices and discards the first draws.
-    void     seed(uint16_t seed);
+    void seed(uint16_t seed);
     // The next draw, 0..2047.
-    int      next();
+    int next();
 
     uint16_t word(int k) const { return mX[k]; }
     int      indexI() const { return mI; }
@@ -25,6 +25,6 @@ public:
 
 private:
     uint16_t mX[kWords] = {};
-    int      mI = 0;
-    int      mJ = 10;
+    int      mI         = 0;
+    int      mJ         = 10;
 };

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-qeRuleSet::qeRuleSet() = default;
+qeRuleSet::qeRuleSet()  = default;
 qeRuleSet::~qeRuleSet() = default;
 
 std::unique_ptr<qePlayfield> qeRuleSet::createPlayfield()
@@ -18,7 +18,7 @@ std::unique_ptr<qePlayfield> qeRuleSet::createPlayfield()
 void qeRuleSet::setErrorCallback(ErrorCallback callback, void* user)
 {
     mErrorCallback = callback;
-    mErrorUser = user;
+    mErrorUser     = user;
 }
 
 void qeRuleSet::logToDebug(const qeRuleSet& /*rules*/, const char* format, va_list args, void* /*user*/)
@@ -30,7 +30,7 @@ void qeRuleSet::logToDebug(const qeRuleSet& /*rules*/, const char* format, va_li
 
 void qeRuleSet::report(const char* format, va_list args)
 {
-    char text[512];
+    char    text[512];
     va_list copy;
     va_copy(copy, args);
     std::vsnprintf(text, sizeof text, format, copy);
@@ -49,7 +49,7 @@ bool qeRuleSet::load(KorPloInputStream& in, void* context)
         uint32_t tag = in.readU32();
         if (tag == kQpfEndTag)
             return true;
-        bool known = true;
+        bool known  = true;
         bool loaded = loadChunk(tag, in, context, known);
         if (!known)
             return fail("encountered unknown chunk at the toplevel; chunk id is %08x", unsigned(tag));

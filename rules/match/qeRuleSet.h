@@ -59,7 +59,7 @@ public:
 
     qeRuleSet();
     ~qeRuleSet();
-    qeRuleSet(const qeRuleSet&) = delete;
+    qeRuleSet(const qeRuleSet&)            = delete;
     qeRuleSet& operator=(const qeRuleSet&) = delete;
 
     // Rewinds the stream, checks the magic and reads chunks up to the end tag. Answers false on
@@ -90,48 +90,48 @@ public:
     // hold piece copies) go before the pieces and minos they point at. Patterns, the ten phases
     // and the piece events join them with their own classes.
 
-    qeMinoList mMinos;              // "mino"
-    qeObjectList mPieces;           // "plom": qePlomirino definitions
-    qeObjectList mSequences;        // "seqs": qeSequence
-    qeSFXList mSounds;              // "snds"
-    qeSongList mSongs;              // "song"
-    qeObjectList mShapes;           // "shap": qeShape
-    qeObjectList mTrash;            // "trsh": qeTrash garbage blocks
-    qeLevelList mLevels;            // "lvls"
-    qeObjectList mAnimations;       // "anim": qeAnimation
-    qePatternList mPatterns;        // "ptrn": qePatternRecursive, qePatternShape
-    qeGenerationPhase mGeneration;  // "pgen", phase 1
-    qeFallingPhase mFalling;        // "pfal", phase 2
-    qeLockPhase mLock;              // "plok", phase 3
-    qeSolidifyPhase mSolidify;      // "psol", phase 8
-    qePatternPhase mPattern;        // "ppat", phase 4
-    qeIteratePhase mIterate;        // "ptr8", phase 5
-    qeAnimatePhase mAnimate;        // "panm", phase 6
-    qeEliminatePhase mEliminate;    // "pelm", phase 7
-    qeGravityPhase mGravity;        // "pgvt", phase 9
-    qeCompletePhase mComplete;      // "pcmp", phase 10
-    qePlayfieldData mPlayfieldData; // "fldd"
-    qePieceEvents mPieceEvents;     // "pcev"
-    qeControlsData mControls;       // "ctrl"
-    qeGameData mGameData;           // "data"
-    qeCustomEventList mEvents;      // "evnt"
-    qeObjectList mLayouts;          // "plyt": qeLayout
+    qeMinoList        mMinos;         // "mino"
+    qeObjectList      mPieces;        // "plom": qePlomirino definitions
+    qeObjectList      mSequences;     // "seqs": qeSequence
+    qeSFXList         mSounds;        // "snds"
+    qeSongList        mSongs;         // "song"
+    qeObjectList      mShapes;        // "shap": qeShape
+    qeObjectList      mTrash;         // "trsh": qeTrash garbage blocks
+    qeLevelList       mLevels;        // "lvls"
+    qeObjectList      mAnimations;    // "anim": qeAnimation
+    qePatternList     mPatterns;      // "ptrn": qePatternRecursive, qePatternShape
+    qeGenerationPhase mGeneration;    // "pgen", phase 1
+    qeFallingPhase    mFalling;       // "pfal", phase 2
+    qeLockPhase       mLock;          // "plok", phase 3
+    qeSolidifyPhase   mSolidify;      // "psol", phase 8
+    qePatternPhase    mPattern;       // "ppat", phase 4
+    qeIteratePhase    mIterate;       // "ptr8", phase 5
+    qeAnimatePhase    mAnimate;       // "panm", phase 6
+    qeEliminatePhase  mEliminate;     // "pelm", phase 7
+    qeGravityPhase    mGravity;       // "pgvt", phase 9
+    qeCompletePhase   mComplete;      // "pcmp", phase 10
+    qePlayfieldData   mPlayfieldData; // "fldd"
+    qePieceEvents     mPieceEvents;   // "pcev"
+    qeControlsData    mControls;      // "ctrl"
+    qeGameData        mGameData;      // "data"
+    qeCustomEventList mEvents;        // "evnt"
+    qeObjectList      mLayouts;       // "plyt": qeLayout
 
     // The phase object of a phase number 1..10; null for any other number.
-    qePhase* phase(int id);
+    qePhase*       phase(int id);
     const qePhase* phase(int id) const { return const_cast<qeRuleSet*>(this)->phase(id); }
 
     const qePlomirino* pieceDefinition(uint32_t id) const { return mPieces.findById<const qePlomirino>(id); }
     const qeAnimation* animation(uint32_t id) const { return mAnimations.findById<const qeAnimation>(id); }
-    const qeTrash* garbageBlock(uint32_t id) const { return mTrash.findById<const qeTrash>(id); }
-    const qeLayout* layout(uint32_t id) const { return mLayouts.findById<const qeLayout>(id); }
+    const qeTrash*     garbageBlock(uint32_t id) const { return mTrash.findById<const qeTrash>(id); }
+    const qeLayout*    layout(uint32_t id) const { return mLayouts.findById<const qeLayout>(id); }
 
     // The pattern phase's work: every enabled pattern runs, the others run their requests.
     bool applyPatterns(qeScriptContext& context) const { return mPatterns.applyPatterns(context); }
     // The first pattern with the name hash is requested at (x, y), inside the field only.
     void requestPattern(uint32_t nameHash, int x, int y) const { mPatterns.requestPattern(nameHash, x, y); }
 
-    const qeMinoList& minos() const override { return mMinos; }
+    const qeMinoList&   minos() const override { return mMinos; }
     const qeObjectList& pieces() const override { return mPieces; }
 
 protected:
@@ -144,6 +144,6 @@ private:
     bool loadChunk(uint32_t tag, KorPloInputStream& in, void* context, bool& known);
 
     ErrorCallback mErrorCallback = nullptr;
-    void* mErrorUser = nullptr;
-    std::string mLastReport;
+    void*         mErrorUser     = nullptr;
+    std::string   mLastReport;
 };

@@ -21,7 +21,7 @@
 
 namespace {
 
-using In = qeScriptInstruction;
+using In  = qeScriptInstruction;
 using Run = qeScriptRun;
 
 // The local d slot that "ipattern" and "shape" answer in (the expression variable result).
@@ -154,7 +154,7 @@ void setMinoSticky(const In& in, Run& run)
 
 void setMinoShape(const In& in, Run& run)
 {
-    qePlayfield* field = fieldOf(run);
+    qePlayfield*   field = fieldOf(run);
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (field && shape)
         field->setMinosUsingShape(*shape, run.caller.x, run.caller.y, minoNamed(run, in.b.hash),
@@ -185,7 +185,7 @@ template <uint8_t Flag> void flagSticky(const In&, Run& run)
 
 template <uint8_t Flag> void flagShape(const In& in, Run& run)
 {
-    qePlayfield* field = fieldOf(run);
+    qePlayfield*   field = fieldOf(run);
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (field && shape)
         field->stampShape(*shape, run.caller.x, run.caller.y, Flag);
@@ -256,7 +256,7 @@ void loopMusic(const In& in, Run& run)
 void musicSpeed(const In& in, Run& run)
 {
     qeRuleSet* rules = rulesOf(run);
-    qeSong* song = rules ? rules->mSongs.current() : nullptr;
+    qeSong*    song  = rules ? rules->mSongs.current() : nullptr;
     if (song)
         song->setSpeed(run.value(in.a));
 }
@@ -315,7 +315,7 @@ void pattern(const In& in, Run& run)
 void immediatePattern(const In& in, Run& run)
 {
     run.localD[kResultSlot] = 0.0f;
-    qePattern* found = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
+    qePattern* found        = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
     if (!found)
         return;
     const float y = run.value(in.c);
@@ -367,7 +367,7 @@ int garbageRows(float n, const qePlayfield& field)
 
 template <bool Mixed> void garbage(const In& in, Run& run)
 {
-    const float n = run.value(in.a);
+    const float  n     = run.value(in.a);
     qePlayfield* field = fieldOf(run);
     if (!field)
         return;
@@ -389,8 +389,8 @@ void event(const In& in, Run& run)
 // The floats past the count are 0, so the listener never sees stale values.
 void send(const In& in, Run& run)
 {
-    const int count = in.index < 2 ? in.index : 2;
-    float values[2] = {0.0f, 0.0f};
+    const int count     = in.index < 2 ? in.index : 2;
+    float     values[2] = {0.0f, 0.0f};
     if (count == 2)
         values[1] = run.value(in.c);
     if (count >= 1)
@@ -418,8 +418,8 @@ void iterate(const In&, Run& run)
 
 void setPattern(const In& in, Run& run)
 {
-    const bool enabled = run.value(in.a) == 1.0f;
-    qePlayfield* field = fieldOf(run);
+    const bool   enabled = run.value(in.a) == 1.0f;
+    qePlayfield* field   = fieldOf(run);
     if (auto* phase =
             field ? dynamic_cast<qePatternPhase*>(field->phaseObject(qePlayfield::kPhasePattern)) : nullptr)
         phase->mEnabled = enabled;
@@ -427,8 +427,8 @@ void setPattern(const In& in, Run& run)
 
 void setGravity(const In& in, Run& run)
 {
-    const bool enabled = run.value(in.a) == 1.0f;
-    qePlayfield* field = fieldOf(run);
+    const bool   enabled = run.value(in.a) == 1.0f;
+    qePlayfield* field   = fieldOf(run);
     if (auto* phase =
             field ? dynamic_cast<qeGravityPhase*>(field->phaseObject(qePlayfield::kPhaseGravity)) : nullptr)
         phase->mActive = enabled;
@@ -483,71 +483,71 @@ void layout(const In& in, Run& run)
 // Indexed by operation number.
 constinit const std::array<qeScriptOperation, qeScript::kOperationCount> qeScriptOperations = [] {
     std::array<qeScriptOperation, qeScript::kOperationCount> table{};
-    table[qeScript::kSetLocalD] = setLocalD;
-    table[qeScript::kSetPhaseD] = setPhaseD;
-    table[qeScript::kSetPlayfieldD] = setPlayfieldD;
-    table[qeScript::kSetPlayerD] = setPlayerD;
-    table[qeScript::kSetClientD] = setClientD;
-    table[qeScript::kSetGoal] = setGoal;
-    table[qeScript::kWin] = win;
-    table[qeScript::kLose] = lose;
-    table[qeScript::kNextLevel] = nextLevel;
-    table[qeScript::kSetMinoSticky] = setMinoSticky;
-    table[qeScript::kSetMinoShape] = setMinoShape;
-    table[qeScript::kSetMino] = setMino;
-    table[qeScript::kKillSticky] = flagSticky<qeCell::kKilled>;
-    table[qeScript::kKillShape] = flagShape<qeCell::kKilled>;
-    table[qeScript::kKillMino] = flagCell<qeCell::kKilled>;
-    table[qeScript::kMarkSticky] = flagSticky<qeCell::kMark>;
-    table[qeScript::kMarkShape] = flagShape<qeCell::kMark>;
-    table[qeScript::kMarkMino] = flagCell<qeCell::kMark>;
-    table[qeScript::kMark2Sticky] = flagSticky<qeCell::kMark2>;
-    table[qeScript::kMark2Shape] = flagShape<qeCell::kMark2>;
-    table[qeScript::kMark2Mino] = flagCell<qeCell::kMark2>;
-    table[qeScript::kMutateMino] = mutateMino;
-    table[qeScript::kMarkReset] = markReset;
-    table[qeScript::kMark2Reset] = mark2Reset;
-    table[qeScript::kScoreReset] = scoreReset;
-    table[qeScript::kScore] = score;
-    table[qeScript::kSound] = sound;
-    table[qeScript::kLoopSound] = loopSound;
-    table[qeScript::kMusic] = music;
-    table[qeScript::kLoopMusic] = loopMusic;
-    table[qeScript::kMusicSpeed] = musicSpeed;
-    table[qeScript::kSequence] = sequenceFill<false>;
-    table[qeScript::kSequencePick] = sequencePick<false>;
-    table[qeScript::kSequenceInsert] = sequenceFill<true>;
+    table[qeScript::kSetLocalD]          = setLocalD;
+    table[qeScript::kSetPhaseD]          = setPhaseD;
+    table[qeScript::kSetPlayfieldD]      = setPlayfieldD;
+    table[qeScript::kSetPlayerD]         = setPlayerD;
+    table[qeScript::kSetClientD]         = setClientD;
+    table[qeScript::kSetGoal]            = setGoal;
+    table[qeScript::kWin]                = win;
+    table[qeScript::kLose]               = lose;
+    table[qeScript::kNextLevel]          = nextLevel;
+    table[qeScript::kSetMinoSticky]      = setMinoSticky;
+    table[qeScript::kSetMinoShape]       = setMinoShape;
+    table[qeScript::kSetMino]            = setMino;
+    table[qeScript::kKillSticky]         = flagSticky<qeCell::kKilled>;
+    table[qeScript::kKillShape]          = flagShape<qeCell::kKilled>;
+    table[qeScript::kKillMino]           = flagCell<qeCell::kKilled>;
+    table[qeScript::kMarkSticky]         = flagSticky<qeCell::kMark>;
+    table[qeScript::kMarkShape]          = flagShape<qeCell::kMark>;
+    table[qeScript::kMarkMino]           = flagCell<qeCell::kMark>;
+    table[qeScript::kMark2Sticky]        = flagSticky<qeCell::kMark2>;
+    table[qeScript::kMark2Shape]         = flagShape<qeCell::kMark2>;
+    table[qeScript::kMark2Mino]          = flagCell<qeCell::kMark2>;
+    table[qeScript::kMutateMino]         = mutateMino;
+    table[qeScript::kMarkReset]          = markReset;
+    table[qeScript::kMark2Reset]         = mark2Reset;
+    table[qeScript::kScoreReset]         = scoreReset;
+    table[qeScript::kScore]              = score;
+    table[qeScript::kSound]              = sound;
+    table[qeScript::kLoopSound]          = loopSound;
+    table[qeScript::kMusic]              = music;
+    table[qeScript::kLoopMusic]          = loopMusic;
+    table[qeScript::kMusicSpeed]         = musicSpeed;
+    table[qeScript::kSequence]           = sequenceFill<false>;
+    table[qeScript::kSequencePick]       = sequencePick<false>;
+    table[qeScript::kSequenceInsert]     = sequenceFill<true>;
     table[qeScript::kSequencePickInsert] = sequencePick<true>;
-    table[qeScript::kSetBag] = setBag;
-    table[qeScript::kResetBag] = resetBag;
-    table[qeScript::kShuffle] = shuffle;
-    table[qeScript::kPattern] = pattern;
-    table[qeScript::kImmediatePattern] = immediatePattern;
-    table[qeScript::kShapeTest] = shapeTest;
-    table[qeScript::kTrash] = trash;
-    table[qeScript::kMixGarbage] = mixGarbage;
-    table[qeScript::kGarbage] = garbage<false>;
-    table[qeScript::kMixedGarbage] = garbage<true>;
-    table[qeScript::kSetGhost] = setGhost;
-    table[qeScript::kEvent] = event;
-    table[qeScript::kSend] = send;
-    table[qeScript::kIterate] = iterate;
-    table[qeScript::kShiftLeft] = shift<0>;
-    table[qeScript::kShiftRight] = shift<1>;
-    table[qeScript::kShiftUp] = shift<2>;
-    table[qeScript::kShiftDown] = shift<3>;
-    table[qeScript::kRotateLeft] = rotate<0>;
-    table[qeScript::kRotateRight] = rotate<1>;
-    table[qeScript::kRotateUp] = rotate<2>;
-    table[qeScript::kRotateDown] = rotate<3>;
-    table[qeScript::kSetPattern] = setPattern;
-    table[qeScript::kSetGravity] = setGravity;
-    table[qeScript::kTouch] = touch;
-    table[qeScript::kHold] = hold;
-    table[qeScript::kHoldReset] = holdReset;
-    table[qeScript::kSolidify] = solidify;
-    table[qeScript::kAnimate] = animate;
-    table[qeScript::kScriptEvent] = scriptEvent;
-    table[qeScript::kLayout] = layout;
+    table[qeScript::kSetBag]             = setBag;
+    table[qeScript::kResetBag]           = resetBag;
+    table[qeScript::kShuffle]            = shuffle;
+    table[qeScript::kPattern]            = pattern;
+    table[qeScript::kImmediatePattern]   = immediatePattern;
+    table[qeScript::kShapeTest]          = shapeTest;
+    table[qeScript::kTrash]              = trash;
+    table[qeScript::kMixGarbage]         = mixGarbage;
+    table[qeScript::kGarbage]            = garbage<false>;
+    table[qeScript::kMixedGarbage]       = garbage<true>;
+    table[qeScript::kSetGhost]           = setGhost;
+    table[qeScript::kEvent]              = event;
+    table[qeScript::kSend]               = send;
+    table[qeScript::kIterate]            = iterate;
+    table[qeScript::kShiftLeft]          = shift<0>;
+    table[qeScript::kShiftRight]         = shift<1>;
+    table[qeScript::kShiftUp]            = shift<2>;
+    table[qeScript::kShiftDown]          = shift<3>;
+    table[qeScript::kRotateLeft]         = rotate<0>;
+    table[qeScript::kRotateRight]        = rotate<1>;
+    table[qeScript::kRotateUp]           = rotate<2>;
+    table[qeScript::kRotateDown]         = rotate<3>;
+    table[qeScript::kSetPattern]         = setPattern;
+    table[qeScript::kSetGravity]         = setGravity;
+    table[qeScript::kTouch]              = touch;
+    table[qeScript::kHold]               = hold;
+    table[qeScript::kHoldReset]          = holdReset;
+    table[qeScript::kSolidify]           = solidify;
+    table[qeScript::kAnimate]            = animate;
+    table[qeScript::kScriptEvent]        = scriptEvent;
+    table[qeScript::kLayout]             = layout;
     return table;
 }();

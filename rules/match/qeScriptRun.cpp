@@ -41,8 +41,8 @@ namespace {
 // beyond the depth cap does nothing, so a script that fires itself cannot exhaust the stack.
 // A script that fires itself twice would still make 2^32 runs within the cap, so the runs
 // nested under one outermost run are counted too, and those past the budget do nothing.
-thread_local int tRunDepth = 0;
-thread_local int tNestedRuns = 0;
+thread_local int  tRunDepth      = 0;
+thread_local int  tNestedRuns    = 0;
 thread_local bool tDepthReported = false;
 
 class RunDepth {
@@ -50,14 +50,14 @@ public:
     RunDepth()
     {
         if (++tRunDepth == 1) {
-            tNestedRuns = 0;
+            tNestedRuns    = 0;
             tDepthReported = false;
         } else {
             ++tNestedRuns;
         }
     }
     ~RunDepth() { --tRunDepth; }
-    RunDepth(const RunDepth&) = delete;
+    RunDepth(const RunDepth&)            = delete;
     RunDepth& operator=(const RunDepth&) = delete;
     // Each kind of refusal is logged once under one outermost run.
     bool refused() const
@@ -87,7 +87,7 @@ void qeScript::run(const qeScriptContext& context) const
     if (mCode.front().op == kEndOfText || mCode.front().op == kExit)
         return;
     qeScriptRun run(context);
-    size_t at = 0;
+    size_t      at = 0;
     while (at < mCode.size()) {
         const qeScriptInstruction& in = mCode[at];
         switch (in.op) {

@@ -19,7 +19,7 @@ uint32_t mix(uint32_t v)
 
 void qeTamperGuard::reset(uint32_t guardValue)
 {
-    mKey = mix(guardValue ^ 0x9e3779b9U);
+    mKey      = mix(guardValue ^ 0x9e3779b9U);
     mTampered = false;
     for (int k = 0; k < kSlots; ++k)
         mStored[k] = mask(k);

@@ -14,10 +14,10 @@ public:
     qeTamperGuard() { reset(0); }
 
     // All three values 0 under a key made from the guard value; the guard is intact after it.
-    void reset(uint32_t guardValue);
+    void    reset(uint32_t guardValue);
     int32_t get(Slot slot) const;
-    void set(Slot slot, int32_t value);
-    void add(Slot slot, int32_t amount);
+    void    set(Slot slot, int32_t value);
+    void    add(Slot slot, int32_t amount);
     // False once a stored word was changed other than through set and add, until the next reset;
     // a later set or add does not make an edit good.
     bool intact() const;
@@ -29,11 +29,11 @@ private:
     uint32_t mask(int slot) const;
     // The check word the three values as stored now give.
     uint32_t currentCheck() const;
-    bool fitsCheck() const;
-    void seal();
+    bool     fitsCheck() const;
+    void     seal();
 
-    uint32_t mKey = 0;
+    uint32_t mKey            = 0;
     uint32_t mStored[kSlots] = {};
-    uint32_t mCheck = 0;
-    bool mTampered = false; // an edit was seen when the words were sealed again
+    uint32_t mCheck          = 0;
+    bool     mTampered       = false; // an edit was seen when the words were sealed again
 };

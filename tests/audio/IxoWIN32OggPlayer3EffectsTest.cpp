@@ -24,14 +24,14 @@ void expectStereoSamples(const std::vector<float>& out, const std::vector<int16_
 }
 
 struct Loaded {
-    std::string path;
+    std::string          path;
     std::vector<int16_t> reference;
 };
 
 Loaded loadStereo(PloPlayerRig& rig, int slot)
 {
     Loaded sound;
-    sound.path = rig.ogg("stereo.ogg", PloOgg::tone(kStereoFrames, 2, 44100), 2, 44100);
+    sound.path      = rig.ogg("stereo.ogg", PloOgg::tone(kStereoFrames, 2, 44100), 2, 44100);
     sound.reference = PloOgg::decode(sound.path);
     EXPECT_EQ(sound.reference.size(), 2u * kStereoFrames);
     EXPECT_TRUE(rig.player.LoadSound(slot, sound.path));
@@ -56,9 +56,9 @@ TEST(IxoWIN32OggPlayer3Effects, StereoEffectRendersItsDecodedSamplesAtTheRequest
 
 TEST(IxoWIN32OggPlayer3Effects, MonoEffectIsResampledWithinTheResamplerTolerance)
 {
-    PloPlayerRig rig;
-    const int frames = 2205; // 0.1 s at 22.05 kHz, played at 44.1 kHz
-    const std::string path = rig.ogg("mono.ogg", PloOgg::tone(frames, 1, 22050), 1, 22050);
+    PloPlayerRig               rig;
+    const int                  frames    = 2205; // 0.1 s at 22.05 kHz, played at 44.1 kHz
+    const std::string          path      = rig.ogg("mono.ogg", PloOgg::tone(frames, 1, 22050), 1, 22050);
     const std::vector<int16_t> reference = PloOgg::decode(path);
     ASSERT_EQ(reference.size(), static_cast<size_t>(frames));
     ASSERT_TRUE(rig.player.LoadSound(3, path));
@@ -66,19 +66,19 @@ TEST(IxoWIN32OggPlayer3Effects, MonoEffectIsResampledWithinTheResamplerTolerance
     rig.pass();
     const std::vector<float> out = rig.render(2 * frames + 100);
     // A centred mono source reaches both sides alike; fit its level, then look at what is left.
-    double along = 0.0, energy = 0.0;
+    double              along = 0.0, energy = 0.0;
     std::vector<double> expected(2 * static_cast<size_t>(frames));
     for (size_t i = 0; i + 1 < expected.size(); ++i) {
         const size_t at = i / 2;
-        expected[i] = (i % 2 == 0 ? reference[at] : 0.5 * (reference[at] + reference[at + 1])) / 32768.0;
+        expected[i]     = (i % 2 == 0 ? reference[at] : 0.5 * (reference[at] + reference[at + 1])) / 32768.0;
     }
     for (size_t i = 0; i + 1 < expected.size(); ++i) {
         EXPECT_EQ(out[2 * i], out[2 * i + 1]);
         along += expected[i] * out[2 * i];
         energy += expected[i] * expected[i];
     }
-    const double level = along / energy;
-    double residual = 0.0;
+    const double level    = along / energy;
+    double       residual = 0.0;
     for (size_t i = 0; i + 1 < expected.size(); ++i)
         residual += std::pow(out[2 * i] - level * expected[i], 2);
     EXPECT_GT(level, 0.5);
@@ -92,10 +92,10 @@ TEST(IxoWIN32OggPlayer3Effects, VolumeIsTakenWhenThePassStartsTheSound)
 {
     struct Case {
         const char* name;
-        float before;  // sound volume when the request is made
-        float request; // the request's own volume; -1: the sound volume
-        float after;   // sound volume set between the request and the pass
-        float gain;
+        float       before;  // sound volume when the request is made
+        float       request; // the request's own volume; -1: the sound volume
+        float       after;   // sound volume set between the request and the pass
+        float       gain;
     };
     const Case cases[] = {
         {"changed between request and pass", 1.0f, -1.0f, 0.25f, 0.25f},
@@ -159,9 +159,9 @@ TEST(IxoWIN32OggPlayer3Effects, AnUnloadedSlotIsSilentAndItsSourceIsReaped)
 // Every refused file leaves the slot with the sound it had and says why in the log.
 TEST(IxoWIN32OggPlayer3Effects, HostileFilesAreRefusedAndTheSlotKeepsItsSound)
 {
-    PloPlayerRig rig;
-    const Loaded sound = loadStereo(rig, 5);
-    const std::vector<uint8_t> good = PloOgg::readBytes(sound.path);
+    PloPlayerRig               rig;
+    const Loaded               sound = loadStereo(rig, 5);
+    const std::vector<uint8_t> good  = PloOgg::readBytes(sound.path);
     ASSERT_GT(good.size(), 200u);
 
     const std::string notOgg = rig.folder.file("not-ogg.ogg");
@@ -169,8 +169,8 @@ TEST(IxoWIN32OggPlayer3Effects, HostileFilesAreRefusedAndTheSlotKeepsItsSound)
     const std::string truncated = rig.folder.file("truncated.ogg");
     PloOgg::writeBytes(truncated, std::vector<uint8_t>(good.begin(), good.begin() + 200));
     const std::string empty = rig.ogg("empty.ogg", {}, 1, 22050);
-    const std::string six = rig.ogg("six.ogg", PloOgg::tone(2205, 6, 22050), 6, 22050);
-    const std::string huge = rig.folder.file("huge.ogg");
+    const std::string six   = rig.ogg("six.ogg", PloOgg::tone(2205, 6, 22050), 6, 22050);
+    const std::string huge  = rig.folder.file("huge.ogg");
     PloOgg::writeBytes(huge, good);
     std::filesystem::resize_file(huge, 50u * 1000 * 1000);
     const std::string zeroBytes = rig.folder.file("zero-bytes.ogg");
@@ -178,7 +178,7 @@ TEST(IxoWIN32OggPlayer3Effects, HostileFilesAreRefusedAndTheSlotKeepsItsSound)
 
     struct Case {
         std::string path;
-        int32_t slot;
+        int32_t     slot;
         const char* logged;
     };
     const Case cases[] = {
@@ -206,8 +206,8 @@ TEST(IxoWIN32OggPlayer3Effects, HostileFilesAreRefusedAndTheSlotKeepsItsSound)
 
 TEST(IxoWIN32OggPlayer3Effects, AFileCutInItsSamplesLoadsWhatItHolds)
 {
-    PloPlayerRig rig;
-    const std::string path = rig.ogg("long.ogg", PloOgg::noisyTone(44100, 2, 44100), 2, 44100);
+    PloPlayerRig         rig;
+    const std::string    path  = rig.ogg("long.ogg", PloOgg::noisyTone(44100, 2, 44100), 2, 44100);
     std::vector<uint8_t> bytes = PloOgg::readBytes(path);
     bytes.resize(bytes.size() * 2 / 3);
     const std::string cut = rig.folder.file("cut.ogg");
@@ -216,8 +216,8 @@ TEST(IxoWIN32OggPlayer3Effects, AFileCutInItsSamplesLoadsWhatItHolds)
     EXPECT_TRUE(rig.player.LoadSound(0, cut));
     rig.player.QueueSound(0, 1.0f);
     rig.pass();
-    const std::vector<float> out = rig.render(44100);
-    size_t heard = 0;
+    const std::vector<float> out   = rig.render(44100);
+    size_t                   heard = 0;
     while (heard < out.size() && heard < full.size() && out[heard] == full[heard] / 32768.0f)
         ++heard;
     EXPECT_GT(heard, full.size() / 4);
@@ -231,7 +231,7 @@ TEST(IxoWIN32OggPlayer3Effects, OperationsCheckIdsAndMakeTheSoundPath)
     EXPECT_EQ(rig.player.SoundFilePath("Music_Lantern.m4a"), "rsrc/SFX/Music_Lantern.ogg");
     EXPECT_EQ(rig.player.SoundFilePath("abc"), "rsrc/SFX/abc.ogg");
 
-    const std::string path = rig.ogg("Beep.ogg", PloOgg::tone(kStereoFrames, 2, 44100), 2, 44100);
+    const std::string          path = rig.ogg("Beep.ogg", PloOgg::tone(kStereoFrames, 2, 44100), 2, 44100);
     const std::vector<int16_t> reference = PloOgg::decode(path);
     rig.player.SetSoundFolder(rig.folder.path() + "/");
     rig.player.audioLoadSound(49, "Beep.wav");
@@ -258,9 +258,9 @@ TEST(IxoWIN32OggPlayer3Effects, OperationsCheckIdsAndMakeTheSoundPath)
 TEST(IxoWIN32OggPlayer3Effects, WithoutADeviceNothingPlaysAndNothingBreaks)
 {
     PloAudioLoopback::Shared shared;
-    shared.failCall = "alcOpenDevice";
+    shared.failCall  = "alcOpenDevice";
     shared.failCount = 1;
-    PloTempFolder folder;
+    PloTempFolder     folder;
     const std::string path = folder.file("s.ogg");
     ASSERT_TRUE(PloOgg::encode(path, PloOgg::tone(441, 2, 44100), 2, 44100));
     IxoWIN32OggPlayer3 player(std::make_unique<PloAudioLoopback>(shared));

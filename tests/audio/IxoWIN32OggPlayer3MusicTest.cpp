@@ -14,14 +14,14 @@ namespace {
 using Player = IxoWIN32OggPlayer3;
 
 struct Track {
-    std::string path;
+    std::string          path;
     std::vector<int16_t> reference;
 };
 
 Track makeTrack(PloPlayerRig& rig, const std::string& name, int frames, int channels = 2, int rate = 44100)
 {
     Track track;
-    track.path = rig.ogg(name, PloOgg::noisyTone(frames, channels, rate), channels, rate);
+    track.path      = rig.ogg(name, PloOgg::noisyTone(frames, channels, rate), channels, rate);
     track.reference = PloOgg::decode(track.path);
     EXPECT_EQ(track.reference.size(), static_cast<size_t>(frames) * static_cast<size_t>(channels));
     return track;
@@ -46,8 +46,8 @@ std::vector<char> uploadedBytes(PloPlayerRig& rig)
 // What was uploaded is the track over and over, byte for byte.
 void expectUploadsRepeat(PloPlayerRig& rig, const Track& track, int times)
 {
-    const std::vector<char> uploaded = uploadedBytes(rig);
-    const size_t trackBytes = track.reference.size() * 2;
+    const std::vector<char> uploaded   = uploadedBytes(rig);
+    const size_t            trackBytes = track.reference.size() * 2;
     ASSERT_GT(uploaded.size(), static_cast<size_t>(times) * trackBytes);
     for (int i = 0; i < times; ++i)
         EXPECT_EQ(0, std::memcmp(uploaded.data() + static_cast<size_t>(i) * trackBytes,
@@ -62,7 +62,7 @@ size_t startMusic(PloPlayerRig& rig, int32_t track, bool loop, std::vector<float
     rig.player.PlayBGM(track, loop);
     for (int i = 0; i < 5; ++i) {
         rig.pass();
-        const size_t start = out.size();
+        const size_t             start = out.size();
         const std::vector<float> block = rig.render(rig.framesPerPass());
         out.insert(out.end(), block.begin(), block.end());
         if (rig.player.BGMStateNow() == Player::PLAYING)
@@ -79,8 +79,8 @@ size_t mismatches(const std::vector<float>& out, size_t start, const std::vector
 {
     size_t wrong = 0;
     for (size_t i = 0; i < reference.size() * static_cast<size_t>(times); ++i) {
-        const size_t at = start + i;
-        const float expected = gain * reference[i % reference.size()] / 32768.0f;
+        const size_t at       = start + i;
+        const float  expected = gain * reference[i % reference.size()] / 32768.0f;
         if (at >= out.size() || std::fabs(out[at] - expected) > 1e-6f)
             ++wrong;
     }
@@ -92,10 +92,10 @@ size_t mismatches(const std::vector<float>& out, size_t start, const std::vector
 TEST(IxoWIN32OggPlayer3Music, ChunkIsAboutASixteenthOfASecondInWholeFrames)
 {
     struct Case {
-        int32_t channels;
+        int32_t  channels;
         uint32_t rate;
-        size_t fileSize;
-        int32_t chunk;
+        size_t   fileSize;
+        int32_t  chunk;
     };
     const Case cases[] = {
         {2, 44100, 1u << 20, 11024},
@@ -117,11 +117,11 @@ TEST(IxoWIN32OggPlayer3Music, LoopingTrackPlaysThreeTimesOverWithoutAGapAtTheSea
 {
     PloPlayerRig rig;
     rig.shared.keepUploads = true;
-    const Track track = makeTrack(rig, "loop.ogg", 26000);
+    const Track track      = makeTrack(rig, "loop.ogg", 26000);
     ASSERT_TRUE(outlastsAPass(rig, track));
     rig.player.SetMusicFile(0, track.path);
     std::vector<float> out;
-    const size_t start = startMusic(rig, 0, true, out);
+    const size_t       start = startMusic(rig, 0, true, out);
     EXPECT_EQ(peak(out, 0, start), 0.0f);
     const int passes = 3 * 26000 / rig.framesPerPass() + 3;
     rig.passAndRender(out, passes);
@@ -134,7 +134,7 @@ TEST(IxoWIN32OggPlayer3Music, MonoTrackLoopsWithoutASeamToo)
 {
     PloPlayerRig rig;
     rig.shared.keepUploads = true;
-    const Track track = makeTrack(rig, "mono.ogg", 12001, 1, 22050);
+    const Track track      = makeTrack(rig, "mono.ogg", 12001, 1, 22050);
     rig.player.SetMusicFile(0, track.path);
     std::vector<float> out;
     startMusic(rig, 0, true, out);
@@ -145,13 +145,13 @@ TEST(IxoWIN32OggPlayer3Music, MonoTrackLoopsWithoutASeamToo)
 TEST(IxoWIN32OggPlayer3Music, TrackThatDoesNotLoopEndsWithItsLastPartialChunk)
 {
     PloPlayerRig rig;
-    const Track track = makeTrack(rig, "once.ogg", 40001);
+    const Track  track = makeTrack(rig, "once.ogg", 40001);
     ASSERT_TRUE(outlastsAPass(rig, track));
     const int32_t chunk = Player::ChunkBytes(2, 44100, std::filesystem::file_size(track.path));
     ASSERT_NE(track.reference.size() * 2 % static_cast<size_t>(chunk), 0u) << "the last chunk is partial";
     rig.player.SetMusicFile(1, track.path);
     std::vector<float> out;
-    const size_t start = startMusic(rig, 1, false, out);
+    const size_t       start = startMusic(rig, 1, false, out);
     rig.passAndRender(out, 20);
     EXPECT_EQ(mismatches(out, start, track.reference, 1), 0u);
     EXPECT_EQ(peak(out, start + track.reference.size()), 0.0f);
@@ -197,8 +197,8 @@ TEST(IxoWIN32OggPlayer3Music, RequestsAndPassesFollowTheStateTable)
         rig.player.SetMusicFile(1, makeTrack(rig, "b.ogg", 30000).path);
         rig.player.SetMusicFile(2, rig.folder.file("missing.ogg"));
         std::istringstream words(row.script);
-        std::string word;
-        int step = 0;
+        std::string        word;
+        int                step = 0;
         while (words >> word) {
             ++step;
             if (word.rfind("play", 0) == 0) {
@@ -258,7 +258,7 @@ TEST(IxoWIN32OggPlayer3Music, ResumeAfterAReleaseIsSilence)
     rig.player.StopBGM();
     rig.passAndRender(out, 2);
     ASSERT_EQ(rig.player.BGMStateNow(), Player::IDLE);
-    const size_t buffersMade = rig.count("alGenBuffers");
+    const size_t    buffersMade = rig.count("alGenBuffers");
     PloDebugCapture log;
     rig.player.ResumeBGM();
     out.clear();
@@ -290,11 +290,11 @@ TEST(IxoWIN32OggPlayer3Music, ATrackChangeReleasesTheOldTrackAndPlaysTheNewOneFr
 TEST(IxoWIN32OggPlayer3Music, MusicVolumeFollowsOnTheNextPass)
 {
     PloPlayerRig rig;
-    const Track track = makeTrack(rig, "a.ogg", 44100);
+    const Track  track = makeTrack(rig, "a.ogg", 44100);
     rig.player.SetMusicVolume(0.5f);
     rig.player.SetMusicFile(0, track.path);
     std::vector<float> out;
-    const size_t start = startMusic(rig, 0, true, out);
+    const size_t       start = startMusic(rig, 0, true, out);
     rig.passAndRender(out, 2);
     EXPECT_EQ(mismatches(out, start,
                          std::vector<int16_t>(track.reference.begin(), track.reference.begin() + 8820), 1,
@@ -313,7 +313,7 @@ TEST(IxoWIN32OggPlayer3Music, AStreamThatRanDryPlaysOnFromWhereItWas)
 {
     PloPlayerRig rig;
     rig.shared.keepUploads = true;
-    const Track track = makeTrack(rig, "a.ogg", 88200);
+    const Track track      = makeTrack(rig, "a.ogg", 88200);
     rig.player.SetMusicFile(0, track.path);
     std::vector<float> out;
     startMusic(rig, 0, true, out);
@@ -334,10 +334,10 @@ TEST(IxoWIN32OggPlayer3Music, AStreamThatRanDryPlaysOnFromWhereItWas)
 
 TEST(IxoWIN32OggPlayer3Music, HostileTracksAreRefusedWithoutLeavingAnythingBehind)
 {
-    PloPlayerRig rig;
-    const Track good = makeTrack(rig, "good.ogg", 20000);
-    const std::vector<uint8_t> bytes = PloOgg::readBytes(good.path);
-    const std::string notOgg = rig.folder.file("not-ogg.ogg");
+    PloPlayerRig               rig;
+    const Track                good   = makeTrack(rig, "good.ogg", 20000);
+    const std::vector<uint8_t> bytes  = PloOgg::readBytes(good.path);
+    const std::string          notOgg = rig.folder.file("not-ogg.ogg");
     PloOgg::writeBytes(notOgg, std::vector<uint8_t>(10000, 'x'));
     const std::string truncated = rig.folder.file("truncated.ogg");
     PloOgg::writeBytes(truncated, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 300));
@@ -378,9 +378,9 @@ TEST(IxoWIN32OggPlayer3Music, AnAudioLibraryErrorDuringTheOpenReleasesWhatWasMad
 {
     PloPlayerRig rig;
     rig.player.SetMusicFile(0, makeTrack(rig, "a.ogg", 20000).path);
-    rig.shared.failCall = "alGenSources";
+    rig.shared.failCall  = "alGenSources";
     rig.shared.failCount = 1;
-    PloDebugCapture log;
+    PloDebugCapture    log;
     std::vector<float> out;
     rig.player.PlayBGM(0, true);
     rig.passAndRender(out, 3);

@@ -13,7 +13,7 @@
 namespace {
 
 using Player = IxoWIN32OggPlayer3;
-using Clock = std::chrono::steady_clock;
+using Clock  = std::chrono::steady_clock;
 
 template <typename Condition> bool waitFor(Condition condition, int milliseconds = 3000)
 {
@@ -28,7 +28,7 @@ template <typename Condition> bool waitFor(Condition condition, int milliseconds
 
 struct Files {
     PloTempFolder folder;
-    std::string sound, music, other;
+    std::string   sound, music, other;
     Files()
     {
         sound = folder.file("s.ogg");
@@ -54,9 +54,9 @@ size_t lastIndexOf(const std::vector<std::string>& log, const std::string& line)
 // Everything made is deleted, sources before the buffers they play, all before the context goes.
 TEST(IxoWIN32OggPlayer3Thread, ShutdownWithSoundsAndMusicPlayingDeletesEverythingFirst)
 {
-    Files files;
+    Files                    files;
     PloAudioLoopback::Shared shared;
-    auto player = std::make_unique<Player>(std::make_unique<PloAudioLoopback>(shared));
+    auto                     player = std::make_unique<Player>(std::make_unique<PloAudioLoopback>(shared));
     ASSERT_TRUE(player->LoadSound(0, files.sound));
     ASSERT_TRUE(player->LoadSound(1, files.other));
     player->SetMusicFile(0, files.music);
@@ -87,9 +87,9 @@ TEST(IxoWIN32OggPlayer3Thread, ShutdownWithSoundsAndMusicPlayingDeletesEverythin
 // share nothing unguarded.
 TEST(IxoWIN32OggPlayer3Thread, RequestsFromTheMainThreadWhileTheAudioThreadRuns)
 {
-    Files files;
+    Files                    files;
     PloAudioLoopback::Shared shared;
-    auto player = std::make_unique<Player>(std::make_unique<PloAudioLoopback>(shared));
+    auto                     player = std::make_unique<Player>(std::make_unique<PloAudioLoopback>(shared));
     player->SetSoundFolder(files.folder.path() + "/");
     player->audioLoadSound(0, "s.wav");
     player->audioLoadSound(2, "o.wav");
@@ -153,7 +153,7 @@ TEST(IxoWIN32OggPlayer3Thread, RequestsFromTheMainThreadWhileTheAudioThreadRuns)
 TEST(IxoWIN32OggPlayer3Thread, PlaysOnTheDefaultDeviceAndStopsWithinAPass)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    Files files;
+    Files  files;
     Player player;
     ASSERT_TRUE(player.HasDevice());
     ASSERT_TRUE(player.LoadSound(4, files.sound));

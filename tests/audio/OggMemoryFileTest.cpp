@@ -31,8 +31,8 @@ TEST(OggMemoryFile, ReadAnswersWholeElementsAndStopsAtTheEnd)
     };
     for (const Case& c : cases) {
         OggMemoryFile image = imageOf(10);
-        image.position = c.position;
-        uint8_t out[16] = {};
+        image.position      = c.position;
+        uint8_t out[16]     = {};
         EXPECT_EQ(OggMemoryFile_read(out, c.size, c.count, &image), c.elements)
             << "at " << c.position << ", " << c.count << " of " << c.size;
         EXPECT_EQ(image.position, c.newPosition);
@@ -45,11 +45,11 @@ TEST(OggMemoryFile, ReadAnswersWholeElementsAndStopsAtTheEnd)
 TEST(OggMemoryFile, SeekClampsToTheImageAndRefusesAnUnknownOrigin)
 {
     struct Case {
-        size_t position;
+        size_t      position;
         ogg_int64_t offset;
-        int whence;
-        int result;
-        size_t newPosition;
+        int         whence;
+        int         result;
+        size_t      newPosition;
     };
     const Case cases[] = {
         {5, 3, SEEK_SET, 0, 3},         {5, 30, SEEK_SET, 0, 10},        {5, -1, SEEK_SET, 0, 0},
@@ -59,7 +59,7 @@ TEST(OggMemoryFile, SeekClampsToTheImageAndRefusesAnUnknownOrigin)
     };
     for (const Case& c : cases) {
         OggMemoryFile image = imageOf(10);
-        image.position = c.position;
+        image.position      = c.position;
         EXPECT_EQ(OggMemoryFile_seek(&image, c.offset, c.whence), c.result)
             << c.offset << " from " << c.whence;
         EXPECT_EQ(image.position, c.newPosition) << c.offset << " from " << c.whence;
@@ -76,7 +76,7 @@ TEST(OggMemoryFile, SeekClampsToTheImageAndRefusesAnUnknownOrigin)
 
 TEST(OggMemoryFile, LoadReadsAWholeFileAndRefusesOneTooLarge)
 {
-    PloTempFolder folder;
+    PloTempFolder     folder;
     const std::string path = folder.file("f.bin");
     ASSERT_TRUE(PloOgg::writeBytes(path, std::vector<uint8_t>(1000, 7)));
     std::vector<uint8_t> data;

@@ -36,7 +36,7 @@ std::vector<float> PloAudioLoopback::render(Shared& shared, int frames)
 size_t PloAudioLoopback::count(Shared& shared, const std::string& line)
 {
     std::lock_guard<std::mutex> guard(shared.lock);
-    size_t n = 0;
+    size_t                      n = 0;
     for (const std::string& entry : shared.log)
         if (entry == line)
             ++n;
@@ -64,8 +64,8 @@ ALCdevice* PloAudioLoopback::openDevice()
 {
     if (failing("alcOpenDevice"))
         return nullptr;
-    auto open = openLoopback();
-    ALCdevice* device = open != nullptr ? open(nullptr) : nullptr;
+    auto                        open   = openLoopback();
+    ALCdevice*                  device = open != nullptr ? open(nullptr) : nullptr;
     std::lock_guard<std::mutex> guard(mShared.lock);
     mShared.device = device;
     mShared.log.push_back("alcOpenDevice");
@@ -103,7 +103,7 @@ ALCboolean PloAudioLoopback::alcCloseDevice(ALCdevice* device)
 
 ALenum PloAudioLoopback::alGetError()
 {
-    const ALenum real = ::alGetError();
+    const ALenum                real = ::alGetError();
     std::lock_guard<std::mutex> guard(mShared.lock);
     if (mShared.pendingError) {
         mShared.pendingError = false;

@@ -17,15 +17,15 @@ class PloAudioLoopback : public IxoAudioApi {
 public:
     // The parts of the state a test holds on to after the player took the object over.
     struct Shared {
-        std::mutex lock;
-        ALCdevice* device = nullptr;
-        std::vector<std::string> log;
-        bool keepUploads = false;
+        std::mutex                                        lock;
+        ALCdevice*                                        device = nullptr;
+        std::vector<std::string>                          log;
+        bool                                              keepUploads = false;
         std::vector<std::pair<ALuint, std::vector<char>>> uploads;
         std::string failCall; // this call, by its library name, fails (once per failCount)
-        int failCount = 0;
-        int decoderErrors = 0; // the next reads of the music decoder answer an error
-        bool pendingError = false;
+        int         failCount     = 0;
+        int         decoderErrors = 0; // the next reads of the music decoder answer an error
+        bool        pendingError  = false;
         // Called while the player makes a source (in the middle of a music open, for one), so a
         // test can make a request arrive during a step.
         std::function<void()> duringGenSources;
@@ -35,15 +35,15 @@ public:
 
     // Renders frames of stereo output; empty without a device.
     static std::vector<float> render(Shared& shared, int frames);
-    static size_t count(Shared& shared, const std::string& line);
+    static size_t             count(Shared& shared, const std::string& line);
 
-    ALCdevice* openDevice() override;
+    ALCdevice*  openDevice() override;
     ALCcontext* createContext(ALCdevice* device) override;
-    void alcDestroyContext(ALCcontext* context) override;
-    ALCboolean alcCloseDevice(ALCdevice* device) override;
-    ALenum alGetError() override;
-    void alGenBuffers(ALsizei n, ALuint* buffers) override;
-    void alDeleteBuffers(ALsizei n, const ALuint* buffers) override;
+    void        alcDestroyContext(ALCcontext* context) override;
+    ALCboolean  alcCloseDevice(ALCdevice* device) override;
+    ALenum      alGetError() override;
+    void        alGenBuffers(ALsizei n, ALuint* buffers) override;
+    void        alDeleteBuffers(ALsizei n, const ALuint* buffers) override;
     void alBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei rate) override;
     void alGenSources(ALsizei n, ALuint* sources) override;
     void alDeleteSources(ALsizei n, const ALuint* sources) override;
@@ -57,5 +57,5 @@ private:
     bool failing(const char* call);
 
     Shared& mShared;
-    int mRate;
+    int     mRate;
 };

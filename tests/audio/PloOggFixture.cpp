@@ -28,7 +28,7 @@ namespace PloOgg {
 std::vector<int16_t> tone(int frames, int channels, int rate, int amplitude)
 {
     std::vector<int16_t> samples(static_cast<size_t>(frames) * static_cast<size_t>(channels));
-    const int fade = rate / 200;
+    const int            fade = rate / 200;
     for (int i = 0; i < frames; ++i) {
         double envelope = 1.0;
         if (i < fade)
@@ -37,7 +37,7 @@ std::vector<int16_t> tone(int frames, int channels, int rate, int amplitude)
             envelope = static_cast<double>(frames - 1 - i) / fade;
         for (int c = 0; c < channels; ++c) {
             const double frequency = 440.0 + 110.0 * c;
-            const double value = amplitude * envelope * std::sin(2.0 * M_PI * frequency * i / rate);
+            const double value     = amplitude * envelope * std::sin(2.0 * M_PI * frequency * i / rate);
             samples[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
                 static_cast<int16_t>(std::lround(value));
         }
@@ -48,9 +48,9 @@ std::vector<int16_t> tone(int frames, int channels, int rate, int amplitude)
 std::vector<int16_t> noisyTone(int frames, int channels, int rate)
 {
     std::vector<int16_t> samples = tone(frames, channels, rate, 9000);
-    uint32_t state = 12345;
+    uint32_t             state   = 12345;
     for (int16_t& sample : samples) {
-        state = state * 1664525u + 1013904223u;
+        state  = state * 1664525u + 1013904223u;
         sample = static_cast<int16_t>(sample + static_cast<int>(state >> 20) - 2048);
     }
     return samples;
@@ -71,11 +71,11 @@ std::vector<uint8_t> readBytes(const std::string& path)
 
 bool encode(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate)
 {
-    const std::string raw = path + ".raw";
+    const std::string    raw = path + ".raw";
     std::vector<uint8_t> bytes(samples.size() * 2);
     for (size_t i = 0; i < samples.size(); ++i) {
         const auto value = static_cast<uint16_t>(samples[i]);
-        bytes[2 * i] = static_cast<uint8_t>(value & 0xff);
+        bytes[2 * i]     = static_cast<uint8_t>(value & 0xff);
         bytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
     }
     if (!writeBytes(raw, bytes))
@@ -89,8 +89,8 @@ bool encode(const std::string& path, const std::vector<int16_t>& samples, int ch
 
 std::vector<int16_t> decode(const std::string& path)
 {
-    const std::string raw = path + ".dec.raw";
-    const std::string command = "oggdec -Q -R -o '" + raw + "' '" + path + "'";
+    const std::string    raw     = path + ".dec.raw";
+    const std::string    command = "oggdec -Q -R -o '" + raw + "' '" + path + "'";
     std::vector<int16_t> samples;
     if (std::system(command.c_str()) != 0)
         return samples;

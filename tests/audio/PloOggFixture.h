@@ -10,10 +10,10 @@ class PloTempFolder {
 public:
     PloTempFolder();
     ~PloTempFolder();
-    PloTempFolder(const PloTempFolder&) = delete;
-    PloTempFolder& operator=(const PloTempFolder&) = delete;
+    PloTempFolder(const PloTempFolder&)                = delete;
+    PloTempFolder&     operator=(const PloTempFolder&) = delete;
     const std::string& path() const { return mPath; }
-    std::string file(const std::string& name) const { return mPath + "/" + name; }
+    std::string        file(const std::string& name) const { return mPath + "/" + name; }
 
 private:
     std::string mPath;
@@ -31,7 +31,7 @@ std::vector<int16_t> noisyTone(int frames, int channels, int rate);
 bool encode(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate);
 // The samples oggdec decodes from the file (signed 16-bit little-endian, interleaved).
 std::vector<int16_t> decode(const std::string& path);
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool                 writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 
 } // namespace PloOgg

@@ -18,7 +18,7 @@ struct PloPlayerRig {
     {
     }
 
-    void pass() { player.RunPass(); }
+    void               pass() { player.RunPass(); }
     std::vector<float> render(int frames) { return PloAudioLoopback::render(shared, frames); }
     // One pass, then the 50 ms until the next; the output is appended.
     void passAndRender(std::vector<float>& out, int passes = 1)
@@ -29,7 +29,7 @@ struct PloPlayerRig {
             out.insert(out.end(), block.begin(), block.end());
         }
     }
-    int framesPerPass() const { return rate * static_cast<int>(IxoWIN32OggPlayer3::kPassMs) / 1000; }
+    int    framesPerPass() const { return rate * static_cast<int>(IxoWIN32OggPlayer3::kPassMs) / 1000; }
     size_t count(const std::string& line) { return PloAudioLoopback::count(shared, line); }
 
     // Writes an Ogg file of the samples into the rig's folder and answers its path.
@@ -39,10 +39,10 @@ struct PloPlayerRig {
         return PloOgg::encode(path, samples, channels, fileRate) ? path : std::string();
     }
 
-    int rate;
+    int                      rate;
     PloAudioLoopback::Shared shared;
-    PloTempFolder folder;
-    IxoWIN32OggPlayer3 player;
+    PloTempFolder            folder;
+    IxoWIN32OggPlayer3       player;
 };
 
 // The largest magnitude of a block of output.

@@ -22,18 +22,18 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr const char* kBG = "ZorIZHandlerBG";
-constexpr const char* kSplash = "ZorIZHandlerSplash";
-constexpr const char* kMenu = "ZorIZHandlerMenuGame";
+constexpr const char* kBG      = "ZorIZHandlerBG";
+constexpr const char* kSplash  = "ZorIZHandlerSplash";
+constexpr const char* kMenu    = "ZorIZHandlerMenuGame";
 constexpr const char* kNames[] = {kBG, kSplash, kMenu};
-constexpr float kFrame = 0.016f;
+constexpr float       kFrame   = 0.016f;
 
 // Every line carries the frame it happened in.
 struct Journal {
-    int frame = 0;
-    bool ticksAndDraws = false;
+    int   frame         = 0;
+    bool  ticksAndDraws = false;
     Lines lines;
-    void add(const std::string& text) { lines.push_back(std::to_string(frame) + " " + text); }
+    void  add(const std::string& text) { lines.push_back(std::to_string(frame) + " " + text); }
 };
 
 class RecordingView : public IxoViewBase {
@@ -47,7 +47,7 @@ public:
 
 private:
     std::string mOwner;
-    Journal& mJournal;
+    Journal&    mJournal;
 };
 
 class RecordingScreen : public IxoHandler {
@@ -94,7 +94,7 @@ public:
 
 private:
     std::string mName;
-    Journal& mJournal;
+    Journal&    mJournal;
 };
 
 class TestApp : public IxoApp {
@@ -132,10 +132,10 @@ public:
             onShutdown();
     }
 
-    bool withFactory = true;
-    bool bgPushesSplash = true;
+    bool                          withFactory    = true;
+    bool                          bgPushesSplash = true;
     std::vector<RecordingScreen*> screens;
-    std::function<void()> onShutdown;
+    std::function<void()>         onShutdown;
 
 private:
     Journal& mJournal;
@@ -180,8 +180,8 @@ protected:
     }
 
     PloFakeOS os;
-    Journal journal;
-    TestApp app{journal};
+    Journal   journal;
+    TestApp   app{journal};
 };
 
 } // namespace
@@ -222,14 +222,14 @@ TEST_F(AppSpine, StartupWalksOneStatePerFrame)
 TEST(IxoAppMessages, EveryScreenMessageActsInTheFrameAfterItsPost)
 {
     struct Post {
-        int32_t type;
+        int32_t     type;
         const char* name;
     };
     struct Case {
-        const char* title;
+        const char*       title;
         std::vector<Post> posts; // all posted in frame 10, after start-up
-        Lines expected;
-        Lines stack;
+        Lines             expected;
+        Lines             stack;
     };
     const std::vector<Case> cases = {
         {"push covers the old top and activates the new one",
@@ -267,8 +267,8 @@ TEST(IxoAppMessages, EveryScreenMessageActsInTheFrameAfterItsPost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         PloFakeOS caseOs;
-        Journal caseJournal;
-        TestApp caseApp(caseJournal);
+        Journal   caseJournal;
+        TestApp   caseApp(caseJournal);
         caseApp.startInitialize();
         for (int f = 1; f <= 10; ++f) {
             caseJournal.frame = f;
@@ -314,9 +314,9 @@ TEST_F(AppSpine, UnknownNamesFullStackAndLastPopChangeNothing)
     frames(10);
     ASSERT_EQ(stackNames(), (Lines{kBG}));
     struct Case {
-        const char* title;
+        const char*           title;
         std::function<bool()> act;
-        const char* assertion;
+        const char*           assertion;
     };
     const std::vector<Case> cases = {
         {"push of an unknown name", [&] { return app.pushHandler("ZorIZHandlerNope"); },
@@ -351,8 +351,8 @@ TEST_F(AppSpine, UnknownNamesFullStackAndLastPopChangeNothing)
     for (int i = 1; i < IxoApp::kStackCapacity; ++i)
         EXPECT_TRUE(app.pushHandler(i % 2 ? kMenu : kSplash));
     ASSERT_EQ(app.stack().count(), IxoApp::kStackCapacity);
-    IxoHandler* top = app.currentHandler();
-    const Lines full = journal.lines;
+    IxoHandler*     top  = app.currentHandler();
+    const Lines     full = journal.lines;
     PloDebugCapture capture;
     EXPECT_FALSE(app.pushHandler(kSplash));
     EXPECT_TRUE(capture.asserted("push( ): mTopIndex < mSize - 1"));
@@ -368,7 +368,7 @@ TEST(IxoAppMessages, PopAndSwapExitTheScreenWhileItIsStillCurrent)
 {
     struct Case {
         const char* title;
-        int32_t type;
+        int32_t     type;
         const char* name;
     };
     const std::vector<Case> cases = {
@@ -378,16 +378,16 @@ TEST(IxoAppMessages, PopAndSwapExitTheScreenWhileItIsStillCurrent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         PloFakeOS caseOs;
-        Journal caseJournal;
-        TestApp caseApp(caseJournal);
+        Journal   caseJournal;
+        TestApp   caseApp(caseJournal);
         caseApp.startInitialize();
         for (int f = 1; f <= 10; ++f)
             caseApp.update(kFrame);
         RecordingScreen* splash = caseApp.screens[1];
         ASSERT_EQ(caseApp.currentHandler(), splash);
         IxoHandler* currentDuringExit = nullptr;
-        int32_t stackedDuringExit = -1;
-        splash->onExitHook = [&] {
+        int32_t     stackedDuringExit = -1;
+        splash->onExitHook            = [&] {
             currentDuringExit = caseApp.currentHandler();
             stackedDuringExit = caseApp.stack().count();
         };
@@ -402,10 +402,10 @@ TEST(IxoAppMessages, PopAndSwapExitTheScreenWhileItIsStillCurrent)
 TEST_F(AppSpine, InputGoesToTheTopScreenAndTheHideKeyFollowsTheWindow)
 {
     constexpr int32_t kHide = ixoKeyUpper('H');
-    constexpr int32_t kA = ixoKeyUpper('A');
+    constexpr int32_t kA    = ixoKeyUpper('A');
     start();
     frames(10);
-    app.mHideKey = kHide;
+    app.mHideKey     = kHide;
     const int before = static_cast<int>(journal.lines.size());
 
     app.keyDown(kA);    // reaches the splash only
@@ -442,7 +442,7 @@ TEST_F(AppSpine, RefusedWindowChangeLeavesInputOnAndHideKeyZeroMatchesNothing)
     EXPECT_EQ(os.count("IxoOSApp_setWindowShown"), 0);
 
     // The platform ignores the change (within its debounce): the window stays and so does input.
-    app.mHideKey = kIxoKeyF1;
+    app.mHideKey           = kIxoKeyF1;
     os.refuseWindowChanges = true;
     app.keyDown(kIxoKeyF1);
     EXPECT_EQ(os.count("IxoOSApp_setWindowShown 0"), 1);
@@ -469,7 +469,7 @@ TEST_F(AppSpine, MissingFactoryIsReportedAndStartUpGoesOn)
 TEST_F(AppSpine, SecondApplicationIsReportedAndBecomesTheInstance)
 {
     PloDebugCapture capture;
-    Journal other;
+    Journal         other;
     {
         TestApp second(other);
         EXPECT_TRUE(capture.asserted("IxoApp( ): cInstance == 0"));
@@ -481,7 +481,7 @@ TEST_F(AppSpine, SecondApplicationIsReportedAndBecomesTheInstance)
 namespace {
 
 int32_t gQuitCode = -1;
-void recordQuit(int32_t code)
+void    recordQuit(int32_t code)
 {
     gQuitCode = code;
 }
@@ -492,7 +492,7 @@ TEST_F(AppSpine, QuitMessageReachesThePlatformsHook)
 {
     start();
     frames(10);
-    gQuitCode = -1;
+    gQuitCode                 = -1;
     IxoApp::QuitHook previous = IxoApp::setQuitHook(&recordQuit);
     app.postScreenMessage(kIxoMsgQuit);
     EXPECT_EQ(gQuitCode, -1);
@@ -536,9 +536,9 @@ private:
 TEST(IxoFrameClock, DtIsTheUnsignedMillisecondDifference)
 {
     struct Case {
-        const char* title;
+        const char*          title;
         std::deque<uint32_t> readings; // the first tick reads two of them
-        std::vector<float> dts;
+        std::vector<float>   dts;
     };
     const std::vector<Case> cases = {
         {"the first tick only starts the clock", {1000, 1000, 1016}, {0.0f, 0.016f}},
@@ -563,9 +563,9 @@ TEST(IxoAppGlue, AppMainRunsTheApplicationOnThePlatformAndCleansUp)
 {
     Journal journal;
     journal.ticksAndDraws = true;
-    Lines platformCalls;
+    Lines         platformCalls;
     ScriptedClock clock({1000});
-    TestApp* made = nullptr;
+    TestApp*      made = nullptr;
 
     IxoAppParts parts;
     parts.createPlatform = [&]() -> IxoOS* {
@@ -588,9 +588,9 @@ TEST(IxoAppGlue, AppMainRunsTheApplicationOnThePlatformAndCleansUp)
         return fake;
     };
     parts.createApplication = [&]() -> IxoApp* {
-        made = new TestApp(journal);
+        made                 = new TestApp(journal);
         made->bgPushesSplash = false;
-        made->onShutdown = [&] {
+        made->onShutdown     = [&] {
             IxoOS::cInstance->IxoOSApp_shutdown();
             platformCalls = static_cast<PloFakeOS*>(IxoOS::cInstance)->calls();
         };

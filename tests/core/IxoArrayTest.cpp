@@ -9,7 +9,7 @@ namespace {
 // Shaped like the 16-byte records the state machine keeps in an array.
 struct Record {
     int32_t a, b, c;
-    float d;
+    float   d;
 };
 
 } // namespace
@@ -21,7 +21,7 @@ TEST(IxoArray, StartsZeroedAndCopiesATable)
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(zeroed.get(i), 0);
 
-    const int32_t table[] = {5, 6, 7};
+    const int32_t     table[] = {5, 6, 7};
     IxoArray<int32_t> copied(table, 3);
     EXPECT_EQ(copied.size(), 3);
     EXPECT_EQ(copied.get(0), 5);
@@ -45,7 +45,7 @@ TEST(IxoArray, HoldsRecordsAndPointers)
     EXPECT_EQ(records.getPtr(2)->c, 3);
     EXPECT_FLOAT_EQ(records.get(2).d, 4.5f);
 
-    const char* names[] = {"one", "two"};
+    const char*           names[] = {"one", "two"};
     IxoArray<const char*> texts(names, 2);
     EXPECT_STREQ(texts.get(1), "two");
 }
@@ -57,7 +57,7 @@ TEST(IxoArray, OutOfRangeIsReportedAndHarmless)
     for (int32_t index : {-1, 3, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(index);
         IxoArray<int32_t> array(table, 3);
-        PloDebugCapture capture;
+        PloDebugCapture   capture;
 
         EXPECT_EQ(array.get(index), 0);
         EXPECT_TRUE(capture.asserted("get( ): pIndex >= 0 && pIndex < mSize"));
@@ -81,7 +81,7 @@ TEST(IxoArray, OutOfRangeIsReportedAndHarmless)
 
 TEST(IxoArray, InRangeAccessReportsNothing)
 {
-    PloDebugCapture capture;
+    PloDebugCapture   capture;
     IxoArray<int32_t> array(2);
     array.set(0, 1);
     array.get(1);

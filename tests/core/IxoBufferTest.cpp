@@ -21,7 +21,7 @@ std::vector<uint8_t> bytesOf(const IxoBuffer& buffer)
 TEST(IxoBuffer, ConstructionCopiesOrStaysEmpty)
 {
     const uint8_t source[] = {1, 2, 3};
-    IxoBuffer copy(3, source);
+    IxoBuffer     copy(3, source);
     EXPECT_EQ(bytesOf(copy), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_NE(copy.data(), source);
 
@@ -42,7 +42,7 @@ TEST(IxoBuffer, ConstructionCopiesOrStaysEmpty)
 TEST(IxoBuffer, InvertComplementsEveryByteAndTwiceRestores)
 {
     const uint8_t source[] = {0x00, 0x7F, 0xFF};
-    IxoBuffer buffer(3, source);
+    IxoBuffer     buffer(3, source);
     buffer.invert();
     EXPECT_EQ(bytesOf(buffer), (std::vector<uint8_t>{0xFF, 0x80, 0x00}));
     buffer.invert();
@@ -56,7 +56,7 @@ TEST(IxoBuffer, InvertComplementsEveryByteAndTwiceRestores)
 TEST(IxoBuffer, ResizeKeepsContentsAndZeroEmpties)
 {
     const uint8_t source[] = {9, 8, 7, 6};
-    IxoBuffer buffer(4, source);
+    IxoBuffer     buffer(4, source);
     buffer.resize(2);
     EXPECT_EQ(bytesOf(buffer), (std::vector<uint8_t>{9, 8}));
     buffer.resize(64);
@@ -103,7 +103,7 @@ TEST(IxoBuffer, SetStringGrowsButNeedsABlockAndAText)
 TEST(IxoBuffer, AttachTakesTheBlockAndFreesTheOldOne)
 {
     IxoBuffer buffer(100);
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(5));
+    uint8_t*  block = static_cast<uint8_t*>(std::malloc(5));
     std::memcpy(block, "\x01\x02\x03\x04\x05", 5);
     buffer.attach(block, 5);
     EXPECT_EQ(buffer.data(), block);

@@ -13,7 +13,7 @@ TEST(IxoByteOrder, TheHostIsLittleEndian)
 TEST(IxoByteOrder, SwapReversesThePairOrEachWholeWord)
 {
     struct Case {
-        int count;
+        int                  count;
         std::vector<uint8_t> after;
     };
     const Case cases[] = {

@@ -29,7 +29,7 @@ TEST(IxoDebug, WithoutASinkTextGoesNowhere)
 TEST(IxoDebug, LongTextsAreFormattedWhole)
 {
     PloDebugCapture capture;
-    std::string longText(2000, 'x');
+    std::string     longText(2000, 'x');
     IxoDebug_print("<%s>", longText.c_str());
     ASSERT_EQ(capture.texts().size(), 1u);
     EXPECT_EQ(capture.texts()[0], "<" + longText + ">");

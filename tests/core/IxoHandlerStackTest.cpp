@@ -21,8 +21,8 @@ IxoHandler* fakeHandler(int index)
 TEST(IxoHandlerStack, TakesAllItsPositionsAndRefusesOneMore)
 {
     constexpr int32_t kCapacity = 32;
-    IxoHandlerStack stack(kCapacity);
-    PloDebugCapture capture;
+    IxoHandlerStack   stack(kCapacity);
+    PloDebugCapture   capture;
     for (int i = 0; i < kCapacity; ++i)
         stack.push(fakeHandler(i));
     EXPECT_TRUE(capture.texts().empty());

@@ -54,10 +54,10 @@ public:
     }
 
     std::string mName;
-    float mX, mY, mW, mH;
-    bool mFocusable;
-    bool mVisibleInTree = true;
-    bool mFocused = false;
+    float       mX, mY, mW, mH;
+    bool        mFocusable;
+    bool        mVisibleInTree = true;
+    bool        mFocused       = false;
 
 private:
     Lines& mLog;
@@ -71,7 +71,7 @@ public:
 
 private:
     std::string mName;
-    Lines& mLog;
+    Lines&      mLog;
 };
 
 class TestScreen : public IxoHandler {
@@ -104,7 +104,7 @@ private:
     Lines& mLog;
 };
 
-int gClears = 0;
+int  gClears = 0;
 void countClear()
 {
     ++gClears;
@@ -122,7 +122,7 @@ protected:
         log.clear();
     }
 
-    Lines log;
+    Lines      log;
     FakeWidget a{log, "A", 0, 0, 10, 10};
     FakeWidget b{log, "B", 20, 0, 10, 10};
     FakeWidget c{log, "C", 5, 0, 10, 10};
@@ -136,13 +136,13 @@ protected:
 TEST_F(ScreenInput, PointerSequencesGiveTheExpectedCalls)
 {
     struct Step {
-        char op; // 'm' move, 'd' down, 'u' up
+        char  op; // 'm' move, 'd' down, 'u' up
         float x;
     };
     struct Case {
-        const char* title;
+        const char*       title;
         std::vector<Step> steps;
-        Lines expected;
+        Lines             expected;
     };
     const std::vector<Case> cases = {
         {"moving onto a widget enters it", {{'m', 25}}, {"enter B", "hoverEnter B"}},
@@ -208,10 +208,10 @@ TEST_F(ScreenInput, FocusSurvivesTheLifecycleAndAPressOutside)
 TEST_F(ScreenInput, LifecycleResetsAndForgetsTheHoveredAndPressedWidgets)
 {
     struct Case {
-        const char* title;
+        const char*                      title;
         std::function<void(TestScreen&)> act;
-        const char* hook;
-        bool inactive;
+        const char*                      hook;
+        bool                             inactive;
     };
     const std::vector<Case> cases = {
         {"exit", [](TestScreen& s) { s.exit(); }, "exit", true},
@@ -289,8 +289,8 @@ TEST(IxoHandler, AWidgetThatIsNotAnObjectIsRefused)
         bool isFocusable() const override { return false; }
         void setFocused(bool) override {}
     } bare;
-    Lines log;
-    TestScreen screen(log);
+    Lines           log;
+    TestScreen      screen(log);
     PloDebugCapture capture;
     screen.addUIEntity("bare", &bare);
     EXPECT_TRUE(capture.asserted("addUIEntity( ): widget is an object"));
@@ -300,7 +300,7 @@ TEST(IxoHandler, AWidgetThatIsNotAnObjectIsRefused)
 
 TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
 {
-    Lines log;
+    Lines      log;
     TestScreen screen(log);
     EXPECT_TRUE(screen.mInactive);
     screen.activate();
@@ -312,7 +312,7 @@ TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
     screen.buildSceneOnce();
     EXPECT_EQ(log, (Lines{"build", "activate", "state 0 ticks 0", "update 0.5", "exit", "activate"}));
 
-    Lines early;
+    Lines      early;
     TestScreen built(early);
     built.buildSceneOnce();
     built.activate();
@@ -321,7 +321,7 @@ TEST(IxoHandler, BuildsOnceAndRestartsItsClockOnEveryActivation)
 
 TEST(IxoHandler, TickRunsViewsThenStatesThenUpdateWhileUpdating)
 {
-    Lines log;
+    Lines      log;
     TestScreen screen(log);
     screen.addView("scene", new LoggingView("scene", log));
     screen.addView("overlay", new LoggingView("overlay", log));
@@ -339,7 +339,7 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
     IxoHandler::ClearFn previous = IxoHandler::setClearFunction(&countClear);
     struct Case {
         bool clear, skip, active;
-        int clears;
+        int  clears;
         bool drawn;
     };
     const std::vector<Case> cases = {
@@ -349,7 +349,7 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message()
                      << "clear " << tc.clear << " skip " << tc.skip << " active " << tc.active);
-        Lines log;
+        Lines      log;
         TestScreen screen(log, tc.clear, tc.skip);
         screen.addView("scene", new LoggingView("scene", log));
         if (tc.active)
@@ -365,8 +365,8 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
 
 TEST(IxoHandler, NullViewIsRefused)
 {
-    Lines log;
-    TestScreen screen(log);
+    Lines           log;
+    TestScreen      screen(log);
     PloDebugCapture capture;
     EXPECT_EQ(screen.addView("scene", nullptr), 0);
     EXPECT_TRUE(capture.asserted("addView( ): view != 0"));

@@ -11,7 +11,7 @@ TEST(IxoKeys, NameOfEveryCode)
 {
     std::map<int32_t, std::string> expected;
     for (int i = 0; i < 26; ++i) {
-        expected[1 + i] = std::string(1, static_cast<char>('A' + i));
+        expected[1 + i]  = std::string(1, static_cast<char>('A' + i));
         expected[27 + i] = std::string(1, static_cast<char>('A' + i));
     }
     for (int i = 0; i < 10; ++i) {
@@ -38,7 +38,7 @@ TEST(IxoKeys, NameOfEveryCode)
 TEST(IxoKeys, NamedCodesAndRanges)
 {
     struct Case {
-        int32_t code;
+        int32_t     code;
         const char* name;
     };
     const Case cases[] = {

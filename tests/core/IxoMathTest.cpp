@@ -10,7 +10,7 @@ TEST(IxoMath, PowersOfTwo)
     struct Case {
         int32_t n;
         int32_t next;
-        bool isPower;
+        bool    isPower;
     };
     const Case cases[] = {
         {0, 0, true},
@@ -37,7 +37,7 @@ TEST(IxoMath, PointInRectCountsAllFourEdges)
     const float rect[4] = {10, 20, 30, 40}; // x 10..40, y 20..60
     struct Case {
         float x, y;
-        bool inside;
+        bool  inside;
     };
     const Case cases[] = {
         {25, 40, true},     {10, 20, true},      {40, 60, true},      {10, 60, true},      {40, 20, true},

@@ -11,7 +11,7 @@ namespace {
 // Records the ids that clear removes, in the order it removes them.
 struct RecordingList : IxoObjectList {
     std::vector<int32_t> removed;
-    void onRemove(IxoObjectListEntry* entry) override { removed.push_back(entry->id); }
+    void                 onRemove(IxoObjectListEntry* entry) override { removed.push_back(entry->id); }
 };
 
 } // namespace
@@ -19,7 +19,7 @@ struct RecordingList : IxoObjectList {
 TEST(IxoObjectList, AddNumbersEntriesInInsertionOrder)
 {
     IxoObjectList list;
-    IxoObject a, b, c;
+    IxoObject     a, b, c;
     EXPECT_EQ(list.add("a", &a), 1);
     EXPECT_EQ(list.add(nullptr, &b), 2);
     EXPECT_EQ(list.add("c", &c), 3);
@@ -40,7 +40,7 @@ TEST(IxoObjectList, AddNumbersEntriesInInsertionOrder)
 TEST(IxoObjectList, AddWithIdMovesTheNextIdOnlyForward)
 {
     IxoObjectList list;
-    IxoObject x;
+    IxoObject     x;
     list.addWithId(1000, &x);
     EXPECT_EQ(list.add("next", &x), 1001);
     list.addWithId(5, &x);
@@ -53,7 +53,7 @@ TEST(IxoObjectList, AddWithIdMovesTheNextIdOnlyForward)
 TEST(IxoObjectList, FindByNameAnswersTheOlderOfTwoAndNeverAnUnnamedEntry)
 {
     IxoObjectList list;
-    IxoObject older, newer, unnamed;
+    IxoObject     older, newer, unnamed;
     list.addWithId(7, &unnamed);
     list.add("same", &older);
     list.add("same", &newer);
@@ -69,8 +69,8 @@ TEST(IxoObjectList, FindByNameAnswersTheOlderOfTwoAndNeverAnUnnamedEntry)
 TEST(IxoObjectList, KeepsItsOwnCopyOfNames)
 {
     IxoObjectList list;
-    IxoObject object;
-    std::string name = "scene";
+    IxoObject     object;
+    std::string   name = "scene";
     list.add(name.c_str(), &object);
     name = "changed";
     ASSERT_NE(list.findByName("scene"), nullptr);
@@ -81,7 +81,7 @@ TEST(IxoObjectList, KeepsItsOwnCopyOfNames)
 TEST(IxoObjectList, ClearRemovesLastFirstAndKeepsTheNextId)
 {
     RecordingList list;
-    IxoObject a, b, c;
+    IxoObject     a, b, c;
     list.add("a", &a);
     list.addWithId(40, &b);
     list.add("c", &c);

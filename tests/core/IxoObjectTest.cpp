@@ -43,7 +43,7 @@ TEST(IxoObject, DefaultOperationsAnswerNothing)
 TEST(IxoObject, DebugPrintShowsTheFields)
 {
     PloDebugCapture capture;
-    IxoObject object;
+    IxoObject       object;
     object.IxoObject_debugPrint();
     ASSERT_EQ(capture.texts().size(), 1u);
     EXPECT_EQ(capture.texts()[0], "IxoObject::IxoObject_debugPrint:  mIDString = (null)  mIDNum = " +
@@ -67,10 +67,10 @@ TEST(IxoObject, CountsAreBookkeepingOnly)
 
 TEST(IxoObject, SerialsStayUniqueAcrossThreads)
 {
-    constexpr int kThreads = 4;
-    constexpr int kEach = 2000;
+    constexpr int                     kThreads = 4;
+    constexpr int                     kEach    = 2000;
     std::vector<std::vector<int32_t>> serials(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<std::thread>          threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&serials, t] {
             for (int i = 0; i < kEach; ++i)
@@ -93,10 +93,10 @@ TEST(IxoRef, AssignCases)
     enum Assigned { kNew, kSame, kNull };
     struct Case {
         const char* what;
-        bool slotHoldsOld;
-        Assigned assigned;
-        int oldCount;
-        int newCount;
+        bool        slotHoldsOld;
+        Assigned    assigned;
+        int         oldCount;
+        int         newCount;
     };
     const Case cases[] = {
         {"new into empty", false, kNew, 1, 2},    {"new over old", true, kNew, 0, 2},
@@ -105,10 +105,10 @@ TEST(IxoRef, AssignCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IxoObject oldObject;
-        IxoObject newObject;
+        IxoObject  oldObject;
+        IxoObject  newObject;
         IxoObject* assigned = c.assigned == kNew ? &newObject : c.assigned == kSame ? &oldObject : nullptr;
-        IxoObject* slot = c.slotHoldsOld ? &oldObject : nullptr;
+        IxoObject* slot     = c.slotHoldsOld ? &oldObject : nullptr;
         IxoRef::assign(assigned, &slot);
         EXPECT_EQ(slot, assigned);
         EXPECT_EQ(oldObject.mRefCount, c.oldCount);
@@ -118,7 +118,7 @@ TEST(IxoRef, AssignCases)
 
 TEST(IxoRef, ClearReleasesWhatTheSlotHeld)
 {
-    IxoObject object;
+    IxoObject  object;
     IxoObject* slot = nullptr;
     IxoRef::assign(object.dropInitialRef(), &slot);
     EXPECT_EQ(object.mRefCount, 1);
@@ -139,8 +139,8 @@ TEST(IxoRef, WithoutASlotTheObjectIsStillRetained)
 
 TEST(IxoRef, SlotsOfDerivedTypesTakeTheirOwnType)
 {
-    Derived a;
-    Derived b;
+    Derived  a;
+    Derived  b;
     Derived* slot = nullptr;
     IxoRef::assign(&a, &slot);
     IxoRef::assign(&b, &slot);

@@ -11,7 +11,7 @@ namespace {
 // The generator written out longhand, in 64-bit arithmetic, as an independent reference.
 std::vector<int32_t> referenceDraws(uint32_t seed, int count)
 {
-    uint64_t state = seed;
+    uint64_t             state = seed;
     std::vector<int32_t> draws;
     for (int i = 0; i < count; ++i) {
         state = (state * 214013u + 2531011u) % 4294967296u;
@@ -25,7 +25,7 @@ std::vector<int32_t> referenceDraws(uint32_t seed, int count)
 TEST(IxoRandom, KnownFirstDraws)
 {
     struct Case {
-        uint32_t seed;
+        uint32_t             seed;
         std::vector<int32_t> first;
     };
     const Case cases[] = {
@@ -73,10 +73,10 @@ TEST(IxoRandom, TheProcessGeneratorFollowsItsSeed)
 TEST(IxoRandom, ConcurrentDrawsLoseNoStep)
 {
     constexpr int kThreads = 4;
-    constexpr int kEach = 5000;
+    constexpr int kEach    = 5000;
     ixoSrand(99);
     std::vector<std::vector<int32_t>> drawn(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<std::thread>          threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&drawn, t] {
             for (int i = 0; i < kEach; ++i)

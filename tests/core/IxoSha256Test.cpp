@@ -17,7 +17,7 @@ namespace {
 std::string hex(const uint8_t digest[kSha256DigestSize])
 {
     static const char digits[] = "0123456789abcdef";
-    std::string text;
+    std::string       text;
     for (size_t i = 0; i < kSha256DigestSize; ++i) {
         text += digits[digest[i] >> 4];
         text += digits[digest[i] & 15];
@@ -56,14 +56,14 @@ TEST(IxoSha256, MatchesThePublishedExamplesAndThePaddingBoundaries)
 
 TEST(IxoSha256, AgreesWithSha256sumForRandomInputsOfEveryLengthUpTo300)
 {
-    constexpr size_t kLongest = 300;
-    char pattern[] = "/tmp/plo-sha256-XXXXXX";
+    constexpr size_t kLongest  = 300;
+    char             pattern[] = "/tmp/plo-sha256-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::filesystem::path folder(pattern);
 
-    std::mt19937 random(20261219);
+    std::mt19937             random(20261219);
     std::vector<std::string> expected;
-    std::string command = "cd '" + folder.string() + "' && sha256sum";
+    std::string              command = "cd '" + folder.string() + "' && sha256sum";
     for (size_t length = 0; length <= kLongest; ++length) {
         std::string bytes(length, '\0');
         for (char& b : bytes)
@@ -77,7 +77,7 @@ TEST(IxoSha256, AgreesWithSha256sumForRandomInputsOfEveryLengthUpTo300)
     FILE* tool = popen(command.c_str(), "r");
     ASSERT_NE(tool, nullptr);
     std::vector<std::string> answers;
-    char line[256];
+    char                     line[256];
     while (std::fgets(line, sizeof line, tool) != nullptr) {
         std::string text(line);
         if (!text.empty() && text.back() == '\n')

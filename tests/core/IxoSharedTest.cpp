@@ -15,9 +15,9 @@ struct Counted : IxoObject {
 
 TEST(IxoShared, TheLastHolderDeletesAndACreatorsReferenceKeepsTheObject)
 {
-    int deleted = 0;
-    Counted* a = nullptr;
-    Counted* b = nullptr;
+    int      deleted = 0;
+    Counted* a       = nullptr;
+    Counted* b       = nullptr;
     IxoShared::adopt(new Counted(&deleted), &a); // handed on: the slot's reference is the only one
     IxoShared::hold(a, &b);
     EXPECT_EQ(a->mRefCount, 2);
@@ -32,7 +32,7 @@ TEST(IxoShared, TheLastHolderDeletesAndACreatorsReferenceKeepsTheObject)
     EXPECT_EQ(deleted, 1);
 
     // An object its creator keeps (on the stack here) outlives every holder.
-    Counted kept(&deleted);
+    Counted  kept(&deleted);
     Counted* slot = nullptr;
     IxoShared::hold(&kept, &slot);
     IxoShared::letGo(&slot);

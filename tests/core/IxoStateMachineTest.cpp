@@ -53,7 +53,7 @@ public:
         log.push_back(line.str());
     }
 
-    std::vector<std::string> log;
+    std::vector<std::string>                      log;
     std::function<void(int32_t, IxoStateRecord*)> onUpdate;
 };
 
@@ -76,9 +76,9 @@ TEST(IxoStateMachine, NewSlotsStartAtZeroAndUpdateInOrder)
 TEST(IxoStateMachine, ChangesTakeEffectAsSpecifiedByKind)
 {
     struct Case {
-        const char* name;
-        std::function<void(RecordingMachine&)> act; // inside the first update of state 0
-        Lines expected;                             // the log of that update and the next
+        const char*                            name;
+        std::function<void(RecordingMachine&)> act;      // inside the first update of state 0
+        Lines                                  expected; // the log of that update and the next
     };
     const std::vector<Case> cases = {
         {"deferred change happens at the slot's next turn",
@@ -94,8 +94,8 @@ TEST(IxoStateMachine, ChangesTakeEffectAsSpecifiedByKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMachine machine(1, 0);
-        bool done = false;
-        machine.onUpdate = [&](int32_t, IxoStateRecord*) {
+        bool             done = false;
+        machine.onUpdate      = [&](int32_t, IxoStateRecord*) {
             if (!done) {
                 done = true;
                 c.act(machine);
@@ -110,7 +110,7 @@ TEST(IxoStateMachine, ChangesTakeEffectAsSpecifiedByKind)
 TEST(IxoStateMachine, BadSlotIndexIsReportedAndChangesNothing)
 {
     RecordingMachine machine(1, 0);
-    PloDebugCapture capture;
+    PloDebugCapture  capture;
     machine.changeState(1, 3);
     machine.setNextState(-1, 3);
     EXPECT_TRUE(capture.asserted("getPtr( ): pIndex >= 0 && pIndex < mSize"));
@@ -139,7 +139,7 @@ TEST(IxoStateMachine, OneMessagePerUpdateOldestFirst)
 TEST(IxoStateMachine, FullRingRefusesThePostAndKeepsTheWaitingOnes)
 {
     RecordingMachine machine(1, 256);
-    PloDebugCapture capture;
+    PloDebugCapture  capture;
     for (int i = 0; i < 255; ++i)
         machine.postMessage(i, 0, 0);
     EXPECT_TRUE(capture.texts().empty());
@@ -179,7 +179,7 @@ TEST(IxoStateMachine, WithoutARingPostsAreRefusedAndUpdatesSkipMessages)
 TEST(IxoStateMachine, MessageWordBHoldsAPointer)
 {
     static const char kName[] = "ZorIZHandlerSplash";
-    IxoStateMachine machine(1, 4);
+    IxoStateMachine   machine(1, 4);
     machine.postMessage(0, 0, reinterpret_cast<intptr_t>(kName));
     IxoMessage* message = machine.ring()->popGetOutPtr();
     ASSERT_NE(message, nullptr);

@@ -11,8 +11,8 @@ TEST(IxoString, Table)
 {
     struct Case {
         const char* text;
-        int32_t capacity;
-        int32_t shownCapacity;
+        int32_t     capacity;
+        int32_t     shownCapacity;
         const char* shownText;
         const char* afterAppend;
         const char* afterFill; // appending 20 'x'

@@ -24,7 +24,7 @@ TEST(IxoTextCodec, EncodesKnownTexts)
 {
     struct Case {
         std::vector<uint8_t> bytes;
-        const char* text;
+        const char*          text;
     };
     const Case cases[] = {
         {{}, ""},
@@ -36,7 +36,7 @@ TEST(IxoTextCodec, EncodesKnownTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(encode(c.bytes), c.text);
         std::vector<uint8_t> back(c.bytes.size() + 2, 0xEE);
-        int expected = static_cast<int>(decodeText6Length(strlen(c.text)));
+        int                  expected = static_cast<int>(decodeText6Length(strlen(c.text)));
         EXPECT_EQ(decodeText6(c.text, back.data(), back.size()), expected);
         for (size_t i = 0; i < c.bytes.size(); ++i)
             EXPECT_EQ(back[i], c.bytes[i]);
@@ -59,7 +59,7 @@ TEST(IxoTextCodec, RoundTripsEveryByteValueAndEveryLengthModThreeInPrintableText
         ASSERT_EQ(text.size(), encodeText6Length(length));
         EXPECT_EQ(text.find_first_of("\\\" "), std::string::npos) << text;
 
-        const std::string original = text;
+        const std::string    original = text;
         std::vector<uint8_t> back(decodeText6Length(text.size()), 0xEE);
         ASSERT_EQ(decodeText6(text.c_str(), back.data(), back.size()), static_cast<int>(back.size()));
         EXPECT_EQ(text, original) << "decoding changed its text";
@@ -72,7 +72,7 @@ TEST(IxoTextCodec, RefusesMalformedTextsAndSmallDestinationsWithoutWriting)
 {
     struct Case {
         const char* text;
-        size_t capacity;
+        size_t      capacity;
         const char* why;
     };
     const Case cases[] = {
@@ -106,7 +106,7 @@ TEST(IxoTextCodec, RefusesMalformedTextsAndSmallDestinationsWithoutWriting)
 TEST(IxoTextCodec, CheckedEncodeRefusesASmallDestination)
 {
     const uint8_t bytes[] = {'a', 'b', 'c', 'd'};
-    char text[10];
+    char          text[10];
     std::memset(text, '#', sizeof text);
     EXPECT_FALSE(encodeText6(bytes, 4, text, 8)); // 8 characters and the zero need 9
     EXPECT_STREQ(text, "");

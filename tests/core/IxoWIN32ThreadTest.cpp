@@ -26,7 +26,7 @@ public:
     }
 
     std::atomic<bool> mEntered{false};
-    std::atomic<int> mPasses{0};
+    std::atomic<int>  mPasses{0};
     std::atomic<bool> mSawRunningAtEnd{false};
 
 protected:
@@ -57,10 +57,10 @@ protected:
 enum class Step { Start, Stop, WaitUntilPassed };
 
 struct LifecycleCase {
-    const char* name;
-    bool returnAtOnce;
+    const char*       name;
+    bool              returnAtOnce;
     std::vector<Step> steps;
-    bool runningAfterEnd; // IsRunning once the thread has ended
+    bool              runningAfterEnd; // IsRunning once the thread has ended
 };
 
 } // namespace
@@ -171,7 +171,7 @@ TEST(IxoWIN32Thread, DestroyingWithoutStopOrWaitNeitherCrashesNorLeavesAThread)
 
 TEST(IxoWIN32Thread, ASecondCreateIsRefused)
 {
-    PloDebugCapture capture;
+    PloDebugCapture  capture;
     PloPollingThread thread;
     ASSERT_TRUE(thread.Create());
     uint32_t id = thread.ThreadId();
@@ -183,7 +183,7 @@ TEST(IxoWIN32Thread, ASecondCreateIsRefused)
 
 TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)
 {
-    static std::atomic<int> deleted{0};
+    static std::atomic<int>  deleted{0};
     static std::atomic<bool> letGo{false};
     // A body stuck where a stop cannot reach it, until the test lets it go.
     class Stuck : public IxoWIN32Thread {
@@ -197,8 +197,8 @@ TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
-    deleted = 0;
-    letGo = false;
+    deleted            = 0;
+    letGo              = false;
     const int baseline = IxoWIN32Thread::LiveCount();
 
     Stuck* stuck = new Stuck;

@@ -25,7 +25,7 @@ TEST(PloFakeOS, FileOperationsFollowTheContract)
     ASSERT_EQ(os.IxoOSApp_fileOpen(&handle, "a.bin"), kIxoOSFileOk);
     EXPECT_EQ(os.IxoOSApp_fileStatus(&handle), kIxoOSFileOk);
     uint8_t buffer[8] = {};
-    int32_t got = 0;
+    int32_t got       = 0;
     EXPECT_EQ(os.IxoOSApp_fileRead(&handle, buffer, 2, &got), kIxoOSFileOk);
     EXPECT_EQ(got, 2);
     // The length rewinds: the next read starts at the first byte again.
@@ -51,7 +51,7 @@ TEST(PloFakeOS, FileOperationsFollowTheContract)
 
 TEST(PloFakeOS, PrefsWindowAudioAndServiceCallsAreRecorded)
 {
-    PloFakeOS os;
+    PloFakeOS  os;
     const char block[4] = {'a', 'b', 'c', 'd'};
     os.IxoOSApp_prefsSave("install", "KEY0123456789012345678901234567X", block, 4);
     char key[kIxoOSKeyLength + 1];
@@ -89,7 +89,7 @@ TEST(PloFakeOS, PrefsWindowAudioAndServiceCallsAreRecorded)
 
 TEST(PloFakeOS, SecondPlatformIsReportedAndReplacesTheFirst)
 {
-    PloFakeOS first;
+    PloFakeOS       first;
     PloDebugCapture capture;
     {
         PloFakeOS second;

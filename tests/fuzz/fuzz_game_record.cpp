@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KorPloReplay::accepts(record->replay, sizeof record->replay, mode);
 
     // The decoded first L bytes survive a trip through the text form.
-    const size_t length = KorPloReplay::usedLength(record->replay, sizeof record->replay);
-    auto decoded = std::make_unique<GameRecord>(*record);
+    const size_t length  = KorPloReplay::usedLength(record->replay, sizeof record->replay);
+    auto         decoded = std::make_unique<GameRecord>(*record);
     require(KorPloReplay::encodeText(*record));
     require(KorPloReplay::decodeText(*record));
     require(std::memcmp(record->replay, decoded->replay, length) == 0);

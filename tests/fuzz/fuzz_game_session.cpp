@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kRuleId = 1003;
-constexpr int kFrameLimit = 400;
+constexpr int32_t kRuleId     = 1003;
+constexpr int     kFrameLimit = 400;
 
 void require(bool condition)
 {
@@ -38,7 +38,7 @@ public:
     IxoObject* build() override { return &mData; }
 
 private:
-    IxoString mPath;
+    IxoString   mPath;
     IxoFileData mData;
 };
 
@@ -80,8 +80,8 @@ public:
 QuietGame& session()
 {
     static IxoResourceMgr* manager = new IxoResourceMgr;
-    static Factory* factory = new Factory(manager);
-    static QuietGame* game = new QuietGame(0, manager->loadResourceBlocking(kRuleId), 20, 21);
+    static Factory*        factory = new Factory(manager);
+    static QuietGame*      game    = new QuietGame(0, manager->loadResourceBlocking(kRuleId), 20, 21);
     (void)factory;
     return *game;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     OggMemoryFile image;
     image.data.assign(data, data + size);
-    IxoOggSound sound;
+    IxoOggSound  sound;
     const size_t limit = 1u << 22;
     if (IxoOggSound_decode(image, limit, sound) == nullptr) {
         // What is accepted can be uploaded as it stands: whole frames, one or two channels.

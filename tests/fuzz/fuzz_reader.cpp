@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* ops = data + 1;
     // An exactly sized copy, so any read past the block's end is caught.
     std::vector<uint8_t> block(data + 1 + opCount, data + size);
-    KorPloMemoryReader reader(block.data(), static_cast<uint32_t>(block.size()));
-    KorPloInputStream& stream = reader;
-    const uint32_t length = static_cast<uint32_t>(block.size());
-    char text[260];
+    KorPloMemoryReader   reader(block.data(), static_cast<uint32_t>(block.size()));
+    KorPloInputStream&   stream = reader;
+    const uint32_t       length = static_cast<uint32_t>(block.size());
+    char                 text[260];
 
     for (size_t i = 0; i < opCount; ++i) {
-        uint32_t before = reader.position();
-        uint32_t left = before < length ? length - before : 0;
+        uint32_t before   = reader.position();
+        uint32_t left     = before < length ? length - before : 0;
         uint32_t argument = ops[i] >> 5; // 0..7
         // A numeric read of this width takes its bytes when they are all there, else none.
         auto stepped = [&](uint32_t width) {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 8: {
             uint8_t bytes[8];
-            bool done = stream.readBytes(bytes, argument);
+            bool    done = stream.readBytes(bytes, argument);
             require(done == (left >= argument));
             require(reader.position() == (done ? before + argument : before));
             break;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 10: {
             // Small and full capacities, the latter as the rule loaders use it.
             uint32_t capacity = ops[i] % 18 == 9 ? argument : 255;
-            uint32_t stored = left >= 1 ? block[before] : 0;
+            uint32_t stored   = left >= 1 ? block[before] : 0;
             std::memset(text, '#', sizeof text);
             if (stream.readString8(text, capacity)) {
                 require(std::strlen(text) <= capacity);
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 11: {
-            uint32_t stored = left >= 1 ? block[before] : 0;
-            std::unique_ptr<char[]> s = stream.readString8Alloc();
+            uint32_t                stored = left >= 1 ? block[before] : 0;
+            std::unique_ptr<char[]> s      = stream.readString8Alloc();
             if (s != nullptr) {
                 require(stored > 0 && std::strlen(s.get()) <= stored);
                 require(reader.position() == before + 1 + stored);

@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr int32_t kRuleId = 1003;
-constexpr int32_t kTodayId = ZorIZProfile::kBuiltInRecordFirstId; // marathon, best of today
-constexpr int kFrameLimit = 400;
-constexpr size_t kFileBytes = size_t(ZorIZProfile::kBuiltInRecordBytes);
-constexpr size_t kNameOffset = 1 + sizeof(GameRecord);
+constexpr int32_t kRuleId     = 1003;
+constexpr int32_t kTodayId    = ZorIZProfile::kBuiltInRecordFirstId; // marathon, best of today
+constexpr int     kFrameLimit = 400;
+constexpr size_t  kFileBytes  = size_t(ZorIZProfile::kBuiltInRecordBytes);
+constexpr size_t  kNameOffset = 1 + sizeof(GameRecord);
 
 void require(bool condition)
 {
@@ -45,7 +45,7 @@ public:
     IxoObject* build() override { return &mData; }
 
 private:
-    IxoString mPath;
+    IxoString   mPath;
     IxoFileData mData;
 };
 
@@ -68,17 +68,17 @@ private:
 
 class Host : public ZorIZProfileHost {
 public:
-    void setPendingRequest(ZorIZProfile*, int32_t) override {}
-    int32_t selectedMode() const override { return 0; }
-    void setSelectedMode(int32_t) override {}
-    void setHideKey(int32_t) override {}
-    bool factoryExists() const override { return true; }
-    const char* serviceAccessKey() const override { return ""; }
-    const char* serviceSiteRoot() const override { return ""; }
+    void          setPendingRequest(ZorIZProfile*, int32_t) override {}
+    int32_t       selectedMode() const override { return 0; }
+    void          setSelectedMode(int32_t) override {}
+    void          setHideKey(int32_t) override {}
+    bool          factoryExists() const override { return true; }
+    const char*   serviceAccessKey() const override { return ""; }
+    const char*   serviceSiteRoot() const override { return ""; }
     ZorIZProfile* ownProfile() override { return own; }
-    IxoFactory* gameFactory() override { return factory; }
-    ZorIZProfile* own = nullptr;
-    IxoFactory* factory = nullptr;
+    IxoFactory*   gameFactory() override { return factory; }
+    ZorIZProfile* own     = nullptr;
+    IxoFactory*   factory = nullptr;
 };
 
 class QuietGame : public KorPloGame {
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // First byte: 0 the file as it is (mostly short); 1 a whole file whose flag, record and name
     // are the input's plain bytes, scrambled here as the maker scrambles; 2 a downloaded text.
-    const int form = data[0] % 3;
+    const int            form = data[0] % 3;
     std::vector<uint8_t> file;
     if (form == 0) {
         file.assign(data + 1, data + size);
@@ -127,12 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A new run each time: a new resource manager and fresh first-use flags.
     ZorIZProfile::resetBuiltInRecords();
     IxoResourceMgr manager;
-    Factory factory(&manager, file);
-    Host host;
+    Factory        factory(&manager, file);
+    Host           host;
     host.factory = &factory;
-    auto own = std::make_unique<ZorIZProfile>(1, &host);
-    host.own = own.get();
-    auto holder = std::make_unique<ZorIZProfile>(0, &host);
+    auto own     = std::make_unique<ZorIZProfile>(1, &host);
+    host.own     = own.get();
+    auto holder  = std::make_unique<ZorIZProfile>(0, &host);
 
     holder->downloadBest(0, 0, nullptr);
     IxoOSGameAnswer& answer = holder->downloadAnswer();

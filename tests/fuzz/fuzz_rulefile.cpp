@@ -16,7 +16,7 @@ namespace {
 class FuzzRecord : public qeObject {
 public:
     qeExpression expression;
-    qeScript script;
+    qeScript     script;
 
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t /*chunkVersion*/, void* /*context*/)
     {
@@ -31,7 +31,7 @@ public:
 
 struct FuzzHost : qeScriptHost {
     uint32_t state = 1;
-    float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
+    float    readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
     {
         state = state * 1103515245u + 12345u;
         if (kind == kVarRandom)
@@ -50,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // An exactly sized copy, so any read past the end is caught.
     std::vector<uint8_t> block(data + 1, data + size);
-    KorPloMemoryReader in(block.data(), uint32_t(block.size()));
-    qeRuleSet rules;
+    KorPloMemoryReader   in(block.data(), uint32_t(block.size()));
+    qeRuleSet            rules;
     if ((data[0] & 1) == 0) {
         rules.load(in, nullptr);
         return 0;
     }
     qeObjectList list;
     rules.loadList<FuzzRecord>(in, list, kChunk, nullptr);
-    FuzzHost host;
-    float localD[kDArraySize] = {};
+    FuzzHost        host;
+    float           localD[kDArraySize] = {};
     qeScriptContext context;
     context.localD = localD;
-    context.host = &host;
+    context.host   = &host;
     for (qeObject* object = list.first(); object != nullptr; object = object->next()) {
         auto* record = static_cast<FuzzRecord*>(object);
         record->expression.evaluate(context, 1);

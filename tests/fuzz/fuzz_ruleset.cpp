@@ -24,8 +24,8 @@ public:
 
 private:
     const uint8_t* mData;
-    size_t mSize;
-    size_t mNext = 0;
+    size_t         mSize;
+    size_t         mNext = 0;
 };
 
 } // namespace
@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     KorPloMemoryReader reader(data, uint32_t(size));
-    qeRuleSet rules;
+    qeRuleSet          rules;
     rules.load(reader, nullptr);
 
     ByteRandom random(data, size);
     for (qeObject* o = rules.mPieces.first(); o; o = o->next()) {
         auto* piece = static_cast<qePlomirino*>(o);
-        auto copy = qePlomirino::copyForPlay(*piece, rules.mMinos, random);
+        auto  copy  = qePlomirino::copyForPlay(*piece, rules.mMinos, random);
         for (int d = 0; d < qePlomirino::kDirections; ++d) {
             copy->extent(d);
             for (int k = 0; k < qePlomirino::kMarkSlots; ++k)
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     for (qeObject* o = rules.mShapes.first(); o; o = o->next()) {
-        auto* shape = static_cast<qeShape*>(o);
-        int covered = 0;
+        auto* shape   = static_cast<qeShape*>(o);
+        int   covered = 0;
         shape->forEachCovered(3, 5, 10, 40, [&](int, int) { ++covered; });
         shape->filled(-2, 39, 10, 40, [](int x, int y) { return (x + y) % 2 == 0; });
     }

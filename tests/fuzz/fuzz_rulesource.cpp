@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    qeDiagnostics diagnostics;
+    std::string            text(reinterpret_cast<const char*>(data), size);
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     // Includes would read whatever file the input names.
     qeRuleCompiler::compileText(text, "fuzz.rules", out, diagnostics, false);

@@ -10,7 +10,7 @@ namespace {
 
 struct FuzzHost : qeScriptHost {
     uint32_t state = 7;
-    float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
+    float    readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
     {
         state = state * 1664525u + 1013904223u;
         if (kind == kVarRandom)
@@ -32,18 +32,18 @@ struct FuzzHost : qeScriptHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    int32_t scale = (size > 0 && (data[0] & 1)) ? 1000 : 1;
-    bool withContext = size > 0 && (data[0] & 2);
+    int32_t     scale       = (size > 0 && (data[0] & 1)) ? 1000 : 1;
+    bool        withContext = size > 0 && (data[0] & 2);
 
-    FuzzHost host;
-    float localD[kDArraySize] = {};
-    float phaseD[kDArraySize] = {};
+    FuzzHost        host;
+    float           localD[kDArraySize] = {};
+    float           phaseD[kDArraySize] = {};
     qeScriptContext context;
     context.localD = localD;
     context.phaseD = phaseD;
-    context.x = 3;
-    context.y = -4;
-    context.host = &host;
+    context.x      = 3;
+    context.y      = -4;
+    context.host   = &host;
 
     // The text up to its first NUL, as a loaded text would hold it.
     qeExpression expression;

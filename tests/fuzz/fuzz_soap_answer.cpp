@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* text = reinterpret_cast<const char*>(data);
-    SoapReader reader;
+    const char*   text = reinterpret_cast<const char*>(data);
+    SoapReader    reader;
     VersionStruct version;
-    AuthStruct auth;
-    GameStruct game;
-    bool saved = false;
+    AuthStruct    auth;
+    GameStruct    game;
+    bool          saved = false;
     if (reader.parse(text, size, "CheckVersion"))
         reader.readVersion(version);
     if (reader.parse(text, size, "Authenticate"))

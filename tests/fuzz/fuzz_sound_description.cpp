@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    IxoGenErrors errors;
+    const std::string       text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    IxoGenErrors            errors;
     std::vector<IxoGenLine> lines;
     switch (data[0] % 4) {
     case 0: {
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default: {
         IxoGenDsp::Samples out;
-        int rate = 0;
-        std::string error;
+        int                rate = 0;
+        std::string        error;
         IxoGenVoices::readWave(std::vector<unsigned char>(data + 1, data + size), out, rate, error);
         break;
     }

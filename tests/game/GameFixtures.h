@@ -78,7 +78,7 @@ public:
 private:
     __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
     {
-        char line[128];
+        char    line[128];
         va_list args;
         va_start(args, format);
         std::vsnprintf(line, sizeof line, format, args);
@@ -91,11 +91,11 @@ private:
 inline PieceDraft gamePiece(uint32_t id, std::vector<std::pair<int, int>> cells)
 {
     PieceDraft draft;
-    draft.id = id;
-    draft.cells = std::move(cells);
+    draft.id        = id;
+    draft.cells     = std::move(cells);
     draft.markCount = 1;
     for (int d = 0; d < 4; ++d) {
-        draft.marks[d] = {{3, 3}};
+        draft.marks[d]     = {{3, 3}};
         draft.rotations[d] = {0};
     }
     return draft;
@@ -128,9 +128,9 @@ inline void setPiecePhases(qeRuleSet& rules, const char* startX, const char* loc
     rules.mLock.mDelay.compileText(lockDelay);
     rules.mLock.mResetMode = qeLockPhase::kAlwaysReset;
     rules.mLock.mExtendedCount.compileText("0");
-    rules.mControls.mMoveDelay = moveDelay;
-    rules.mControls.mMoveRepeat = moveRepeat;
-    rules.mControls.mRotateDelay = 100;
+    rules.mControls.mMoveDelay    = moveDelay;
+    rules.mControls.mMoveRepeat   = moveRepeat;
+    rules.mControls.mRotateDelay  = 100;
     rules.mControls.mRotateRepeat = 100;
 }
 
@@ -195,19 +195,19 @@ public:
     }
     IxoResource* resource(int32_t id) { return manager.loadResourceBlocking(id); }
 
-    PloFakeOS os;
+    PloFakeOS      os;
     IxoResourceMgr manager;
-    Factory factory{&manager};
+    Factory        factory{&manager};
 };
 
 // One mode as the game's factory makes its session: the rule resource's id and file, and the
 // playfield d-entries of its lines and of its rate.
 struct ModeSetup {
-    int mode;
-    int32_t ruleId;
+    int         mode;
+    int32_t     ruleId;
     const char* ruleFile;
-    int linesIndex;
-    int rateIndex;
+    int         linesIndex;
+    int         rateIndex;
 };
 
 // Parameterised tests name the mode by its rule file.
@@ -240,6 +240,6 @@ public:
                                                setup.rateIndex);
     }
 
-    GameResources resources;
+    GameResources                  resources;
     std::unique_ptr<RecordingGame> game;
 };

@@ -18,9 +18,9 @@ protected:
         ASSERT_TRUE(game().startGame(1, 0, 0, false));
         game().hooks.clear();
     }
-    RecordingGame& game() { return *small.game; }
+    RecordingGame&          game() { return *small.game; }
     KorPloGameEventAdapter& adapter() { return game().adapter(); }
-    void events(std::initializer_list<const char*> texts)
+    void                    events(std::initializer_list<const char*> texts)
     {
         for (const char* text : texts)
             adapter().onScriptEvent(text, nullptr);
@@ -35,7 +35,7 @@ TEST_F(Adapter, ScriptEventsBecomeHooks)
 {
     struct Case {
         const char* text;
-        Lines hooks;
+        Lines       hooks;
     } cases[] = {
         {"evt:pce:mvf", {"onMoveFeedback 1 0"}},
         {"evt:pce:mvfx", {"onMoveFeedback 1 0"}},
@@ -96,9 +96,9 @@ TEST_F(Adapter, ScriptEventsReachTheSessionsHelpers)
 TEST_F(Adapter, LockEndReportsTheFirstLockOfAPiece)
 {
     struct Case {
-        const char* name;
+        const char*              name;
         std::vector<const char*> texts;
-        Lines hooks;
+        Lines                    hooks;
     } cases[] = {
         {"a lock end before any piece entered play", {"evt:pce:lck:end"}, {}},
         {"two lock ends of one piece",

@@ -103,7 +103,7 @@ public:
         game = std::make_unique<ModeRecordingGame>(setup.mode, resources.resource(setup.ruleId),
                                                    setup.linesIndex, setup.rateIndex);
     }
-    GameResources resources;
+    GameResources                      resources;
     std::unique_ptr<ModeRecordingGame> game;
 };
 
@@ -131,13 +131,13 @@ int cyclePoints(int lines, bool tSpin, bool backToBack, int combo, int multiplie
 Lines checkScore(const Lines& hooks, int finalScore)
 {
     Lines wrong;
-    int multiplier = 1; // the shown level; sprint stays at 1
-    int chain = 0;      // pieces in a row that cleared lines
-    int lines = 0, total = 0;
-    bool tSpin = false, backToBack = false, combo = false, cleared = false;
+    int   multiplier = 1; // the shown level; sprint stays at 1
+    int   chain      = 0; // pieces in a row that cleared lines
+    int   lines = 0, total = 0;
+    bool  tSpin = false, backToBack = false, combo = false, cleared = false;
     for (size_t k = 0; k < hooks.size(); ++k) {
         const std::string& h = hooks[k];
-        int n = 0, t = 0, b = 0, c = 0, delta = 0;
+        int                n = 0, t = 0, b = 0, c = 0, delta = 0;
         if (h == "onLevelUp") {
             ++multiplier;
         } else if (startsWith(h, "onLockEnd")) {
@@ -146,15 +146,15 @@ Lines checkScore(const Lines& hooks, int finalScore)
             lines = 0;
             tSpin = backToBack = combo = cleared = false;
         } else if (std::sscanf(h.c_str(), "onLinesCleared %d %d %d %d", &n, &t, &b, &c) == 4) {
-            lines = std::max(lines, n);
-            tSpin = tSpin || t != 0;
+            lines      = std::max(lines, n);
+            tSpin      = tSpin || t != 0;
             backToBack = backToBack || b != 0;
-            combo = combo || c != 0;
+            combo      = combo || c != 0;
         } else if (h == "onTSpinNoLines") {
             total += cyclePoints(0, true, false, 0, multiplier);
         } else if (std::sscanf(h.c_str(), "onScoreChanged %d", &delta) == 1) {
-            cleared = lines > 0;
-            chain = cleared ? chain + 1 : 0;
+            cleared            = lines > 0;
+            chain              = cleared ? chain + 1 : 0;
             const int expected = cyclePoints(lines, tSpin, backToBack, std::max(chain - 1, 0), multiplier);
             if (delta != expected || combo != (chain > 1))
                 wrong.push_back(std::to_string(k) + ": " + std::to_string(delta) + ", " +
@@ -174,19 +174,19 @@ Lines checkScore(const Lines& hooks, int finalScore)
 // Everything a game leaves: its hooks (a replay presses no keys, so the hold-key hook is left
 // out), its statistics, its end and its field.
 struct GameResult {
-    Lines hooks;
+    Lines                hooks;
     std::vector<int32_t> stats;
-    bool over, won;
-    std::string field;
-    bool operator==(const GameResult&) const = default;
+    bool                 over, won;
+    std::string          field;
+    bool                 operator==(const GameResult&) const = default;
 };
 
 GameResult resultOf(const RecordingGame& game)
 {
-    GameResult r{game.without({"onHoldKey"}),
+    GameResult         r{game.without({"onHoldKey"}),
                  {game.mScore, game.mLastGain, game.mLevel, game.mGoal, game.mTimeMs, game.mLevelSeconds,
-                  game.mPieces, game.mLines, game.mRateLines, game.mFourLineClears, game.mTSpins,
-                  game.mCombos, game.mPiecesPerMinute, game.mLinesPerMinute, game.match()->gameTimeMs()},
+                          game.mPieces, game.mLines, game.mRateLines, game.mFourLineClears, game.mTSpins,
+                          game.mCombos, game.mPiecesPerMinute, game.mLinesPerMinute, game.match()->gameTimeMs()},
                  game.over(),
                  game.won(),
                  ""};
@@ -209,11 +209,11 @@ protected:
 // says exactly what the recorder wrote.
 TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
 {
-    const ModeSetup& setup = GetParam();
-    const qePlacementBot::Result bot = botGame(setup, seed());
+    const ModeSetup&             setup = GetParam();
+    const qePlacementBot::Result bot   = botGame(setup, seed());
     ASSERT_EQ(bot.result, qePlayfield::kWon) << "the bot wins every mode";
 
-    RealModeGame real(setup);
+    RealModeGame       real(setup);
     ModeRecordingGame& game = *real.game;
     ASSERT_TRUE(game.usable());
     ASSERT_TRUE(game.startGame(clock(), 0x5EED, 0, false));
@@ -291,9 +291,9 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
     // The hooks from script events come in the steps where the bot's match raised the events.
     // (The bot may hard-drop every piece, or never.)
     struct Source {
-        const char* event;
+        const char*              event;
         std::vector<const char*> hooks;
-        bool always;
+        bool                     always;
     } sources[] = {
         {"evt:pce:ply", {"onPieceEnterPlay"}, true},
         {"evt:nxt", {"onNextPiece"}, true},
@@ -321,7 +321,7 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
     // Each tap of a move or turn key is answered in its step by one feedback hook: moved, with
     // the key's direction, or not moved (the rules' failure event, always given as right).
     struct Tap {
-        uint8_t key;
+        uint8_t     key;
         const char* moved;
         const char* failed;
     } taps[] = {
@@ -334,7 +334,7 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
     for (const auto& hook : game.timed)
         if (startsWith(hook.first, "onMoveFeedback") || startsWith(hook.first, "onRotateFeedback"))
             feedback.push_back(hook);
-    Lines unanswered;
+    Lines  unanswered;
     size_t answered = 0;
     for (const qeInputTimeline::Entry& e : bot.keys.entries())
         for (const Tap& tap : taps) {
@@ -379,8 +379,8 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
 
     // The header says what the recorder wrote: the same bytes the match runner records from the
     // same keys.
-    std::vector<uint8_t> runnerStream(KorPloReplay::cStreamBytes, 0);
-    qeHeadlessMatch runner;
+    std::vector<uint8_t>       runnerStream(KorPloReplay::cStreamBytes, 0);
+    qeHeadlessMatch            runner;
     const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(modeRuleBytes(setup.ruleFile));
     ASSERT_TRUE(runner.load(plain.data(), plain.size()));
     const qeHeadlessMatch::Summary recorded =
@@ -401,16 +401,16 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
 // a new session, both as bytes and after a trip through the record's text form.
 TEST_P(KorPloGameModes, TheGameReplaysFromItsRecordAndFromAStoredRecord)
 {
-    const ModeSetup& setup = GetParam();
-    const qePlacementBot::Result bot = botGame(setup, seed());
-    RealModeGame real(setup);
-    ModeRecordingGame& game = *real.game;
+    const ModeSetup&             setup = GetParam();
+    const qePlacementBot::Result bot   = botGame(setup, seed());
+    RealModeGame                 real(setup);
+    ModeRecordingGame&           game = *real.game;
     ASSERT_TRUE(game.startGame(clock(), 11, 0, false));
     play(game, &bot.keys);
     ASSERT_TRUE(game.over());
-    const GameResult played = resultOf(game);
+    const GameResult           played = resultOf(game);
     const std::vector<uint8_t> data(game.replayData(), game.replayData() + KorPloReplay::cDataBytes);
-    const size_t length = game.replayWord(KorPloReplay::cWordLength);
+    const size_t               length = game.replayWord(KorPloReplay::cWordLength);
 
     game.hooks.clear();
     ASSERT_TRUE(game.replayLast(12));

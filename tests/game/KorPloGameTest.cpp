@@ -23,23 +23,23 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t cLeft = KorPloInputSource::kMoveLeft;
-constexpr uint8_t cRight = KorPloInputSource::kMoveRight;
+constexpr uint8_t cLeft        = KorPloInputSource::kMoveLeft;
+constexpr uint8_t cRight       = KorPloInputSource::kMoveRight;
 constexpr uint8_t cRotateRight = KorPloInputSource::kRotateRight;
-constexpr uint8_t cHardDrop = KorPloInputSource::kHardDrop;
-constexpr uint8_t cHold = KorPloInputSource::kHold;
+constexpr uint8_t cHardDrop    = KorPloInputSource::kHardDrop;
+constexpr uint8_t cHold        = KorPloInputSource::kHold;
 
-constexpr float cFrame = 1.0f / 60.0f; // 16.67 ms: one step per frame, the fraction dropped
-constexpr int cFrameLimit = 5000;
+constexpr float cFrame      = 1.0f / 60.0f; // 16.67 ms: one step per frame, the fraction dropped
+constexpr int   cFrameLimit = 5000;
 
 // The keys of a game: a few chosen presses, then pieces sent alternately left and right and
 // hard-dropped, until the stack reaches the top.
 void pressKeys(KorPloGame& game, int frame)
 {
     struct Press {
-        int frame;
+        int     frame;
         uint8_t bits;
-        bool down;
+        bool    down;
     };
     static const Press presses[] = {
         {5, cRight, true},        {12, cRight, false},       {20, cHold, true}, {21, cHold, false},
@@ -51,8 +51,8 @@ void pressKeys(KorPloGame& game, int frame)
             p.down ? game.keyDown(p.bits) : game.keyUp(p.bits);
     if (frame < 60)
         return;
-    const int phase = frame % 30;
-    const uint8_t side = (frame / 30) % 2 ? cLeft : cRight;
+    const int     phase = frame % 30;
+    const uint8_t side  = (frame / 30) % 2 ? cLeft : cRight;
     if (phase == 0)
         game.keyDown(side);
     if (phase == 6 + (frame / 30) % 5)
@@ -85,16 +85,16 @@ void stepUntilAPieceIsInPlay(KorPloGame& game)
 // What a game leaves: its hooks (a replay presses no keys, so the hold-key hook is left out),
 // results and field.
 struct Result {
-    Lines hooks;
-    int32_t score, level, timeMs, pieces, piecesPerMinute;
-    int gameTimeMs;
+    Lines       hooks;
+    int32_t     score, level, timeMs, pieces, piecesPerMinute;
+    int         gameTimeMs;
     std::string field;
-    bool operator==(const Result&) const = default;
+    bool        operator==(const Result&) const = default;
 };
 
 Result resultOf(const RecordingGame& game)
 {
-    Result r{game.without({"onHoldKey"}),
+    Result             r{game.without({"onHoldKey"}),
              game.mScore,
              game.mLevel,
              game.mTimeMs,
@@ -127,7 +127,7 @@ size_t count(const Lines& lines, const std::string& line)
 // the match, and a replay header that says exactly what the recorder wrote.
 TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.usable());
     ASSERT_TRUE(game.startGame(0x51234, 77, 0, false));
@@ -188,8 +188,8 @@ std::vector<uint8_t> lineClearRuleFile()
     auto* rows = new qePatternRecursive;
     rows->setName("rows");
     rows->setId(1);
-    rows->mEnabled = true;
-    rows->mMinoMask = 1;
+    rows->mEnabled       = true;
+    rows->mMinoMask      = 1;
     rows->mDirectionCode = 0;
     rows->mMinCount.compileText("4");
     rows->mBegin.compileText(
@@ -213,8 +213,8 @@ TEST(KorPloGame, AGameOfTheWholeLoopReportsClearsGainsLevelsAndTheWin)
 {
     GameResources resources;
     resources.addRuleFile(1001, "QPF_s.gvr", lineClearRuleFile());
-    auto session = std::make_unique<RecordingGame>(2, resources.resource(1001), 20, 20);
-    RecordingGame& game = *session;
+    auto           session = std::make_unique<RecordingGame>(2, resources.resource(1001), 20, 20);
+    RecordingGame& game    = *session;
     ASSERT_TRUE(game.usable());
     ASSERT_TRUE(game.startGame(77, 0, 0, false));
     int frame = 0;
@@ -228,10 +228,10 @@ TEST(KorPloGame, AGameOfTheWholeLoopReportsClearsGainsLevelsAndTheWin)
     ASSERT_TRUE(game.over());
     EXPECT_TRUE(game.won());
 
-    const Lines events = game.without({"onStep", "onPieceStep", "onMoveFeedback"});
-    const Lines cycle = {"onPieceEnterPlay",       "onNextPiece",        "onLockStart", "onLockEnd 0",
-                         "onLinesCleared 1 0 0 0", "onScoreChanged 100", "onLevelUp"};
-    Lines expected = {"onMatchStart"};
+    const Lines events   = game.without({"onStep", "onPieceStep", "onMoveFeedback"});
+    const Lines cycle    = {"onPieceEnterPlay",       "onNextPiece",        "onLockStart", "onLockEnd 0",
+                            "onLinesCleared 1 0 0 0", "onScoreChanged 100", "onLevelUp"};
+    Lines       expected = {"onMatchStart"};
     for (int k = 0; k < 3; ++k)
         expected.insert(expected.end(), cycle.begin(), cycle.end());
     expected.back() = "onGameOver"; // the win ends the match before the third level begins
@@ -263,7 +263,7 @@ TEST(KorPloGame, EveryModeReplaysAndLoadsTheSameGame)
 {
     for (const ModeSetup& setup : cModes) {
         SCOPED_TRACE(setup.ruleFile);
-        ModeGame played(setup);
+        ModeGame       played(setup);
         RecordingGame& game = *played.game;
         ASSERT_TRUE(game.startGame(4321 + uint32_t(setup.mode), 1, 0, false));
         playToTheEnd(game, true);
@@ -307,7 +307,7 @@ TEST(KorPloGame, EveryModeReplaysAndLoadsTheSameGame)
 // Keys pressed during a replay change nothing; a new game afterwards records afresh.
 TEST(KorPloGame, ANewGameAfterAReplayRecordsFromAnEmptyStream)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(99, 0, 0, false));
     playToTheEnd(game, true);
@@ -334,10 +334,10 @@ TEST(KorPloGame, ANewGameAfterAReplayRecordsFromAnEmptyStream)
 TEST(KorPloGame, TheAccumulatorKeepsWholeMillisecondsAndStepsEvery16)
 {
     struct Case {
-        const char* name;
+        const char*        name;
         std::vector<float> frames;
-        int steps;
-        int accumulator;
+        int                steps;
+        int                accumulator;
     } cases[] = {
         {"60 frames of 16.6 ms drop their fractions", std::vector<float>(60, 0.0166f), 60, 0},
         {"one frame of 0.1 s", {0.1f}, 6, 4},
@@ -347,7 +347,7 @@ TEST(KorPloGame, TheAccumulatorKeepsWholeMillisecondsAndStepsEvery16)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModeGame small;
+        ModeGame       small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(1, 0, 0, false));
         for (float frame : c.frames)
@@ -360,7 +360,7 @@ TEST(KorPloGame, TheAccumulatorKeepsWholeMillisecondsAndStepsEvery16)
 
 TEST(KorPloGame, NothingStepsWhilePausedOverOrNotStarted)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     game.step(0.1f);
     EXPECT_TRUE(game.hooks.empty()) << "not started";
@@ -389,8 +389,8 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
 {
     struct Case {
         const char* name;
-        uint64_t bits; // bits in the stream, the 56 of its header included
-        uint32_t n;
+        uint64_t    bits; // bits in the stream, the 56 of its header included
+        uint32_t    n;
     } cases[] = {
         {"1,000 bits", 1000, 125},
         {"one bit into a byte", 1001, 126},
@@ -400,7 +400,7 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModeGame small;
+        ModeGame       small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(0xABCDE, 0, 0, false));
         for (uint64_t left = c.bits - 56; left > 0;) {
@@ -430,8 +430,8 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
 
     struct Case {
         const char* name;
-        int word;
-        uint32_t value;
+        int         word;
+        uint32_t    value;
     } cases[] = {
         {"first word not 9", KorPloReplay::cWordMagic, 0},
         {"mode outside 0..3", KorPloReplay::cWordMode, 4},
@@ -464,9 +464,9 @@ TEST(KorPloGame, AnyStreamInAnAcceptedRecordPlaysTheSameTwice)
     for (bool recorderHeader : {true, false}) {
         SCOPED_TRACE(recorderHeader ? "events of any time and input" : "no stream header");
         std::vector<uint8_t> stored(KorPloReplay::cDataBytes, 0);
-        uint32_t x = 12345;
+        uint32_t             x = 12345;
         for (size_t k = KorPloReplay::cHeaderBytes; k < stored.size(); ++k) {
-            x = x * 1103515245u + 12345u;
+            x         = x * 1103515245u + 12345u;
             stored[k] = uint8_t(x >> 16);
         }
         if (recorderHeader) {
@@ -494,12 +494,12 @@ TEST(KorPloGame, AnyStreamInAnAcceptedRecordPlaysTheSameTwice)
 // A refused record leaves a finished game's replay data as it was.
 TEST(KorPloGame, ARefusedRecordKeepsTheLastGame)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(7, 0, 0, false));
     playToTheEnd(game, true);
     const std::vector<uint8_t> before(game.replayData(), game.replayData() + KorPloReplay::cDataBytes);
-    std::vector<uint8_t> wrong = before;
+    std::vector<uint8_t>       wrong = before;
     KorPloReplay::setWord(wrong.data(), KorPloReplay::cWordMode, 3);
     EXPECT_FALSE(game.loadRecord(wrong.data(), wrong.size(), 0));
     EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cDataBytes), before);
@@ -511,9 +511,9 @@ TEST(KorPloGame, ARuleFileThatFailsToLoadLeavesASessionThatStartsNothing)
     std::vector<uint8_t> truncated = smallRuleFile();
     truncated.resize(truncated.size() / 2);
     struct Case {
-        const char* name;
+        const char*          name;
         std::vector<uint8_t> bytes;
-        bool present;
+        bool                 present;
     } cases[] = {
         {"truncated", truncated, true},
         {"not a rule file", {'n', 'o', 'p', 'e'}, true},
@@ -523,7 +523,7 @@ TEST(KorPloGame, ARuleFileThatFailsToLoadLeavesASessionThatStartsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PloDebugCapture capture;
-        GameResources resources;
+        GameResources   resources;
         if (c.present)
             resources.addRuleFile(1003, "QPF_t.gvr", c.bytes);
         RecordingGame game(0, resources.resource(1003), 20, 21);
@@ -550,7 +550,7 @@ TEST(KorPloGame, ARuleFileThatFailsToLoadLeavesASessionThatStartsNothing)
 // and keeps the piece's rectangle of that moment.
 TEST(KorPloGame, TheHoldKeyHookComesWithEveryPress)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     stepUntilAPieceIsInPlay(game);
@@ -593,7 +593,7 @@ TEST(KorPloGame, TheHoldKeyHookComesAlsoWhenTheRulesAllowNoHold)
 
 TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.updateStats();
@@ -635,7 +635,7 @@ TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
 // The gain is measured against the score of the last step, and only after a special clear.
 TEST(KorPloGame, AScoreGainIsReportedOnlyAfterASpecialClear)
 {
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.player().setScore(100);
@@ -665,10 +665,10 @@ TEST(KorPloGame, AScoreGainIsReportedOnlyAfterASpecialClear)
 TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
 {
     struct Case {
-        const char* name;
+        const char*                      name;
         std::vector<std::pair<int, int>> killed; // (column, row counted from the bottom)
-        int before;
-        int expected;
+        int                              before;
+        int                              expected;
     } cases[] = {
         {"bottom row", {{7, 0}}, 5, 0},
         {"two rows", {{7, 0}, {7, 3}}, 0, 3},
@@ -679,7 +679,7 @@ TEST(KorPloGame, TheTopClearedRowIsTheHighestKilledCellOfTheRightColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModeGame small;
+        ModeGame       small;
         RecordingGame& game = *small.game;
         ASSERT_TRUE(game.startGame(5, 0, 0, false));
         qePlayfield& match = *game.match();
@@ -702,8 +702,8 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
 {
     struct Case {
         PieceDraft (*shape)(uint32_t);
-        uint32_t id;
-        int direction;
+        uint32_t   id;
+        int        direction;
         KorPloRect rect;
     } cases[] = {
         {tPiece, 1, 0, {1, 13, 3, 2}},      {tPiece, 1, 1, {2, 12, 2, 3}},
@@ -714,7 +714,7 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         {squarePiece, 7, 1, {1, 13, 2, 2}}, {squarePiece, 7, 2, {1, 13, 2, 2}},
         {squarePiece, 7, 3, {2, 13, 2, 2}}, {tPiece, 0, 1, {2, 13, 2, 3}},
     };
-    ModeGame small;
+    ModeGame       small;
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     EXPECT_EQ(game.pieceRect(), nullptr) << "no piece before the first step";
@@ -725,7 +725,7 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         PiecePlay maker(8, 12);
         maker.addPiece(c.shape(c.id));
         const qePlomirino& definition = *static_cast<const qePlomirino*>(maker.source().mPieces.first());
-        auto shape = qePlomirino::copyForLayout(definition, maker.source().mMinos);
+        auto               shape      = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         shape->setId(c.id);
         auto piece        = std::make_unique<qePiece>(game.match(), std::move(shape), 2, 10, 0);
         piece->mDirection = c.direction;

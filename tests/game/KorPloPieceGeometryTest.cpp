@@ -32,8 +32,8 @@ TEST(KorPloPieceGeometry, FramesOfPieceAndMinoIds)
 TEST(KorPloPieceGeometry, ImagePlacementByIdAndDirection)
 {
     const struct {
-        int64_t id;
-        int32_t direction;
+        int64_t        id;
+        int32_t        direction;
         ImagePlacement place;
     } cases[] = {
         {1, 0, {-1, 0, 0}},
@@ -125,7 +125,7 @@ TEST(KorPloTrailGeometry, HoldTrailRunsFromThePieceToTheHeldShape)
     EXPECT_FLOAT_EQ(Trail::holdShift(6, 0), 0.0f);
 
     // A J (type 2) held at rotation 0, 3 x 2: x moves 1 (odd width: 0.5) + 2 left, y 1 down.
-    Trail::Point v[6];
+    Trail::Point     v[6];
     const KorPloRect piece{3, 30, 3, 2};
     Trail::holdTrail(piece, {0, 0, 3, 2}, 2, 0, 22, -67, 396, v);
     const float x0 = 3 * 22 + 67, y0 = 30 * 22 - 396, sx = -2.5f * 22, sy = -22, sw = 66, sh = 44;
@@ -153,7 +153,7 @@ TEST(KorPloLineClearGeometry, TimelineOfAShowingBlock)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
-        float phase, show, progress, flash;
+        float   phase, show, progress, flash;
         int32_t frame; // of a strip of 8 frames
     } cases[] = {
         {0.0f, 0.5f, 0.0f, 0.0f, 0},  {0.125f, 0.5f, 0.25f, 0.15f, 1}, {0.25f, 0.5f, 0.5f, 0.3f, 3},
@@ -180,8 +180,8 @@ TEST(KorPloLineClearGeometry, TimelineOfAShowingBlock)
 TEST(ZorIZGameHud, LineClearNames)
 {
     const struct {
-        int lines;
-        bool tSpin;
+        int         lines;
+        bool        tSpin;
         const char* name;
     } cases[] = {{1, false, "SINGLE"},       {2, false, "DOUBLE"},       {3, false, "TRIPLE"},
                  {4, false, "PLOMIR"},       {0, true, "T-SPIN"},        {1, true, "T-SPIN SINGLE"},

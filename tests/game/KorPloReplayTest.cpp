@@ -53,16 +53,16 @@ bool zeroFrom(const GameRecord& record, size_t first)
 
 TEST(GameRecordLayout, FieldsLieAtTheirOffsetsInLittleEndian)
 {
-    auto record = zeroRecord();
-    record->level = -2;
+    auto record       = zeroRecord();
+    record->level     = -2;
     record->timeStamp = 0x01020304;
-    record->qpm = 5;
-    record->lpm = 6;
-    record->lines = 7;
+    record->qpm       = 5;
+    record->lpm       = 6;
+    record->lines     = 7;
     std::strcpy(record->ruleSetName, "QPF_m.gvr");
-    record->replay[0] = 0xAA;
+    record->replay[0]                            = 0xAA;
     record->replay[GameRecord::kReplayBytes - 1] = 0xBB;
-    record->duration = 0x0A0B0C0D;
+    record->duration                             = 0x0A0B0C0D;
     std::strcpy(record->modeName, "marathon");
     record->score = -1;
 
@@ -97,12 +97,12 @@ TEST(KorPloReplay, HeaderWordsAreLittleEndianBytes)
 TEST(KorPloReplay, TextFormPutsTheHeaderBigEndian)
 {
     std::vector<uint8_t> data(cHeaderBytes + 3, 0);
-    const uint32_t header[cWordCount] = {9, 23, 2, 0x1234, 3};
+    const uint32_t       header[cWordCount] = {9, 23, 2, 0x1234, 3};
     for (int k = 0; k < cWordCount; ++k)
         setWord(data.data(), k, header[k]);
-    data[20] = 0x0B;
-    data[21] = 0x05;
-    data[22] = 0x3C;
+    data[20]                          = 0x0B;
+    data[21]                          = 0x05;
+    data[22]                          = 0x3C;
     const std::vector<uint8_t> before = data;
 
     auto record = zeroRecord();
@@ -123,8 +123,8 @@ TEST(KorPloReplay, RoundTripsKeepEveryByte)
 {
     for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(125), cStreamBytes}) {
         SCOPED_TRACE("stream bytes " + std::to_string(n));
-        const std::vector<uint8_t> data = replayData(n);
-        const size_t length = cHeaderBytes + n;
+        const std::vector<uint8_t> data   = replayData(n);
+        const size_t               length = cHeaderBytes + n;
 
         auto record = zeroRecord();
         ASSERT_TRUE(storeText(*record, data.data(), data.size()));
@@ -148,8 +148,8 @@ TEST(KorPloReplay, RoundTripsKeepEveryByte)
 
 TEST(KorPloReplay, TheLargestReplayFillsTheFieldToItsLastText)
 {
-    const std::vector<uint8_t> data = replayData(cStreamBytes);
-    auto record = zeroRecord();
+    const std::vector<uint8_t> data   = replayData(cStreamBytes);
+    auto                       record = zeroRecord();
     ASSERT_TRUE(storeText(*record, data.data(), data.size()));
     EXPECT_EQ(std::strlen(fieldText(*record)), 163868u);
     EXPECT_TRUE(zeroFrom(*record, 163868));
@@ -160,8 +160,8 @@ TEST(KorPloReplay, TheLengthWordIsClamped)
 {
     struct Case {
         uint32_t lengthWord;
-        size_t size;
-        size_t stored;
+        size_t   size;
+        size_t   stored;
     } cases[] = {
         {0, cDataBytes, cHeaderBytes},
         {19, cDataBytes, cHeaderBytes},
@@ -189,9 +189,9 @@ TEST(KorPloReplay, TheLengthWordIsClamped)
 
 TEST(KorPloReplay, TooLittleDataStoresAnEmptyField)
 {
-    const std::vector<uint8_t> data = replayData(4);
-    auto record = zeroRecord();
-    record->replay[0] = 9;
+    const std::vector<uint8_t> data   = replayData(4);
+    auto                       record = zeroRecord();
+    record->replay[0]                 = 9;
     EXPECT_FALSE(storeText(*record, data.data(), cHeaderBytes - 1));
     EXPECT_TRUE(zeroFrom(*record, 0));
     record->replay[0] = 9;
@@ -229,10 +229,10 @@ TEST(KorPloReplay, AcceptsOnlyAPlayableHeaderOfTheSessionsMode)
 {
     struct Case {
         const char* name;
-        uint32_t magic, length, mode;
-        int sessionMode;
-        size_t size;
-        bool accepted;
+        uint32_t    magic, length, mode;
+        int         sessionMode;
+        size_t      size;
+        bool        accepted;
     } cases[] = {
         {"a played game", 9, 145, 2, 2, cDataBytes, true},
         {"the shortest", 9, 20, 0, 0, cDataBytes, true},
@@ -259,8 +259,8 @@ TEST(KorPloReplay, AcceptsOnlyAPlayableHeaderOfTheSessionsMode)
 
 TEST(KorPloReplay, AnEmptyCacheRecordIsScoreMinusOneOnly)
 {
-    auto record = zeroRecord();
-    const std::vector<uint8_t> data = replayData(10);
+    auto                       record = zeroRecord();
+    const std::vector<uint8_t> data   = replayData(10);
     storeBytes(*record, data.data(), data.size());
     record->level = 5;
     record->score = -1;
@@ -275,7 +275,7 @@ TEST(KorPloReplay, PlayableNeedsTheStreamLengthOfTheLength)
 {
     struct Case {
         uint32_t length, streamLength;
-        bool playable;
+        bool     playable;
     } cases[] = {
         {145, 125, true},  {20, 0, true},           {122900, 122880, true},  {145, 124, false},
         {145, 126, false}, {20, 0xFFFFFFFF, false}, {122901, 122881, false},

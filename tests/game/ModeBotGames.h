@@ -12,19 +12,19 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr float cFrame = 1.0f / 60.0f; // one 16 ms step per frame, the fraction dropped
+inline constexpr float    cFrame   = 1.0f / 60.0f; // one 16 ms step per frame, the fraction dropped
 inline constexpr uint32_t cLimitMs = 3600000;
 
 // Plays frames until the game is over and answers their count. With a timeline, its held keys
 // reach the session between frames: the keys let go are released, the new ones pressed.
 inline int play(KorPloGame& game, const qeInputTimeline* keys)
 {
-    size_t next = 0;
-    uint8_t held = 0;
-    int frame = 0;
+    size_t  next  = 0;
+    uint8_t held  = 0;
+    int     frame = 0;
     for (; frame < int(cLimitMs / KorPloGame::cStepMs) && !game.over(); ++frame) {
         if (keys != nullptr) {
-            uint8_t want = held;
+            uint8_t     want    = held;
             const auto& entries = keys->entries();
             while (next < entries.size() && entries[next].timeMs <= uint32_t(game.match()->gameTimeMs()))
                 want = entries[next++].input;

@@ -21,8 +21,8 @@ namespace {
 
 struct BuiltIn {
     const char* file;
-    int mode;
-    int period; // 0 today, 3 all time
+    int         mode;
+    int         period; // 0 today, 3 all time
 };
 
 void PrintTo(const BuiltIn& b, std::ostream* out)
@@ -58,11 +58,11 @@ protected:
 
 TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
 {
-    const BuiltIn& b = GetParam();
+    const BuiltIn&   b     = GetParam();
     const ModeSetup& setup = cModes[b.mode];
 
     // The run folder's files behind a factory, as the game's factory serves them.
-    GameResources resources;
+    GameResources              resources;
     const std::vector<uint8_t> file = runFile("QVR", b.file);
     ASSERT_EQ(file.size(), size_t(ZorIZProfile::kBuiltInRecordBytes))
         << "the build writes every recorded game";
@@ -72,10 +72,10 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
 
     // No download and nothing cached: the failed download of the holder shows the built-in game.
     PloFakeProfileHost host;
-    ZorIZProfile own(1, &host);
-    host.own = &own;
+    ZorIZProfile       own(1, &host);
+    host.own               = &own;
     host.gameFactoryObject = &resources.factory;
-    ZorIZProfile holder(0, &host);
+    ZorIZProfile       holder(0, &host);
     PloCommandRecorder screen;
     holder.downloadBest(b.mode, b.period, &screen);
     ASSERT_EQ(resources.os.serviceCalls().size(), 1u);
@@ -119,15 +119,15 @@ TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
 {
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
-        std::vector<uint8_t> today = runFile("QVR", "pv0" + std::to_string(mode) + ".qvr");
+        std::vector<uint8_t> today   = runFile("QVR", "pv0" + std::to_string(mode) + ".qvr");
         std::vector<uint8_t> allTime = runFile("QVR", "pv3" + std::to_string(mode) + ".qvr");
         ASSERT_EQ(today.size(), size_t(ZorIZProfile::kBuiltInRecordBytes));
         ASSERT_EQ(allTime.size(), size_t(ZorIZProfile::kBuiltInRecordBytes));
         EXPECT_EQ(today[0], 0) << "written in the host's order";
         ZorIZProfile::scramble(today.data() + 1, int32_t(sizeof(GameRecord)));
         ZorIZProfile::scramble(allTime.data() + 1, int32_t(sizeof(GameRecord)));
-        const uint8_t* t = today.data() + 1;
-        const uint8_t* a = allTime.data() + 1;
+        const uint8_t* t       = today.data() + 1;
+        const uint8_t* a       = allTime.data() + 1;
         const uint8_t* tReplay = t + offsetof(GameRecord, replay);
         const uint8_t* aReplay = a + offsetof(GameRecord, replay);
         EXPECT_TRUE(KorPloReplay::playable(tReplay, GameRecord::kReplayBytes, mode));

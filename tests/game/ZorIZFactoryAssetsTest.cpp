@@ -36,10 +36,10 @@ std::string bmpFault(const std::vector<uint8_t>& bmp)
     if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
         return "not a BMP";
     const uint32_t offset = u32(bmp, 10);
-    const int64_t width = int32_t(u32(bmp, 18));
-    int64_t height = int32_t(u32(bmp, 22));
-    height = height < 0 ? -height : height;
-    const int bits = bmp[28] | bmp[29] << 8;
+    const int64_t  width  = int32_t(u32(bmp, 18));
+    int64_t        height = int32_t(u32(bmp, 22));
+    height                = height < 0 ? -height : height;
+    const int bits        = bmp[28] | bmp[29] << 8;
     if (bits != 24 && bits != 32)
         return "bits " + std::to_string(bits);
     if (width < 1 || width > IxoTexture::kMaxSide || height < 1 || height > IxoTexture::kMaxSide)
@@ -60,8 +60,8 @@ std::string oggName(const char* name)
 
 TEST(ZorIZFactoryAssets, EveryImageIsAPackedBmpTheTextureReaderCuts)
 {
-    FactorySetup setup;
-    int32_t count = 0;
+    FactorySetup                    setup;
+    int32_t                         count  = 0;
     const ZorIZFactory::ImageEntry* images = ZorIZFactory::images(&count);
     ASSERT_EQ(count, 99);
     for (int32_t k = 0; k < count; ++k) {
@@ -92,15 +92,15 @@ TEST(ZorIZFactoryAssets, EveryImageIsAPackedBmpTheTextureReaderCuts)
 TEST(ZorIZFactoryAssets, RuleFilesAndRecordedGamesAreWhole)
 {
     for (int32_t id = ZorIZFactory::kRulesChallenge; id <= ZorIZFactory::kRulesMarathon; ++id) {
-        const char* name = ZorIZFactory::dataFileName(id);
+        const char*                name  = ZorIZFactory::dataFileName(id);
         const std::vector<uint8_t> bytes = unpacked(runFolderBytes(name));
         ASSERT_FALSE(bytes.empty()) << runFolderPath(name);
         KorPloMemoryReader reader(bytes.data(), uint32_t(bytes.size()));
-        qeRuleSet rules;
+        qeRuleSet          rules;
         EXPECT_TRUE(rules.load(reader, nullptr)) << name << ": " << rules.lastReport();
     }
     for (int32_t id = ZorIZFactory::kFirstRecordedGame; id <= ZorIZFactory::kLastRecordedGame; ++id) {
-        const char* name = ZorIZFactory::dataFileName(id);
+        const char*                name  = ZorIZFactory::dataFileName(id);
         const std::vector<uint8_t> bytes = runFolderBytes(name);
         EXPECT_EQ(bytes.size(), size_t(ZorIZProfile::kBuiltInRecordBytes)) << name;
         ASSERT_FALSE(bytes.empty()) << name;

@@ -20,11 +20,11 @@
 // The run folder's sub-folder of a resource file, as the platform picks it from the name.
 inline std::string runFolderPath(const char* name)
 {
-    const std::string file = name;
-    const char* folder = file.find(".ogg") != std::string::npos   ? "SFX"
-                         : file.rfind("QPF_", 0) == 0             ? "QPF"
-                         : file.find(".qvr") != std::string::npos ? "QVR"
-                                                                  : "GFX";
+    const std::string file   = name;
+    const char*       folder = file.find(".ogg") != std::string::npos   ? "SFX"
+                               : file.rfind("QPF_", 0) == 0             ? "QPF"
+                               : file.find(".qvr") != std::string::npos ? "QVR"
+                                                                        : "GFX";
     return std::string(PLO_RUN_DIR) + "/rsrc/" + folder + "/" + file;
 }
 
@@ -42,7 +42,7 @@ inline std::vector<std::string> factoryFileNames()
     std::vector<std::string> names;
     for (int32_t id = ZorIZFactory::kFirstId; id <= ZorIZFactory::kLastRecordedGame; ++id)
         names.emplace_back(ZorIZFactory::dataFileName(id));
-    int32_t count = 0;
+    int32_t                         count  = 0;
     const ZorIZFactory::ImageEntry* images = ZorIZFactory::images(&count);
     for (int32_t k = 0; k < count; ++k)
         names.emplace_back(images[k].file);
@@ -62,9 +62,9 @@ public:
                 os.addFile(name, runFolderBytes(name.c_str()));
     }
 
-    PloFakeOS os;
+    PloFakeOS      os;
     IxoResourceMgr manager;
-    ZorIZFactory factory{&manager};
+    ZorIZFactory   factory{&manager};
 };
 
 // Writes one line per display hook.
@@ -96,12 +96,12 @@ public:
     RecordingScreen() : IxoHandler(false, false, 1) {}
 
     struct Event {
-        int32_t id;
+        int32_t      id;
         KorPloColour colour;
-        int32_t matchLevel;
+        int32_t      matchLevel;
     };
     std::vector<Event> events;
-    ZorIZGameSession* session = nullptr;
+    ZorIZGameSession*  session = nullptr;
 
     void onAppEvent(int32_t eventId) override;
     void update(float) override {}
@@ -116,10 +116,10 @@ public:
 inline void RecordingScreen::onAppEvent(int32_t eventId)
 {
     KorPloColour colour;
-    int32_t level = -1;
+    int32_t      level = -1;
     if (session != nullptr) {
         colour = session->levelColour();
-        level = session->match() != nullptr ? session->match()->level() : -1;
+        level  = session->match() != nullptr ? session->match()->level() : -1;
     }
     events.push_back({eventId, colour, level});
 }

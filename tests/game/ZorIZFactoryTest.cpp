@@ -42,7 +42,7 @@ std::string describe(IxoResource* resource)
 
 TEST(ZorIZFactory, EveryIdOfTheTableMakesItsResource)
 {
-    FactorySetup setup(FactorySetup::kNoFiles);
+    FactorySetup                          setup(FactorySetup::kNoFiles);
     const std::pair<int32_t, const char*> cases[] = {
         {1000, "file QPF_c.gvr packed"},
         {1003, "file QPF_m.gvr packed"},
@@ -85,7 +85,7 @@ TEST(ZorIZFactory, EveryIdOfTheTableMakesItsResource)
 // Exactly four ids of the range are not the game's; they and every id outside it are reported.
 TEST(ZorIZFactory, IdsOutsideTheTableAreReportedAndMakeNothing)
 {
-    FactorySetup setup(FactorySetup::kNoFiles);
+    FactorySetup         setup(FactorySetup::kNoFiles);
     std::vector<int32_t> unhandled;
     for (int32_t id = ZorIZFactory::kFirstId; id <= ZorIZFactory::kLastId; ++id) {
         if (ZorIZFactory::isMinoImage(id))
@@ -140,14 +140,14 @@ TEST(ZorIZFactory, LoadStepNumberingFrameByFrame)
     FactorySetup setup(FactorySetup::kNoFiles);
     ZorIZProfile profile(1);
     profile.block().effectsVolume = 7;
-    profile.block().musicVolume = 2;
+    profile.block().musicVolume   = 2;
     setup.factory.setOwnProfile(&profile);
 
     std::vector<std::vector<std::string>> audio(1); // the audio calls of each call, from call 1
-    int firstTrue = 0;
+    int                                   firstTrue = 0;
     for (int call = 1; call <= 170; ++call) {
         setup.os.clearCalls();
-        const bool done = setup.factory.loadStep();
+        const bool               done = setup.factory.loadStep();
         std::vector<std::string> calls;
         for (const std::string& line : setup.os.calls())
             if (line.rfind("IxoOSApp_audio", 0) == 0)
@@ -230,9 +230,9 @@ TEST(ZorIZFactory, WithEveryFileMissingTheBuildersMakeEmptyEntities)
 // file that is empty or broken gives a session that refuses to start.
 TEST(ZorIZFactory, CreateGameForEachModeAndForBrokenRuleFiles)
 {
-    FactorySetup setup(FactorySetup::kRuleFiles);
+    FactorySetup    setup(FactorySetup::kRuleFiles);
     RecordingScreen screen;
-    ZorIZProfile profile(1);
+    ZorIZProfile    profile(1);
     for (int32_t mode = 0; mode < 4; ++mode) {
         std::unique_ptr<ZorIZGameSession> session = setup.factory.createGame(mode, &screen, &profile);
         ASSERT_NE(session, nullptr);
@@ -268,11 +268,11 @@ TEST(ZorIZFactory, CreateGameForEachModeAndForBrokenRuleFiles)
 TEST(ZorIZFactory, ASecondFactoryIsReportedAndReplacesTheFirst)
 {
     IxoResourceMgr manager;
-    auto first = std::make_unique<ZorIZFactory>(&manager);
+    auto           first = std::make_unique<ZorIZFactory>(&manager);
     EXPECT_EQ(ZorIZFactory::cInstance, first.get());
     PloDebugCapture debug;
-    IxoResourceMgr other;
-    auto second = std::make_unique<ZorIZFactory>(&other);
+    IxoResourceMgr  other;
+    auto            second = std::make_unique<ZorIZFactory>(&other);
     EXPECT_TRUE(debug.asserted("ZorIZFactory( ): Already instantiated!"));
     EXPECT_EQ(ZorIZFactory::cInstance, second.get());
     first.reset();
@@ -300,8 +300,8 @@ public:
 // the font texture, the box the anchors place, and the commands a button sends.
 TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
 {
-    FactorySetup setup;
-    CommandLog listener;
+    FactorySetup                     setup;
+    CommandLog                       listener;
     std::unique_ptr<IxoButtonEntity> button =
         setup.factory.makeButton(nullptr, &listener, 1005, 1000, 77, 1122, 0, 0, 242, 100, 2, 16);
     const IxoTexture* look = setup.factory.texture(1122);
@@ -329,7 +329,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     EXPECT_EQ(label->lineCount(), 1);
 
     // A text object the caller keeps is shared: edited in place, the label shows the change.
-    IxoString* shared = new IxoString("AB", 16);
+    IxoString*                       shared = new IxoString("AB", 16);
     std::unique_ptr<IxoStringEntity> named =
         setup.factory.makeLabel(shared, 1042, 1, 1, 1, 1, 1, 0, 0, 0, 1, 32);
     const float two = named->getWidth();
@@ -340,7 +340,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     EXPECT_STREQ(shared->getText(), "ABAB") << "the caller's reference keeps it";
     delete shared;
 
-    const char* text = "THIS GAME HAS INSTANT-DROP PLOMIRINOS, SO THINK FAST! 20 LEVELS";
+    const char*                      text = "THIS GAME HAS INSTANT-DROP PLOMIRINOS, SO THINK FAST! 20 LEVELS";
     std::unique_ptr<IxoStringEntity> box =
         setup.factory.makeTextBox(text, 1042, 1, 1, 1, 1, 1, 10, 300, -1, 4, 150, 1, 8);
     EXPECT_GT(box->lineCount(), 1);
@@ -348,13 +348,13 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     EXPECT_FLOAT_EQ(box->mLineSpacing, 4.0f);
     EXPECT_EQ(box->mVAnchor, 8);
 
-    int32_t score = 12345;
+    int32_t                          score = 12345;
     std::unique_ptr<IxoNumberEntity> number =
         setup.factory.makeNumber(&score, 1040, 1, 1, 1, 1, 1, 352, 466, 4, 32);
     number->updateRecursive(0.016f);
     EXPECT_STREQ(number->text()->getText(), "12345");
     const float wide = number->getWidth();
-    score = 7;
+    score            = 7;
     number->updateRecursive(0.016f);
     EXPECT_STREQ(number->text()->getText(), "7");
     EXPECT_LT(number->getWidth(), wide);
@@ -364,15 +364,15 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
 // Without their files the widgets still work and measure 0.
 TEST(ZorIZFactory, ButtonsAndTextsWithoutTheirFiles)
 {
-    FactorySetup setup(FactorySetup::kNoFiles);
-    CommandLog listener;
+    FactorySetup                     setup(FactorySetup::kNoFiles);
+    CommandLog                       listener;
     std::unique_ptr<IxoButtonEntity> button =
         setup.factory.makeButton(nullptr, &listener, 8000, 1000, 0, 1100, 1042, 3, 0, 0, 1, 32);
     EXPECT_EQ(button->getWidth(), 0.0f);
     button->press(0, 0);
     button->release(0, 0);
     EXPECT_EQ(listener.ids, (std::vector<int32_t>{8000}));
-    int32_t value = 5;
+    int32_t                          value = 5;
     std::unique_ptr<IxoNumberEntity> number =
         setup.factory.makeNumber(&value, 1040, 1, 1, 1, 1, 1, 0, 0, 1, 32);
     number->updateRecursive(0.016f);
@@ -410,14 +410,14 @@ TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
 TEST(ZorIZFactory, LoadingTheGamesFilesEndsAtTheSameCall)
 {
     FactorySetup setup;
-    int calls = 1;
+    int          calls = 1;
     while (!setup.factory.loadStep())
         ++calls;
     EXPECT_EQ(calls, 162);
     int notYetLoaded = 0;
     for (int32_t k = 0; k < ZorIZFactory::kPreloadCount; ++k) {
-        const int32_t id = ZorIZFactory::preloadIds()[k];
-        IxoResource* resource = setup.manager.findResource(id);
+        const int32_t id       = ZorIZFactory::preloadIds()[k];
+        IxoResource*  resource = setup.manager.findResource(id);
         ASSERT_NE(resource, nullptr) << id;
         notYetLoaded += !resource->loaded();
         EXPECT_NE(setup.factory.getProduct(id), nullptr) << id;

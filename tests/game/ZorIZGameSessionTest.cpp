@@ -15,7 +15,7 @@
 namespace {
 
 using Sounds = std::vector<int32_t>;
-using Calls = std::vector<std::string>;
+using Calls  = std::vector<std::string>;
 
 // A session of a mode made by the factory over the run folder's rule file, started, with a
 // recording display and game screen attached.
@@ -23,7 +23,7 @@ class SessionRig {
 public:
     explicit SessionRig(int mode)
     {
-        session = setup.factory.createGame(mode, &screen, &profile);
+        session        = setup.factory.createGame(mode, &screen, &profile);
         screen.session = session.get();
         session->setHud(&hud);
         session->startGame(0x1234, 0x5EED, 0, false);
@@ -43,10 +43,10 @@ public:
     }
     const Sounds& played() const { return setup.os.playedSounds; }
 
-    FactorySetup setup{FactorySetup::kRuleFiles};
-    ZorIZProfile profile{1};
-    RecordingHud hud;
-    RecordingScreen screen;
+    FactorySetup                      setup{FactorySetup::kRuleFiles};
+    ZorIZProfile                      profile{1};
+    RecordingHud                      hud;
+    RecordingScreen                   screen;
     std::unique_ptr<ZorIZGameSession> session;
 };
 
@@ -57,13 +57,13 @@ constexpr int kNone = -1;
 // of a clear made in that step (0: none).
 struct Step {
     float value;
-    int clear;
+    int   clear;
 };
 
 struct Trajectory {
-    const char* name;
+    const char*       name;
     std::vector<Step> steps;
-    Sounds expected;
+    Sounds            expected;
 };
 
 } // namespace
@@ -140,9 +140,9 @@ TEST(ZorIZGameSession, OtherModesHaveNoCountdownOrGoalVoices)
 TEST(ZorIZGameSession, LineClearSoundsWaitForTheEndOfTheStepAndTheBannerShowsAtOnce)
 {
     struct Case {
-        int lines;
+        int  lines;
         bool tSpin, backToBack, combo;
-        int sound;
+        int  sound;
     } cases[] = {
         {1, false, false, false, 16}, {2, false, false, false, 17},    {3, false, false, false, 18},
         {4, false, false, false, 19}, {5, false, false, false, kNone}, {0, true, false, false, 20},
@@ -192,10 +192,10 @@ TEST(ZorIZGameSession, EachHookPlaysItsSoundAndTellsTheDisplayAndTheScreen)
     struct Case {
         const char* name;
         void (*hook)(ZorIZGameSession&);
-        Sounds sounds;
-        Calls hud;
+        Sounds               sounds;
+        Calls                hud;
         std::vector<int32_t> events;
-        int pieces;
+        int                  pieces;
     } cases[] = {
         {"next piece", [](ZorIZGameSession& s) { s.onNextPiece(); }, {}, {"onNextPiece"}, {}, 0},
         {"enter play", [](ZorIZGameSession& s) { s.onPieceEnterPlay(); }, {}, {"onPieceEnterPlay"}, {}, 0},
@@ -296,12 +296,12 @@ class ZorIZGameSessionModes : public ::testing::TestWithParam<ModeSetup> {};
 
 TEST_P(ZorIZGameSessionModes, TheBotsGamePlaysThroughTheFactorysSession)
 {
-    const ModeSetup& setup = GetParam();
-    const uint16_t seed = uint16_t(3 + setup.mode);
-    const qePlacementBot::Result bot = botGame(setup, seed);
+    const ModeSetup&             setup = GetParam();
+    const uint16_t               seed  = uint16_t(3 + setup.mode);
+    const qePlacementBot::Result bot   = botGame(setup, seed);
     ASSERT_EQ(bot.result, qePlayfield::kWon);
 
-    SessionRig rig(setup.mode);
+    SessionRig        rig(setup.mode);
     ZorIZGameSession& session = *rig.session;
     ASSERT_TRUE(session.startGame(0x70000u + seed, 0x5EED, 0, false));
     rig.setup.os.playedSounds.clear();
@@ -316,9 +316,9 @@ TEST_P(ZorIZGameSessionModes, TheBotsGamePlaysThroughTheFactorysSession)
     EXPECT_EQ(session.mPieces, bot.pieces);
     EXPECT_EQ(session.mTimeMs, bot.gameTimeMs);
 
-    const Sounds& sounds = rig.played();
-    const auto count = [&](int32_t id) { return std::count(sounds.begin(), sounds.end(), id); };
-    const auto hudCount = [&](const char* call) {
+    const Sounds& sounds   = rig.played();
+    const auto    count    = [&](int32_t id) { return std::count(sounds.begin(), sounds.end(), id); };
+    const auto    hudCount = [&](const char* call) {
         return std::count(rig.hud.calls.begin(), rig.hud.calls.end(), std::string(call));
     };
     ASSERT_FALSE(sounds.empty());

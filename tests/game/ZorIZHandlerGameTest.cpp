@@ -23,7 +23,7 @@
 
 namespace {
 
-using G             = ZorIZHandlerGame;
+using G = ZorIZHandlerGame;
 
 // The application loaded through its splash screen and on the menu.
 class ZorIZHandlerGameTest : public ::testing::Test, public ScreensRig {

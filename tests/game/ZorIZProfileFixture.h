@@ -30,7 +30,7 @@ inline std::vector<uint8_t> blockBytes(const ZorIZProfileBlock& block)
 inline void fillRandom(void* data, size_t size, uint32_t seed)
 {
     std::mt19937 random(seed);
-    uint8_t* bytes = static_cast<uint8_t*>(data);
+    uint8_t*     bytes = static_cast<uint8_t*>(data);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>(random());
 }
@@ -47,7 +47,7 @@ protected:
         IxoOSAuthAnswer* answer = os.serviceCalls().back().auth;
         ASSERT_NE(answer, nullptr);
         answer->accountId = accountId;
-        answer->status = kIxoOSAnswerSuccess;
+        answer->status    = kIxoOSAnswerSuccess;
         profile.onServerAnswer(kZorIZRequestLogin);
     }
 
@@ -67,9 +67,9 @@ protected:
         char folder[ZorIZProfile::kKeyBytes];
         ZorIZProfile::installationFolderName(folder);
         os.prefsKeys[folder] = key;
-        os.prefsBlocks[key] = bytes;
+        os.prefsBlocks[key]  = bytes;
     }
 
-    PloFakeOS os;
+    PloFakeOS          os;
     PloFakeProfileHost host;
 };

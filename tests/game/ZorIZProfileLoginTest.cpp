@@ -23,7 +23,7 @@ protected:
 class PloUnwritableOS : public PloFakeOS {
 public:
     void IxoOSApp_prefsSave(const char*, const char*, const void*, int32_t) override { ++saves; }
-    int saves = 0;
+    int  saves = 0;
 };
 
 } // namespace
@@ -57,7 +57,7 @@ TEST(ZorIZProfileKey, KeysAreFixedThirtyTwoCharacterTexts)
 
     // Texts beyond the key text's buffer are cut there, not written past it.
     const std::string longText(2000, 'q');
-    char key[ZorIZProfile::kKeyBytes];
+    char              key[ZorIZProfile::kKeyBytes];
     ZorIZProfile::makeKey(longText.c_str(), longText.c_str(), key);
     EXPECT_EQ(std::strlen(key), 32u);
 }
@@ -77,9 +77,9 @@ TEST_F(ZorIZProfileLoginTest, AnEmptyNameOrPasswordDoesNothing)
 
 TEST_F(ZorIZProfileLoginTest, ASuccessfulLoginLogsInSavesUnderTheKeyAndAnswersTheScreenOnce)
 {
-    ZorIZProfile profile(1, &host);
-    IxoOSAuthAnswer& answer = startLogin(profile, "alice", "secret");
-    const PloFakeOS::ServiceCall& call = os.serviceCalls().back();
+    ZorIZProfile                  profile(1, &host);
+    IxoOSAuthAnswer&              answer = startLogin(profile, "alice", "secret");
+    const PloFakeOS::ServiceCall& call   = os.serviceCalls().back();
     EXPECT_EQ(call.args, (std::vector<std::string>{"TESTACCESSKEY0123456", "alice", "secret", "1.2.1.0075"}));
     EXPECT_EQ(host.pendingProfile, &profile);
     EXPECT_EQ(host.pendingType, kZorIZRequestLogin);
@@ -89,7 +89,7 @@ TEST_F(ZorIZProfileLoginTest, ASuccessfulLoginLogsInSavesUnderTheKeyAndAnswersTh
     EXPECT_TRUE(screen.commands.empty());
 
     answer.accountId = 42;
-    answer.status = kIxoOSAnswerSuccess;
+    answer.status    = kIxoOSAnswerSuccess;
     for (int frame = 0; frame < 3; ++frame)
         profile.onServerAnswer(kZorIZRequestLogin);
     EXPECT_EQ(screen.commands, std::vector<int32_t>{kZorIZCommandLoginAnswer});
@@ -133,7 +133,7 @@ TEST_F(ZorIZProfileLoginTest, AStoredProfileLogsInOfflineAtOnce)
 TEST_F(ZorIZProfileLoginTest, ALoginAnsweredWithAMessageOrNoAnswerEndsAsAGuestShowingWhy)
 {
     struct Case {
-        int32_t status;
+        int32_t     status;
         const char* message;
         const char* shown;
     };
@@ -166,14 +166,14 @@ TEST_F(ZorIZProfileLoginTest, ALoginAnsweredWithAMessageOrNoAnswerEndsAsAGuestSh
 
 TEST_F(ZorIZProfileLoginTest, AnAnswerAfterItsScreenIsGoneNotifiesNobody)
 {
-    ZorIZProfile profile(1, &host);
-    IxoOSAuthAnswer& answer = startLogin(profile, "alice", "secret");
+    ZorIZProfile       profile(1, &host);
+    IxoOSAuthAnswer&   answer = startLogin(profile, "alice", "secret");
     PloCommandRecorder other;
     profile.forgetScreen(&other); // another screen: the waiting one stays
     EXPECT_EQ(profile.screenToNotify(), &screen);
     profile.forgetScreen(&screen);
     answer.accountId = 9;
-    answer.status = kIxoOSAnswerSuccess;
+    answer.status    = kIxoOSAnswerSuccess;
     profile.onServerAnswer(kZorIZRequestLogin);
     EXPECT_TRUE(screen.commands.empty());
     EXPECT_TRUE(profile.isLoggedIn());
@@ -184,7 +184,7 @@ TEST_F(ZorIZProfileLoginTest, LogoutEmptiesTheLoginAndStoresTheGuestProfile)
 {
     ZorIZProfile profile(1, &host);
     loginOnline(profile, "alice", "secret", 42);
-    host.mode = 2;
+    host.mode                      = 2;
     profile.block().today[0].score = 300;
     profile.logout();
     EXPECT_FALSE(profile.isLoggedIn());
@@ -203,7 +203,7 @@ TEST_F(ZorIZProfileLoginTest, LogoutEmptiesTheLoginAndStoresTheGuestProfile)
 TEST_F(ZorIZProfileLoginTest, LogoutGivesUpAfterItsAttemptsWhenNothingCanBeStored)
 {
     PloUnwritableOS unwritable; // becomes the platform for this test
-    ZorIZProfile profile(1, &host);
+    ZorIZProfile    profile(1, &host);
     profile.load(false);
     EXPECT_EQ(unwritable.saves, ZorIZProfile::kLogoutAttempts);
     EXPECT_EQ(unwritable.count("IxoOSApp_prefsLoadWithUid"), 1 + ZorIZProfile::kLogoutAttempts);
@@ -217,11 +217,11 @@ TEST_F(ZorIZProfileLoginTest, AStoredLoginWithoutAUserNameIsNotTaken)
     // The installation's last save names a block with an account but no user name, and the
     // guest save cannot replace it: every attempt finds the same block.
     PloUnwritableOS unwritable;
-    ZorIZProfile source(1, &host);
-    source.block().accountId = 3;
+    ZorIZProfile    source(1, &host);
+    source.block().accountId   = 3;
     std::vector<uint8_t> bytes = blockBytes(source.block());
     ZorIZProfile::scramble(bytes.data(), static_cast<int32_t>(bytes.size()));
-    unwritable.prefsKeys[source.folderName()] = "NONAME00000000000000000000000000";
+    unwritable.prefsKeys[source.folderName()]                  = "NONAME00000000000000000000000000";
     unwritable.prefsBlocks["NONAME00000000000000000000000000"] = bytes;
 
     ZorIZProfile profile(1, &host);
@@ -234,11 +234,11 @@ TEST_F(ZorIZProfileLoginTest, AStoredLoginWithoutAUserNameIsNotTaken)
 TEST_F(ZorIZProfileLoginTest, TheVersionCheckAsksOnceAndReadsTheAnswer)
 {
     struct Case {
-        int32_t status;
+        int32_t     status;
         const char* message;
         const char* url;
-        bool newVersion;
-        bool forced;
+        bool        newVersion;
+        bool        forced;
         const char* shown;
         const char* address;
     };
@@ -298,7 +298,7 @@ TEST_F(ZorIZProfileLoginTest, AnswerTextsThatFillTheirFieldsAreReadWithinThem)
 
 TEST_F(ZorIZProfileLoginTest, OtherRequestTypesAndIdleAnswersChangeNothing)
 {
-    ZorIZProfile profile(1, &host);
+    ZorIZProfile               profile(1, &host);
     const std::vector<uint8_t> before = blockBytes(profile.block());
     for (int32_t type : {0, 3, 4, 5, 6, -1, int32_t(kZorIZRequestVersion), int32_t(kZorIZRequestLogin)})
         profile.onServerAnswer(type);

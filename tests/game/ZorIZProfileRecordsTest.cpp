@@ -25,7 +25,7 @@ namespace {
 using namespace KorPloReplay;
 
 constexpr int32_t kAccount = 4711;
-constexpr int kSprint = 2;
+constexpr int     kSprint  = 2;
 
 // Replay data of a mode as a played game leaves it: header {9, 20 + n, mode, seed, n} and n
 // stream bytes of a pattern.
@@ -46,13 +46,13 @@ std::unique_ptr<GameRecord> gameRecord(int mode, int32_t score, int32_t duration
 {
     auto record = std::make_unique<GameRecord>();
     std::memset(record.get(), 0, sizeof(GameRecord));
-    record->level = 3;
+    record->level     = 3;
     record->timeStamp = 1237120496u; // 2009-03-15 12:34:56 UTC
-    record->qpm = 40;
-    record->lpm = 12;
-    record->lines = 25;
-    record->duration = duration;
-    record->score = score;
+    record->qpm       = 40;
+    record->lpm       = 12;
+    record->lines     = 25;
+    record->duration  = duration;
+    record->score     = score;
     std::strcpy(record->modeName, ZorIZProfile::modeName(mode));
     const std::vector<uint8_t> data = replayData(mode, n);
     storeBytes(*record, data.data(), data.size());
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         ZorIZProfile::resetBuiltInRecords();
-        host.own = &own;
+        host.own               = &own;
         host.gameFactoryObject = &resources.factory;
         for (const ModeSetup& setup : cModes)
             resources.addRuleFile(setup.ruleId, setup.ruleFile, smallRuleFile());
@@ -88,7 +88,7 @@ protected:
         if (!own.isLoggedIn()) {
             ASSERT_FALSE(os().serviceCalls().empty());
             os().serviceCalls().back().auth->accountId = kAccount;
-            os().serviceCalls().back().auth->status = kIxoOSAnswerSuccess;
+            os().serviceCalls().back().auth->status    = kIxoOSAnswerSuccess;
             own.onServerAnswer(kZorIZRequestLogin);
         }
         ASSERT_TRUE(own.isLoggedIn());
@@ -114,10 +114,10 @@ protected:
         resources.addPackedFile(id, "pv" + std::to_string(id) + ".qvr", std::move(bytes));
     }
 
-    GameResources resources;
+    GameResources      resources;
     PloFakeProfileHost host;
-    ZorIZProfile own{1, &host};
-    ZorIZProfile holder{0, &host};
+    ZorIZProfile       own{1, &host};
+    ZorIZProfile       holder{0, &host};
     PloCommandRecorder screen;
 };
 
@@ -129,15 +129,15 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
 {
     struct Case {
         const char* name;
-        int mode;
-        bool loggedIn, tampered, won;
-        int32_t score, timeMs;
-        int32_t bestBefore;
-        uint8_t flagBefore;
+        int         mode;
+        bool        loggedIn, tampered, won;
+        int32_t     score, timeMs;
+        int32_t     bestBefore;
+        uint8_t     flagBefore;
         // expected
         uint8_t flag;
         int32_t best;
-        bool stored, personalBest;
+        bool    stored, personalBest;
     } cases[] = {
         {"the guard says altered", 0, true, true, false, 900, 60000, -1, 0, 0, -1, false, false},
         {"logged out drops the waiting record", 1, false, false, false, 900, 60000, -1, 1, 0, -1, false,
@@ -165,20 +165,20 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
         else
             own.logout();
         own.reset(true);
-        b.accountId = c.loggedIn ? kAccount : -1;
-        b.best[c.mode] = c.bestBefore;
+        b.accountId           = c.loggedIn ? kAccount : -1;
+        b.best[c.mode]        = c.bestBefore;
         b.uploadFlags[c.mode] = c.flagBefore;
         std::memset(&b.uploads[c.mode], 0x5A, sizeof(GameRecord)); // stale bytes of an earlier record
-        b.uploads[c.mode].score = 77;
+        b.uploads[c.mode].score         = 77;
         const GameRecord personalBefore = b.personalBest[c.mode];
 
         std::unique_ptr<RecordingGame> game = finishedGame(c.mode);
-        game->mScore = c.score;
-        game->mTimeMs = c.timeMs;
-        game->mLevel = 4;
-        game->mLines = 17;
-        game->mPiecesPerMinute = 41;
-        game->mLinesPerMinute = 9;
+        game->mScore                        = c.score;
+        game->mTimeMs                       = c.timeMs;
+        game->mLevel                        = 4;
+        game->mLines                        = 17;
+        game->mPiecesPerMinute              = 41;
+        game->mLinesPerMinute               = 9;
         if (c.won)
             game->setWon();
         if (c.tampered)
@@ -235,10 +235,10 @@ TEST_F(ZorIZProfileRecords, UploadsGoOneModeAtATimeAndAFailureKeepsTheRecord)
 {
     logIn();
     ZorIZProfileBlock& b = own.block();
-    b.uploadFlags[1] = 1;
-    b.uploadFlags[3] = 1;
-    b.uploads[1].score = 111;
-    b.uploads[3].score = 333;
+    b.uploadFlags[1]     = 1;
+    b.uploadFlags[3]     = 1;
+    b.uploads[1].score   = 111;
+    b.uploads[3].score   = 333;
 
     own.uploadPendingRecords();
     ASSERT_EQ(os().serviceCalls().size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(ZorIZProfileRecords, UploadsGoOneModeAtATimeAndAFailureKeepsTheRecord)
 
     // Both failures keep the record flagged and send nothing more.
     for (int32_t failure : {kIxoOSAnswerFailure, 4}) {
-        b.uploadFlags[3] = 0;
+        b.uploadFlags[3]   = 0;
         own.uploadStatus() = failure;
         own.onServerAnswer(kZorIZRequestUpload);
         EXPECT_EQ(b.uploadFlags[3], 1);
@@ -313,8 +313,8 @@ TEST_F(ZorIZProfileRecords, DownloadAnswersCacheAndShowOnlyAPlayableGameOfTheMod
 
     // The answer arrives in text form, without the names (the service does not send them).
     IxoOSGameAnswer& answer = holder.downloadAnswer();
-    auto played = gameRecord(kSprint, 8000, 41000);
-    answer.game = *played;
+    auto             played = gameRecord(kSprint, 8000, 41000);
+    answer.game             = *played;
     std::memset(answer.game.modeName, 0, sizeof answer.game.modeName);
     ASSERT_TRUE(encodeText(answer.game));
     std::strcpy(answer.userName, "SOMEONE WITH A VERY LONG NAME");
@@ -334,10 +334,10 @@ TEST_F(ZorIZProfileRecords, DownloadAnswersCacheAndShowOnlyAPlayableGameOfTheMod
 
     // Best of today and of all time go into their caches with the first 16 bytes of the name.
     struct Kind {
-        int period;
+        int         period;
         GameRecord* cache;
-        char* names;
-        int32_t type;
+        char*       names;
+        int32_t     type;
     } kinds[] = {
         {0, own.block().today, &own.block().todayNames[0][0], kZorIZRequestBestGame},
         {3, own.block().allTime, &own.block().allTimeNames[0][0], kZorIZRequestBestGame},
@@ -349,7 +349,7 @@ TEST_F(ZorIZProfileRecords, DownloadAnswersCacheAndShowOnlyAPlayableGameOfTheMod
         EXPECT_EQ(
             os().serviceCalls().back().args,
             (std::vector<std::string>{host.accessKey, "challenge", ZorIZProfile::periodName(k.period)}));
-        auto best = gameRecord(1, 90000 + k.period, 600000);
+        auto best   = gameRecord(1, 90000 + k.period, 600000);
         answer.game = *best;
         ASSERT_TRUE(encodeText(answer.game));
         std::strcpy(answer.userName, "ABCDEFGHIJKLMNOPQRS");
@@ -371,11 +371,11 @@ TEST_F(ZorIZProfileRecords, UnplayableAnswersAndFailuresFallBack)
 {
     logIn();
     struct Case {
-        const char* name;
-        int32_t status;
+        const char*          name;
+        int32_t              status;
         std::vector<uint8_t> data; // empty: the answer has no replay text
-        bool damageText;
-        int32_t failed;
+        bool                 damageText;
+        int32_t              failed;
     } cases[] = {
         {"no game", kIxoOSAnswerSuccess, {}, false, 0},
         {"a game of another mode", kIxoOSAnswerSuccess, replayData(1, 50), false, 1},
@@ -492,13 +492,13 @@ TEST_F(ZorIZProfileRecords, SelectWatchedRecordUsesTheCacheOfTheKind)
 TEST_F(ZorIZProfileRecords, BuiltInFilesOfEitherOrderAndHostileOnes)
 {
     PloScopedTimeZone zone("UTC");
-    auto record = gameRecord(3, 2222, 123456, 500);
+    auto              record = gameRecord(3, 2222, 123456, 500);
     struct Case {
-        const char* name;
-        int mode, period;
+        const char*          name;
+        int                  mode, period;
         std::vector<uint8_t> file;
-        bool served;
-        bool shown;
+        bool                 served;
+        bool                 shown;
     } cases[] = {
         {"little-endian", 3, 0, KorPloRecordedGameMaker::fileBytes(*record, "Little", false), true, true},
         {"big-endian", 3, 3, KorPloRecordedGameMaker::fileBytes(*record, "Big", true), true, true},
@@ -512,7 +512,7 @@ TEST_F(ZorIZProfileRecords, BuiltInFilesOfEitherOrderAndHostileOnes)
         {"order flag 2", 1, 0,
          [&] {
              auto f = KorPloRecordedGameMaker::fileBytes(*gameRecord(1, 1, 1), "Flag", false);
-             f[0] = 2;
+             f[0]   = 2;
              return f;
          }(),
          true, false},
@@ -545,8 +545,8 @@ TEST_F(ZorIZProfileRecords, BuiltInFilesOfEitherOrderAndHostileOnes)
         EXPECT_EQ(holder.currentMode(), 3);
         EXPECT_STREQ(holder.dateTextBuffer(), "03/15/2009");
         // Every integer is in host order now, wherever the file came from.
-        const uint8_t* r = holder.watchedRecord() - offsetof(GameRecord, replay);
-        int32_t score = 0, duration = 0;
+        const uint8_t* r     = holder.watchedRecord() - offsetof(GameRecord, replay);
+        int32_t        score = 0, duration = 0;
         std::memcpy(&score, r + offsetof(GameRecord, score), 4);
         std::memcpy(&duration, r + offsetof(GameRecord, duration), 4);
         EXPECT_EQ(score, 2222);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kRecord = sizeof(GameRecord);
-constexpr size_t kScore = offsetof(GameRecord, score);
+constexpr size_t kScore  = offsetof(GameRecord, score);
 
 class ZorIZProfileTest : public ZorIZProfileTestBase {};
 
@@ -25,21 +25,21 @@ void putWord(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
 
 TEST_F(ZorIZProfileTest, EveryFieldLiesAtItsOffsetInLittleEndian)
 {
-    ZorIZProfile profile(1, &host);
-    ZorIZProfileBlock& b = profile.block();
-    b.accountId = 0x11121314;
-    b.mode = 0x21222324;
-    b.best[3] = 0x31323334;
-    b.effectsVolume = 0x41424344;
-    b.musicVolume = 0x51525354;
-    b.keys[8] = 0x61626364;
-    b.track = 0x71727374;
-    b.uploads[3].score = 0x0A0B0C0D;
+    ZorIZProfile       profile(1, &host);
+    ZorIZProfileBlock& b    = profile.block();
+    b.accountId             = 0x11121314;
+    b.mode                  = 0x21222324;
+    b.best[3]               = 0x31323334;
+    b.effectsVolume         = 0x41424344;
+    b.musicVolume           = 0x51525354;
+    b.keys[8]               = 0x61626364;
+    b.track                 = 0x71727374;
+    b.uploads[3].score      = 0x0A0B0C0D;
     b.personalBest[1].level = 0x1A1B1C1D;
-    b.today[2].duration = 0x2A2B2C2D;
-    b.allTime[3].score = 0x3A3B3C3D;
+    b.today[2].duration     = 0x2A2B2C2D;
+    b.allTime[3].score      = 0x3A3B3C3D;
     struct Case {
-        size_t offset;
+        size_t  offset;
         int32_t value;
     };
     const Case cases[] = {
@@ -61,7 +61,7 @@ TEST_F(ZorIZProfileTest, EveryFieldLiesAtItsOffsetInLittleEndian)
     EXPECT_EQ(raw[32], 0x14); // least significant byte first
     b.uploadFlags[2] = 0x77;
     EXPECT_EQ(raw[110], 0x77);
-    b.todayNames[3][0] = 'T';
+    b.todayNames[3][0]    = 'T';
     b.allTimeNames[0][15] = 'A';
     EXPECT_EQ(raw[2625456 + 48], 'T');
     EXPECT_EQ(raw[2625520 + 15], 'A');
@@ -153,7 +153,7 @@ TEST_F(ZorIZProfileTest, VolumeStepsStayWithinZeroToNineAndReachTheAudioAsStepsO
 TEST_F(ZorIZProfileTest, DateTextIsTheLocalDateAndEmptyForAStampTheCalendarCannotTake)
 {
     PloScopedTimeZone utc("UTC");
-    ZorIZProfile holder(0, &host);
+    ZorIZProfile      holder(0, &host);
     EXPECT_EQ(holder.dateText(0), 10);
     EXPECT_STREQ(holder.dateTextBuffer(), "01/01/1970");
     EXPECT_EQ(holder.dateText(4102444799), 10);
@@ -189,13 +189,13 @@ TEST_F(ZorIZProfileTest, ALoggedInProfileComesBackWhole)
 {
     ZorIZProfile saved(1, &host);
     loginOnline(saved, "alice", "secret", 42);
-    ZorIZProfileBlock& b = saved.block();
-    b.effectsVolume = 2;
-    b.musicVolume = 7;
-    b.track = 2;
+    ZorIZProfileBlock& b  = saved.block();
+    b.effectsVolume       = 2;
+    b.musicVolume         = 7;
+    b.track               = 2;
     b.keys[kZorIZKeyHide] = 90;
-    b.best[2] = 61000;
-    b.uploadFlags[1] = 1;
+    b.best[2]             = 61000;
+    b.uploadFlags[1]      = 1;
     fillRandom(&b.uploads, sizeof b.uploads + sizeof b.personalBest + sizeof b.today + sizeof b.allTime, 3);
     std::memcpy(b.todayNames[1], "SIXTEEN-LETTERS!", 16); // fills its field: no terminator
     host.mode = 3;
@@ -221,17 +221,17 @@ TEST_F(ZorIZProfileTest, ALoggedInProfileComesBackWhole)
 
 TEST_F(ZorIZProfileTest, AGuestSaveResetsTheSettingsButKeepsDownloadedCachesAndUploadRecords)
 {
-    ZorIZProfile profile(1, &host);
-    ZorIZProfileBlock& b = profile.block();
-    b.effectsVolume = 1;
-    b.keys[0] = 12;
-    b.track = 1;
-    b.mode = 2;
-    b.best[0] = 500;
-    b.uploadFlags[3] = 1;
+    ZorIZProfile       profile(1, &host);
+    ZorIZProfileBlock& b    = profile.block();
+    b.effectsVolume         = 1;
+    b.keys[0]               = 12;
+    b.track                 = 1;
+    b.mode                  = 2;
+    b.best[0]               = 500;
+    b.uploadFlags[3]        = 1;
     b.personalBest[0].score = 99;
-    b.today[2].score = 77;
-    b.allTime[1].score = 88;
+    b.today[2].score        = 77;
+    b.allTime[1].score      = 88;
     std::memcpy(b.todayNames[2], "bob", 4);
     b.uploads[1].level = 5;
     profile.save();
@@ -273,8 +273,8 @@ TEST_F(ZorIZProfileTest, StoredValuesOutOfRangeAreCorrectedBeforeUse)
     std::memcpy(source.block().lastUser, "carol", 6);
     struct Case {
         int32_t ZorIZProfileBlock::*field;
-        int32_t stored;
-        int32_t used;
+        int32_t                     stored;
+        int32_t                     used;
     };
     const Case cases[] = {
         {&ZorIZProfileBlock::mode, 4, 0},           {&ZorIZProfileBlock::mode, -1, 0},
@@ -283,13 +283,13 @@ TEST_F(ZorIZProfileTest, StoredValuesOutOfRangeAreCorrectedBeforeUse)
         {&ZorIZProfileBlock::track, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
-        ZorIZProfileBlock stored = source.block();
-        stored.*c.field = c.stored;
-        stored.keys[kZorIZKeyHide] = 105;
+        ZorIZProfileBlock stored    = source.block();
+        stored.*c.field             = c.stored;
+        stored.keys[kZorIZKeyHide]  = 105;
         stored.keys[kZorIZKeyPause] = -1;
         storeBlock(stored, "KEYOFCAROL000000000000000000000A");
         PloDebugCapture capture;
-        ZorIZProfile loaded(1, &host);
+        ZorIZProfile    loaded(1, &host);
         loaded.load(false);
         EXPECT_TRUE(loaded.isLoggedIn());
         EXPECT_EQ(loaded.block().*c.field, c.used) << c.stored;
@@ -303,7 +303,7 @@ TEST_F(ZorIZProfileTest, StoredValuesOutOfRangeAreCorrectedBeforeUse)
 TEST_F(ZorIZProfileTest, ARefusedOrMissingBlockLeavesTheProfileAsItWas)
 {
     ZorIZProfile profile(1, &host);
-    profile.block().effectsVolume = 3;
+    profile.block().effectsVolume     = 3;
     const std::vector<uint8_t> before = blockBytes(profile.block());
 
     // Nothing stored under the key that a login tries first.
@@ -331,7 +331,7 @@ TEST_F(ZorIZProfileTest, ARefusedOrMissingBlockLeavesTheProfileAsItWas)
 
 TEST_F(ZorIZProfileTest, TheHolderIsNeverSavedOrLoaded)
 {
-    ZorIZProfile holder(0, &host);
+    ZorIZProfile    holder(0, &host);
     PloDebugCapture capture;
     holder.save();
     holder.load(false);

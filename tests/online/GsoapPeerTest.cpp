@@ -31,7 +31,7 @@ const std::string kKey = "ABCDEFGHIJ0123456789";
 
 std::vector<std::string> lines(const std::string& path)
 {
-    std::ifstream in(path);
+    std::ifstream            in(path);
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);)
         out.push_back(line);
@@ -42,12 +42,12 @@ std::vector<std::string> lines(const std::string& path)
 
 TEST(GsoapPeer, DecodesOurRequestsAndWeReadItsAnswers)
 {
-    const std::string dir = testing::TempDir();
-    const std::string log = dir + "/plo-peer-" + std::to_string(getpid()) + ".log";
+    const std::string dir      = testing::TempDir();
+    const std::string log      = dir + "/plo-peer-" + std::to_string(getpid()) + ".log";
     const std::string portFile = log + ".port";
     unlink(portFile.c_str());
     const char* argv[] = {PLO_GSOAP_PEER, log.c_str(), portFile.c_str(), "6", nullptr};
-    pid_t peer = 0;
+    pid_t       peer   = 0;
     ASSERT_EQ(posix_spawn(&peer, PLO_GSOAP_PEER, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     int port = 0;
     for (int i = 0; i < 100 && port == 0; ++i) {
@@ -60,7 +60,7 @@ TEST(GsoapPeer, DecodesOurRequestsAndWeReadItsAnswers)
     CurlHttpOptions options;
     options.totalTimeoutMs = 10000;
     CurlHttpTransport transport(options);
-    WebServiceProxy proxy(transport);
+    WebServiceProxy   proxy(transport);
     proxy.setAddress("http://127.0.0.1:" + std::to_string(port) + "/backend/api");
 
     VersionStruct version;
@@ -77,7 +77,7 @@ TEST(GsoapPeer, DecodesOurRequestsAndWeReadItsAnswers)
     EXPECT_EQ(accepted.account->username, u"J\u00f6rg");
     EXPECT_EQ(accepted.account->updated_at, u"2009-01-01T00:00:00Z");
     EXPECT_EQ(accepted.account->email, u"a@b.example");
-    EXPECT_FALSE(accepted.account->last_name.has_value());   // a NULL string is left out or nil
+    EXPECT_FALSE(accepted.account->last_name.has_value()); // a NULL string is left out or nil
     EXPECT_FALSE(accepted.messages.has_value());
 
     AuthStruct refused;
@@ -86,17 +86,17 @@ TEST(GsoapPeer, DecodesOurRequestsAndWeReadItsAnswers)
     EXPECT_EQ(refused.messages, SoapTextArray(std::vector<SoapText>{u"InvalidCredentials"}));
 
     GameStruct game;
-    game.level = 3;
-    game.qpm = 40;
-    game.lpm = 12;
-    game.lines = 25;
-    game.qpf = u"QPF_m.gvr";
-    game.qvr = u"86)C&<>'";
+    game.level    = 3;
+    game.qpm      = 40;
+    game.lpm      = 12;
+    game.lines    = 25;
+    game.qpf      = u"QPF_m.gvr";
+    game.qvr      = u"86)C&<>'";
     game.duration = 123456;
-    game.mode = u"marathon";
-    game.score = 98765;
-    game.time = u"2010-01-02T14:05:09Z";
-    bool saved = false;
+    game.mode     = u"marathon";
+    game.score    = 98765;
+    game.time     = u"2010-01-02T14:05:09Z";
+    bool saved    = false;
     ASSERT_EQ(proxy.SaveGame(kKey, 4711, game, saved), WebServiceProxy::kOk);
     EXPECT_TRUE(saved);
 
@@ -130,15 +130,43 @@ TEST(GsoapPeer, DecodesOurRequestsAndWeReadItsAnswers)
     // is (it binds SOAP-ENC to the encoding namespace in its own table, even in strict mode), so
     // the peer needs no special type for it.
     const std::vector<std::string> expected = {
-        "operation=CheckVersion", "api_access_key=" + kKey, "platform=win", "version=1.2.1.0075",
-        "operation=Authenticate", "api_access_key=" + kKey, "username=J\xc3\xb6rg", "password=p&ss<'>",
+        "operation=CheckVersion",
+        "api_access_key=" + kKey,
+        "platform=win",
         "version=1.2.1.0075",
-        "operation=Authenticate", "api_access_key=" + kKey, "username=baduser", "password=x", "version=1.2.1.0075",
-        "operation=SaveGame", "api_access_key=" + kKey, "zivodadozi_id=4711", "game.lpm=12", "game.zivodadozi_id=0",
-        "game.lines=25", "game.qpf=QPF_m.gvr", "game.qvr=86)C&<>'", "game.score=98765", "game.duration=123456",
-        "game.mode=marathon", "game.time=1262441109", "game.username=(nil)", "game.qpm=40", "game.level=3",
-        "operation=FindBestGame", "api_access_key=" + kKey, "mode=sprint", "period=alltime",
-        "operation=FindBestGameByZivodadoziId", "api_access_key=" + kKey, "zivodadozi_id=4711", "mode=master",
+        "operation=Authenticate",
+        "api_access_key=" + kKey,
+        "username=J\xc3\xb6rg",
+        "password=p&ss<'>",
+        "version=1.2.1.0075",
+        "operation=Authenticate",
+        "api_access_key=" + kKey,
+        "username=baduser",
+        "password=x",
+        "version=1.2.1.0075",
+        "operation=SaveGame",
+        "api_access_key=" + kKey,
+        "zivodadozi_id=4711",
+        "game.lpm=12",
+        "game.zivodadozi_id=0",
+        "game.lines=25",
+        "game.qpf=QPF_m.gvr",
+        "game.qvr=86)C&<>'",
+        "game.score=98765",
+        "game.duration=123456",
+        "game.mode=marathon",
+        "game.time=1262441109",
+        "game.username=(nil)",
+        "game.qpm=40",
+        "game.level=3",
+        "operation=FindBestGame",
+        "api_access_key=" + kKey,
+        "mode=sprint",
+        "period=alltime",
+        "operation=FindBestGameByZivodadoziId",
+        "api_access_key=" + kKey,
+        "zivodadozi_id=4711",
+        "mode=master",
         "period=today",
     };
     EXPECT_EQ(lines(log), expected);

@@ -1,9 +1,9 @@
 // The libcurl transport against real HTTP and HTTPS servers of ours on 127.0.0.1.
 #include "online/CurlHttpTransport.h"
 #include "online/WebServiceProxy.h"
+#include "tests/support/PloDebugCapture.h"
 #include "tests/support/net/PloLoopbackServer.h"
 #include "tests/support/net/PloTestCertificates.h"
-#include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using Step = PloLoopbackServer::Step;
+using Clock  = std::chrono::steady_clock;
+using Step   = PloLoopbackServer::Step;
 using Action = PloLoopbackServer::Action;
 
-const std::string kKey = "ABCDEFGHIJ0123456789";
+const std::string kKey  = "ABCDEFGHIJ0123456789";
 const std::string kPath = "/backend/api";
 
 std::string envelope(const std::string& content)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns=\"urn:ActionWebService\">"
-           "<SOAP-ENV:Body>" + content + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           "<SOAP-ENV:Body>" +
+           content + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 const PloTestCertificates& certs()
@@ -43,8 +44,14 @@ CurlHttpOptions trusting()
     return options;
 }
 
-std::string head(const std::string& request) { return request.substr(0, request.find("\r\n\r\n") + 2); }
-std::string body(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
+std::string head(const std::string& request)
+{
+    return request.substr(0, request.find("\r\n\r\n") + 2);
+}
+std::string body(const std::string& request)
+{
+    return request.substr(request.find("\r\n\r\n") + 4);
+}
 
 } // namespace
 
@@ -52,26 +59,30 @@ TEST(HttpsTransport, EveryOperationTravelsOverVerifiedTlsWithItsExactHead)
 {
     PloLoopbackServer server(certs().serverCert, certs().serverKey);
     ASSERT_TRUE(server.start({
-        PloLoopbackServer::answer(200, envelope("<ns:CheckVersionResponse><return><url>https://d</url></return>"
-                                                "</ns:CheckVersionResponse>")),
-        PloLoopbackServer::answer(200, envelope("<ns:AuthenticateResponse><return><account><zivodadozi_id>4711"
-                                                "</zivodadozi_id></account></return></ns:AuthenticateResponse>")),
-        PloLoopbackServer::answer(200, envelope("<ns:SaveGameResponse><return>true</return></ns:SaveGameResponse>")),
+        PloLoopbackServer::answer(200,
+                                  envelope("<ns:CheckVersionResponse><return><url>https://d</url></return>"
+                                           "</ns:CheckVersionResponse>")),
+        PloLoopbackServer::answer(200,
+                                  envelope("<ns:AuthenticateResponse><return><account><zivodadozi_id>4711"
+                                           "</zivodadozi_id></account></return></ns:AuthenticateResponse>")),
+        PloLoopbackServer::answer(
+            200, envelope("<ns:SaveGameResponse><return>true</return></ns:SaveGameResponse>")),
         PloLoopbackServer::answer(200, envelope("<ns:FindBestGameResponse><return><score>5</score></return>"
                                                 "</ns:FindBestGameResponse>")),
-        PloLoopbackServer::answer(200, envelope("<ns:FindBestGameByZivodadoziIdResponse><return><score>6</score>"
-                                                "</return></ns:FindBestGameByZivodadoziIdResponse>")),
+        PloLoopbackServer::answer(200,
+                                  envelope("<ns:FindBestGameByZivodadoziIdResponse><return><score>6</score>"
+                                           "</return></ns:FindBestGameByZivodadoziIdResponse>")),
     }));
-    PloDebugCapture capture;
+    PloDebugCapture   capture;
     CurlHttpTransport transport(trusting());
-    WebServiceProxy proxy(transport);
+    WebServiceProxy   proxy(transport);
     proxy.setAddress(server.url(kPath));
 
     VersionStruct version;
-    AuthStruct auth;
-    bool saved = false;
-    GameStruct best, mine;
-    GameStruct game;
+    AuthStruct    auth;
+    bool          saved = false;
+    GameStruct    best, mine;
+    GameStruct    game;
     game.qvr = u"86)C&<>'";
     ASSERT_EQ(proxy.CheckVersion(kKey, "win", "1.2.1.0075", version), WebServiceProxy::kOk);
     ASSERT_EQ(proxy.Authenticate(kKey, "NAME", "SECRET-PASS", "1.2.1.0075", auth), WebServiceProxy::kOk);
@@ -86,24 +97,27 @@ TEST(HttpsTransport, EveryOperationTravelsOverVerifiedTlsWithItsExactHead)
 
     const std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
-    const char* operations[] = {"CheckVersion", "Authenticate", "SaveGame", "FindBestGame", "FindBestGameByZivodadoziId"};
+    const char* operations[] = {"CheckVersion", "Authenticate", "SaveGame", "FindBestGame",
+                                "FindBestGameByZivodadoziId"};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(operations[i]);
         const std::string h = head(requests[i]);
         const std::string b = body(requests[i]);
         // Header order is the client library's; each line must arrive exactly as written.
         EXPECT_EQ(h.rfind("POST /backend/api HTTP/1.0\r\n", 0), 0u) << h;
-        for (const std::string& line : {"Host: 127.0.0.1:" + std::to_string(server.port()), std::string("User-Agent: VCSoapClient"),
-                                        std::string("Accept: text/*, application/*"),
-                                        "SOAPAction: \"/backend/api/" + std::string(operations[i]) + "\"",
-                                        std::string("Content-Type:application/xml"),
-                                        "Content-Length: " + std::to_string(b.size())})
+        for (const std::string& line :
+             {"Host: 127.0.0.1:" + std::to_string(server.port()), std::string("User-Agent: VCSoapClient"),
+              std::string("Accept: text/*, application/*"),
+              "SOAPAction: \"/backend/api/" + std::string(operations[i]) + "\"",
+              std::string("Content-Type:application/xml"), "Content-Length: " + std::to_string(b.size())})
             EXPECT_NE(h.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << h;
         EXPECT_EQ(h.find("Expect:"), std::string::npos);
         EXPECT_EQ(b.rfind("<soap:Envelope ", 0), 0u);
-        EXPECT_NE(b.find(std::string("<snp:") + operations[i] + " xmlns:snp=\"urn:ActionWebService\">"), std::string::npos);
+        EXPECT_NE(b.find(std::string("<snp:") + operations[i] + " xmlns:snp=\"urn:ActionWebService\">"),
+                  std::string::npos);
     }
-    EXPECT_NE(body(requests[2]).find("<qvr xsi:type=\"xsd:string\">86)C&amp;&lt;&gt;'</qvr>"), std::string::npos);
+    EXPECT_NE(body(requests[2]).find("<qvr xsi:type=\"xsd:string\">86)C&amp;&lt;&gt;'</qvr>"),
+              std::string::npos);
     for (const std::string& text : capture.texts()) {
         EXPECT_EQ(text.find(kKey), std::string::npos);
         EXPECT_EQ(text.find("SECRET-PASS"), std::string::npos);
@@ -126,7 +140,7 @@ TEST(HttpsTransport, ACertificateThatCannotBeVerifiedEndsTheCallBeforeAnythingIs
         PloLoopbackServer server(c.cert, c.key);
         ASSERT_TRUE(server.start({PloLoopbackServer::answer(200, "unused")}, 10s));
         CurlHttpTransport transport(c.trustTestCa ? trusting() : CurlHttpOptions{});
-        const HttpAnswer answer = transport.post(server.url(kPath), {}, "<secret/>");
+        const HttpAnswer  answer = transport.post(server.url(kPath), {}, "<secret/>");
         EXPECT_EQ(answer.outcome, HttpOutcome::Failed);
         server.stop();
         EXPECT_EQ(server.connections(), 1u);
@@ -140,13 +154,20 @@ TEST(HttpsTransport, PlainHttpIsForLoopbackHostsOnly)
         const char* url;
         bool        allowed;
     } cases[] = {
-        {"https://service.example/backend/api", true}, {"https://10.1.2.3:8443/x", true},
-        {"http://127.0.0.1:8080/backend/api", true},   {"http://127.9.8.7/", true},
-        {"http://localhost/backend/api", true},        {"http://LOCALHOST:81/", true},
-        {"http://[::1]:8080/", true},                  {"http://service.example/backend/api", false},
-        {"http://10.0.0.1/", false},                   {"http://127.0.0.1.evil.example/", false},
-        {"http://localhost.evil.example/", false},     {"ftp://127.0.0.1/", false},
-        {"file:///etc/passwd", false},                 {"no address", false},
+        {"https://service.example/backend/api", true},
+        {"https://10.1.2.3:8443/x", true},
+        {"http://127.0.0.1:8080/backend/api", true},
+        {"http://127.9.8.7/", true},
+        {"http://localhost/backend/api", true},
+        {"http://LOCALHOST:81/", true},
+        {"http://[::1]:8080/", true},
+        {"http://service.example/backend/api", false},
+        {"http://10.0.0.1/", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://localhost.evil.example/", false},
+        {"ftp://127.0.0.1/", false},
+        {"file:///etc/passwd", false},
+        {"no address", false},
         {"", false},
     };
     for (const auto& c : cases)
@@ -175,9 +196,9 @@ TEST(HttpsTransport, ASilentServerEndsInATimeOutAndTheAbortFlagEndsAnyTransfer)
         ASSERT_TRUE(server.start({Step{Action::Silent, "", 0}}, 20s));
         CurlHttpOptions options = trusting();
         options.lowSpeedSeconds = c.lowSpeedSeconds;
-        options.totalTimeoutMs = c.totalTimeoutMs;
+        options.totalTimeoutMs  = c.totalTimeoutMs;
         CurlHttpTransport transport(options);
-        const auto start = Clock::now();
+        const auto        start = Clock::now();
         EXPECT_EQ(transport.post(server.url(kPath), {}, "<x/>").outcome, HttpOutcome::TimedOut);
         // libcurl measures the speed over a window of a few seconds, so a stall ends some seconds
         // after the low-speed time.
@@ -188,15 +209,15 @@ TEST(HttpsTransport, ASilentServerEndsInATimeOutAndTheAbortFlagEndsAnyTransfer)
     PloLoopbackServer server(certs().serverCert, certs().serverKey);
     ASSERT_TRUE(server.start({Step{Action::Silent, "", 0}}, 20s));
     std::atomic<bool> abort{false};
-    CurlHttpOptions options = trusting();
-    options.abort = &abort;
+    CurlHttpOptions   options = trusting();
+    options.abort             = &abort;
     CurlHttpTransport transport(options);
-    std::thread raiser([&] {
+    std::thread       raiser([&] {
         std::this_thread::sleep_for(300ms);
         abort = true;
     });
-    const auto start = Clock::now();
-    const HttpAnswer answer = transport.post(server.url(kPath), {}, "<x/>");
+    const auto        start  = Clock::now();
+    const HttpAnswer  answer = transport.post(server.url(kPath), {}, "<x/>");
     raiser.join();
     EXPECT_EQ(answer.outcome, HttpOutcome::Aborted);
     EXPECT_LT(Clock::now() - start, 3s);
@@ -213,18 +234,20 @@ TEST(HttpsTransport, BrokenAndOversizedAnswersAreFailures)
         {"hang-up", Step{Action::HangUp, "", 0}, HttpOutcome::Failed},
         {"truncated body", Step{Action::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nshort", 0},
          HttpOutcome::Failed},
-        {"garbage instead of HTTP", Step{Action::Answer, "\x16\x03 not http at all\r\n\r\n", 0}, HttpOutcome::Failed},
+        {"garbage instead of HTTP", Step{Action::Answer, "\x16\x03 not http at all\r\n\r\n", 0},
+         HttpOutcome::Failed},
         {"announced length over the cap", PloLoopbackServer::answer(200, big), HttpOutcome::TooLarge},
         {"unannounced length over the cap", Step{Action::Answer, "HTTP/1.0 200 OK\r\n\r\n" + big, 0},
          HttpOutcome::TooLarge},
-        {"slow but complete", Step{Action::Answer, PloLoopbackServer::reply(200, "late"), 500}, HttpOutcome::Answered},
+        {"slow but complete", Step{Action::Answer, PloLoopbackServer::reply(200, "late"), 500},
+         HttpOutcome::Answered},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PloLoopbackServer server(certs().serverCert, certs().serverKey);
         ASSERT_TRUE(server.start({c.step}, 20s));
         CurlHttpOptions options = trusting();
-        options.maxBodyBytes = 1000;
+        options.maxBodyBytes    = 1000;
         CurlHttpTransport transport(options);
         EXPECT_EQ(transport.post(server.url(kPath), {}, "<x/>").outcome, c.outcome);
     }
@@ -234,13 +257,14 @@ TEST(HttpsTransport, ThePageGetDropsABodyOfAnySize)
 {
     // The body cap guards answers that are kept; a page is only read to its end.
     const std::string big(5000, 'x');
-    for (const Step& step : {PloLoopbackServer::answer(200, big), Step{Action::Answer, "HTTP/1.0 200 OK\r\n\r\n" + big, 0}}) {
+    for (const Step& step :
+         {PloLoopbackServer::answer(200, big), Step{Action::Answer, "HTTP/1.0 200 OK\r\n\r\n" + big, 0}}) {
         PloLoopbackServer server;
         ASSERT_TRUE(server.start({step}));
         CurlHttpOptions options;
         options.maxBodyBytes = 1000;
         CurlHttpTransport transport(options);
-        const HttpAnswer page = transport.get(server.url("/"), 10000);
+        const HttpAnswer  page = transport.get(server.url("/"), 10000);
         EXPECT_EQ(page.outcome, HttpOutcome::Answered);
         EXPECT_EQ(page.status, 200);
         EXPECT_TRUE(page.body.empty());
@@ -250,11 +274,12 @@ TEST(HttpsTransport, ThePageGetDropsABodyOfAnySize)
 TEST(HttpsTransport, APostNeverFollowsARedirectButThePageGetDoes)
 {
     PloLoopbackServer server;
-    const std::string moved = "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string moved =
+        "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     ASSERT_TRUE(server.start({Step{Action::Answer, moved, 0}, Step{Action::Answer, moved, 0},
                               PloLoopbackServer::answer(200, "<html>home</html>")}));
     CurlHttpTransport transport;
-    WebServiceProxy proxy(transport);
+    WebServiceProxy   proxy(transport);
     proxy.setAddress(server.url(kPath));
     VersionStruct v;
     EXPECT_EQ(proxy.CheckVersion(kKey, "win", "1.2.1.0075", v), WebServiceProxy::kBadAnswer);

@@ -47,12 +47,12 @@ std::unique_ptr<GameRecord> sampleRecord()
 {
     auto record = std::make_unique<GameRecord>();
     std::memset(record.get(), 0, sizeof(GameRecord));
-    record->level = 3;
-    record->qpm = 40;
-    record->lpm = 12;
-    record->lines = 25;
+    record->level    = 3;
+    record->qpm      = 40;
+    record->lpm      = 12;
+    record->lines    = 25;
     record->duration = 123456;
-    record->score = 98765;
+    record->score    = 98765;
     std::strcpy(record->ruleSetName, "QPF_m.gvr");
     std::strcpy(record->modeName, "marathon");
     std::strcpy(reinterpret_cast<char*>(record->replay), "86)C&<>'");
@@ -64,9 +64,9 @@ std::unique_ptr<GameRecord> sampleRecord()
 TEST(IxoWIN32AsyncClient, OnlyAProbeAnsweredWith200LetsTheCallThrough)
 {
     struct Case {
-        long probeStatus;
+        long        probeStatus;
         const char* logged;
-        bool called;
+        bool        called;
     };
     const Case cases[] = {
         {200, "Connection Good !!!", true},
@@ -78,8 +78,8 @@ TEST(IxoWIN32AsyncClient, OnlyAProbeAnsweredWith200LetsTheCallThrough)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         PloDebugCapture capture;
-        auto script = std::make_shared<PloServiceScript>();
-        PloCallScript call;
+        auto            script = std::make_shared<PloServiceScript>();
+        PloCallScript   call;
         call.probeStatus = c.probeStatus;
         call.version.url = std::u16string(u"https://h/dl");
         script->push(call);
@@ -109,13 +109,13 @@ TEST(IxoWIN32AsyncClient, OnlyAProbeAnsweredWith200LetsTheCallThrough)
 TEST(IxoWIN32AsyncClient, EveryCallCodeRunsItsOperationAndAFailedOneLeavesTheAnswer)
 {
     struct Case {
-        IxoWIN32AsyncClient::Call code;
+        IxoWIN32AsyncClient::Call                 code;
         std::function<void(IxoWIN32AsyncClient&)> request;
-        const char* caseText;
-        const char* bodyText;
-        const char* call;
+        const char*                               caseText;
+        const char*                               bodyText;
+        const char*                               call;
     };
-    const auto record = sampleRecord();
+    const auto record  = sampleRecord();
     const Case cases[] = {
         {IxoWIN32AsyncClient::Call::C_CHECKVERSION, [](auto& c) { c.RequestCheckVersion("K", "win", "V"); },
          "case Call::C_CHECKVERSION:", "IxoWIN32AsyncClient::CheckVersion", "CheckVersion K win V"},
@@ -137,12 +137,12 @@ TEST(IxoWIN32AsyncClient, EveryCallCodeRunsItsOperationAndAFailedOneLeavesTheAns
         for (int result : {0, -4}) {
             SCOPED_TRACE(std::string(c.call) + " result " + std::to_string(result));
             PloDebugCapture capture;
-            auto script = std::make_shared<PloServiceScript>();
-            PloCallScript call;
-            call.result = result;
-            call.version.url = std::u16string(u"u");
+            auto            script = std::make_shared<PloServiceScript>();
+            PloCallScript   call;
+            call.result        = result;
+            call.version.url   = std::u16string(u"u");
             call.auth.messages = std::vector<SoapText>{std::u16string(u"m")};
-            call.game.qvr = std::u16string(u"q");
+            call.game.qvr      = std::u16string(u"q");
             script->push(call);
 
             auto client = startedClient(script);
@@ -152,12 +152,12 @@ TEST(IxoWIN32AsyncClient, EveryCallCodeRunsItsOperationAndAFailedOneLeavesTheAns
             ASSERT_TRUE(waitUntil([&] { return client->IsDone(); }));
             EXPECT_EQ(client->IsSuccess(), result >= 0);
             VersionStruct version;
-            AuthStruct auth;
-            GameStruct game;
+            AuthStruct    auth;
+            GameStruct    game;
             client->GetVersionResult(version);
             client->GetAuthResult(auth);
             client->GetGameResult(game);
-            using Call = IxoWIN32AsyncClient::Call;
+            using Call    = IxoWIN32AsyncClient::Call;
             bool answered = result >= 0;
             EXPECT_EQ(version.url.has_value(), answered && c.code == Call::C_CHECKVERSION);
             EXPECT_EQ(auth.messages.has_value(), answered && c.code == Call::C_AUTHENTICATE);
@@ -197,7 +197,7 @@ TEST(IxoWIN32AsyncClient, TheUploadSendsTheRecordAsItWasWhenRequested)
 TEST(IxoWIN32AsyncClient, AStoppedClientEndsWithinOnePollAndCallsNothing)
 {
     const int baseline = IxoWIN32Thread::LiveCount();
-    auto script = std::make_shared<PloServiceScript>();
+    auto      script   = std::make_shared<PloServiceScript>();
     {
         // Never asked anything.
         auto client = startedClient(script);
@@ -228,7 +228,7 @@ TEST(IxoWIN32AsyncClient, AStoppedClientEndsWithinOnePollAndCallsNothing)
 
 TEST(IxoWIN32AsyncClient, AnAbortedCallEndsPromptlyAsAFailure)
 {
-    auto script = std::make_shared<PloServiceScript>();
+    auto          script = std::make_shared<PloServiceScript>();
     PloCallScript hanging;
     hanging.hang = true;
     script->push(hanging);
@@ -246,7 +246,7 @@ TEST(IxoWIN32AsyncClient, AnAbortedCallEndsPromptlyAsAFailure)
 
 TEST(IxoWIN32AsyncClient, ACallWithoutAWorkerFailsAtOnce)
 {
-    auto script = std::make_shared<PloServiceScript>();
+    auto                script = std::make_shared<PloServiceScript>();
     IxoWIN32AsyncClient client(std::make_unique<PloScriptedServiceLink>(script));
     client.RequestCheckVersion("K", "win", "V");
     client.FailNow();

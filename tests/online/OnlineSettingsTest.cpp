@@ -10,7 +10,7 @@
 
 TEST(OnlineSettings, AddressesDefaultFromTheHostAndLinesMayBeCommentedOrSpaced)
 {
-    PloDebugCapture capture;
+    PloDebugCapture      capture;
     const OnlineSettings s = OnlineSettings::parse("# service of the game\n"
                                                    "  host = vekt.example  \r\n"
                                                    "\n"
@@ -27,9 +27,10 @@ TEST(OnlineSettings, AddressesDefaultFromTheHostAndLinesMayBeCommentedOrSpaced)
     for (const std::string& text : capture.texts())
         EXPECT_EQ(text.find("ABCDEFGHIJ"), std::string::npos) << text;
 
-    const OnlineSettings given = OnlineSettings::parse("host=h\nservice_url=http://127.0.0.1:8080/backend/api\n"
-                                                       "probe_url=http://127.0.0.1:8081/\nsite_root=https://w/\n"
-                                                       "ca_bundle=/tmp/ca.pem\napi_key=k = with equals\n");
+    const OnlineSettings given =
+        OnlineSettings::parse("host=h\nservice_url=http://127.0.0.1:8080/backend/api\n"
+                              "probe_url=http://127.0.0.1:8081/\nsite_root=https://w/\n"
+                              "ca_bundle=/tmp/ca.pem\napi_key=k = with equals\n");
     EXPECT_EQ(given.serviceUrl, "http://127.0.0.1:8080/backend/api");
     EXPECT_EQ(given.probeUrl, "http://127.0.0.1:8081/");
     EXPECT_EQ(given.siteRoot, "https://w/");
@@ -48,17 +49,18 @@ TEST(OnlineSettings, WithoutAHostOrAKeyTheGameIsOffline)
 
 TEST(OnlineSettings, TheFileIsReadWholeOrNotAtAll)
 {
-    const std::string dir = testing::TempDir();
+    const std::string dir  = testing::TempDir();
     const std::string path = dir + "/plo-online.cfg";
     {
         std::ofstream out(path);
-        out << "host=vekt.example\napi_key=ABCDEFGHIJ0123456789";   // no final line break
+        out << "host=vekt.example\napi_key=ABCDEFGHIJ0123456789"; // no final line break
     }
     EXPECT_TRUE(OnlineSettings::load(path).isOnline());
     EXPECT_EQ(OnlineSettings::load(path).apiKey, "ABCDEFGHIJ0123456789");
     {
         std::ofstream out(path);
-        out << "host=vekt.example\napi_key=ABCDEFGHIJ0123456789\n# " << std::string(OnlineSettings::kMaxFileBytes, 'x');
+        out << "host=vekt.example\napi_key=ABCDEFGHIJ0123456789\n# "
+            << std::string(OnlineSettings::kMaxFileBytes, 'x');
     }
     EXPECT_FALSE(OnlineSettings::load(path).isOnline());
     std::remove(path.c_str());

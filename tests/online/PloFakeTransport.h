@@ -20,8 +20,8 @@ public:
     {
         HttpAnswer a;
         a.outcome = HttpOutcome::Answered;
-        a.status = status;
-        a.body = std::move(body);
+        a.status  = status;
+        a.body    = std::move(body);
         mAnswers.push_back(std::move(a));
     }
     void queueOutcome(HttpOutcome outcome)
@@ -31,7 +31,8 @@ public:
         mAnswers.push_back(std::move(a));
     }
 
-    HttpAnswer post(const std::string& url, const std::vector<std::string>& headers, const std::string& body) override
+    HttpAnswer post(const std::string& url, const std::vector<std::string>& headers,
+                    const std::string& body) override
     {
         mPosts.push_back(Post{url, headers, body});
         return next();

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kKey = "ABCDEFGHIJ0123456789";
+const std::string kKey     = "ABCDEFGHIJ0123456789";
 const std::string kAddress = "https://service.example/backend/api";
 
 const std::string kHead =
@@ -29,41 +29,44 @@ const std::string kTail = "</soap:Body></soap:Envelope>";
 GameStruct exampleGame()
 {
     GameStruct g;
-    g.level = 3;
-    g.qpm = 40;
-    g.lpm = 12;
-    g.lines = 25;
-    g.qpf = u"QPF_m.gvr";
-    g.qvr = u"86)C&<>'";
+    g.level    = 3;
+    g.qpm      = 40;
+    g.lpm      = 12;
+    g.lines    = 25;
+    g.qpf      = u"QPF_m.gvr";
+    g.qvr      = u"86)C&<>'";
     g.duration = 123456;
-    g.mode = u"marathon";
-    g.score = 98765;
-    g.time = u"2010-01-02T14:05:09Z";
+    g.mode     = u"marathon";
+    g.score    = 98765;
+    g.time     = u"2010-01-02T14:05:09Z";
     return g;
 }
 
 const std::string kExampleGameElement =
-    "<game xsi:type=\"SOAP-ENC:Dictionary\"><lpm xsi:type=\"xsd:int\">12</lpm><zivodadozi_id xsi:type=\"xsd:int\">0"
+    "<game xsi:type=\"SOAP-ENC:Dictionary\"><lpm xsi:type=\"xsd:int\">12</lpm><zivodadozi_id "
+    "xsi:type=\"xsd:int\">0"
     "</zivodadozi_id><lines xsi:type=\"xsd:int\">25</lines><qpf xsi:type=\"xsd:string\">QPF_m.gvr</qpf><qvr "
     "xsi:type=\"xsd:string\">86)C&amp;&lt;&gt;'</qvr><score xsi:type=\"xsd:int\">98765</score><duration "
     "xsi:type=\"xsd:int\">123456</duration><mode xsi:type=\"xsd:string\">marathon</mode><time "
-    "xsi:type=\"xsd:dateTime\">2010-01-02T14:05:09Z</time><username xsi:nil=\"1\"/><qpm xsi:type=\"xsd:int\">40"
+    "xsi:type=\"xsd:dateTime\">2010-01-02T14:05:09Z</time><username xsi:nil=\"1\"/><qpm "
+    "xsi:type=\"xsd:int\">40"
     "</qpm><level xsi:type=\"xsd:int\">3</level></game>";
 
 struct GoldenCase {
     const char*                          operation;
     std::function<int(WebServiceProxy&)> call;
-    std::string                          element;   // the operation element, whole
+    std::string                          element; // the operation element, whole
 };
 
 std::vector<GoldenCase> goldenCases()
 {
     VersionStruct v;
-    AuthStruct a;
-    GameStruct g;
-    bool saved = false;
+    AuthStruct    a;
+    GameStruct    g;
+    bool          saved = false;
     return {
-        {"CheckVersion", [=](WebServiceProxy& p) mutable { return p.CheckVersion(kKey, "win", "1.2.1.0075", v); },
+        {"CheckVersion",
+         [=](WebServiceProxy& p) mutable { return p.CheckVersion(kKey, "win", "1.2.1.0075", v); },
          "<snp:CheckVersion xmlns:snp=\"urn:ActionWebService\"><api_access_key xsi:type=\"xsd:string\">"
          "ABCDEFGHIJ0123456789</api_access_key><platform xsi:type=\"xsd:string\">win</platform><version "
          "xsi:type=\"xsd:string\">1.2.1.0075</version></snp:CheckVersion>"},
@@ -77,15 +80,20 @@ std::vector<GoldenCase> goldenCases()
          "<snp:SaveGame xmlns:snp=\"urn:ActionWebService\"><api_access_key xsi:type=\"xsd:string\">"
          "ABCDEFGHIJ0123456789</api_access_key><zivodadozi_id xsi:type=\"xsd:int\">4711</zivodadozi_id>" +
              kExampleGameElement + "</snp:SaveGame>"},
-        {"FindBestGame", [=](WebServiceProxy& p) mutable { return p.FindBestGame(kKey, "sprint", "alltime", g); },
+        {"FindBestGame",
+         [=](WebServiceProxy& p) mutable { return p.FindBestGame(kKey, "sprint", "alltime", g); },
          "<snp:FindBestGame xmlns:snp=\"urn:ActionWebService\"><api_access_key xsi:type=\"xsd:string\">"
          "ABCDEFGHIJ0123456789</api_access_key><mode xsi:type=\"xsd:string\">sprint</mode><period "
          "xsi:type=\"xsd:string\">alltime</period></snp:FindBestGame>"},
         {"FindBestGameByZivodadoziId",
-         [=](WebServiceProxy& p) mutable { return p.FindBestGameByZivodadoziId(kKey, -4711, "master", "today", g); },
+         [=](WebServiceProxy& p) mutable {
+             return p.FindBestGameByZivodadoziId(kKey, -4711, "master", "today", g);
+         },
          "<snp:FindBestGameByZivodadoziId xmlns:snp=\"urn:ActionWebService\"><api_access_key "
-         "xsi:type=\"xsd:string\">ABCDEFGHIJ0123456789</api_access_key><zivodadozi_id xsi:type=\"xsd:int\">-4711"
-         "</zivodadozi_id><mode xsi:type=\"xsd:string\">master</mode><period xsi:type=\"xsd:string\">today</period>"
+         "xsi:type=\"xsd:string\">ABCDEFGHIJ0123456789</api_access_key><zivodadozi_id "
+         "xsi:type=\"xsd:int\">-4711"
+         "</zivodadozi_id><mode xsi:type=\"xsd:string\">master</mode><period "
+         "xsi:type=\"xsd:string\">today</period>"
          "</snp:FindBestGameByZivodadoziId>"},
     };
 }
@@ -105,18 +113,17 @@ TEST(SoapRequest, EveryOperationSendsItsExactBodyAndHeaderLines)
     for (const GoldenCase& c : goldenCases()) {
         SCOPED_TRACE(c.operation);
         PloFakeTransport transport;
-        WebServiceProxy proxy(transport);
+        WebServiceProxy  proxy(transport);
         proxy.setAddress(kAddress);
-        EXPECT_EQ(c.call(proxy), WebServiceProxy::kTransport);   // nothing answers the fake
+        EXPECT_EQ(c.call(proxy), WebServiceProxy::kTransport); // nothing answers the fake
         ASSERT_EQ(transport.posts().size(), 1u);
         const PloFakeTransport::Post& post = transport.posts()[0];
         EXPECT_EQ(post.url, kAddress);
         EXPECT_EQ(post.body, kHead + c.element + kTail);
         EXPECT_TRUE(wellFormed(post.body));
         const std::vector<std::string> headers = {
-            "Accept: text/*, application/*",
-            std::string("SOAPAction: \"/backend/api/") + c.operation + "\"",
-            "Content-Type:application/xml",   // no blank after the colon, as the service knows it
+            "Accept: text/*, application/*", std::string("SOAPAction: \"/backend/api/") + c.operation + "\"",
+            "Content-Type:application/xml", // no blank after the colon, as the service knows it
         };
         EXPECT_EQ(post.headers, headers);
     }
@@ -142,7 +149,13 @@ TEST(SoapRequest, EightBitTextsGoOutAsUtf8AndMissingStringsAsNil)
 
 TEST(SoapRequest, ATextXmlCannotCarryFailsTheCallAndSendsNothing)
 {
-    const std::u16string bad[] = {u"a\x01" "b", u"tab\x0b", u"\x1f", u"\xfffe", u"lone \xd800 surrogate", u"\xdc00"};
+    const std::u16string bad[] = {u"a\x01"
+                                  "b",
+                                  u"tab\x0b",
+                                  u"\x1f",
+                                  u"\xfffe",
+                                  u"lone \xd800 surrogate",
+                                  u"\xdc00"};
     for (const std::u16string& text : bad) {
         SoapWriter writer("Op");
         writer.writeString("t", text);
@@ -157,7 +170,7 @@ TEST(SoapRequest, ATextXmlCannotCarryFailsTheCallAndSendsNothing)
     EXPECT_TRUE(fine.finish(body));
 
     PloFakeTransport transport;
-    WebServiceProxy proxy(transport);
+    WebServiceProxy  proxy(transport);
     proxy.setAddress(kAddress);
     AuthStruct auth;
     EXPECT_EQ(proxy.Authenticate(kKey, "user\x07", "pw", "1.2.1.0075", auth), WebServiceProxy::kUnwritable);
@@ -167,8 +180,8 @@ TEST(SoapRequest, ATextXmlCannotCarryFailsTheCallAndSendsNothing)
 TEST(SoapRequest, WithoutAnAddressOrAKeyEveryCallIsOffline)
 {
     PloFakeTransport transport;
-    WebServiceProxy proxy(transport);
-    VersionStruct v;
+    WebServiceProxy  proxy(transport);
+    VersionStruct    v;
     EXPECT_EQ(proxy.CheckVersion(kKey, "win", "1.2.1.0075", v), WebServiceProxy::kOffline);
     proxy.setAddress(kAddress);
     EXPECT_EQ(proxy.CheckVersion("", "win", "1.2.1.0075", v), WebServiceProxy::kOffline);
@@ -177,7 +190,7 @@ TEST(SoapRequest, WithoutAnAddressOrAKeyEveryCallIsOffline)
 
 TEST(SoapRequest, NoKeyPasswordOrBodyIsEverLogged)
 {
-    PloDebugCapture capture;
+    PloDebugCapture  capture;
     PloFakeTransport transport;
     transport.queue(500, "<fault/>");
     transport.queue(200, "garbage PASSWORD-7");
@@ -185,8 +198,10 @@ TEST(SoapRequest, NoKeyPasswordOrBodyIsEverLogged)
     proxy.setAddress(kAddress);
     AuthStruct auth;
     EXPECT_EQ(proxy.Authenticate(kKey, "someone", "PASSWORD-7", "1.2.1.0075", auth), WebServiceProxy::kFault);
-    EXPECT_EQ(proxy.Authenticate(kKey, "someone", "PASSWORD-7", "1.2.1.0075", auth), WebServiceProxy::kBadAnswer);
-    EXPECT_EQ(proxy.Authenticate(kKey, "someone\x01", "PASSWORD-7", "1.2.1.0075", auth), WebServiceProxy::kUnwritable);
+    EXPECT_EQ(proxy.Authenticate(kKey, "someone", "PASSWORD-7", "1.2.1.0075", auth),
+              WebServiceProxy::kBadAnswer);
+    EXPECT_EQ(proxy.Authenticate(kKey, "someone\x01", "PASSWORD-7", "1.2.1.0075", auth),
+              WebServiceProxy::kUnwritable);
     EXPECT_FALSE(capture.texts().empty());
     for (const std::string& text : capture.texts()) {
         EXPECT_EQ(text.find(kKey), std::string::npos) << text;
@@ -200,7 +215,7 @@ namespace {
 // Runs the body with the time zone set, then puts the old one back.
 void withTimeZone(const char* zone, const std::function<void()>& body)
 {
-    const char* old = getenv("TZ");
+    const char*       old   = getenv("TZ");
     const std::string saved = old ? old : "";
     setenv("TZ", zone, 1);
     tzset();
@@ -227,13 +242,13 @@ TEST(SoapRequest, TheGameTimeIsLocalWallTimeWithTheLetterZ)
         SCOPED_TRACE(zone);
         withTimeZone(zone, [] {
             struct tm local {};
-            local.tm_year = 110;
-            local.tm_mon = 0;
-            local.tm_mday = 2;
-            local.tm_hour = 14;
-            local.tm_min = 5;
-            local.tm_sec = 9;
-            local.tm_isdst = -1;
+            local.tm_year      = 110;
+            local.tm_mon       = 0;
+            local.tm_mday      = 2;
+            local.tm_hour      = 14;
+            local.tm_min       = 5;
+            local.tm_sec       = 9;
+            local.tm_isdst     = -1;
             const time_t stamp = mktime(&local);
             EXPECT_EQ(soapLocalTimeText(static_cast<uint32_t>(stamp)), u"2010-01-02T14:05:09Z");
         });
@@ -245,17 +260,17 @@ TEST(SoapRequest, TheGameTimeIsLocalWallTimeWithTheLetterZ)
 TEST(SoapRequest, TheUploadedGameComesFromTheRecordWithinItsFields)
 {
     std::unique_ptr<GameRecord> r(newRecord());
-    r->level = -2;
-    r->qpm = 40;
-    r->lpm = 12;
-    r->lines = 25;
+    r->level    = -2;
+    r->qpm      = 40;
+    r->lpm      = 12;
+    r->lines    = 25;
     r->duration = 123456;
-    r->score = -98765;
+    r->score    = -98765;
     strcpy(r->ruleSetName, "QPF_m.gvr");
     strcpy(reinterpret_cast<char*>(r->replay), "86)C&<>'");
     strcpy(r->modeName, "marathon");
     withTimeZone("UTC0", [&] {
-        r->timeStamp = 1262441109u;
+        r->timeStamp       = 1262441109u;
         const GameStruct g = gameStructFromRecord(*r);
         EXPECT_EQ(g.level, -2);
         EXPECT_EQ(g.qpm, 40);
@@ -271,12 +286,13 @@ TEST(SoapRequest, TheUploadedGameComesFromTheRecordWithinItsFields)
         EXPECT_FALSE(g.username.has_value());
 
         PloFakeTransport transport;
-        WebServiceProxy proxy(transport);
+        WebServiceProxy  proxy(transport);
         proxy.setAddress(kAddress);
         bool saved = false;
         proxy.SaveGame(kKey, 4711, g, saved);
         ASSERT_EQ(transport.posts().size(), 1u);
-        EXPECT_NE(transport.posts()[0].body.find("<level xsi:type=\"xsd:int\">-2</level></game>"), std::string::npos);
+        EXPECT_NE(transport.posts()[0].body.find("<level xsi:type=\"xsd:int\">-2</level></game>"),
+                  std::string::npos);
     });
 
     // Unterminated texts stop one byte short of their field's end, never past it.

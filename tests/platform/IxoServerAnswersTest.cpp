@@ -30,8 +30,8 @@ template <typename Record> std::unique_ptr<Record> zeroed()
 
 template <typename Record> bool allZeroButStatus(const Record& record)
 {
-    auto copy = std::make_unique<Record>(record);
-    copy->status = 0;
+    auto copy                  = std::make_unique<Record>(record);
+    copy->status               = 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(copy.get());
     for (size_t i = 0; i < sizeof(Record); ++i)
         if (bytes[i] != 0)
@@ -45,7 +45,7 @@ TEST(IxoServerAnswers, TextsBecomeLatin1CutToTheirField)
 {
     struct Case {
         const char* name;
-        SoapText text;
+        SoapText    text;
         std::string latin1;
         std::string lowBytes;
     };
@@ -76,9 +76,9 @@ TEST(IxoServerAnswers, TextsBecomeLatin1CutToTheirField)
 TEST(IxoServerAnswers, ServerDatesAreLocalTimeOfExactlyTwentyCharacters)
 {
     struct Case {
-        const char* zone;
+        const char*     zone;
         const char16_t* text;
-        uint32_t stamp;
+        uint32_t        stamp;
     };
     const Case cases[] = {
         {"UTC", u"2009-03-15T12:34:56Z", 1237120496u},
@@ -108,12 +108,12 @@ TEST(IxoServerAnswers, ServerDatesAreLocalTimeOfExactlyTwentyCharacters)
 TEST(IxoServerAnswers, VersionAnswer)
 {
     struct Case {
-        const char* name;
-        bool success;
+        const char*   name;
+        bool          success;
         VersionStruct answer;
-        std::string message;
-        std::string address;
-        int32_t status;
+        std::string   message;
+        std::string   address;
+        int32_t       status;
     };
     const Case cases[] = {
         {"failure leaves every field",
@@ -173,14 +173,14 @@ TEST(IxoServerAnswers, LoginAnswer)
 {
     AccountStruct account;
     account.zivodadozi_id = 4711;
-    account.username = u16(u"NAME");
+    account.username      = u16(u"NAME");
     struct Case {
         const char* name;
-        bool success;
-        AuthStruct answer;
+        bool        success;
+        AuthStruct  answer;
         std::string message;
-        int32_t accountId;
-        int32_t status;
+        int32_t     accountId;
+        int32_t     status;
     };
     const Case cases[] = {
         {"failure", false, {account, std::nullopt}, "", 0, kIxoOSAnswerFailure},
@@ -228,19 +228,19 @@ TEST(IxoServerAnswers, UploadStatusIgnoresTheBooleanAnswer)
 TEST(IxoServerAnswers, GameAnswer)
 {
     PloScopedTimeZone zone("UTC");
-    GameStruct game;
-    game.lpm = 12;
+    GameStruct        game;
+    game.lpm           = 12;
     game.zivodadozi_id = 99;
-    game.lines = 25;
-    game.qpf = u16(u"QPF_s.gvr");
-    game.qvr = u16(u"86)C&<>'");
-    game.score = -5;
-    game.duration = 123456;
-    game.mode = u16(u"sprint");
-    game.time = u16(u"2009-03-15T12:34:56Z");
-    game.username = u16(u"SOMEONE\u0151");
-    game.qpm = 40;
-    game.level = 3;
+    game.lines         = 25;
+    game.qpf           = u16(u"QPF_s.gvr");
+    game.qvr           = u16(u"86)C&<>'");
+    game.score         = -5;
+    game.duration      = 123456;
+    game.mode          = u16(u"sprint");
+    game.time          = u16(u"2009-03-15T12:34:56Z");
+    game.username      = u16(u"SOMEONE\u0151");
+    game.qpm           = 40;
+    game.level         = 3;
 
     {
         SCOPED_TRACE("failure leaves the record as zeroed");
@@ -252,8 +252,8 @@ TEST(IxoServerAnswers, GameAnswer)
     {
         SCOPED_TRACE("no replay: an answer without a game");
         GameStruct none = game;
-        none.qvr = std::nullopt;
-        auto record = zeroed<IxoOSGameAnswer>();
+        none.qvr        = std::nullopt;
+        auto record     = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, none, *record);
         EXPECT_EQ(record->status, kIxoOSAnswerSuccess);
         EXPECT_TRUE(allZeroButStatus(*record));
@@ -280,13 +280,13 @@ TEST(IxoServerAnswers, GameAnswer)
     {
         SCOPED_TRACE("the longest texts are cut to their fields");
         GameStruct big = game;
-        big.qvr = repeated(u'q', kIxoServerReplayTextMax + 10);
-        big.username = repeated(u'u', 1000);
-        big.time = u16(u"garbage");
-        auto record = zeroed<IxoOSGameAnswer>();
+        big.qvr        = repeated(u'q', kIxoServerReplayTextMax + 10);
+        big.username   = repeated(u'u', 1000);
+        big.time       = u16(u"garbage");
+        auto record    = zeroed<IxoOSGameAnswer>();
         IxoServerAnswer_fillGame(true, big, *record);
-        const GameRecord* game = &record->game;
-        const char* replay = reinterpret_cast<const char*>(game->replay);
+        const GameRecord* game   = &record->game;
+        const char*       replay = reinterpret_cast<const char*>(game->replay);
         EXPECT_EQ(strnlen(replay, sizeof game->replay), kIxoServerReplayTextMax);
         EXPECT_EQ(replay[kIxoServerReplayTextMax - 1], 'q');
         EXPECT_EQ(strnlen(record->userName, sizeof record->userName), 255u);

@@ -23,15 +23,15 @@ namespace {
 
 constexpr size_t kBlock = kIxoOSPrefsBlockSize;
 // The installation folder name and the guest key: each holds characters the storage replaces.
-const char* const kFolder = "5BC^EFGFIhKLMtOPQRSTUVW\\^ZABCDEa";
+const char* const kFolder    = "5BC^EFGFIhKLMtOPQRSTUVW\\^ZABCDEa";
 const char* const kFolderDir = "5BCdEFGFIhKLMtOPQRSTUVWxyZABCDEa";
-const char* const kKey = "MXsWTPVYB@oTKTTYKDHUYeVZXJBZHQcU";
-const char* const kKeyDir = "MXsWTPVYBjoTKTTYKDHUYeVZXJBZHQcU";
-const char* const kOtherKey = "MXJWTpoPiTTTYKiDUYaVXYHJBZHRjQUP";
+const char* const kKey       = "MXsWTPVYB@oTKTTYKDHUYeVZXJBZHQcU";
+const char* const kKeyDir    = "MXsWTPVYBjoTKTTYKDHUYeVZXJBZHQcU";
+const char* const kOtherKey  = "MXJWTpoPiTTTYKiDUYaVXYHJBZHRjQUP";
 
 std::vector<uint8_t> randomBlock(uint32_t seed)
 {
-    std::mt19937 random(seed);
+    std::mt19937         random(seed);
     std::vector<uint8_t> block(kBlock);
     for (uint8_t& byte : block)
         byte = static_cast<uint8_t>(random());
@@ -73,8 +73,8 @@ protected:
     }
     bool blockUntouched() const { return loaded == std::vector<uint8_t>(kBlock, 0xEE); }
 
-    PloTempWorkDir work;
-    char keyOut[kIxoOSKeyLength + 1];
+    PloTempWorkDir       work;
+    char                 keyOut[kIxoOSKeyLength + 1];
     std::vector<uint8_t> loaded;
 };
 
@@ -295,7 +295,7 @@ public:
     {
         // The descriptor is released whatever happens, as a dying process releases it.
         const bool failing = fails();
-        const int error = real().closeFile(handle);
+        const int  error   = real().closeFile(handle);
         return failing ? EIO : error;
     }
     int renameFile(const std::string& from, const std::string& to) override
@@ -306,7 +306,7 @@ public:
 
 private:
     static IxoWIN32RegistryFiles& real() { return IxoWIN32RegistryFiles::System(); }
-    bool dead() const { return mCrash && reached(); }
+    bool                          dead() const { return mCrash && reached(); }
     // Counts one mutating step and answers whether it fails.
     bool fails()
     {
@@ -315,9 +315,9 @@ private:
         return mSteps == mFailAt || dead();
     }
 
-    int mFailAt;
+    int  mFailAt;
     bool mCrash;
-    int mSteps = 0;
+    int  mSteps      = 0;
     bool mDeadBefore = false;
 };
 

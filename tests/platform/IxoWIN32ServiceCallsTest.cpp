@@ -77,14 +77,14 @@ protected:
     PloCallScript gameScript(const char16_t* user, int32_t score)
     {
         PloCallScript call;
-        call.game.qvr = std::u16string(u"86)C");
+        call.game.qvr      = std::u16string(u"86)C");
         call.game.username = std::u16string(user);
-        call.game.score = score;
+        call.game.score    = score;
         return call;
     }
 
-    std::shared_ptr<PloServiceScript> mScript = std::make_shared<PloServiceScript>();
-    int mBaseline = 0;
+    std::shared_ptr<PloServiceScript> mScript   = std::make_shared<PloServiceScript>();
+    int                               mBaseline = 0;
 };
 
 } // namespace
@@ -92,19 +92,19 @@ protected:
 TEST_F(IxoWIN32ServiceCallsTest, EachOperationEndsInItsRecordAndItsCallIsGone)
 {
     PloCallScript answers;
-    answers.version.url = std::u16string(u"https://h/dl");
-    answers.version.messages = std::vector<SoapText>{std::u16string(u"SuggestUpgrade")};
-    answers.auth.account = AccountStruct{};
+    answers.version.url                 = std::u16string(u"https://h/dl");
+    answers.version.messages            = std::vector<SoapText>{std::u16string(u"SuggestUpgrade")};
+    answers.auth.account                = AccountStruct{};
     answers.auth.account->zivodadozi_id = 4711;
-    answers.game = gameScript(u"SOMEONE", 777).game;
+    answers.game                        = gameScript(u"SOMEONE", 777).game;
     mScript->setDefault(answers);
 
     IxoWIN32ServiceCalls calls(factory());
-    auto version = pending<IxoOSVersionAnswer>();
-    auto login = pending<IxoOSAuthAnswer>();
-    auto best = pending<IxoOSGameAnswer>();
-    auto gameRecord = blankGame();
-    int32_t uploadStatus = kIxoOSAnswerPending;
+    auto                 version      = pending<IxoOSVersionAnswer>();
+    auto                 login        = pending<IxoOSAuthAnswer>();
+    auto                 best         = pending<IxoOSGameAnswer>();
+    auto                 gameRecord   = blankGame();
+    int32_t              uploadStatus = kIxoOSAnswerPending;
 
     calls.vektServerCheckVersion("KEY", "win", "1.2.1.0075", version.get());
     calls.vektServerAuthenticate("KEY", "NAME", "PASS", "1.2.1.0075", login.get());
@@ -148,11 +148,11 @@ TEST_F(IxoWIN32ServiceCallsTest, ThePollTakesTheCallsInItsOrderAndLogsEach)
     refused.result = -1;
     mScript->setDefault(refused);
     IxoWIN32ServiceCalls calls(factory());
-    auto version = pending<IxoOSVersionAnswer>();
-    auto login = pending<IxoOSAuthAnswer>();
-    auto mine = pending<IxoOSGameAnswer>();
-    int32_t uploadStatus = kIxoOSAnswerPending;
-    auto record = blankGame();
+    auto                 version      = pending<IxoOSVersionAnswer>();
+    auto                 login        = pending<IxoOSAuthAnswer>();
+    auto                 mine         = pending<IxoOSGameAnswer>();
+    int32_t              uploadStatus = kIxoOSAnswerPending;
+    auto                 record       = blankGame();
 
     // Started in the reverse of the poll's order.
     calls.vektServerDownloadMyBestGame("K", 1, "sprint", "week", mine.get());
@@ -184,7 +184,7 @@ TEST_F(IxoWIN32ServiceCallsTest, ThePollTakesTheCallsInItsOrderAndLogsEach)
 TEST_F(IxoWIN32ServiceCallsTest, ARestartedCallAnswersOnlyTheLatestRequest)
 {
     struct Case {
-        const char* name;
+        const char*                                                  name;
         std::function<void(IxoWIN32ServiceCalls&, IxoOSGameAnswer*)> first;
         std::function<void(IxoWIN32ServiceCalls&, IxoOSGameAnswer*)> second;
     };
@@ -203,13 +203,13 @@ TEST_F(IxoWIN32ServiceCallsTest, ARestartedCallAnswersOnlyTheLatestRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PloCallScript stuck = gameScript(u"OLD", 1);
-        stuck.hang = true;
+        stuck.hang          = true;
         mScript->push(stuck);
         mScript->push(gameScript(u"NEW", 2));
 
         IxoWIN32ServiceCalls calls(factory());
-        auto oldRecord = pending<IxoOSGameAnswer>();
-        auto newRecord = pending<IxoOSGameAnswer>();
+        auto                 oldRecord = pending<IxoOSGameAnswer>();
+        auto                 newRecord = pending<IxoOSGameAnswer>();
         c.first(calls, oldRecord.get());
         // The first call is in its operation when the second comes.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
@@ -235,10 +235,10 @@ TEST_F(IxoWIN32ServiceCallsTest, ARestartedCallAnswersOnlyTheLatestRequest)
 
 TEST_F(IxoWIN32ServiceCallsTest, TheStopCallOnlyLogsAndTheAnswerStillArrives)
 {
-    PloDebugCapture capture;
+    PloDebugCapture      capture;
     IxoWIN32ServiceCalls calls(factory());
-    int32_t status = kIxoOSAnswerPending;
-    auto record = blankGame();
+    int32_t              status = kIxoOSAnswerPending;
+    auto                 record = blankGame();
     calls.vektServerUploadGame("K", 1, record.get(), &status);
     calls.vektServerStopCall();
     ASSERT_TRUE(pollUntil(calls, [&] { return status != kIxoOSAnswerPending; }));
@@ -251,15 +251,15 @@ TEST_F(IxoWIN32ServiceCallsTest, TheStopCallOnlyLogsAndTheAnswerStillArrives)
 TEST_F(IxoWIN32ServiceCallsTest, ACallThatCannotBeMadeFailsAtTheNextPoll)
 {
     IxoWIN32ServiceCalls calls([] { return nullptr; });
-    auto version = pending<IxoOSVersionAnswer>();
+    auto                 version = pending<IxoOSVersionAnswer>();
     calls.vektServerCheckVersion("K", "win", "V", version.get());
     EXPECT_EQ(version->status, kIxoOSAnswerPending); // records are written only by the poll
     calls.PollServerCalls();
     EXPECT_EQ(version->status, kIxoOSAnswerFailure);
 
     IxoWIN32ServiceCalls real(factory());
-    PloDebugCapture capture;
-    int32_t status = kIxoOSAnswerPending;
+    PloDebugCapture      capture;
+    int32_t              status = kIxoOSAnswerPending;
     real.vektServerUploadGame("K", 1, nullptr, &status);
     EXPECT_TRUE(capture.asserted("IxoOSApp_vektServerUploadGame( ): record != 0"));
     real.PollServerCalls();
@@ -274,14 +274,14 @@ TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNoth
     mScript->setDefault(hanging);
     // One call is stuck where no abort reaches it.
     PloCallScript stuck = hanging;
-    stuck.ignoreAbort = true;
+    stuck.ignoreAbort   = true;
     mScript->push(stuck);
 
-    auto version = pending<IxoOSVersionAnswer>();
-    auto login = pending<IxoOSAuthAnswer>();
-    auto best = pending<IxoOSGameAnswer>();
-    auto mine = pending<IxoOSGameAnswer>();
-    int32_t status = kIxoOSAnswerPending;
+    auto    version = pending<IxoOSVersionAnswer>();
+    auto    login   = pending<IxoOSAuthAnswer>();
+    auto    best    = pending<IxoOSGameAnswer>();
+    auto    mine    = pending<IxoOSGameAnswer>();
+    int32_t status  = kIxoOSAnswerPending;
     {
         IxoWIN32ServiceCalls calls(factory());
         calls.vektServerCheckVersion("K", "win", "V", version.get());
@@ -308,7 +308,7 @@ TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNoth
     EXPECT_EQ(login->status, kIxoOSAnswerPending);
     // Once the stuck call returns, its thread deletes it.
     mScript->letGo = true;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    auto until     = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
     while ((mScript->linksAlive != 0 || IxoWIN32Thread::LiveCount() != mBaseline) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

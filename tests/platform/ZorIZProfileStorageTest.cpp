@@ -43,8 +43,8 @@ TEST(ZorIZProfileStorage, ALoggedInProfileSurvivesARestartByteForByte)
 {
     PloTempWorkDir work;
     ASSERT_TRUE(work.ok());
-    PloDiskPrefsOS os;
-    PloFakeProfileHost host;
+    PloDiskPrefsOS       os;
+    PloFakeProfileHost   host;
     std::vector<uint8_t> saved;
     {
         ZorIZProfile profile(1, &host);
@@ -54,16 +54,16 @@ TEST(ZorIZProfileStorage, ALoggedInProfileSurvivesARestartByteForByte)
         profile.login(nullptr);
         ASSERT_EQ(os.serviceCalls().size(), 1u);
         IxoOSAuthAnswer* answer = os.serviceCalls()[0].auth;
-        answer->accountId = 42;
-        answer->status = kIxoOSAnswerSuccess;
+        answer->accountId       = 42;
+        answer->status          = kIxoOSAnswerSuccess;
         profile.onServerAnswer(kZorIZRequestLogin);
         ASSERT_TRUE(profile.isLoggedIn());
 
-        ZorIZProfileBlock& b = profile.block();
-        b.effectsVolume = 3;
+        ZorIZProfileBlock& b  = profile.block();
+        b.effectsVolume       = 3;
         b.keys[kZorIZKeyHold] = 1;
         std::mt19937 random(5);
-        uint8_t* caches = reinterpret_cast<uint8_t*>(&b.uploads);
+        uint8_t*     caches = reinterpret_cast<uint8_t*>(&b.uploads);
         for (size_t i = 0; i < sizeof(GameRecord) * 16; ++i)
             caches[i] = static_cast<uint8_t>(random());
         host.mode = 1;
@@ -78,7 +78,7 @@ TEST(ZorIZProfileStorage, ALoggedInProfileSurvivesARestartByteForByte)
     EXPECT_EQ(std::filesystem::file_size(file), size_t(kZorIZProfileBlockSize));
 
     PloFakeProfileHost next;
-    ZorIZProfile restarted(1, &next);
+    ZorIZProfile       restarted(1, &next);
     restarted.load(false);
     EXPECT_TRUE(restarted.isLoggedIn());
     EXPECT_STREQ(restarted.displayName().getText(), "alice");

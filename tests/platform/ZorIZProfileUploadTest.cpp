@@ -57,16 +57,16 @@ void waitingRecord(ZorIZProfileBlock& block, int mode, int32_t score)
 
 TEST(ZorIZProfileUpload, NothingIsLostWhileTheServiceIsDown)
 {
-    auto script = std::make_shared<PloServiceScript>();
-    PloUploadOS os(script);
+    auto               script = std::make_shared<PloServiceScript>();
+    PloUploadOS        os(script);
     PloFakeProfileHost host;
-    ZorIZProfile profile(1, &host);
+    ZorIZProfile       profile(1, &host);
     profile.userName().setText("alice");
     profile.password().setText("secret");
     profile.login(nullptr);
     ASSERT_EQ(os.serviceCalls().size(), 1u);
     os.serviceCalls()[0].auth->accountId = 4711;
-    os.serviceCalls()[0].auth->status = kIxoOSAnswerSuccess;
+    os.serviceCalls()[0].auth->status    = kIxoOSAnswerSuccess;
     profile.onServerAnswer(kZorIZRequestLogin);
     ASSERT_TRUE(profile.isLoggedIn());
     waitingRecord(profile.block(), 1, 111);

@@ -47,7 +47,7 @@ void expectPixels(const IxoTexture& t, const PloPixelFn& source, int firstSource
     int wrong = 0;
     for (int row = 0; row < t.mTextureHeight; ++row)
         for (int x = 0; x < t.mTextureWidth; ++x) {
-            const bool image = x < t.mImageWidth && row < t.mImageHeight;
+            const bool                 image = x < t.mImageWidth && row < t.mImageHeight;
             const std::vector<uint8_t> expected =
                 image ? bgra(source(x, row + firstSourceRow), t.mBytesPerPixel) : bgra(0, t.mBytesPerPixel);
             if (texel(t, x, row) != expected && ++wrong < 5)
@@ -61,12 +61,12 @@ void expectPixels(const IxoTexture& t, const PloPixelFn& source, int firstSource
 TEST(IxoBMPTexture, PlainImagesOfBothDepthsAndEitherRowOrder)
 {
     struct Case {
-        int bits;
+        int  bits;
         bool topDown;
     };
     for (const Case c : {Case{24, false}, Case{32, false}, Case{32, true}, Case{24, true}}) {
         const IxoBuffer file = bufferOf(ploWriteBMP(16, 8, pattern, {c.bits, c.topDown}));
-        IxoBMPTexture t(&file, false, c.bits == 24);
+        IxoBMPTexture   t(&file, false, c.bits == 24);
         ASSERT_TRUE(t.usable()) << c.bits;
         EXPECT_EQ(t.mBytesPerPixel, c.bits / 8);
         EXPECT_EQ(t.mImageWidth, 16);
@@ -99,7 +99,7 @@ TEST(IxoBMPTexture, PaddingGrowsOddSidesToPowersOfTwoOfAtLeast128AndZeroFillsThe
             if (bits == 24 && c.w % 4 != 0)
                 continue; // our files keep 24-bit rows whole words
             const IxoBuffer file = bufferOf(ploWriteBMP(c.w, c.h, pattern, {bits}));
-            IxoBMPTexture t(&file, false, false);
+            IxoBMPTexture   t(&file, false, false);
             ASSERT_TRUE(t.usable());
             EXPECT_EQ(t.mTextureWidth, c.tw) << c.w << "x" << c.h;
             EXPECT_EQ(t.mTextureHeight, c.th) << c.w << "x" << c.h;
@@ -110,7 +110,7 @@ TEST(IxoBMPTexture, PaddingGrowsOddSidesToPowersOfTwoOfAtLeast128AndZeroFillsThe
     }
     // 100 x 64: used fraction 0.78125, 28 zero pixels after each row.
     const IxoBuffer file = bufferOf(ploWriteBMP(100, 64, pattern));
-    IxoBMPTexture t(&file, false, false);
+    IxoBMPTexture   t(&file, false, false);
     EXPECT_EQ(t.mUsedX, 0.78125f);
     EXPECT_EQ(texel(t, 127, 63), bgra(0, 4));
 }
@@ -121,9 +121,9 @@ TEST(IxoBMPTexture, AStripIsCutAtEveryColourChangeOfItsMarkerRow)
     const uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF00FF00;
     const uint32_t marker[12] = {
         red, red & 0x00FFFFFF, red, blue, blue, red, green, green, green, green, green, green};
-    auto strip = [&](int x, int row) { return row == 0 ? marker[x] : pattern(x, row); };
-    const IxoBuffer file = bufferOf(ploWriteBMP(12, 17, strip));
-    IxoBMPTexture t(&file, true, false);
+    auto            strip = [&](int x, int row) { return row == 0 ? marker[x] : pattern(x, row); };
+    const IxoBuffer file  = bufferOf(ploWriteBMP(12, 17, strip));
+    IxoBMPTexture   t(&file, true, false);
     ASSERT_TRUE(t.usable());
     EXPECT_EQ(t.mImageWidth, 12);
     EXPECT_EQ(t.mImageHeight, 16); // the marker row is not part of the image
@@ -151,7 +151,7 @@ TEST(IxoBMPTexture, AFrameGridCoversTheUsedPartOfTheTexture)
 {
     // A mino image: eight 22 x 22 cells in a 176 x 22 picture, padded to 256 x 128.
     const IxoBuffer file = bufferOf(ploWriteBMP(176, 22, pattern));
-    IxoBMPTexture t(&file, false, false);
+    IxoBMPTexture   t(&file, false, false);
     t.setFrameGrid(8, 1, 1, 0);
     ASSERT_EQ(t.frameCount(), 8);
     EXPECT_FALSE(t.framesInPixels());
@@ -173,8 +173,8 @@ TEST(IxoBMPTexture, AFrameGridCoversTheUsedPartOfTheTexture)
 
 TEST(IxoBMPTexture, HostileFilesGiveTheEmptyTextureWithoutFrames)
 {
-    const std::vector<uint8_t> good = ploWriteBMP(8, 4, pattern);
-    auto patched = [&good](size_t at, uint32_t value, int bytes = 4) {
+    const std::vector<uint8_t> good    = ploWriteBMP(8, 4, pattern);
+    auto                       patched = [&good](size_t at, uint32_t value, int bytes = 4) {
         std::vector<uint8_t> b = good;
         if (bytes == 4)
             ploPutU32(b, at, value);
@@ -183,37 +183,37 @@ TEST(IxoBMPTexture, HostileFilesGiveTheEmptyTextureWithoutFrames)
         return b;
     };
     struct Case {
-        const char* what;
+        const char*          what;
         std::vector<uint8_t> bytes;
-        bool strip;
+        bool                 strip;
     };
     std::vector<uint8_t> shortFile(good.begin(), good.begin() + 29);
     std::vector<uint8_t> noMagic = good;
-    noMagic[1] = 'A';
+    noMagic[1]                   = 'A';
     std::vector<uint8_t> cutPixels(good.begin(), good.end() - 1);
-    const Case cases[] = {
-        {"empty", {}, false},
-        {"29 bytes", shortFile, false},
-        {"no BM", noMagic, false},
-        {"width 0", patched(18, 0), false},
-        {"width -8", patched(18, uint32_t(-8)), false},
-        {"height 0", patched(22, 0), false},
-        {"height INT_MIN", patched(22, uint32_t(INT_MIN)), false},
-        {"strip of height 1", patched(22, 1), true},
-        {"8 bpp", patched(28, 8, 2), false},
-        {"16 bpp", patched(28, 16, 2), false},
-        {"64 bpp", patched(28, 64, 2), false},
-        {"width 4097", patched(18, 4097), false},
-        {"height -4097", patched(22, uint32_t(-4097)), false},
-        {"pixels cut short", cutPixels, false},
-        {"offset past the end", patched(10, 0xFFFFFFF0u), false},
-        {"offset plus rows overflow 32 bits", patched(10, 0x7FFFFFFFu), false},
-        {"rows times row bytes past the end", patched(22, 4096), false},
+    const Case           cases[] = {
+                  {"empty", {}, false},
+                  {"29 bytes", shortFile, false},
+                  {"no BM", noMagic, false},
+                  {"width 0", patched(18, 0), false},
+                  {"width -8", patched(18, uint32_t(-8)), false},
+                  {"height 0", patched(22, 0), false},
+                  {"height INT_MIN", patched(22, uint32_t(INT_MIN)), false},
+                  {"strip of height 1", patched(22, 1), true},
+                  {"8 bpp", patched(28, 8, 2), false},
+                  {"16 bpp", patched(28, 16, 2), false},
+                  {"64 bpp", patched(28, 64, 2), false},
+                  {"width 4097", patched(18, 4097), false},
+                  {"height -4097", patched(22, uint32_t(-4097)), false},
+                  {"pixels cut short", cutPixels, false},
+                  {"offset past the end", patched(10, 0xFFFFFFF0u), false},
+                  {"offset plus rows overflow 32 bits", patched(10, 0x7FFFFFFFu), false},
+                  {"rows times row bytes past the end", patched(22, 4096), false},
     };
     for (const Case& c : cases) {
         PloDebugCapture capture;
         const IxoBuffer file = bufferOf(c.bytes);
-        IxoBMPTexture t(&file, c.strip, false);
+        IxoBMPTexture   t(&file, c.strip, false);
         EXPECT_FALSE(t.usable()) << c.what;
         EXPECT_EQ(t.frameCount(), 0) << c.what;
         EXPECT_EQ(t.mImageWidth, 0) << c.what;
@@ -225,7 +225,7 @@ TEST(IxoBMPTexture, HostileFilesGiveTheEmptyTextureWithoutFrames)
     EXPECT_FALSE(none.usable());
     PloDebugCapture capture;
     const IxoBuffer text = bufferOf(std::vector<uint8_t>(40, 'x'));
-    IxoBMPTexture notBMP(&text, false, false);
+    IxoBMPTexture   notBMP(&text, false, false);
     EXPECT_TRUE(capture.asserted("IxoSerialTexture_parseBuffer( ): not a BMP file!"));
 }
 
@@ -239,7 +239,7 @@ TEST(IxoBMPTexture, ReadsWhatImageMagickWrites)
         std::filesystem::temp_directory_path() / ("plo-bmp-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const int runs[] = {7, 1, 12, 30, 2, 48}; // 100 pixels; the 64-wide images end inside run 5
-    auto marker = [&runs](int x) {
+    auto      marker = [&runs](int x) {
         int run = 0;
         for (int end = runs[0]; x >= end; end += runs[++run]) {
         }
@@ -274,8 +274,8 @@ TEST(IxoBMPTexture, ReadsWhatImageMagickWrites)
                                     "x" + std::to_string(c.h) + " -depth 8 rgba:src.rgba " + options +
                                     "made.bmp";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const IxoBuffer file = bufferOf(ploReadFile((dir / "made.bmp").string()));
-        auto expected = [&](int x, int row) {
+        const IxoBuffer file     = bufferOf(ploReadFile((dir / "made.bmp").string()));
+        auto            expected = [&](int x, int row) {
             const uint32_t v = source(x, row, c.h);
             return c.bits == 32 ? v : v | 0xFF000000u;
         };
@@ -296,8 +296,8 @@ TEST(IxoBMPTexture, ReadsWhatImageMagickWrites)
         const int frames = marker(c.w - 1) + 1;
         ASSERT_EQ(strip.frameCount(), frames);
         for (int i = 0, start = 0; i < frames; start += runs[i], ++i) {
-            const int length = std::min(runs[i], c.w - start);
-            const IxoTextureFrame f = strip.frame(i);
+            const int             length = std::min(runs[i], c.w - start);
+            const IxoTextureFrame f      = strip.frame(i);
             EXPECT_FLOAT_EQ(f.u, float(start) / float(c.tw)) << i;
             EXPECT_FLOAT_EQ(f.du, float(length) / float(c.tw)) << i;
             EXPECT_FLOAT_EQ(f.dv, float(c.h - 1) / float(c.th)) << i;

@@ -30,7 +30,7 @@ public:
     }
 
     std::map<int32_t, std::string> files;
-    std::map<int32_t, bool> textures; // id -> strip
+    std::map<int32_t, bool>        textures; // id -> strip
 };
 
 uint32_t stripPixel(int x, int row)
@@ -59,7 +59,7 @@ protected:
         return -1;
     }
 
-    PloFakeOS os;
+    PloFakeOS      os;
     IxoResourceMgr manager;
     TextureFactory factory{&manager};
 };

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 Bytes bytesOf(IxoObject* product)
 {
-    auto* data = static_cast<IxoFileData*>(product);
+    auto*            data   = static_cast<IxoFileData*>(product);
     const IxoBuffer& buffer = data->buffer();
     return buffer.empty() ? Bytes{} : Bytes(buffer.data(), buffer.data() + buffer.size());
 }
@@ -57,7 +57,7 @@ public:
 
 private:
     std::vector<int32_t> mIds;
-    IxoString* mMade = nullptr;
+    IxoString*           mMade = nullptr;
 };
 
 class TestFactory : public IxoFactory {
@@ -84,22 +84,22 @@ public:
         return nullptr;
     }
 
-    std::map<int32_t, std::string> files;
+    std::map<int32_t, std::string>          files;
     std::map<int32_t, std::vector<int32_t>> joins;
-    std::map<int32_t, int32_t> loadInside;
-    std::vector<int32_t> created;
+    std::map<int32_t, int32_t>              loadInside;
+    std::vector<int32_t>                    created;
 };
 
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        factory.files = {{1000, "one.bin"},
-                         {1001, "two.bin"},
-                         {1002, "logo.gvr"},
-                         {1003, "pv00.qvr"},
-                         {1004, "QPF_m.GVR"}};
-        factory.joins = {{2000, {1000}}, {2001, {1000, 1001}}, {2002, {4242}}, {2003, {1001}}};
+        factory.files      = {{1000, "one.bin"},
+                              {1001, "two.bin"},
+                              {1002, "logo.gvr"},
+                              {1003, "pv00.qvr"},
+                              {1004, "QPF_m.GVR"}};
+        factory.joins      = {{2000, {1000}}, {2001, {1000, 1001}}, {2002, {4242}}, {2003, {1001}}};
         factory.loadInside = {{2003, 1001}};
         os.addFile("one.bin", {'H', 'e', 'l', 'l', 'o'});
         os.addFile("two.bin", {'!', '?'});
@@ -117,9 +117,9 @@ protected:
         return -1;
     }
 
-    PloFakeOS os;
+    PloFakeOS      os;
     IxoResourceMgr manager;
-    TestFactory factory{&manager};
+    TestFactory    factory{&manager};
 };
 
 } // namespace
@@ -147,7 +147,7 @@ TEST_F(Resources, EachNotReadyAnswerCostsOneMoreStep)
     for (int32_t notReady : {1, 3}) {
         SCOPED_TRACE(notReady);
         PloFakeOS::File& file = os.file(notReady == 1 ? "one.bin" : "two.bin");
-        file.notReadyCount = notReady;
+        file.notReadyCount    = notReady;
         EXPECT_EQ(stepsToLoad(notReady == 1 ? 1000 : 1001), 5 + notReady);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(Resources, PackedFilesAreInvertedAndOthersAreNot)
 {
     struct Case {
         int32_t id;
-        Bytes expected;
+        Bytes   expected;
     };
     const std::vector<Case> cases = {
         {1002, {'B', 'M', 0xFF, 0x00}}, // ".gvr": packed
@@ -198,9 +198,9 @@ TEST_F(Resources, PackedFilesAreInvertedAndOthersAreNot)
 TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
 {
     struct Case {
-        const char* title;
+        const char*                           title;
         std::function<void(PloFakeOS::File&)> script;
-        bool opened;
+        bool                                  opened;
     };
     const std::vector<Case> cases = {
         {"open fails", [](PloFakeOS::File& f) { f.openResult = kIxoOSFileFailed; }, false},
@@ -210,7 +210,7 @@ TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
         {"the first read fails", [](PloFakeOS::File& f) { f.failReadNumber = 1; }, true},
         {"a later read fails after partial data",
          [](PloFakeOS::File& f) {
-             f.readChunk = 2;
+             f.readChunk      = 2;
              f.failReadNumber = 2;
          },
          true},
@@ -220,13 +220,13 @@ TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        PloFakeOS caseOs;
+        PloFakeOS      caseOs;
         IxoResourceMgr caseManager;
-        TestFactory caseFactory(&caseManager);
+        TestFactory    caseFactory(&caseManager);
         caseFactory.files = {{1000, "one.bin"}};
         c.script(caseOs.addFile("one.bin", {'H', 'e', 'l', 'l', 'o'}));
         PloDebugCapture capture;
-        IxoResource* resource = caseManager.loadResourceBlocking(1000);
+        IxoResource*    resource = caseManager.loadResourceBlocking(1000);
         ASSERT_NE(resource, nullptr);
         EXPECT_TRUE(resource->loaded());
         auto* data = static_cast<IxoFileData*>(resource->product());
@@ -247,7 +247,7 @@ TEST(IxoFileResource, EveryFailureLeavesALoadedEmptyResourceAndNothingOpen)
 TEST_F(Resources, ManyReadsFillTheBufferInOrder)
 {
     os.file("one.bin").readChunk = 2;
-    IxoObject* product = manager.getProduct(1000);
+    IxoObject* product           = manager.getProduct(1000);
     ASSERT_NE(product, nullptr);
     EXPECT_EQ(bytesOf(product), (Bytes{'H', 'e', 'l', 'l', 'o'}));
     EXPECT_EQ(os.count("IxoOSApp_fileRead 5"), 1);
@@ -259,7 +259,7 @@ TEST_F(Resources, EmptyFileLoadsEmpty)
 {
     os.addFile("one.bin", {});
     PloDebugCapture capture;
-    IxoObject* product = manager.getProduct(1000);
+    IxoObject*      product = manager.getProduct(1000);
     ASSERT_NE(product, nullptr);
     EXPECT_EQ(static_cast<IxoFileData*>(product)->status(), IxoFileData::kDone);
     EXPECT_TRUE(bytesOf(product).empty());
@@ -287,7 +287,7 @@ TEST_F(Resources, UnknownIdsAndNamesAddNothingAndNeverHang)
 
 TEST_F(Resources, DependencyListAdvancesOneResourceByOneStepPerCall)
 {
-    const int32_t ids[] = {1000, 1001, 1002, 1003};
+    const int32_t     ids[] = {1000, 1001, 1002, 1003};
     IxoArray<int32_t> list(ids, 4);
     // Entries 2 and 3 loaded, 0 and 1 not even created: from 2 on, all is loaded.
     ASSERT_NE(manager.loadResourceBlocking(1002), nullptr);
@@ -335,7 +335,7 @@ TEST(IxoFileData, StatusAndStepSlotsFollowTheRead)
 {
     PloFakeOS os;
     os.addFile("one.bin", {1, 2, 3});
-    IxoString path("one.bin", 0);
+    IxoString   path("one.bin", 0);
     IxoFileData data(&path, false);
     EXPECT_EQ(data.currentState(IxoFileData::kStatusSlot), IxoFileData::kIdle);
     data.startRead(IxoFileData::kWholeFile);

@@ -23,12 +23,12 @@
 struct FieldRules {
     static constexpr int cMinos = 5;
 
-    qeRuleSet rules;
-    qePlayer player;
-    PloTraceListener trace;
+    qeRuleSet                    rules;
+    qePlayer                     player;
+    PloTraceListener             trace;
     std::unique_ptr<qePlayfield> match;
-    qeScriptContext context;
-    std::vector<std::string> sendNames = {"b", "p", "e", "v", "l"};
+    qeScriptContext              context;
+    std::vector<std::string>     sendNames = {"b", "p", "e", "v", "l"};
 
     FieldRules(int width, int height)
     {
@@ -41,7 +41,7 @@ struct FieldRules {
             rules.mMinos.append(mino);
         }
         rules.mMinos.complete();
-        rules.mPlayfieldData.mWidth = width;
+        rules.mPlayfieldData.mWidth  = width;
         rules.mPlayfieldData.mHeight = height;
         rules.mGameData.mQueueLength = 3;
     }
@@ -52,11 +52,11 @@ struct FieldRules {
         match = rules.createPlayfield();
         match->startMatch(&player, &trace, 1, startFlag, 0);
         trace.clear();
-        context = qeScriptContext{};
-        context.phaseD = match->phaseD();
-        context.player = &player;
+        context           = qeScriptContext{};
+        context.phaseD    = match->phaseD();
+        context.player    = &player;
         context.playfield = match.get();
-        context.host = match.get();
+        context.host      = match.get();
         return *match;
     }
 
@@ -160,11 +160,11 @@ inline qePatternRecursive* addRowsPattern(qeRuleSet& rules, const char* name, in
     auto* pattern = new qePatternRecursive;
     pattern->setName(name);
     pattern->setId(static_cast<uint32_t>(rules.mPatterns.count() + 1));
-    pattern->mEnabled = enabled;
-    pattern->mMinoMask = mask;
+    pattern->mEnabled       = enabled;
+    pattern->mMinoMask      = mask;
     pattern->mDistinctCount = distinct;
     pattern->mDirectionCode = code;
-    pattern->mDirections = qePatternRecursive::directionsOf(code);
+    pattern->mDirections    = qePatternRecursive::directionsOf(code);
     pattern->mMinCount.compileText(minCount);
     pattern->mBegin.compileText("send \"b\"");
     pattern->mPerMino.compileText("send \"p\",mino.x,mino.y");

@@ -13,15 +13,15 @@ constexpr uint8_t R = KorPloInputSource::kMoveRight;
 constexpr uint8_t H = KorPloInputSource::kHold;
 
 struct Event {
-    bool down;
+    bool    down;
     uint8_t bits;
 };
 struct Case {
-    const char* name;
+    const char*        name;
     std::vector<Event> events;
-    uint8_t held;
-    bool parkedRight;
-    bool parkedLeft;
+    uint8_t            held;
+    bool               parkedRight;
+    bool               parkedLeft;
 };
 
 const Case cCases[] = {
@@ -63,7 +63,7 @@ TEST(KorPloInputFlags, PressAndReleaseSequences)
 TEST(KorPloInputFlags, QueriesAnswerTheirOwnBit)
 {
     KorPloInputFlags flags;
-    using Query = bool (KorPloInputFlags::*)();
+    using Query           = bool (KorPloInputFlags::*)();
     const Query queries[] = {&KorPloInputFlags::isMoveLeft,    &KorPloInputFlags::isMoveRight,
                              &KorPloInputFlags::isRotateRight, &KorPloInputFlags::isRotateLeft,
                              &KorPloInputFlags::isSoftDrop,    &KorPloInputFlags::isHardDrop,

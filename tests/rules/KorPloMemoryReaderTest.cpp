@@ -11,8 +11,8 @@
 namespace {
 
 struct ReaderCase {
-    const char* name;
-    std::vector<uint8_t> bytes;
+    const char*                              name;
+    std::vector<uint8_t>                     bytes;
     std::function<void(KorPloMemoryReader&)> check;
 };
 
@@ -246,7 +246,7 @@ public:
 
 TEST(KorPloMemoryReader, BoolAndString8LengthsGoThroughTheVirtualByteRead)
 {
-    const uint8_t bytes[] = {1, 0, 'x'};
+    const uint8_t  bytes[] = {1, 0, 'x'};
     CountingReader reader(bytes, sizeof bytes);
     EXPECT_TRUE(reader.readBool());
     EXPECT_EQ(reader.readString8Alloc(), nullptr);
@@ -256,7 +256,7 @@ TEST(KorPloMemoryReader, BoolAndString8LengthsGoThroughTheVirtualByteRead)
 TEST(KorPloInputStream, DefaultsGiveZeroAndReportBlockReadsAsDone)
 {
     KorPloInputStream stream;
-    char text[4] = "abc";
+    char              text[4] = "abc";
     EXPECT_EQ(stream.readU32(), 0u);
     EXPECT_EQ(stream.readS8(), 0);
     EXPECT_EQ(stream.readFloat(), 0.0f);

@@ -40,7 +40,8 @@ public:
     int         mTicks = 0;
 
 private:
-    bool ask(char letter, uint8_t bit) {
+    bool ask(char letter, uint8_t bit)
+    {
         mQueries += letter;
         return (mHeld & bit) != 0;
     }
@@ -49,7 +50,8 @@ private:
 // Stands in for the field phases: the piece cycle goes straight back to generation.
 class NextPiecePhase : public qePhase {
 public:
-    int tick(qeScriptContext* context, int) override {
+    int tick(qeScriptContext* context, int) override
+    {
         context->playfield->setPhase(qePlayfield::kPhaseGeneration);
         return 0;
     }
@@ -58,11 +60,11 @@ public:
 // One piece definition: its minos in the stored grid, and per direction its marks (column,
 // row) and rotation list.
 struct PieceDraft {
-    uint32_t id = 1;
+    uint32_t                         id = 1;
     std::vector<std::pair<int, int>> cells;
-    int8_t markCount = 0;
+    int8_t                           markCount = 0;
     std::vector<std::pair<int, int>> marks[4];
-    std::vector<uint8_t> rotations[4];
+    std::vector<uint8_t>             rotations[4];
 };
 
 class PiecePlay {
@@ -71,14 +73,15 @@ public:
 
     // A field of width x 2 * visibleHeight cells. Every timing starts at zero; the test sets
     // the source rule set's expressions and records before build().
-    PiecePlay(int width, int visibleHeight) {
+    PiecePlay(int width, int visibleHeight)
+    {
         auto mino = std::make_unique<qeMino>();
         mino->setId(cMinoId);
         mino->mKindBits = 1;
-        mMino = mino.get();
+        mMino           = mino.get();
         mSource.mMinos.append(mino.release());
         mSource.mMinos.complete();
-        mSource.mPlayfieldData.mWidth = width;
+        mSource.mPlayfieldData.mWidth  = width;
         mSource.mPlayfieldData.mHeight = 2 * visibleHeight;
         mSource.mGameData.mQueueLength = 3;
         mSource.mControls.mEnableHold.compileText("1");
@@ -106,7 +109,7 @@ public:
         for (int d = 0; d < 4; ++d) {
             for (size_t k = 0; k < draft.marks[d].size(); ++k) {
                 piece->mMarkColumns[d][k] = static_cast<uint8_t>(draft.marks[d][k].first);
-                piece->mMarkRows[d][k] = static_cast<uint8_t>(draft.marks[d][k].second);
+                piece->mMarkRows[d][k]    = static_cast<uint8_t>(draft.marks[d][k].second);
             }
             for (size_t k = 0; k < draft.rotations[d].size(); ++k)
                 piece->mRotations[d][k] = draft.rotations[d][k];
@@ -116,7 +119,8 @@ public:
     }
 
     // The source rule set as a rule file.
-    std::vector<uint8_t> ruleFile() const {
+    std::vector<uint8_t> ruleFile() const
+    {
         qeEmitPlan plan;
         plan.keep = {qeTag("mino"), qeTag("plom"), qeTag("fldd"), qeTag("ctrl"), qeTag("data"),
                      qeTag("pcev"), qeTag("pgen"), qeTag("pfal"), qeTag("plok")};
@@ -130,12 +134,13 @@ public:
     }
 
     // Writes and reads the rules, makes the match and starts it; the first step then generates.
-    bool build(uint16_t seed = 1) {
+    bool build(uint16_t seed = 1)
+    {
         const std::vector<uint8_t> bytes = ruleFile();
-        KorPloMemoryReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        KorPloMemoryReader         reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
         if (!mRules.load(reader, nullptr))
             return false;
-        mMatch = std::make_unique<qePlayfield>(mRules);
+        mMatch     = std::make_unique<qePlayfield>(mRules);
         auto input = std::make_unique<ScriptedInput>();
         mInput     = input.get();
         mPlayer.setInputSource(std::move(input));
@@ -148,12 +153,14 @@ public:
         return true;
     }
 
-    void step(int count = 1) {
+    void step(int count = 1)
+    {
         for (int k = 0; k < count; ++k)
             mMatch->step(qePlayfield::kStepMs);
     }
     // Steps until the phase is reached, at most limit steps; answers the steps made.
-    int stepUntilPhase(int phase, int limit = 1000) {
+    int stepUntilPhase(int phase, int limit = 1000)
+    {
         int k = 0;
         while (mMatch->phaseId() != phase && k < limit) {
             step();
@@ -162,35 +169,36 @@ public:
         return k;
     }
 
-    qePlayfield& match() { return *mMatch; }
-    qePlayer& player() { return mPlayer; }
-    qePiece* piece() { return mPlayer.activePiece(); }
-    ScriptedInput& input() { return *mInput; }
+    qePlayfield&      match() { return *mMatch; }
+    qePlayer&         player() { return mPlayer; }
+    qePiece*          piece() { return mPlayer.activePiece(); }
+    ScriptedInput&    input() { return *mInput; }
     PloTraceListener& trace() { return mTrace; }
-    const qeMino* mino() const { return mMino; }
-    qeRuleSet& rules() { return mRules; }
+    const qeMino*     mino() const { return mMino; }
+    qeRuleSet&        rules() { return mRules; }
     // Puts a mino into the field.
     void block(int x, int y) { mMatch->setCell(x, y, mMino, 0, 0, 0); }
 
 private:
-    qeRuleSet mSource;
-    qeRuleSet mRules;
-    const qeMino* mMino = nullptr;
+    qeRuleSet                    mSource;
+    qeRuleSet                    mRules;
+    const qeMino*                mMino = nullptr;
     std::unique_ptr<qePlayfield> mMatch;
-    qePlayer mPlayer;
-    ScriptedInput* mInput = nullptr;   // owned by the player
-    PloTraceListener mTrace;
-    NextPiecePhase mNextPiece;
+    qePlayer                     mPlayer;
+    ScriptedInput*               mInput = nullptr; // owned by the player
+    PloTraceListener             mTrace;
+    NextPiecePhase               mNextPiece;
 };
 
 // The domino used by most tests: two minos side by side in direction 0, upright in direction
 // 1, with mark 0 on the left (upper) mino. Mark 1 sits one column right of mark 0 in
 // direction 1 only, so rotation-list entry 1 turns the piece one column to the left of where
 // entry 0 would.
-inline PieceDraft domino() {
+inline PieceDraft domino()
+{
     PieceDraft draft;
-    draft.id = 1;
-    draft.cells = {{3, 3}, {4, 3}};
+    draft.id        = 1;
+    draft.cells     = {{3, 3}, {4, 3}};
     draft.markCount = 2;
     // Direction d turns the stored grid clockwise d times: the minos sit at
     // d0 (3,3),(4,3)  d1 (3,3),(3,4)  d2 (3,3),(2,3)  d3 (3,3),(3,2).

@@ -25,7 +25,7 @@ public:
 
 private:
     std::vector<int> mDraws;
-    size_t mTaken = 0;
+    size_t           mTaken = 0;
 };
 
 // Appends a mino with the id and kind bits to the list and answers it.
@@ -34,13 +34,13 @@ inline qeMino* addMino(qeMinoList& list, uint32_t id, uint32_t kindBits = 1)
     auto mino = std::make_unique<qeMino>();
     mino->setId(id);
     mino->mKindBits = kindBits;
-    qeMino* raw = mino.get();
+    qeMino* raw     = mino.get();
     list.append(mino.release());
     return raw;
 }
 
 // A piece whose direction-0 grid holds the mino at the listed (column, row) cells.
-inline std::unique_ptr<qePlomirino> pieceWith(const qeMino* mino,
+inline std::unique_ptr<qePlomirino> pieceWith(const qeMino*                              mino,
                                               std::initializer_list<std::pair<int, int>> cells)
 {
     auto piece = std::make_unique<qePlomirino>();

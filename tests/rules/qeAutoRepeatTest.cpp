@@ -13,7 +13,7 @@ namespace {
 // moves the countdown nor asks.
 std::vector<int> actingTicks(int delay, int repeat, const std::string& pattern)
 {
-    qeAutoRepeat record;
+    qeAutoRepeat     record;
     std::vector<int> acted;
     for (int t = 0; t < static_cast<int>(pattern.size()); ++t) {
         const char c = pattern[t];
@@ -29,8 +29,8 @@ std::vector<int> actingTicks(int delay, int repeat, const std::string& pattern)
 }
 
 struct Case {
-    int delay, repeat;
-    std::string pattern;
+    int              delay, repeat;
+    std::string      pattern;
     std::vector<int> acting;
 };
 

@@ -11,10 +11,12 @@
 
 namespace {
 
-qeBag makeBag(std::initializer_list<int32_t> weights, bool bagMode) {
-    qeBag bag;
+qeBag makeBag(std::initializer_list<int32_t> weights, bool bagMode)
+{
+    qeBag    bag;
     uint32_t id = 1;
-    for (int32_t w : weights) bag.addDefinition(id++, w);
+    for (int32_t w : weights)
+        bag.addDefinition(id++, w);
     bag.setBagMode(bagMode);
     bag.refill();
     return bag;
@@ -22,8 +24,9 @@ qeBag makeBag(std::initializer_list<int32_t> weights, bool bagMode) {
 
 } // namespace
 
-TEST(qeBag, EveryElevenBitDrawPicksByTheRemainderOfTheTotal) {
-    qeBag bag = makeBag({1, 2, 3}, false);
+TEST(qeBag, EveryElevenBitDrawPicksByTheRemainderOfTheTotal)
+{
+    qeBag                   bag = makeBag({1, 2, 3}, false);
     std::map<uint32_t, int> counts;
     for (int r = 0; r < 2048; ++r) {
         const uint32_t id = bag.pick(r);
@@ -39,8 +42,9 @@ TEST(qeBag, EveryElevenBitDrawPicksByTheRemainderOfTheTotal) {
     EXPECT_EQ(bag.total(), 6); // without bag mode nothing is used up
 }
 
-TEST(qeBag, BagModeDealsEveryPieceOnceAndThenRefills) {
-    qeBag bag = makeBag({1, 1, 1, 1, 1, 1, 1}, true);
+TEST(qeBag, BagModeDealsEveryPieceOnceAndThenRefills)
+{
+    qeBag         bag = makeBag({1, 1, 1, 1, 1, 1, 1}, true);
     qeRandomState random;
     random.seed(0x2345);
     for (int round = 0; round < 3; ++round) {
@@ -53,21 +57,24 @@ TEST(qeBag, BagModeDealsEveryPieceOnceAndThenRefills) {
         EXPECT_EQ(bag.total(), 0); // empty: the next pick refills
     }
 
-    qeBag weighted = makeBag({2, 1, 0}, true);
+    qeBag                   weighted = makeBag({2, 1, 0}, true);
     std::map<uint32_t, int> counts;
-    for (int k = 0; k < 3; ++k) counts[weighted.pick(random.next())] += 1;
+    for (int k = 0; k < 3; ++k)
+        counts[weighted.pick(random.next())] += 1;
     EXPECT_EQ(counts[1], 2);
     EXPECT_EQ(counts[2], 1);
     EXPECT_EQ(counts.count(3), 0u);
 }
 
-TEST(qeBag, ScriptWeightsAreClampedSummedInSixtyFourBitsAndReset) {
+TEST(qeBag, ScriptWeightsAreClampedSummedInSixtyFourBitsAndReset)
+{
     qeBag bag = makeBag({1, 1, 1}, false);
     bag.setWeight(2, -5);
     EXPECT_EQ(bag.entry(1).mWeight, 0);
     bag.setWeight(99, 4); // no such entry
     EXPECT_EQ(bag.total(), 2);
-    for (int r = 0; r < 64; ++r) EXPECT_NE(bag.pick(r), 2u);
+    for (int r = 0; r < 64; ++r)
+        EXPECT_NE(bag.pick(r), 2u);
 
     bag.setWeight(1, INT32_MAX);
     bag.setWeight(2, INT32_MAX);

@@ -7,26 +7,29 @@
 
 namespace {
 
-qeAnimation* someAnimation() {
+qeAnimation* someAnimation()
+{
     static int storage;
     return reinterpret_cast<qeAnimation*>(&storage);
 }
 
-qeCell fullCell(const qeMino* mino) {
+qeCell fullCell(const qeMino* mino)
+{
     qeCell c;
-    c.mMino = mino;
-    c.mValue = 42;
+    c.mMino      = mino;
+    c.mValue     = 42;
     c.mAnimation = someAnimation();
-    c.mJoinMask = 0xFF;
+    c.mJoinMask  = 0xFF;
     c.mStickMask = 0x5A;
-    c.mFlags = 0xFF;
+    c.mFlags     = 0xFF;
     return c;
 }
 
 } // namespace
 
-TEST(qeCell, ResetSetAndCopyGiveTheDocumentedFieldsAndFlags) {
-    PloTestMinos minos;
+TEST(qeCell, ResetSetAndCopyGiveTheDocumentedFieldsAndFlags)
+{
+    PloTestMinos  minos;
     const qeMino* a = minos['A'];
     const qeMino* b = minos['B'];
 
@@ -56,17 +59,21 @@ TEST(qeCell, ResetSetAndCopyGiveTheDocumentedFieldsAndFlags) {
     EXPECT_EQ(set.mFlags, 0);
 
     // The animating flag follows the copied animation, whatever the source's flag says.
-    struct { qeAnimation* animation; uint8_t flags; uint8_t expected; } copies[] = {
+    struct {
+        qeAnimation* animation;
+        uint8_t      flags;
+        uint8_t      expected;
+    } copies[] = {
         {nullptr, 0x82, 0x02},
         {nullptr, 0x00, 0x00},
         {someAnimation(), 0x00, 0x80},
         {someAnimation(), 0x41, 0xC1},
     };
     for (const auto& c : copies) {
-        qeCell from = fullCell(a);
+        qeCell from     = fullCell(a);
         from.mAnimation = c.animation;
-        from.mFlags = c.flags;
-        qeCell to = fullCell(b);
+        from.mFlags     = c.flags;
+        qeCell to       = fullCell(b);
         to.copyFrom(from);
         EXPECT_EQ(to.mFlags, c.expected) << int(c.flags);
         EXPECT_EQ(to.mMino, a);
@@ -77,9 +84,15 @@ TEST(qeCell, ResetSetAndCopyGiveTheDocumentedFieldsAndFlags) {
     }
 }
 
-TEST(qeCell, LivePredicatesLookAtKilledAndMatched) {
+TEST(qeCell, LivePredicatesLookAtKilledAndMatched)
+{
     PloTestMinos minos;
-    struct { bool mino; uint8_t flags; bool live; bool unkilled; } cases[] = {
+    struct {
+        bool    mino;
+        uint8_t flags;
+        bool    live;
+        bool    unkilled;
+    } cases[] = {
         {false, 0, false, false},
         {true, 0, true, true},
         {true, qeCell::kMatched, false, true},
@@ -88,7 +101,7 @@ TEST(qeCell, LivePredicatesLookAtKilledAndMatched) {
     };
     for (const auto& c : cases) {
         qeCell cell;
-        cell.mMino = c.mino ? minos['A'] : nullptr;
+        cell.mMino  = c.mino ? minos['A'] : nullptr;
         cell.mFlags = c.flags;
         EXPECT_EQ(cell.isLive(), c.live) << int(c.flags);
         EXPECT_EQ(cell.isUnkilled(), c.unkilled) << int(c.flags);

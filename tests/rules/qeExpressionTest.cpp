@@ -19,9 +19,9 @@ namespace {
 // A match stand-in: answers the variables it was given and hands out scripted random draws.
 struct TestHost : qeScriptHost {
     std::map<std::pair<int, int>, float> values;
-    std::vector<uint32_t> draws;
-    size_t nextDraw = 0;
-    std::vector<std::pair<int, int>> reads;
+    std::vector<uint32_t>                draws;
+    size_t                               nextDraw = 0;
+    std::vector<std::pair<int, int>>     reads;
 
     float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
     {
@@ -82,8 +82,8 @@ TEST(qeExpression, OperandSlotsDecodeEveryVariableForm)
 {
     struct Slot {
         bool variable;
-        int kind;
-        int index;
+        int  kind;
+        int  index;
     };
     // Prepared text, as compile takes it: the upper-case codes survive only here.
     qeExpression e;
@@ -115,7 +115,7 @@ TEST(qeExpression, ValuesOfTexts)
 {
     struct Case {
         const char* text;
-        int64_t fixed; // the result register
+        int64_t     fixed; // the result register
     };
     const Case cases[] = {
         // precedence
@@ -217,24 +217,24 @@ TEST(qeExpression, VariablesReadTheContextAndTheHost)
 {
     float localD[kDArraySize] = {};
     float phaseD[kDArraySize] = {};
-    localD[0] = 1.0f;
-    localD[5] = 2.5f;
-    localD[9] = 4.0f;
-    localD[44] = 3.0f;
-    phaseD[1] = 0.25f;
+    localD[0]                 = 1.0f;
+    localD[5]                 = 2.5f;
+    localD[9]                 = 4.0f;
+    localD[44]                = 3.0f;
+    phaseD[1]                 = 0.25f;
     TestHost host;
-    host.values[{kVarPlayfield, 100}] = 3.0f; // level
-    host.values[{kVarPlayfield, 3}] = 11.0f;  // playfield d3
-    host.values[{kVarPlayer, 100}] = 1234.0f; // score
-    host.values[{kVarMino, 2}] = 0.5f;        // mino d2
-    host.values[{kVarTime, 0}] = qeExpression::secondsFromMs(1500);
-    host.values[{kVarPiece, 1}] = qeExpression::rowFromMillionths(2500000);
+    host.values[{kVarPlayfield, 100}] = 3.0f;    // level
+    host.values[{kVarPlayfield, 3}]   = 11.0f;   // playfield d3
+    host.values[{kVarPlayer, 100}]    = 1234.0f; // score
+    host.values[{kVarMino, 2}]        = 0.5f;    // mino d2
+    host.values[{kVarTime, 0}]        = qeExpression::secondsFromMs(1500);
+    host.values[{kVarPiece, 1}]       = qeExpression::rowFromMillionths(2500000);
     qeScriptContext context;
     context.localD = localD;
     context.phaseD = phaseD;
-    context.x = 7;
-    context.y = -2;
-    context.host = &host;
+    context.x      = 7;
+    context.y      = -2;
+    context.host   = &host;
 
     const std::pair<const char*, float> cases[] = {
         {"d5", 2.5f},
@@ -345,7 +345,7 @@ TEST(qeExpression, MalformedTextsCompileToZeroWithAWarning)
     };
     for (const char* text : cases) {
         PloDebugCapture capture;
-        qeExpression e;
+        qeExpression    e;
         e.compileText("5"); // a previous compile is replaced
         e.compileText(text);
         EXPECT_TRUE(e.empty()) << text;
@@ -386,7 +386,7 @@ TEST(qeExpression, LoadCompileLineAndEmit)
     out.expression("Level * 2");
     out.expression("(1+2");
     KorPloMemoryReader in(out.data().data(), uint32_t(out.size()));
-    qeExpression e;
+    qeExpression       e;
     e.compileText("5");
     EXPECT_TRUE(e.load(in));
     EXPECT_EQ(e.evaluate(nullptr, 1), 5.0f);
@@ -403,15 +403,15 @@ TEST(qeExpression, LoadCompileLineAndEmit)
     }
     // A text cut short loads nothing and keeps the expression.
     std::vector<uint8_t> cut = {10, '1', '+'};
-    KorPloMemoryReader cutIn(cut.data(), uint32_t(cut.size()));
-    qeExpression kept;
+    KorPloMemoryReader   cutIn(cut.data(), uint32_t(cut.size()));
+    qeExpression         kept;
     kept.compileText("3");
     EXPECT_TRUE(kept.load(cutIn));
     EXPECT_EQ(kept.evaluate(nullptr, 1), 3.0f);
 
     // compileLine stops at CR, ',' or NUL and tells where.
-    const char* line = "d1+2,3\r";
-    const char* end = nullptr;
+    const char*  line = "d1+2,3\r";
+    const char*  end  = nullptr;
     qeExpression first;
     first.compileLine(line, &end);
     EXPECT_EQ(end, line + 4);
@@ -421,12 +421,12 @@ TEST(qeExpression, LoadCompileLineAndEmit)
     EXPECT_EQ(*end, '\r');
     EXPECT_EQ(second.evaluate(nullptr, 1), 3.0f);
     // 255 characters still compile inside a line; 256 read 0.
-    std::string longest = "1" + std::string(254, ' ');
+    std::string  longest = "1" + std::string(254, ' ');
     qeExpression fits;
     fits.compileLine(longest.c_str(), nullptr);
     EXPECT_EQ(fits.evaluate(nullptr, 1), 1.0f);
     PloDebugCapture capture;
-    qeExpression tooLong;
+    qeExpression    tooLong;
     tooLong.compileLine((longest + " ").c_str(), &end);
     EXPECT_TRUE(tooLong.empty());
     EXPECT_TRUE(capture.contains("longer than 255"));

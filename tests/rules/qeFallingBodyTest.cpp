@@ -16,11 +16,11 @@ namespace {
 using Rows = std::vector<std::string>;
 
 struct SupportCase {
-    const char* name;
-    Rows field;
+    const char*                                          name;
+    Rows                                                 field;
     std::vector<std::pair<std::pair<int, int>, uint8_t>> sticks; // cell, stick mask
-    int x, y;
-    int support;
+    int                                                  x, y;
+    int                                                  support;
 };
 
 class qeCellSupport : public ::testing::TestWithParam<SupportCase> {};
@@ -32,7 +32,7 @@ constexpr uint8_t N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E =
 TEST_P(qeCellSupport, FollowsMinosBelowAndStickLinks)
 {
     const SupportCase& c = GetParam();
-    FieldRules f(3, 4);
+    FieldRules         f(3, 4);
     const_cast<qeMino*>(f.mino('E'))->mAnchored = true;
     f.start();
     f.fill(c.field);

@@ -16,7 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr uint32_t cClearAnimationId = 7;
-constexpr int cClearFrames = 9; // 300 ms
+constexpr int      cClearFrames      = 9; // 300 ms
 
 // A 4 x 4 well (8 rows with the hidden ones). Every piece is a vertical bar of four that
 // spawns in column 0 at the top, drops at once and locks at once. A full row is killed by the
@@ -28,10 +28,10 @@ struct LineClear {
     {
         qeRuleSet& rules = play.source();
         PieceDraft bar;
-        bar.cells = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+        bar.cells     = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
         bar.markCount = 1;
         for (int d = 0; d < 4; ++d) {
-            bar.marks[d] = {{0, 0}};
+            bar.marks[d]     = {{0, 0}};
             bar.rotations[d] = {0};
         }
         play.addPiece(bar);
@@ -46,8 +46,8 @@ struct LineClear {
         auto* rows = new qePatternRecursive;
         rows->setName("rows");
         rows->setId(1);
-        rows->mEnabled = true;
-        rows->mMinoMask = 1;
+        rows->mEnabled       = true;
+        rows->mMinoMask      = 1;
         rows->mDirectionCode = 0;
         rows->mMinCount.compileText("4");
         rows->mBegin.compileText("!line");
@@ -66,7 +66,7 @@ struct LineClear {
         play.mFieldPhases = true;
     }
 
-    bool build() { return play.build(); }
+    bool         build() { return play.build(); }
     qePlayfield& match() { return play.match(); }
 
     // The bottom `count` rows full but for column 0.
@@ -199,10 +199,10 @@ TEST(qeFieldLoop, ADoubleClearFollowsThePhasesWithTheirTimings)
 }
 
 struct ClearCase {
-    int rows;           // full rows below the bar
-    Lines field;        // after the cycle
-    int32_t offset;     // of the bar's remaining rows when the eliminate phase begins
-    int eliminateSteps; // steps that end in the eliminate phase, and the one that leaves it
+    int     rows;           // full rows below the bar
+    Lines   field;          // after the cycle
+    int32_t offset;         // of the bar's remaining rows when the eliminate phase begins
+    int     eliminateSteps; // steps that end in the eliminate phase, and the one that leaves it
 };
 
 class qeFieldLoopClears : public ::testing::TestWithParam<ClearCase> {};
@@ -210,7 +210,7 @@ class qeFieldLoopClears : public ::testing::TestWithParam<ClearCase> {};
 TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown)
 {
     const ClearCase& c = GetParam();
-    LineClear game;
+    LineClear        game;
     ASSERT_TRUE(game.build());
     game.run(3);
     game.fillWell(c.rows);

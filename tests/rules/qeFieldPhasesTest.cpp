@@ -50,7 +50,7 @@ TEST(qeFieldPhases, PatternPhaseRunsScriptsAndPatternsOnlyWhileEnabled)
 
 TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked)
 {
-    FieldRules f(3, 2);
+    FieldRules      f(3, 2);
     qeIteratePhase& iterate = f.rules.mIterate;
     // The first iterator asks for one more pass while pf.d0 is below 2; the second takes every
     // mino but is switched off by its run expression.
@@ -67,7 +67,7 @@ TEST(qeFieldPhases, IteratePassesOverUnkilledMatchingMinosWhileAsked)
     EXPECT_EQ(iterate.tick(&f.context, cSlice), 0);
     EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseAnimate);
     const Rows pass = {"send p 2 0.000 0.000", "send p 2 2.000 0.000", "send p 2 0.000 1.000"};
-    Rows expected;
+    Rows       expected;
     for (int k = 0; k < 2; ++k)
         expected.insert(expected.end(), pass.begin(), pass.end());
     EXPECT_EQ(f.calls(), expected);
@@ -99,7 +99,7 @@ TEST(qeFieldPhases, IterateThatAlwaysAsksAgainEndsTheTick)
 TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
 {
     FieldRules f(3, 2);
-    auto* clear = new qeAnimation;
+    auto*      clear = new qeAnimation;
     clear->setId(5);
     clear->mDuration = qeAnimation::durationOf(9);
     clear->mScript.compileText("send \"p\",mino.x,mino.y");
@@ -113,7 +113,7 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
     f.start();
     f.fill({"AAA", "A.."});
     for (int x = 0; x < 3; ++x) {
-        qeCell* cell = f.match->cellAt(x, 0);
+        qeCell* cell    = f.match->cellAt(x, 0);
         cell->mJoinMask = cell->mStickMask = 0xFF;
     }
     f.match->cellAt(0, 1)->mJoinMask = f.match->cellAt(0, 1)->mStickMask = 0xFF;
@@ -230,8 +230,8 @@ TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabl
     struct Case {
         bool active;
         bool changed;
-        int next;
-        int passes;
+        int  next;
+        int  passes;
     };
     for (const Case& c : {Case{false, true, qePlayfield::kPhasePattern, 1},
                           Case{false, false, qePlayfield::kPhaseComplete, 0},
@@ -284,7 +284,7 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
     f.rules.mGeneration.mBegin.compileText("!generation begin");
     f.rules.mLevels.mStartScript.compileText("!level start");
     f.start();
-    f.match->mCascades = 3;
+    f.match->mCascades      = 3;
     f.match->mCascadePasses = 5;
     f.match->cellAt(0, 0)->mFlags |= qeCell::kFresh;
     f.match->setPhase(qePlayfield::kPhaseComplete);

@@ -10,21 +10,21 @@
 
 namespace {
 
-using Event = qeInputRecord::Event;
-using Change = std::pair<uint32_t, uint8_t>;   // (time, input)
+using Event  = qeInputRecord::Event;
+using Change = std::pair<uint32_t, uint8_t>; // (time, input)
 
 // Header with seed 0x1234, then the events (32, 1) and (64, 0): 140 bits in 18 bytes.
 const std::vector<uint8_t> kTwoEvents = {
-    0x0B, 0x05, 0x3C, 0x20, 0x12, 0x34, 0x10,   // magic, version, rate 60, width 32, seed, channels
-    0x40, 0x00, 0x00, 0x08, 0x00, 0x50,         // 01 | time 32 | input 1 | 01 | ...
-    0x00, 0x00, 0x04, 0x00, 0x00,               // ... time 64 | input 0 | 4 bits of padding
+    0x0B, 0x05, 0x3C, 0x20, 0x12, 0x34, 0x10, // magic, version, rate 60, width 32, seed, channels
+    0x40, 0x00, 0x00, 0x08, 0x00, 0x50,       // 01 | time 32 | input 1 | 01 | ...
+    0x00, 0x00, 0x04, 0x00, 0x00,             // ... time 64 | input 0 | 4 bits of padding
 };
 
 // Reads with a clock far in the future until the record answers false, at most limit calls.
 std::vector<Change> drain(qeInputRecord& record, size_t limit = 1000000)
 {
     std::vector<Change> out;
-    Event event;
+    Event               event;
     for (size_t k = 0; k < limit && record.readInput(event, UINT32_MAX); ++k)
         if (event.kind == qeInputRecord::cKindInput)
             out.push_back({event.timeMs, event.input});
@@ -35,7 +35,7 @@ std::vector<Change> drain(qeInputRecord& record, size_t limit = 1000000)
 std::vector<Change> recordTicks(qeInputRecord& record, const std::vector<uint8_t>& inputs)
 {
     std::vector<Change> changes;
-    uint8_t last = 0;
+    uint8_t             last = 0;
     for (size_t k = 0; k < inputs.size(); ++k) {
         const uint32_t time = static_cast<uint32_t>(16 * k);
         record.writeInput(time, inputs[k]);
@@ -51,7 +51,7 @@ std::vector<Change> recordTicks(qeInputRecord& record, const std::vector<uint8_t
 TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
 {
     std::vector<uint8_t> header(10, 0);
-    qeInputRecord fresh(header.data(), header.size(), qeInputRecord::cRate, 0x1234);
+    qeInputRecord        fresh(header.data(), header.size(), qeInputRecord::cRate, 0x1234);
     EXPECT_EQ(header, (std::vector<uint8_t>{0x0B, 0x05, 0x3C, 0x20, 0x12, 0x34, 0x10, 0, 0, 0}));
     EXPECT_EQ(fresh.bytePosition(), 6u);
     EXPECT_EQ(fresh.bitPosition(), 8);
@@ -59,8 +59,8 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
     EXPECT_EQ(fresh.mode(), qeInputRecord::cRecording);
 
     std::vector<uint8_t> stream(24, 0);
-    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0x1234);
-    const uint8_t inputs[] = {0, 0, 1, 1, 0};
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0x1234);
+    const uint8_t        inputs[] = {0, 0, 1, 1, 0};
     for (int k = 0; k < 5; ++k)
         recorder.writeInput(16u * k, inputs[k]);
     EXPECT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + 18), kTwoEvents);
@@ -72,8 +72,8 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
 
     // Read back over the same bytes, from a copy of exactly the written size and from the recorder.
     const std::vector<uint8_t> exact(kTwoEvents);
-    qeInputRecord fromBytes = qeInputRecord::fromBuffer(exact.data(), exact.size());
-    qeInputRecord fromRecorder = qeInputRecord::fromRecord(recorder);
+    qeInputRecord              fromBytes    = qeInputRecord::fromBuffer(exact.data(), exact.size());
+    qeInputRecord              fromRecorder = qeInputRecord::fromRecord(recorder);
     for (qeInputRecord* record : {&fromBytes, &fromRecorder}) {
         EXPECT_EQ(record->mode(), qeInputRecord::cPlayback);
         EXPECT_EQ(record->version(), 5);
@@ -91,14 +91,14 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
 TEST(qeInputRecord, EventsWaitForTheirTime)
 {
     std::vector<uint8_t> stream(32, 0);
-    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 7);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 7);
     recorder.writeInput(100, 0x21);
-    recorder.writeInput(0x80000000u, 0x02);   // beyond the signed range: must still compare as later
+    recorder.writeInput(0x80000000u, 0x02); // beyond the signed range: must still compare as later
 
     qeInputRecord record = qeInputRecord::fromRecord(recorder);
-    Event event;
-    const size_t byteBefore = record.bytePosition();
-    const int bitBefore = record.bitPosition();
+    Event         event;
+    const size_t  byteBefore = record.bytePosition();
+    const int     bitBefore  = record.bitPosition();
     EXPECT_FALSE(record.readInput(event, 96));
     EXPECT_EQ(record.bytePosition(), byteBefore);
     EXPECT_EQ(record.bitPosition(), bitBefore);
@@ -126,7 +126,7 @@ TEST(qeInputRecord, OtherKindsConsumeTwoBits)
 {
     // After the header: kind 3, kind 2, then an input event (5, 9).
     std::vector<uint8_t> stream(16, 0);
-    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0);
     recorder.writeBits(2, 3);
     recorder.writeBits(2, 2);
     recorder.writeBits(2, 1);
@@ -134,7 +134,7 @@ TEST(qeInputRecord, OtherKindsConsumeTwoBits)
     recorder.writeBits(8, 9);
 
     qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
-    Event event;
+    Event         event;
     ASSERT_TRUE(record.readInput(event, 0));
     EXPECT_EQ(event.kind, 3u);
     ASSERT_TRUE(record.readInput(event, 0));
@@ -149,14 +149,14 @@ TEST(qeInputRecord, OtherKindsConsumeTwoBits)
 TEST(qeInputRecord, RefusedAndShortHeaders)
 {
     struct Case {
-        const char* name;
+        const char*          name;
         std::vector<uint8_t> bytes;
-        bool accepted;
-        int channels;
+        bool                 accepted;
+        int                  channels;
     };
     // Each header is followed by one well-formed event, which only an accepted header may play.
-    const std::vector<uint8_t> event = {0x40, 0x00, 0x00, 0x00, 0x05, 0x00};   // (0, 0x14)
-    auto with = [&](std::vector<uint8_t> header) {
+    const std::vector<uint8_t> event = {0x40, 0x00, 0x00, 0x00, 0x05, 0x00}; // (0, 0x14)
+    auto                       with  = [&](std::vector<uint8_t> header) {
         header.insert(header.end(), event.begin(), event.end());
         return header;
     };
@@ -177,10 +177,10 @@ TEST(qeInputRecord, RefusedAndShortHeaders)
         SCOPED_TRACE(c.name);
         // An exact-size heap copy, so the sanitizer build sees any read past the end.
         std::vector<uint8_t> bytes(c.bytes);
-        qeInputRecord record = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
+        qeInputRecord        record = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
         EXPECT_EQ(record.channels(), c.channels);
         qeInputRecord again = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
-        again.readHeader();   // a second header read, past the first, stays in bounds too
+        again.readHeader(); // a second header read, past the first, stays in bounds too
         drain(again);
         const std::vector<Change> played = drain(record);
         if (c.accepted && c.channels & qeInputRecord::cChannelInput)
@@ -200,15 +200,15 @@ TEST(qeInputRecord, CutStreamsEndAtTheLastWholeEvent)
     for (size_t size = 0; size <= kTwoEvents.size(); ++size) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes(kTwoEvents.begin(), kTwoEvents.begin() + size);
-        qeInputRecord record = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
-        std::vector<Change> expected;
+        qeInputRecord        record = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
+        std::vector<Change>  expected;
         if (size >= 13)
             expected.push_back({32, 1});
         if (size >= 18)
             expected.push_back({64, 0});
         EXPECT_EQ(drain(record), expected);
         Event event;
-        EXPECT_FALSE(record.readInput(event, UINT32_MAX));   // and stays ended
+        EXPECT_FALSE(record.readInput(event, UINT32_MAX)); // and stays ended
     }
 }
 
@@ -216,17 +216,18 @@ TEST(qeInputRecord, RecordingAtCapacityKeepsWholeEvents)
 {
     struct Case {
         size_t capacity;
-        size_t events;   // whole events after the 56-bit header
+        size_t events; // whole events after the 56-bit header
     };
     const Case cases[] = {
-        {0, 0}, {3, 0}, {7, 0}, {12, 0}, {13, 1}, {17, 1}, {18, 2}, {100, 17},
-        {qeInputRecord::cSessionCapacity, 23404},
+        {0, 0},  {3, 0},    {7, 0},
+        {12, 0}, {13, 1},   {17, 1},
+        {18, 2}, {100, 17}, {qeInputRecord::cSessionCapacity, 23404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
         // Guard bytes after the capacity must never change.
         std::vector<uint8_t> buffer(c.capacity + 8, 0);
-        qeInputRecord recorder(buffer.data(), c.capacity, qeInputRecord::cRate, 0xBEEF);
+        qeInputRecord        recorder(buffer.data(), c.capacity, qeInputRecord::cRate, 0xBEEF);
         std::vector<uint8_t> inputs;
         for (size_t k = 0; k < c.events + 6; ++k)
             inputs.push_back(static_cast<uint8_t>(1 + k % 127));
@@ -240,7 +241,7 @@ TEST(qeInputRecord, RecordingAtCapacityKeepsWholeEvents)
         for (size_t bit = end; bit < 8 * c.capacity; ++bit)
             ASSERT_EQ((buffer[bit / 8] >> (7 - bit % 8)) & 1, 0) << "bit " << bit;
 
-        qeInputRecord record = qeInputRecord::fromBuffer(buffer.data(), c.capacity);
+        qeInputRecord             record = qeInputRecord::fromBuffer(buffer.data(), c.capacity);
         const std::vector<Change> played = drain(record);
         EXPECT_EQ(played, std::vector<Change>(changes.begin(), changes.begin() + c.events));
     }
@@ -252,9 +253,9 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
     for (int round = 0; round < 20; ++round) {
         // Runs of held keys over times that pass the signed 32-bit range in some rounds.
         std::vector<uint32_t> times;
-        std::vector<uint8_t> inputs;
-        uint32_t time = round % 4 == 3 ? 0x7FFFF000u : 0;
-        uint8_t held = 0;
+        std::vector<uint8_t>  inputs;
+        uint32_t              time = round % 4 == 3 ? 0x7FFFF000u : 0;
+        uint8_t               held = 0;
         for (int k = 0; k < 400; ++k) {
             // Some ticks share a time (ticks that use no time); keys change only between steps,
             // so never between two ticks of one time.
@@ -266,9 +267,10 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
             inputs.push_back(held);
         }
         std::vector<uint8_t> stream(4096, 0);
-        qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, static_cast<uint16_t>(round));
-        std::vector<Change> written;
-        uint8_t last = 0;
+        qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate,
+                                      static_cast<uint16_t>(round));
+        std::vector<Change>  written;
+        uint8_t              last = 0;
         for (size_t k = 0; k < times.size(); ++k) {
             recorder.writeInput(times[k], inputs[k]);
             if (inputs[k] != last)
@@ -280,8 +282,8 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
         EXPECT_EQ(record.seed(), round);
         // The tick that wrote an event reads it back: one read per tick, now = that tick's time.
         std::vector<Change> read;
-        uint8_t polled = 0;
-        Event event;
+        uint8_t             polled = 0;
+        Event               event;
         for (size_t k = 0; k < times.size(); ++k) {
             if (record.readInput(event, times[k]) && event.kind == qeInputRecord::cKindInput) {
                 read.push_back({event.timeMs, event.input});
@@ -296,8 +298,8 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
 TEST(qeInputRecord, EveryRecordingStartsFromNoKeys)
 {
     std::vector<uint8_t> first(32, 0), second(32, 0);
-    qeInputRecord one(first.data(), first.size(), qeInputRecord::cRate, 1);
-    one.writeInput(0, 0);      // no key: nothing
+    qeInputRecord        one(first.data(), first.size(), qeInputRecord::cRate, 1);
+    one.writeInput(0, 0); // no key: nothing
     one.writeInput(16, 0x10);
     EXPECT_EQ(one.bytesUsed(), 13u);
     // The next game begins with the same key still held: it is recorded at its first tick.
@@ -308,11 +310,11 @@ TEST(qeInputRecord, EveryRecordingStartsFromNoKeys)
 
     // A byte held by the replay without an event is the base for the next change.
     std::vector<uint8_t> third(32, 0);
-    qeInputRecord three(third.data(), third.size(), qeInputRecord::cRate, 3);
+    qeInputRecord        three(third.data(), third.size(), qeInputRecord::cRate, 3);
     three.writeInput(0, 0x21);
     three.holdInput(0x01);
-    three.writeInput(16, 0x01);   // the replay already holds it
-    three.writeInput(32, 0x21);   // pressed again: a change from what the replay holds
+    three.writeInput(16, 0x01); // the replay already holds it
+    three.writeInput(32, 0x21); // pressed again: a change from what the replay holds
     qeInputRecord thirdRecord = qeInputRecord::fromRecord(three);
     EXPECT_EQ(drain(thirdRecord), (std::vector<Change>{{0, 0x21}, {32, 0x21}}));
 }

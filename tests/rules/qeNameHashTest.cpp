@@ -28,7 +28,7 @@ TEST(qeNameHash, EqualsZlibOnLowerCasedNamesWithTheirNul)
     std::mt19937 random(20261219);
     for (int n = 0; n < 500; ++n) {
         std::string name;
-        int length = int(random() % 80) + (n == 0 ? 0 : 1);
+        int         length = int(random() % 80) + (n == 0 ? 0 : 1);
         for (int i = 0; i < length; ++i)
             name += char(1 + random() % 255); // any byte but NUL, high bytes included
         std::string lowered = name;

@@ -18,11 +18,11 @@ using Rows = std::vector<std::string>;
 
 struct GroupCase {
     const char* name;
-    Rows field;
-    int8_t code;
+    Rows        field;
+    int8_t      code;
     const char* minCount;
-    uint8_t distinct;
-    Rows values;
+    uint8_t     distinct;
+    Rows        values;
     const char* groups; // as FieldRules::groups reports them
 };
 
@@ -33,8 +33,8 @@ class qePatternGroups : public ::testing::TestWithParam<GroupCase> {};
 TEST_P(qePatternGroups, AreFoundInWalkOrder)
 {
     const GroupCase& c = GetParam();
-    FieldRules f(static_cast<int>(c.field[0].size()), static_cast<int>(c.field.size()));
-    qePattern* pattern = addRowsPattern(f.rules, "rows", c.code, c.minCount, 1, c.distinct);
+    FieldRules       f(static_cast<int>(c.field[0].size()), static_cast<int>(c.field.size()));
+    qePattern*       pattern = addRowsPattern(f.rules, "rows", c.code, c.minCount, 1, c.distinct);
     f.start();
     f.fill(c.field, c.values);
     pattern->run(f.context);
@@ -126,7 +126,7 @@ TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField)
     addRowsPattern(f.rules, "off", 0, "1", 1, 255, false);
     f.start();
     f.fill({std::string(40, 'A'), std::string(40, '.')});
-    qePattern* on = f.rules.mPatterns.findByHash<qePattern>(nameHash("on"));
+    qePattern* on  = f.rules.mPatterns.findByHash<qePattern>(nameHash("on"));
     qePattern* off = f.rules.mPatterns.findByHash<qePattern>(nameHash("off"));
 
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {40, 0}, {0, 2}})
@@ -161,13 +161,13 @@ TEST(qePattern, RequestsRunOnlyOnDisabledPatternsAndOnlyInsideTheField)
 TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder)
 {
     FieldRules f(4, 3);
-    auto* square = new qeShape;
+    auto*      square = new qeShape;
     square->setId(9);
     square->mStamp[0][0] = square->mStamp[0][1] = square->mStamp[1][0] = square->mStamp[1][1] = true;
     f.rules.mShapes.append(square);
     auto* pattern = new qePatternShape;
     pattern->setName("square");
-    pattern->mShapeId = 9;
+    pattern->mShapeId  = 9;
     pattern->mMinoMask = 1;
     pattern->mBegin.compileText("send \"b\"");
     pattern->mPerMino.compileText("send \"p\",mino.x,mino.y");
@@ -184,8 +184,8 @@ TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder)
     // At (x, y) the placements that put the stamp's top row on the cell come first, its left
     // column first; only when none fits do those with the bottom row on it get their turn.
     struct AtCase {
-        Rows field;
-        int x, y;
+        Rows        field;
+        int         x, y;
         const char* groups;
     };
     for (const AtCase& c :
@@ -205,9 +205,9 @@ TEST(qePattern, ShapesAcceptTheFirstPlacementInStampOrder)
 
 TEST(qePattern, TheChunkRoundTripsAndRefusesUnknownLetters)
 {
-    qeRuleSet source;
-    qePatternRecursive* rows = addRowsPattern(source, "Rows", 3, "min+1", 0x80000001u, 2, false);
-    auto* shape = new qePatternShape;
+    qeRuleSet           source;
+    qePatternRecursive* rows  = addRowsPattern(source, "Rows", 3, "min+1", 0x80000001u, 2, false);
+    auto*               shape = new qePatternShape;
     shape->setName("square");
     shape->setId(77);
     shape->mShapeId = 9;
@@ -252,7 +252,7 @@ TEST(qePattern, RequestStoresFitTheFieldWhateverTheChunkOrder)
 {
     qeRuleSet source;
     addRowsPattern(source, "rows", 0, "1", 1, 255, false);
-    source.mPlayfieldData.mWidth = 6;
+    source.mPlayfieldData.mWidth  = 6;
     source.mPlayfieldData.mHeight = 10;
     QpfWriter out;
     out.magic();

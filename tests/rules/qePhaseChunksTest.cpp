@@ -39,7 +39,7 @@ void commonPart(qePhase& phase, const std::string& name, uint16_t version)
 
 TEST(qePhaseChunks, EveryPhaseAndThePieceEventsComeBackAsWritten)
 {
-    qeRuleSet source;
+    qeRuleSet         source;
     const char* const names[] = {"gen", "fal", "lok", "pat", "tr8", "anm", "elm", "sol", "gvt", "cmp"};
     for (int id = 1; id <= 10; ++id)
         commonPart(*source.phase(id), names[id - 1], id == 3 || id == 8 ? 2 : 1);
@@ -162,10 +162,10 @@ std::vector<uint8_t> lockChunk(uint16_t version, std::vector<uint8_t> tail)
 TEST(qePhaseChunks, LockResetModeByVersion)
 {
     struct Case {
-        uint16_t version;
+        uint16_t             version;
         std::vector<uint8_t> tail;
-        uint8_t mode;
-        std::string extended;
+        uint8_t              mode;
+        std::string          extended;
     };
     const Case cases[] = {
         {0, {1}, qeLockPhase::kAlwaysReset, ""},
@@ -194,7 +194,7 @@ TEST(qePhaseChunks, GenerationChunkByHand)
                                         1,   '0', 2,   '-', '3', 3,   '1', '.', '5',
                                         2, // turning by presses
                                         'x', 'x', 'x', 'x'};
-    qeRuleSet rules;
+    qeRuleSet                  rules;
     ASSERT_TRUE(loadBytes(rules, bytes)) << rules.lastReport();
     EXPECT_EQ(rules.mGeneration.mBegin.source(), "!a");
     EXPECT_TRUE(rules.mGeneration.mEnd.empty());
@@ -217,7 +217,7 @@ TEST(qePhaseChunks, SolidifyBeforeVersionTwoHasNoPerCellScript)
     out.magic();
     out.tag("psol");
     qeSolidifyPhase old;
-    old.mVersion = 1;
+    old.mVersion  = 1;
     old.mAllMinos = true; // not written for this version
     old.mMinoIterate.compileText("!x");
     old.emit(out);
@@ -236,7 +236,7 @@ TEST(qePhaseChunks, SolidifyBeforeVersionTwoHasNoPerCellScript)
 TEST(qePhaseChunks, ATruncatedPhaseChunkReadsZerosAndTheFileFails)
 {
     const std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'p', 'f', 'a', 'l', 0, 0};
-    qeRuleSet rules;
+    qeRuleSet                  rules;
     EXPECT_FALSE(loadBytes(rules, bytes));
     EXPECT_TRUE(rules.mFalling.mFallSpeed.empty());
 }

@@ -10,28 +10,28 @@
 
 namespace {
 
-constexpr uint8_t cLeft = KorPloInputSource::kMoveLeft;
-constexpr uint8_t cRight = KorPloInputSource::kMoveRight;
+constexpr uint8_t cLeft      = KorPloInputSource::kMoveLeft;
+constexpr uint8_t cRight     = KorPloInputSource::kMoveRight;
 constexpr uint8_t cTurnRight = KorPloInputSource::kRotateRight;
-constexpr uint8_t cTurnLeft = KorPloInputSource::kRotateLeft;
-constexpr uint8_t cSoft = KorPloInputSource::kSoftDrop;
-constexpr uint8_t cHard = KorPloInputSource::kHardDrop;
-constexpr uint8_t cHoldKey = KorPloInputSource::kHold;
+constexpr uint8_t cTurnLeft  = KorPloInputSource::kRotateLeft;
+constexpr uint8_t cSoft      = KorPloInputSource::kSoftDrop;
+constexpr uint8_t cHard      = KorPloInputSource::kHardDrop;
+constexpr uint8_t cHoldKey   = KorPloInputSource::kHold;
 
 // Timings written as exact fractions, so the fixed-point values are whole milliseconds.
 struct Timings {
     const char* generationDelay = "0";
-    const char* startX = "2";
-    const char* startY = "8"; // row 10 + 8 = 18 of 20
-    const char* fallSpeed = "32/1000";
-    const char* softSpeed = "16/1000";
-    const char* hardSpeed = "0";
-    const char* tolerance = "0";
-    const char* lockDelay = "64/1000";
-    uint8_t resetMode = qeLockPhase::kAlwaysReset;
-    const char* extendedCount = "0";
-    int moveDelay = 100; // ticks: no repeats in these timelines
-    int moveRepeat = 100;
+    const char* startX          = "2";
+    const char* startY          = "8"; // row 10 + 8 = 18 of 20
+    const char* fallSpeed       = "32/1000";
+    const char* softSpeed       = "16/1000";
+    const char* hardSpeed       = "0";
+    const char* tolerance       = "0";
+    const char* lockDelay       = "64/1000";
+    uint8_t     resetMode       = qeLockPhase::kAlwaysReset;
+    const char* extendedCount   = "0";
+    int         moveDelay       = 100; // ticks: no repeats in these timelines
+    int         moveRepeat      = 100;
 };
 
 void configure(PiecePlay& play, const Timings& t)
@@ -47,9 +47,9 @@ void configure(PiecePlay& play, const Timings& t)
     rules.mLock.mDelay.compileText(t.lockDelay);
     rules.mLock.mResetMode = t.resetMode;
     rules.mLock.mExtendedCount.compileText(t.extendedCount);
-    rules.mControls.mMoveDelay = t.moveDelay;
-    rules.mControls.mMoveRepeat = t.moveRepeat;
-    rules.mControls.mRotateDelay = t.moveDelay;
+    rules.mControls.mMoveDelay    = t.moveDelay;
+    rules.mControls.mMoveRepeat   = t.moveRepeat;
+    rules.mControls.mRotateDelay  = t.moveDelay;
     rules.mControls.mRotateRepeat = t.moveRepeat;
 }
 
@@ -108,7 +108,7 @@ TEST(qePiecePhases, SpawnAtTheStartPositionThenTheGeneratedEventThenTheFallingPh
 TEST(qePiecePhases, GenerationWaitsForItsDelayAndKeepsTheRemainder)
 {
     PiecePlay play(6, 10);
-    Timings t;
+    Timings   t;
     t.generationDelay = "40/1000";
     ASSERT_TRUE(startDomino(play, t));
     play.step(2);
@@ -150,7 +150,7 @@ TEST(qePiecePhases, FallLandLockTimeline)
 TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed)
 {
     PiecePlay play(6, 10);
-    Timings t;
+    Timings   t;
     t.startY = "-8"; // row 2
     ASSERT_TRUE(startDomino(play, t, true));
     play.input().mHeld = cSoft;
@@ -167,10 +167,10 @@ TEST(qePiecePhases, SoftDropFallsAtTheSoftSpeed)
 
 struct LockCase {
     const char* name;
-    uint8_t resetMode;
+    uint8_t     resetMode;
     const char* extendedCount;
-    int leftAtStep; // 0: no move
-    int lockStep;
+    int         leftAtStep; // 0: no move
+    int         lockStep;
 };
 
 TEST(qePiecePhases, LockDelayUnderEachResetMode)
@@ -185,13 +185,13 @@ TEST(qePiecePhases, LockDelayUnderEachResetMode)
     };
     for (const LockCase& c : cases) {
         PiecePlay play(6, 10);
-        Timings t;
-        t.resetMode = c.resetMode;
+        Timings   t;
+        t.resetMode     = c.resetMode;
         t.extendedCount = c.extendedCount;
         ASSERT_TRUE(startDomino(play, t));
         int lockStep = 0;
         for (int s = 1; s <= 12 && !lockStep; ++s) {
-            play.input().mHeld = s == c.leftAtStep ? cLeft : 0;
+            play.input().mHeld  = s == c.leftAtStep ? cLeft : 0;
             const size_t before = play.trace().lines().size();
             play.step();
             for (size_t k = before; k < play.trace().lines().size(); ++k)
@@ -220,7 +220,7 @@ TEST(qePiecePhases, AMoveOffALedgeReturnsToFalling)
 TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease)
 {
     PiecePlay play(6, 10);
-    Timings t;
+    Timings   t;
     t.startY = "-8"; // row 2
     ASSERT_TRUE(startDomino(play, t, true));
     play.step();
@@ -255,9 +255,9 @@ TEST(qePiecePhases, HardDropLocksAtOnceAndWaitsForARelease)
 TEST(qePiecePhases, FallSpeedZeroLandsAtOnceAndOnlyLooksAtSoftDrop)
 {
     PiecePlay play(6, 10);
-    Timings t;
+    Timings   t;
     t.fallSpeed = "0";
-    t.startY = "-8";
+    t.startY    = "-8";
     ASSERT_TRUE(startDomino(play, t));
     play.input().mHeld = cLeft | cHoldKey;
     play.step();
@@ -304,17 +304,17 @@ TEST(qePiecePhases, AFailedMoveRunsItsBadEventOncePerPress)
     PiecePlay play(6, 10);
     play.addPiece(domino());
     Timings t;
-    t.startX = "0";
-    t.startY = "-8";
-    t.moveDelay = 1; // every tick asks again
+    t.startX     = "0";
+    t.startY     = "-8";
+    t.moveDelay  = 1; // every tick asks again
     t.moveRepeat = 1;
     configure(play, t);
     play.source().mPieceEvents.mScripts[qePieceEvents::kMoveBad].compileText("!move-bad");
     ASSERT_TRUE(play.build());
     std::vector<int> badSteps;
-    const uint8_t pattern[] = {cLeft, cLeft, cLeft, 0, cLeft, cLeft};
+    const uint8_t    pattern[] = {cLeft, cLeft, cLeft, 0, cLeft, cLeft};
     for (int s = 0; s < 6; ++s) {
-        play.input().mHeld = pattern[s];
+        play.input().mHeld  = pattern[s];
         const size_t before = play.trace().lines().size();
         play.step();
         for (size_t k = before; k < play.trace().lines().size(); ++k)
@@ -329,8 +329,8 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     PiecePlay play(6, 10);
     play.addPiece(domino());
     PieceDraft single;
-    single.id = 2;
-    single.cells = {{3, 3}};
+    single.id        = 2;
+    single.cells     = {{3, 3}};
     single.markCount = 1;
     single.marks[0] = single.marks[1] = single.marks[2] = single.marks[3] = {{3, 3}};
     play.addPiece(single);
@@ -368,7 +368,7 @@ TEST(qePiecePhases, HoldSwapsWithTheSlotOrTakesFromTheQueue)
     play.input().mHeld = cHoldKey;
     play.step(2);
     ASSERT_NE(play.piece(), nullptr);
-    EXPECT_EQ(play.piece()->shape()->id(), 1u);   // out of the slot
+    EXPECT_EQ(play.piece()->shape()->id(), 1u);    // out of the slot
     EXPECT_EQ(play.match().heldPiece()->id(), 1u); // the next one went in
 }
 
@@ -385,9 +385,9 @@ TEST(qePiecePhases, HoldInTheLockPhaseReturnsToFalling)
 }
 
 struct TurnCase {
-    int32_t mode;
+    int32_t              mode;
     std::vector<uint8_t> held; // one entry per generation tick, the last one spawns
-    int direction;
+    int                  direction;
 };
 
 TEST(qePiecePhases, InitialRotationModes)
@@ -406,7 +406,7 @@ TEST(qePiecePhases, InitialRotationModes)
         play.addPiece(domino());
         Timings t;
         t.generationDelay = "40/1000"; // three ticks, the third spawns
-        t.startY = "-8";
+        t.startY          = "-8";
         configure(play, t);
         play.source().mGeneration.mRotationMode = c.mode;
         ASSERT_TRUE(play.build());
@@ -438,10 +438,10 @@ TEST(qePiecePhases, SpawnOverlapLosesTheMatch)
 
 TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime)
 {
-    PiecePlay play(2, 10);
+    PiecePlay  play(2, 10);
     PieceDraft wide;
-    wide.id = 1;
-    wide.cells = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
+    wide.id        = 1;
+    wide.cells     = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
     wide.markCount = 1;
     wide.marks[0] = wide.marks[1] = wide.marks[2] = wide.marks[3] = {{3, 3}};
     play.addPiece(wide);
@@ -458,7 +458,7 @@ TEST(qePiecePhases, APieceWiderThanTheFieldLosesInBoundedTime)
 TEST(qePiecePhases, PiecesWithoutMinosKeepTheCycleGoing)
 {
     for (bool emptyQueue : {false, true}) {
-        PiecePlay play(6, 10);
+        PiecePlay  play(6, 10);
         PieceDraft draft = domino();
         if (!emptyQueue)
             draft.cells.clear();
@@ -491,10 +491,10 @@ TEST(qePiecePhases, HoldWithoutAnActivePieceDoesNothing)
 TEST(qePiecePhases, NegativeDelaysEndEveryStep)
 {
     PiecePlay play(6, 10);
-    Timings t;
+    Timings   t;
     t.generationDelay = "-1";
-    t.lockDelay = "-1";
-    t.fallSpeed = "0";
+    t.lockDelay       = "-1";
+    t.fallSpeed       = "0";
     ASSERT_TRUE(startDomino(play, t));
     play.step(30); // each step ends; pieces pile up until the stack tops out
     EXPECT_GE(play.match().queue().taken(), 5);
@@ -529,7 +529,7 @@ TEST(qePiecePhases, StartPositionsFarOutsideTheFieldStaySafe)
     };
     for (auto [x, y] : cases) {
         PiecePlay play(6, 10);
-        Timings t;
+        Timings   t;
         t.startX = x;
         t.startY = y;
         ASSERT_TRUE(startDomino(play, t));
@@ -553,7 +553,7 @@ TEST(qePiecePhases, ASpawnOutsideTheWallsIsPushedBackIn)
     const std::pair<const char*, int> cases[] = {{"-3", 0}, {"0", 0}, {"4", 4}, {"9", 4}, {"5", 4}};
     for (auto [x, column] : cases) {
         PiecePlay play(6, 10);
-        Timings t;
+        Timings   t;
         t.startX = x;
         ASSERT_TRUE(startDomino(play, t));
         play.step();

@@ -16,7 +16,7 @@ constexpr int32_t cRow = qePlayfield::kRowUnit;
 std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direction = 0)
 {
     qePieceQueue& queue = play.match().queue();
-    auto piece =
+    auto          piece =
         std::make_unique<qePiece>(&play.match(), queue.makeShape(queue.findDefinition(1)), column, row, 7);
     piece->mDirection = direction;
     return piece;
@@ -83,10 +83,10 @@ TEST(qePiece, GhostRowIsTheLandingRow)
 
 struct DropCase {
     int32_t startRow; // millionths
-    int msPerRow, ms, mode;
-    bool landed;
-    int msAfter;
-    int steps;      // listener row steps
+    int     msPerRow, ms, mode;
+    bool    landed;
+    int     msAfter;
+    int     steps;  // listener row steps
     int32_t endRow; // millionths
 };
 
@@ -124,10 +124,10 @@ TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall)
     PiecePlay play(6, 10);
     play.addPiece(domino());
     ASSERT_TRUE(play.build());
-    auto piece = pieceAt(play, 0, 0);
+    auto             piece = pieceAt(play, 0, 0);
     std::vector<int> stepCalls;
     for (int call = 1; call <= 250; ++call) {
-        int ms = 16;
+        int          ms     = 16;
         const size_t before = play.trace().lines().size();
         ASSERT_FALSE(piece->drop(1000, nullptr, ms, qePiece::kGravity));
         if (play.trace().lines().size() > before)
@@ -145,9 +145,9 @@ TEST(qePiece, MovesRespectWallsBlocksAndTolerance)
     qeExpression tolerance;
     tolerance.compileText("0.5");
     struct Case {
-        int32_t row;
+        int32_t             row;
         const qeExpression* tolerance;
-        bool moved;
+        bool                moved;
     };
     const Case cases[] = {
         {10 * cRow, &tolerance, true},
@@ -162,7 +162,7 @@ TEST(qePiece, MovesRespectWallsBlocksAndTolerance)
         EXPECT_EQ(piece->column(), c.moved ? 0 : 1);
         EXPECT_EQ(piece->mMovesSinceDeepest, c.moved ? 1 : 0);
     }
-    auto piece = pieceAt(play, 4, 5);
+    auto piece   = pieceAt(play, 4, 5);
     piece->mSpin = true;
     EXPECT_FALSE(piece->moveRight(nullptr, nullptr));
     EXPECT_TRUE(piece->mMoveRightLatch);
@@ -180,8 +180,8 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
     ASSERT_TRUE(play.build());
     struct Case {
         std::vector<std::pair<int, int>> blocks;
-        bool turned;
-        int m, column, row;
+        bool                             turned;
+        int                              m, column, row;
     };
     const Case cases[] = {
         {{}, true, 0, 2, 10},                  // entry 0: in place
@@ -195,7 +195,7 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
         for (auto [x, y] : c.blocks)
             p.block(x, y);
         auto piece = pieceAt(p, 2, 10);
-        int m = -1, dx = 9, dy = 9;
+        int  m = -1, dx = 9, dy = 9;
         EXPECT_EQ(piece->tryRotate(1, m, dx, dy), c.turned);
         EXPECT_EQ(piece->rotateRight(nullptr), c.turned);
         EXPECT_EQ(piece->column(), c.column);
@@ -217,15 +217,15 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
 
 TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
 {
-    PiecePlay play(6, 10);
-    PieceDraft draft = domino();
-    draft.markCount = 1;
-    draft.marks[1] = {{3, 4}}; // mark 0 one row lower in direction 1
+    PiecePlay  play(6, 10);
+    PieceDraft draft   = domino();
+    draft.markCount    = 1;
+    draft.marks[1]     = {{3, 4}}; // mark 0 one row lower in direction 1
     draft.rotations[0] = {255};
     play.addPiece(draft);
     ASSERT_TRUE(play.build());
     auto piece = pieceAt(play, 2, 10);
-    int m = 0, dx = 0, dy = 0;
+    int  m = 0, dx = 0, dy = 0;
     ASSERT_TRUE(piece->tryRotate(1, m, dx, dy));
     EXPECT_EQ(m, 255);
     EXPECT_EQ(dx, 0); // (0 - 0) - 3 + 3
@@ -234,9 +234,9 @@ TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
 
 TEST(qePiece, APieceWithoutMarksNeverRotates)
 {
-    PiecePlay play(6, 10);
+    PiecePlay  play(6, 10);
     PieceDraft draft = domino();
-    draft.markCount = 0;
+    draft.markCount  = 0;
     play.addPiece(draft);
     ASSERT_TRUE(play.build());
     auto piece = pieceAt(play, 2, 10);
@@ -264,7 +264,7 @@ TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)
 
 TEST(qePiece, AShapeWithoutMinosCountsAsNone)
 {
-    PiecePlay play(6, 10);
+    PiecePlay  play(6, 10);
     PieceDraft empty = domino();
     empty.cells.clear();
     play.addPiece(empty);
@@ -293,7 +293,7 @@ TEST(qePiece, ADealThatEmptiesEveryCellCountsAsNoMinos)
 {
     PiecePlay play(6, 10);
     play.addPiece(domino());
-    qeMino* mino = static_cast<qeMino*>(play.source().mMinos.first());
+    qeMino* mino              = static_cast<qeMino*>(play.source().mMinos.first());
     mino->mDealMutationChance = 100; // always mutates
     mino->mDealMutationTarget = 99;  // into a mino that does not exist: an empty cell
     ASSERT_TRUE(play.build());

@@ -14,9 +14,9 @@ constexpr uint8_t cHard = KorPloInputSource::kHardDrop;
 
 struct PollCase {
     uint8_t held;
-    bool releaseWait;
+    bool    releaseWait;
     uint8_t polled;
-    bool releaseWaitAfter;
+    bool    releaseWaitAfter;
 };
 
 TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
@@ -34,7 +34,7 @@ TEST(qePlayer, PollAsksSevenQueriesInBitOrder)
         auto     inputOwned = std::make_unique<ScriptedInput>();
         auto*    input      = inputOwned.get();
         player.setInputSource(std::move(inputOwned));
-        input->mHeld = c.held;
+        input->mHeld        = c.held;
         input->mReleaseWait = c.releaseWait;
         player.pollInput();
         EXPECT_EQ(input->mQueries, "LRrlshH") << int(c.held);
@@ -50,7 +50,7 @@ TEST(qePlayer, HardDropHeldThroughALockActsOnlyAfterARelease)
     auto*    input      = inputOwned.get();
     player.setInputSource(std::move(inputOwned));
     player.mHoldAllowed = true;
-    input->mHeld = cHard;
+    input->mHeld        = cHard;
     player.pollInput();
     EXPECT_TRUE(player.wantsHardDrop(nullptr));
     player.mHardDropLatch = true;
@@ -81,10 +81,10 @@ TEST(qePlayer, ResetClearsStateAndKeepsOrMakesASource)
     auto     inputOwned = std::make_unique<ScriptedInput>();
     auto*    input      = inputOwned.get();
     player.setInputSource(std::move(inputOwned));
-    input->mPolledInput = 0x7f;
-    input->mReleaseWait = true;
+    input->mPolledInput   = 0x7f;
+    input->mReleaseWait   = true;
     player.mHardDropLatch = true;
-    player.mHoldAllowed = true;
+    player.mHoldAllowed   = true;
     player.setD(5, 2.5f);
     player.setScore(10);
     player.mMoveLeftRepeat.mCountdown = 4;
@@ -141,7 +141,7 @@ TEST(qePlayer, ScoreGainAndGoalGoThroughTheGuard)
 
 TEST(qePlayer, GhostIsLimitedToZeroToOne)
 {
-    qePlayer player;
+    qePlayer                      player;
     const std::pair<float, float> cases[] = {{3.0f, 1.0f}, {-2.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}};
     for (auto [set, stored] : cases) {
         player.setGhost(set);
@@ -169,9 +169,9 @@ TEST(qePlayer, AutoRepeatUsesTheControlsTimings)
 {
     PiecePlay play(4, 8);
     play.addPiece(domino());
-    play.source().mControls.mMoveDelay = 10;
-    play.source().mControls.mMoveRepeat = 2;
-    play.source().mControls.mRotateDelay = 3;
+    play.source().mControls.mMoveDelay    = 10;
+    play.source().mControls.mMoveRepeat   = 2;
+    play.source().mControls.mRotateDelay  = 3;
     play.source().mControls.mRotateRepeat = 1;
     ASSERT_TRUE(play.build());
     qePlayer& player = play.player();
@@ -195,9 +195,9 @@ TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions)
     struct Case {
         const char* hold;
         const char* hardDrop;
-        bool allowed;
-        bool wantsHold;
-        bool wantsHard;
+        bool        allowed;
+        bool        wantsHold;
+        bool        wantsHard;
     };
     const Case cases[] = {
         {"1", "1", true, true, true},
@@ -215,7 +215,7 @@ TEST(qePlayer, HoldAndHardDropAskTheControlsExpressions)
         player.setPolledInput(0x60);
         player.mHoldAllowed = c.allowed;
         qeScriptContext context;
-        context.player = &player;
+        context.player    = &player;
         context.playfield = &play.match();
         EXPECT_EQ(player.wantsHold(&context), c.wantsHold) << c.hold << c.hardDrop << c.allowed;
         EXPECT_EQ(player.wantsHardDrop(&context), c.wantsHard) << c.hold << c.hardDrop << c.allowed;
@@ -245,9 +245,9 @@ TEST(qePlayer, ExpressionsReadScoreGoalGainAndTheLandingRow)
     player.setScore(200);
     player.setGoal(15);
     qeScriptContext context;
-    context.player = &player;
+    context.player    = &player;
     context.playfield = &play.match();
-    context.host = &play.match();
+    context.host      = &play.match();
     EXPECT_EQ(valueOf("score", context), 200.0f);
     EXPECT_EQ(valueOf("goal", context), 15.0f);
     EXPECT_EQ(valueOf("gain", context), 120.0f);

@@ -10,22 +10,28 @@
 
 namespace {
 
-using Rows = std::vector<std::string>;
+using Rows             = std::vector<std::string>;
 constexpr int32_t cRow = qePlayfield::kRowUnit;
 
-std::vector<int32_t> offsets(const qePlayfield& f) {
+std::vector<int32_t> offsets(const qePlayfield& f)
+{
     std::vector<int32_t> out;
-    for (int y = 0; y < f.height(); ++y) out.push_back(f.rowOffset(y));
+    for (int y = 0; y < f.height(); ++y)
+        out.push_back(f.rowOffset(y));
     return out;
 }
 
-void setStick(qePlayfield& f, int x, int y, uint8_t mask) { f.cellAt(x, y)->mStickMask = mask; }
+void setStick(qePlayfield& f, int x, int y, uint8_t mask)
+{
+    f.cellAt(x, y)->mStickMask = mask;
+}
 
 } // namespace
 
-TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored) {
+TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 3, 4, 0);
+    qePlayfield  f(nullptr, 3, 4, 0);
     EXPECT_EQ(f.cellAt(-1, 0), nullptr);
     EXPECT_EQ(f.cellAt(3, 0), nullptr);
     EXPECT_EQ(f.cellAt(0, 4), nullptr);
@@ -40,9 +46,10 @@ TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored) {
     EXPECT_FALSE(f.mFieldChanged);
 }
 
-TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirty) {
+TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirty)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 4, 4, 0);
+    qePlayfield  f(nullptr, 4, 4, 0);
     f.setCell(0, 0, minos['A'], 5, 0x40, 0x10);
     EXPECT_TRUE(f.mFieldChanged);
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
@@ -50,7 +57,8 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
 
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) f.cellAt(x, y)->mFlags = 0;
+        for (int x = 0; x < 4; ++x)
+            f.cellAt(x, y)->mFlags = 0;
     f.mFieldChanged = false;
     f.setCell(0, 0, minos['A'], 5, 0xFF, 0xFF);
     EXPECT_FALSE(f.mFieldChanged);
@@ -67,24 +75,29 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "####", ".###", ".###"}));
 }
 
-TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets) {
+TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets)
+{
     PloTestMinos minos;
     struct Case {
-        const char* name;
-        Rows before;
-        int row;
-        Rows after;
+        const char*          name;
+        Rows                 before;
+        int                  row;
+        Rows                 after;
         std::vector<int32_t> offsets;
     };
     const Case cases[] = {
-        {"top row", {"A..", "B..", "...", "CCC"}, 0,
-         {"...", "B..", "...", "CCC"}, {0, 0, 0, 0}},
-        {"bottom row, gaps above", {"A..", "...", "BB.", "CCC"}, 3,
-         {"...", "A..", "...", "BB."}, {0, cRow, 0, cRow}},
-        {"bottom row of a full field", {"ABC", "DEF", "GHI", "JKL"}, 3,
-         {"...", "ABC", "DEF", "GHI"}, {0, cRow, cRow, cRow}},
-        {"middle row", {"A.A", "..B", "CCC", "D.D"}, 2,
-         {"...", "A.A", "..B", "D.D"}, {0, cRow, cRow, 0}},
+        {"top row", {"A..", "B..", "...", "CCC"}, 0, {"...", "B..", "...", "CCC"}, {0, 0, 0, 0}},
+        {"bottom row, gaps above",
+         {"A..", "...", "BB.", "CCC"},
+         3,
+         {"...", "A..", "...", "BB."},
+         {0, cRow, 0, cRow}},
+        {"bottom row of a full field",
+         {"ABC", "DEF", "GHI", "JKL"},
+         3,
+         {"...", "ABC", "DEF", "GHI"},
+         {0, cRow, cRow, cRow}},
+        {"middle row", {"A.A", "..B", "CCC", "D.D"}, 2, {"...", "A.A", "..B", "D.D"}, {0, cRow, cRow, 0}},
     };
     for (const Case& c : cases) {
         qePlayfield f(nullptr, 3, 4, 0);
@@ -108,9 +121,10 @@ TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets) {
     }
 }
 
-TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets) {
+TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 3, 4, 0);
+    qePlayfield  f(nullptr, 3, 4, 0);
     minos.fill(f, {"A..", "...", "BB.", "CCC"});
     f.removeRow(3);
     f.removeRow(3);
@@ -122,9 +136,10 @@ TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets) {
     EXPECT_TRUE(f.rowsSettled());
 }
 
-TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom) {
+TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 3, 4, 0);
+    qePlayfield  f(nullptr, 3, 4, 0);
     minos.fill(f, {"...", "A..", ".B.", "CCC"});
     f.cellAt(1, 2)->mFlags = qeCell::kMark;
     EXPECT_EQ(f.pushUp(), 3);
@@ -133,10 +148,15 @@ TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom) {
     EXPECT_FALSE(f.mFieldChanged);
 }
 
-TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections) {
+TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections)
+{
     PloTestMinos minos;
-    const Rows start = {"AB..", "C..D", "....", "E..F"};
-    struct Case { int direction; Rows shifted; Rows rotated; };
+    const Rows   start = {"AB..", "C..D", "....", "E..F"};
+    struct Case {
+        int  direction;
+        Rows shifted;
+        Rows rotated;
+    };
     const Case cases[] = {
         {0, {"B...", "..D.", "....", "..F."}, {"B..A", "..DC", "....", "..FE"}},
         {1, {".AB.", ".C..", "....", ".E.."}, {".AB.", "DC..", "....", "FE.."}},
@@ -167,9 +187,10 @@ TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections) {
     EXPECT_EQ(minos.rows(f), (Rows{"B...", "..D.", "....", "..F."}));
 }
 
-TEST(qePlayfieldGrid, WalksFollowStickLinks) {
+TEST(qePlayfieldGrid, WalksFollowStickLinks)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 4, 4, 0);
+    qePlayfield  f(nullptr, 4, 4, 0);
     // A ring of four cells linked east/south/west/north around (1,1)-(2,2).
     minos.fill(f, {"....", ".AA.", ".AA.", "...."});
     setStick(f, 1, 1, qeCell::kEast | qeCell::kSouth);
@@ -193,33 +214,40 @@ TEST(qePlayfieldGrid, WalksFollowStickLinks) {
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kMark), (Rows{"....", "....", "....", "...."}));
 }
 
-TEST(qePlayfieldGrid, WalkOverAHugeRegionNeedsNoDeepRecursion) {
+TEST(qePlayfieldGrid, WalkOverAHugeRegionNeedsNoDeepRecursion)
+{
     PloTestMinos minos;
-    const int w = 700, h = 700;
-    qePlayfield f(nullptr, w, h, 0);
+    const int    w = 700, h = 700;
+    qePlayfield  f(nullptr, w, h, 0);
     // A snake through every cell: rows linked east or west, joined at alternate ends, so a
     // recursive walk would go half a million calls deep.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             f.cellAt(x, y)->set(minos['A'], 0);
             uint8_t m = 0;
-            if (x + 1 < w) m |= qeCell::kEast;
-            if (x > 0) m |= qeCell::kWest;
-            if ((y % 2 == 0 && x == w - 1) || (y % 2 == 1 && x == 0)) m |= qeCell::kSouth;
+            if (x + 1 < w)
+                m |= qeCell::kEast;
+            if (x > 0)
+                m |= qeCell::kWest;
+            if ((y % 2 == 0 && x == w - 1) || (y % 2 == 1 && x == 0))
+                m |= qeCell::kSouth;
             setStick(f, x, y, m);
         }
     f.walkKill(0, 0);
     int killed = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) killed += f.cellAt(x, y)->hasFlag(qeCell::kKilled);
+        for (int x = 0; x < w; ++x)
+            killed += f.cellAt(x, y)->hasFlag(qeCell::kKilled);
     EXPECT_EQ(killed, w * h);
 }
 
-TEST(qePlayfieldGrid, GarbageTemplateFillsColumnsFromTheMatchGenerator) {
+TEST(qePlayfieldGrid, GarbageTemplateFillsColumnsFromTheMatchGenerator)
+{
     PloTestMinos minos;
-    auto templateText = [&](const qePlayfield& f) {
+    auto         templateText = [&](const qePlayfield& f) {
         std::string s;
-        for (int x = 0; x < f.width(); ++x) s += minos.letterOf(f.garbageTemplate(x));
+        for (int x = 0; x < f.width(); ++x)
+            s += minos.letterOf(f.garbageTemplate(x));
         return s;
     };
     // Expected rows from tests/tools/garbage_template.py.
@@ -254,9 +282,10 @@ TEST(qePlayfieldGrid, GarbageTemplateFillsColumnsFromTheMatchGenerator) {
     empty.fillGarbageTemplate(3, minos['A']);
 }
 
-TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
+TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles)
+{
     PloTestMinos minos;
-    qePlayfield f(nullptr, 4, 4, 0);
+    qePlayfield  f(nullptr, 4, 4, 0);
     minos.fill(f, {"....", "....", "....", "AB.."});
     f.seedRandom(0x1234);
     f.fillGarbageTemplate(3, minos['G']);
@@ -265,7 +294,8 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
     const Rows rows = minos.rows(f);
     EXPECT_EQ(rows[2], "AB..");
     int filled = 0;
-    for (char c : rows[3]) filled += (c == 'G');
+    for (char c : rows[3])
+        filled += (c == 'G');
     EXPECT_EQ(filled, 3);
     EXPECT_FALSE(f.mFieldChanged);
     EXPECT_EQ(f.garbageRowsPushed(), 0); // the count flag is clear
@@ -274,9 +304,14 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles) {
     EXPECT_EQ(f.garbageRowsPushed(), 1);
 }
 
-TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange) {
+TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange)
+{
     qePlayfield f(nullptr, 2, 2, 0);
-    struct { int index; float write; float read; } cases[] = {
+    struct {
+        int   index;
+        float write;
+        float read;
+    } cases[] = {
         {0, 1.5f, 1.5f}, {99, 2.0f, 2.0f}, {100, 3.0f, 0.0f}, {-1, 4.0f, 0.0f}, {1 << 30, 5.0f, 0.0f},
     };
     for (const auto& c : cases) {

@@ -25,12 +25,18 @@ using Lines = std::vector<std::string>;
 
 // ---- building rule sets ----
 
-void setScript(qeScript& script, const std::string& text) { script.compileText(text.c_str()); }
+void setScript(qeScript& script, const std::string& text)
+{
+    script.compileText(text.c_str());
+}
 
-void setExpression(qeExpression& e, float value) { e.compileText(std::to_string(value).c_str()); }
+void setExpression(qeExpression& e, float value)
+{
+    e.compileText(std::to_string(value).c_str());
+}
 
-template <typename T>
-T* append(qeObjectList& list, uint32_t id) {
+template <typename T> T* append(qeObjectList& list, uint32_t id)
+{
     T* record = new T;
     record->setId(id);
     list.append(record);
@@ -38,29 +44,35 @@ T* append(qeObjectList& list, uint32_t id) {
 }
 
 qeLevel* addLevel(qeRuleSet& rules, uint32_t id, uint32_t garbageBlock, const std::string& begin,
-                  const std::string& end) {
-    qeLevel* level = append<qeLevel>(rules.mLevels, id);
+                  const std::string& end)
+{
+    qeLevel* level         = append<qeLevel>(rules.mLevels, id);
     level->mGarbageBlockId = garbageBlock;
     setScript(level->mBeginScript, begin);
     setScript(level->mEndScript, end);
     return level;
 }
 
-qeCustomEvent* addEvent(qeRuleSet& rules, uint8_t mode, float execSeconds, const std::string& script) {
+qeCustomEvent* addEvent(qeRuleSet& rules, uint8_t mode, float execSeconds, const std::string& script)
+{
     qeCustomEvent* e = append<qeCustomEvent>(rules.mEvents, 100 + rules.mEvents.count());
-    e->mMode = mode;
+    e->mMode         = mode;
     setExpression(e->mExecTime, execSeconds);
     setScript(e->mScript, script);
     return e;
 }
 
 // A piece definition with one mino at grid cell (3, 3) and mark 0 there.
-qePlomirino* addPiece(qeRuleSet& rules, uint32_t id, uint8_t weight, const qeMino* mino) {
+qePlomirino* addPiece(qeRuleSet& rules, uint32_t id, uint8_t weight, const qeMino* mino)
+{
     qePlomirino* p = append<qePlomirino>(rules.mPieces, id);
-    p->mWeight = weight;
+    p->mWeight     = weight;
     p->mGrid[3][3] = mino;
-    p->mMarkCount = 1;
-    for (int d = 0; d < 4; ++d) { p->mMarkColumns[d][0] = 3; p->mMarkRows[d][0] = 3; }
+    p->mMarkCount  = 1;
+    for (int d = 0; d < 4; ++d) {
+        p->mMarkColumns[d][0] = 3;
+        p->mMarkRows[d][0]    = 3;
+    }
     return p;
 }
 
@@ -69,48 +81,63 @@ qePlomirino* addPiece(qeRuleSet& rules, uint32_t id, uint8_t weight, const qeMin
 // A phase whose tick the test writes; enter and exit leave a note in the trace.
 class TestPhase : public qePhase {
 public:
-    void enter(qeScriptContext*) override { if (mTrace) mTrace->note("enter " + std::to_string(mId)); }
-    void exit(qeScriptContext*) override { if (mTrace) mTrace->note("exit " + std::to_string(mId)); }
-    int  tick(qeScriptContext*, int ms) override { ++mTicks; return mTick ? mTick(ms) : ms; }
+    void enter(qeScriptContext*) override
+    {
+        if (mTrace)
+            mTrace->note("enter " + std::to_string(mId));
+    }
+    void exit(qeScriptContext*) override
+    {
+        if (mTrace)
+            mTrace->note("exit " + std::to_string(mId));
+    }
+    int tick(qeScriptContext*, int ms) override
+    {
+        ++mTicks;
+        return mTick ? mTick(ms) : ms;
+    }
     void restoreLoaded() override { ++mRestores; }
 
-    int mId = 0;
-    int mTicks = 0;
-    int mRestores = 0;
-    PloTraceListener* mTrace = nullptr;
+    int                     mId       = 0;
+    int                     mTicks    = 0;
+    int                     mRestores = 0;
+    PloTraceListener*       mTrace    = nullptr;
     std::function<int(int)> mTick;
 };
 
 struct Match {
-    qeRuleSet rules;
-    PloTestMinos minos;
-    PloTraceListener trace;
-    qePlayer player;
-    TestPhase phases[qePlayfield::kPhaseCount + 1];
+    qeRuleSet                    rules;
+    PloTestMinos                 minos;
+    PloTraceListener             trace;
+    qePlayer                     player;
+    TestPhase                    phases[qePlayfield::kPhaseCount + 1];
     std::unique_ptr<qePlayfield> match;
 
-    Match(int width = 4, int visibleHeight = 4, int queueLength = 3) {
-        rules.mPlayfieldData.mWidth = width;
+    Match(int width = 4, int visibleHeight = 4, int queueLength = 3)
+    {
+        rules.mPlayfieldData.mWidth  = width;
         rules.mPlayfieldData.mHeight = 2 * visibleHeight;
         rules.mGameData.mQueueLength = static_cast<uint16_t>(queueLength);
     }
     // Creates the match once the rules are complete.
-    qePlayfield& create() {
+    qePlayfield& create()
+    {
         match = std::make_unique<qePlayfield>(rules);
         for (int id = 1; id <= qePlayfield::kPhaseCount; ++id) {
-            phases[id].mId = id;
+            phases[id].mId    = id;
             phases[id].mTrace = &trace;
             match->setPhaseObject(id, &phases[id]);
         }
         return *match;
     }
-    void start(int seed = 1, int level = 0) { match->startMatch(&player, &trace, seed, false, level); }
+    void       start(int seed = 1, int level = 0) { match->startMatch(&player, &trace, seed, false, level); }
     TestPhase& phase(int id) { return phases[id]; }
 };
 
 } // namespace
 
-TEST(qePlayfieldMatch, StartRunsTheDocumentedSequenceAndEntersThePatternPhase) {
+TEST(qePlayfieldMatch, StartRunsTheDocumentedSequenceAndEntersThePatternPhase)
+{
     Match m;
     setScript(m.rules.mGameData.mStartScript, "!start");
     setScript(m.rules.mLevels.mStartScript, "!level start");
@@ -125,7 +152,8 @@ TEST(qePlayfieldMatch, StartRunsTheDocumentedSequenceAndEntersThePatternPhase) {
     EXPECT_EQ(m.trace.mMatch, m.match.get());
 }
 
-TEST(qePlayfieldMatch, StepsAdvanceInWholeSixteenMillisecondTicks) {
+TEST(qePlayfieldMatch, StepsAdvanceInWholeSixteenMillisecondTicks)
+{
     Match m;
     m.create();
     m.start();
@@ -151,7 +179,8 @@ TEST(qePlayfieldMatch, StepsAdvanceInWholeSixteenMillisecondTicks) {
     EXPECT_EQ(m.match->gameTimeMs(), 58);
 }
 
-TEST(qePlayfieldMatch, TickAnswersAreClampedAndZeroTimeChainsEndTheStep) {
+TEST(qePlayfieldMatch, TickAnswersAreClampedAndZeroTimeChainsEndTheStep)
+{
     Match m;
     m.create();
     m.start();
@@ -168,12 +197,17 @@ TEST(qePlayfieldMatch, TickAnswersAreClampedAndZeroTimeChainsEndTheStep) {
     EXPECT_EQ(m.match->gameTimeMs(), 32);
 }
 
-TEST(qePlayfieldMatch, PhaseSwitchesRunExitAndEnterOnlyWhenTheIdChanges) {
+TEST(qePlayfieldMatch, PhaseSwitchesRunExitAndEnterOnlyWhenTheIdChanges)
+{
     Match m;
     m.create();
     m.start();
-    m.phase(4).mTick = [&](int ms) { m.match->setPhase(4); m.match->setPhase(5); return ms; };
-    m.phase(5).mTick = [](int) { return 6; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->setPhase(4);
+        m.match->setPhase(5);
+        return ms;
+    };
+    m.phase(5).mTick    = [](int) { return 6; };
     const size_t before = m.trace.lines().size();
     m.match->step(16);
     EXPECT_EQ(m.trace.since(before), (Lines{"# exit 4", "# enter 5"}));
@@ -183,7 +217,10 @@ TEST(qePlayfieldMatch, PhaseSwitchesRunExitAndEnterOnlyWhenTheIdChanges) {
     m.match->step(16);
     EXPECT_EQ(m.match->phaseTimeMs(), 22);
     m.match->setPhaseD(3, 1.0f);
-    m.phase(5).mTick = [&](int) { m.match->setPhase(5); return 0; };
+    m.phase(5).mTick = [&](int) {
+        m.match->setPhase(5);
+        return 0;
+    };
     m.match->step(0);
     m.match->setPhase(5); // the same id outside a step: nothing
     EXPECT_EQ(m.match->phaseTimeMs(), 22);
@@ -195,12 +232,17 @@ TEST(qePlayfieldMatch, PhaseSwitchesRunExitAndEnterOnlyWhenTheIdChanges) {
     EXPECT_EQ(m.match->getPhaseD(3), 0.0f);
 }
 
-TEST(qePlayfieldMatch, LosingInsideATickStopsTheLoopWithoutChargingTheTick) {
+TEST(qePlayfieldMatch, LosingInsideATickStopsTheLoopWithoutChargingTheTick)
+{
     Match m;
     m.create();
     m.start();
-    int ticks = 0;
-    m.phase(4).mTick = [&](int ms) { if (++ticks == 3) m.match->lose(); return ms; };
+    int ticks        = 0;
+    m.phase(4).mTick = [&](int ms) {
+        if (++ticks == 3)
+            m.match->lose();
+        return ms;
+    };
     const size_t before = m.trace.lines().size();
     m.match->step(80);
     EXPECT_EQ(m.match->gameTimeMs(), 32);
@@ -214,15 +256,23 @@ TEST(qePlayfieldMatch, LosingInsideATickStopsTheLoopWithoutChargingTheTick) {
     EXPECT_EQ(m.trace.lines().back(), "onLost");
 }
 
-TEST(qePlayfieldMatch, StopFromOnGameEndStillReportsTheWin) {
+TEST(qePlayfieldMatch, StopFromOnGameEndStillReportsTheWin)
+{
     struct Stopper : PloTraceListener {
-        void onGameEnd(int won, float s) override { PloTraceListener::onGameEnd(won, s); mMatch->stop(); }
+        void onGameEnd(int won, float s) override
+        {
+            PloTraceListener::onGameEnd(won, s);
+            mMatch->stop();
+        }
     };
     Match m;
     m.create();
     Stopper stopper;
     m.match->startMatch(&m.player, &stopper, 1, false, 0);
-    m.phase(4).mTick = [&](int ms) { m.match->win(); return ms; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->win();
+        return ms;
+    };
     m.match->step(16);
     EXPECT_TRUE(m.match->isStopped());
     EXPECT_EQ(stopper.since(2), (Lines{"onLevelEnd 0 0.000", "onGameEnd 1 0.000", "onWon"}));
@@ -238,7 +288,8 @@ TEST(qePlayfieldMatch, StopFromOnGameEndStillReportsTheWin) {
     EXPECT_EQ(s.match->gameTimeMs(), 16);
 }
 
-TEST(qePlayfieldMatch, WholeSecondScriptsRunWhenASecondIsCrossed) {
+TEST(qePlayfieldMatch, WholeSecondScriptsRunWhenASecondIsCrossed)
+{
     Match m;
     setScript(m.rules.mGameData.mGameSecondScript, "!gamesec");
     setScript(m.rules.mGameData.mLevelSecondScript, "!levelsec");
@@ -255,15 +306,19 @@ TEST(qePlayfieldMatch, WholeSecondScriptsRunWhenASecondIsCrossed) {
     EXPECT_EQ(m.trace.lines().size(), before + 4);
 }
 
-TEST(qePlayfieldMatch, CustomEventsFireOnceAtTheirTimes) {
+TEST(qePlayfieldMatch, CustomEventsFireOnceAtTheirTimes)
+{
     Match m;
-    addEvent(m.rules, 2, 0.5f, "!game half");     // once per game
+    addEvent(m.rules, 2, 0.5f, "!game half");      // once per game
     addEvent(m.rules, 1, 0.25f, "!level quarter"); // once per level
     addEvent(m.rules, 0, 0.0f, "!never");          // only when fired by name
     addEvent(m.rules, 2, -1.0f, "!negative");      // never due
     m.create();
     m.phase(4).mTick = [&](int ms) {
-        if (m.match->gameTimeMs() == 608) { m.match->requestNextLevel(); m.match->advanceLevelIfRequested(); }
+        if (m.match->gameTimeMs() == 608) {
+            m.match->requestNextLevel();
+            m.match->advanceLevelIfRequested();
+        }
         return ms;
     };
     m.start();
@@ -276,19 +331,24 @@ TEST(qePlayfieldMatch, CustomEventsFireOnceAtTheirTimes) {
         for (const std::string& line : m.trace.since(before))
             fired.push_back(std::to_string(m.match->gameTimeMs()) + " " + line);
     }
-    EXPECT_EQ(fired, (Lines{"256 onScriptEvent level quarter", "512 onScriptEvent game half",
-                            "624 onLevelEnd 0 0.608", "624 onLevelStart 1",
-                            "864 onScriptEvent level quarter"}));
+    EXPECT_EQ(fired,
+              (Lines{"256 onScriptEvent level quarter", "512 onScriptEvent game half",
+                     "624 onLevelEnd 0 0.608", "624 onLevelStart 1", "864 onScriptEvent level quarter"}));
 }
 
-TEST(qePlayfieldMatch, LevelsByNumberLeaveTheFieldAndPhaseAlone) {
+TEST(qePlayfieldMatch, LevelsByNumberLeaveTheFieldAndPhaseAlone)
+{
     Match m;
     setScript(m.rules.mLevels.mStartScript, "!list start");
     setScript(m.rules.mLevels.mEndScript, "!list end");
     m.create();
     m.start(1, 0);
     m.minos.fill(*m.match, {"A..."}, 7);
-    m.phase(4).mTick = [&](int ms) { m.match->requestNextLevel(); m.match->advanceLevelIfRequested(); return ms; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->requestNextLevel();
+        m.match->advanceLevelIfRequested();
+        return ms;
+    };
     const size_t before = m.trace.lines().size();
     m.match->step(16);
     EXPECT_EQ(m.trace.since(before), (Lines{"onScriptEvent list end", "onLevelEnd 0 0.000",
@@ -300,13 +360,14 @@ TEST(qePlayfieldMatch, LevelsByNumberLeaveTheFieldAndPhaseAlone) {
     EXPECT_FALSE(m.match->nextLevelRequested());
 }
 
-TEST(qePlayfieldMatch, LevelListResetsTheFieldInsertsGarbageAndWinsPastTheEnd) {
+TEST(qePlayfieldMatch, LevelListResetsTheFieldInsertsGarbageAndWinsPastTheEnd)
+{
     Match m;
     m.rules.mGameData.mLevelMode = 1;
-    qeTrash* block = append<qeTrash>(m.rules.mTrash, 7);
-    block->mWidth = 4;
-    block->mHeight = 1;
-    block->mCells = {m.minos['G'], nullptr, m.minos['G'], m.minos['G']};
+    qeTrash* block               = append<qeTrash>(m.rules.mTrash, 7);
+    block->mWidth                = 4;
+    block->mHeight               = 1;
+    block->mCells                = {m.minos['G'], nullptr, m.minos['G'], m.minos['G']};
     setScript(m.rules.mLevels.mStartScript, "!list start");
     setScript(m.rules.mLevels.mEndScript, "!list end");
     addLevel(m.rules, 1, 7, "!begin 1", "!end 1");
@@ -318,7 +379,11 @@ TEST(qePlayfieldMatch, LevelListResetsTheFieldInsertsGarbageAndWinsPastTheEnd) {
     EXPECT_EQ(m.minos.rows(*m.match)[7], "G.GG");
     EXPECT_EQ(m.match->phaseId(), 4);
 
-    m.phase(4).mTick = [&](int ms) { m.match->requestNextLevel(); m.match->advanceLevelIfRequested(); return ms; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->requestNextLevel();
+        m.match->advanceLevelIfRequested();
+        return ms;
+    };
     size_t before = m.trace.lines().size();
     m.match->step(16);
     EXPECT_EQ(m.trace.since(before),
@@ -348,7 +413,8 @@ TEST(qePlayfieldMatch, LevelListResetsTheFieldInsertsGarbageAndWinsPastTheEnd) {
     }
 }
 
-TEST(qePlayfieldMatch, StepWithoutAPlayerOnlyAccumulates) {
+TEST(qePlayfieldMatch, StepWithoutAPlayerOnlyAccumulates)
+{
     Match m;
     m.create();
     m.match->step(48);
@@ -362,14 +428,19 @@ TEST(qePlayfieldMatch, StepWithoutAPlayerOnlyAccumulates) {
     EXPECT_EQ(m.phase(4).mTicks, 0);
 }
 
-TEST(qePlayfieldMatch, AMissingListenerIsReplacedByAQuietOne) {
+TEST(qePlayfieldMatch, AMissingListenerIsReplacedByAQuietOne)
+{
     Match a, b;
     a.create();
     b.create();
     a.match->startMatch(&a.player, nullptr, 5, false, 0);
     b.start(5);
     for (Match* m : {&a, &b})
-        m->phase(4).mTick = [m](int ms) { if (m->match->gameTimeMs() == 64) m->match->lose(); return ms; };
+        m->phase(4).mTick = [m](int ms) {
+            if (m->match->gameTimeMs() == 64)
+                m->match->lose();
+            return ms;
+        };
     a.match->step(160);
     b.match->step(160);
     EXPECT_EQ(a.match->endState(), b.match->endState());
@@ -377,21 +448,30 @@ TEST(qePlayfieldMatch, AMissingListenerIsReplacedByAQuietOne) {
     EXPECT_EQ(a.match->nextRandom(), b.match->nextRandom());
 }
 
-TEST(qePlayfieldMatch, ListenersMayOnlyStopTheMatchFromInsideACall) {
+TEST(qePlayfieldMatch, ListenersMayOnlyStopTheMatchFromInsideACall)
+{
     // From inside a call: a step at level 1, a new start at level 2, a stop at level 3.
     struct Reentrant : PloTraceListener {
-        void onLevelStart(int level) override {
+        void onLevelStart(int level) override
+        {
             PloTraceListener::onLevelStart(level);
-            if (level == 1) mMatch->step(16);
-            if (level == 2) mMatch->startMatch(mMatch->player(), this, 1, false, 0);
-            if (level == 3) mMatch->stop();
+            if (level == 1)
+                mMatch->step(16);
+            if (level == 2)
+                mMatch->startMatch(mMatch->player(), this, 1, false, 0);
+            if (level == 3)
+                mMatch->stop();
         }
     };
     Match m;
     m.create();
     Reentrant listener;
     m.match->startMatch(&m.player, &listener, 1, false, 0);
-    m.phase(4).mTick = [&](int ms) { m.match->requestNextLevel(); m.match->advanceLevelIfRequested(); return ms; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->requestNextLevel();
+        m.match->advanceLevelIfRequested();
+        return ms;
+    };
     PloDebugCapture cap;
     m.match->step(16);
     EXPECT_TRUE(cap.asserted("step( ): not called from a listener"));
@@ -406,10 +486,11 @@ TEST(qePlayfieldMatch, ListenersMayOnlyStopTheMatchFromInsideACall) {
     EXPECT_EQ(m.match->gameTimeMs(), 32); // the tick that stopped is not charged
 }
 
-TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch) {
-    Match m;
+TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch)
+{
+    Match       m;
     qeSequence* seq = append<qeSequence>(m.rules.mSequences, 9);
-    seq->mIds = {1, 2};
+    seq->mIds       = {1, 2};
     m.create();
     m.start();
     EXPECT_EQ(m.phase(4).mRestores, 1);
@@ -417,10 +498,14 @@ TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch) {
     m.match->setD(5, 2.0f);
     m.match->mLines = 12;
     m.minos.fill(*m.match, {"AAAA"}, 7);
-    m.phase(4).mTick = [&](int ms) { m.match->lose(); return ms; };
+    m.phase(4).mTick = [&](int ms) {
+        m.match->lose();
+        return ms;
+    };
     m.match->step(16);
     m.start();
-    for (int id = 1; id <= qePlayfield::kPhaseCount; ++id) EXPECT_EQ(m.phase(id).mRestores, 2) << id;
+    for (int id = 1; id <= qePlayfield::kPhaseCount; ++id)
+        EXPECT_EQ(m.phase(id).mRestores, 2) << id;
     EXPECT_EQ(seq->mCursor, 0);
     EXPECT_EQ(m.match->getD(5), 0.0f);
     EXPECT_EQ(m.match->mLines, 0);
@@ -429,7 +514,8 @@ TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch) {
     EXPECT_EQ(m.match->gameTimeMs(), 0);
 }
 
-TEST(qePlayfieldMatch, SeedsThatAgreeInTheirLowSixteenBitsGiveTheSameMatch) {
+TEST(qePlayfieldMatch, SeedsThatAgreeInTheirLowSixteenBitsGiveTheSameMatch)
+{
     auto queueIds = [](int seed) {
         Match m;
         addPiece(m.rules, 1, 1, m.minos['A']);
@@ -438,7 +524,8 @@ TEST(qePlayfieldMatch, SeedsThatAgreeInTheirLowSixteenBitsGiveTheSameMatch) {
         m.create();
         m.start(seed);
         std::vector<uint32_t> ids;
-        for (int k = 0; k < 3; ++k) ids.push_back(m.match->queue().peek(k)->id());
+        for (int k = 0; k < 3; ++k)
+            ids.push_back(m.match->queue().peek(k)->id());
         ids.push_back(static_cast<uint32_t>(m.match->nextRandom()));
         return ids;
     };
@@ -447,7 +534,8 @@ TEST(qePlayfieldMatch, SeedsThatAgreeInTheirLowSixteenBitsGiveTheSameMatch) {
     EXPECT_NE(queueIds(0x2345), queueIds(0x2346));
 }
 
-TEST(qePlayfieldMatch, SameSeedAndInputGiveTheSameTrace) {
+TEST(qePlayfieldMatch, SameSeedAndInputGiveTheSameTrace)
+{
     // Phases that draw random numbers, read the input byte and switch around the cycle.
     auto run = [](int seed) {
         Match m;
@@ -459,7 +547,8 @@ TEST(qePlayfieldMatch, SameSeedAndInputGiveTheSameTrace) {
                 const int r = m.match->nextRandom();
                 m.trace.note(std::to_string(id) + " r " + std::to_string(r) + " in " +
                              std::to_string(m.player.polledInput()));
-                if (r % 3 == 0) m.match->setPhase(id % qePlayfield::kPhaseCount + 1);
+                if (r % 3 == 0)
+                    m.match->setPhase(id % qePlayfield::kPhaseCount + 1);
                 return r % 5 == 0 ? 0 : ms - r % 4;
             };
         }
@@ -476,7 +565,8 @@ TEST(qePlayfieldMatch, SameSeedAndInputGiveTheSameTrace) {
     EXPECT_GT(first.size(), 2000u);
 }
 
-TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece) {
+TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece)
+{
     Match m;
     setScript(m.rules.mGameData.mTopOutScript, "!topout");
     addPiece(m.rules, 1, 1, m.minos['A']);
@@ -487,7 +577,8 @@ TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece) {
     m.phase(2).mTick = [&](int ms) {
         const size_t before = m.trace.lines().size();
         m.match->checkTopOut();
-        seen.push_back(std::to_string(m.player.activePiece()->row()) + (m.trace.lines().size() > before ? " topout" : ""));
+        seen.push_back(std::to_string(m.player.activePiece()->row()) +
+                       (m.trace.lines().size() > before ? " topout" : ""));
         m.match->pushUp();
         return ms;
     };
@@ -495,7 +586,8 @@ TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece) {
     m.player.setActivePiece(m.match->queue().take(1, 5));
     m.minos.fill(*m.match, {"B..."}, 0); // row 0 holds a mino: the push-up runs the top-out script
     const size_t before = m.trace.lines().size();
-    for (int k = 0; k < 3; ++k) m.match->step(16);
+    for (int k = 0; k < 3; ++k)
+        m.match->step(16);
     EXPECT_EQ(seen, (Lines{"5", "4", "3 topout"}));
     EXPECT_EQ(m.trace.since(before), (Lines{"onScriptEvent topout", "onScriptEvent topout"}));
     EXPECT_EQ(m.player.activePiece()->row(), 2);
@@ -513,12 +605,14 @@ TEST(qePlayfieldMatch, TopOutAndPushUpFollowTheActivePiece) {
     EXPECT_EQ(e.match->rowOffset(3), 0);
 }
 
-TEST(qePlayfieldMatch, CascadePassesBeyondTheLimitReportEachPass) {
+TEST(qePlayfieldMatch, CascadePassesBeyondTheLimitReportEachPass)
+{
     Match m;
     m.create();
     m.start();
     m.trace.clear();
-    for (int k = 0; k < 101; ++k) m.match->countCascadePass();
+    for (int k = 0; k < 101; ++k)
+        m.match->countCascadePass();
     EXPECT_EQ(m.trace.lines(), (Lines{"onIterateLimit", "onIterateLimit"}));
     m.match->resetCascadeCount();
     m.match->countCascadePass();

@@ -19,26 +19,28 @@ using Change = std::pair<uint32_t, uint8_t>;
 // the test's script: the milliseconds it uses and where it goes next.
 class NotingPhase : public qePhase {
 public:
-    int tick(qeScriptContext* context, int ms) override {
+    int tick(qeScriptContext* context, int ms) override
+    {
         qePlayfield& match = *context->playfield;
         mSeen.push_back({static_cast<uint32_t>(match.gameTimeMs()), context->player->polledInput()});
         return mNext ? mNext(match, ms) : ms;
     }
-    std::vector<Change> mSeen;
+    std::vector<Change>                   mSeen;
     std::function<int(qePlayfield&, int)> mNext;
 };
 
 // A match whose phases 1 and 4 are the test's: phase 1 uses 16 ms for three ticks, then 0 ms
 // while it hands over to phase 4, which uses 16 ms for two ticks and goes back to 1.
 struct Loop {
-    qeRuleSet rules;
-    qePlayer player;
+    qeRuleSet                    rules;
+    qePlayer                     player;
     ScriptedInput*               input = nullptr; // owned by the player
-    NotingPhase generation, pattern;
+    NotingPhase                  generation, pattern;
     std::unique_ptr<qePlayfield> match;
 
-    Loop() {
-        rules.mPlayfieldData.mWidth = 4;
+    Loop()
+    {
+        rules.mPlayfieldData.mWidth  = 4;
         rules.mPlayfieldData.mHeight = 8;
         rules.mGameData.mQueueLength = 1;
         auto owned                   = std::make_unique<ScriptedInput>();
@@ -56,7 +58,8 @@ struct Loop {
             return ms;
         };
     }
-    void start() {
+    void start()
+    {
         player.reset(nullptr, 0);
         match = std::make_unique<qePlayfield>(rules);
         match->setPhaseObject(qePlayfield::kPhaseGeneration, &generation);
@@ -64,7 +67,8 @@ struct Loop {
         match->startMatch(&player, nullptr, 1, false, 0);
     }
     // One step per held byte.
-    void run(const std::vector<uint8_t>& held) {
+    void run(const std::vector<uint8_t>& held)
+    {
         for (uint8_t h : held) {
             input->mHeld = h;
             match->step(qePlayfield::kStepMs);
@@ -72,8 +76,9 @@ struct Loop {
     }
 };
 
-std::vector<Change> events(qeInputRecord record) {
-    std::vector<Change> out;
+std::vector<Change> events(qeInputRecord record)
+{
+    std::vector<Change>  out;
     qeInputRecord::Event e;
     while (record.readInput(e, UINT32_MAX))
         if (e.kind == qeInputRecord::cKindInput)
@@ -83,20 +88,23 @@ std::vector<Change> events(qeInputRecord record) {
 
 } // namespace
 
-TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay) {
+TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay)
+{
     // One step per byte. Phase 4 ticks at 0 and 16; phase 1 at 32, 48 and 64, where it hands over
     // without using time; phase 4 at 64 and 80; phase 1 at 96, 112, 128; phase 4 at 128, 144; ...
     const std::vector<uint8_t> held = {1, 1, 1, 2, 2, 4, 4, 8, 16, 16, 32, 32};
-    std::vector<uint8_t> stream(64, 0);
-    Loop played;
+    std::vector<uint8_t>       stream(64, 0);
+    Loop                       played;
     played.start();
     qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 1);
     played.match->setRecorder(&recorder);
     played.run(held);
     // Phase 4 sees the byte the last phase-1 tick left, the keys of its own steps unseen.
-    EXPECT_EQ(played.generation.mSeen,
-              (std::vector<Change>{{32, 1}, {48, 2}, {64, 2}, {96, 4}, {112, 8}, {128, 16}, {160, 32}, {176, 32}}));
-    EXPECT_EQ(played.pattern.mSeen, (std::vector<Change>{{0, 0}, {16, 0}, {64, 2}, {80, 2}, {128, 16}, {144, 16}}));
+    EXPECT_EQ(
+        played.generation.mSeen,
+        (std::vector<Change>{{32, 1}, {48, 2}, {64, 2}, {96, 4}, {112, 8}, {128, 16}, {160, 32}, {176, 32}}));
+    EXPECT_EQ(played.pattern.mSeen,
+              (std::vector<Change>{{0, 0}, {16, 0}, {64, 2}, {80, 2}, {128, 16}, {144, 16}}));
     EXPECT_EQ(events(qeInputRecord::fromRecord(recorder)),
               (std::vector<Change>{{32, 1}, {48, 2}, {96, 4}, {112, 8}, {128, 16}, {160, 32}}));
 
@@ -113,25 +121,26 @@ TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay) {
     EXPECT_EQ(replayed.input->mQueries, std::string(held.size(), '|'));
 }
 
-TEST(qePlayfieldRecording, PlaybackChannelSelection) {
+TEST(qePlayfieldRecording, PlaybackChannelSelection)
+{
     std::vector<uint8_t> stream(16, 0);
-    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 1);
-    qeInputRecord good = qeInputRecord::fromRecord(recorder);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 1);
+    qeInputRecord        good = qeInputRecord::fromRecord(recorder);
     std::vector<uint8_t> version6(stream);
-    version6[1] = 6;
+    version6[1]           = 6;
     qeInputRecord refused = qeInputRecord::fromBuffer(version6.data(), version6.size());
 
     Loop loop;
     loop.start();
     qePlayfield& match = *loop.match;
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput));   // no record
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // no record
     match.setPlayback(&refused);
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput));   // no channels
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // no channels
     EXPECT_EQ(match.playbackChannels(), 0u);
     match.setPlayback(&good);
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput | 1));   // lacks bit 1
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput | 1)); // lacks bit 1
     EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::cChannelInput));
-    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::cChannelInput));   // already selected
+    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // already selected
     EXPECT_EQ(match.playbackChannels(), uint32_t(qeInputRecord::cChannelInput));
     // Attaching again clears the selection: the keys are live until it is made anew.
     match.setPlayback(&good);

@@ -20,17 +20,20 @@ using Rows = std::vector<std::string>;
 
 // Field text over the rule set's own minos, keyed by the letter of their id ('A' = 1).
 struct RuleMinos {
-    qeRuleSet& rules;
+    qeRuleSet&    rules;
     const qeMino* operator[](char letter) const { return rules.mMinos.find(uint32_t(letter - 'A' + 1)); }
-    void fill(qePlayfield& f, const Rows& rows) const {
+    void          fill(qePlayfield& f, const Rows& rows) const
+    {
         for (size_t y = 0; y < rows.size(); ++y)
             for (size_t x = 0; x < rows[y].size(); ++x) {
                 qeCell* cell = f.cellAt(int(x), int(y));
                 cell->reset();
-                if (rows[y][x] != '.') cell->set((*this)[rows[y][x]], 0);
+                if (rows[y][x] != '.')
+                    cell->set((*this)[rows[y][x]], 0);
             }
     }
-    Rows rows(const qePlayfield& f) const {
+    Rows rows(const qePlayfield& f) const
+    {
         Rows out;
         for (int y = 0; y < f.height(); ++y) {
             std::string row;
@@ -44,31 +47,37 @@ struct RuleMinos {
     }
 };
 
-std::unique_ptr<qePlayfield> fieldFor(qeRuleSet& rules, int width, int height) {
-    rules.mPlayfieldData.mWidth = width;
+std::unique_ptr<qePlayfield> fieldFor(qeRuleSet& rules, int width, int height)
+{
+    rules.mPlayfieldData.mWidth  = width;
     rules.mPlayfieldData.mHeight = height;
     return rules.createPlayfield();
 }
 
 } // namespace
 
-TEST(qePlayfieldRulesGrid, JoinsAndSticksComeFromTheRelationTablesForDirtyCellsOnly) {
+TEST(qePlayfieldRulesGrid, JoinsAndSticksComeFromTheRelationTablesForDirtyCellsOnly)
+{
     qeRuleSet rules;
-    addMino(rules.mMinos, 1, 1u << 0); // A: kind bit 0
-    addMino(rules.mMinos, 2, 1u << 1); // B: kind bit 1
+    addMino(rules.mMinos, 1, 1u << 0);                         // A: kind bit 0
+    addMino(rules.mMinos, 2, 1u << 1);                         // B: kind bit 1
     rules.mMinos.mRelations[0][1] = qeMinoList::kJoinAndStick; // A joins and sticks to B, not back
     rules.mMinos.mRelations[0][0] = qeMinoList::kJoinOnly;     // A joins A
     rules.mMinos.complete();
-    auto f = fieldFor(rules, 3, 2);
+    auto      f = fieldFor(rules, 3, 2);
     RuleMinos minos{rules};
     minos.fill(*f, {"AB.", "A.."});
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) f->cellAt(x, y)->mFlags = qeCell::kDirty;
-    f->cellAt(2, 0)->mFlags = 0; // not dirty: left alone
+        for (int x = 0; x < 3; ++x)
+            f->cellAt(x, y)->mFlags = qeCell::kDirty;
+    f->cellAt(2, 0)->mFlags    = 0; // not dirty: left alone
     f->cellAt(2, 0)->mJoinMask = 0x77;
     f->updateJoins();
 
-    struct Expect { int x, y; uint8_t join, stick; };
+    struct Expect {
+        int     x, y;
+        uint8_t join, stick;
+    };
     const Expect expected[] = {
         {0, 0, qeCell::kEast | qeCell::kSouth, qeCell::kEast},
         {1, 0, 0, 0},
@@ -86,22 +95,23 @@ TEST(qePlayfieldRulesGrid, JoinsAndSticksComeFromTheRelationTablesForDirtyCellsO
     // With equal values required for joining, A no longer joins the B of another value, but
     // still sticks to it.
     rules.mMinos.mJoinNeedsEqual = true;
-    f->cellAt(0, 0)->mValue = 1;
-    f->cellAt(1, 0)->mValue = 2;
-    f->cellAt(0, 1)->mValue = 1;
+    f->cellAt(0, 0)->mValue      = 1;
+    f->cellAt(1, 0)->mValue      = 2;
+    f->cellAt(0, 1)->mValue      = 1;
     f->cellAt(0, 0)->mFlags |= qeCell::kDirty;
     f->updateJoins();
     EXPECT_EQ(f->cellAt(0, 0)->mJoinMask, qeCell::kSouth);
     EXPECT_EQ(f->cellAt(0, 0)->mStickMask, qeCell::kEast);
 }
 
-TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
+TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn)
+{
     qeRuleSet rules;
     addMino(rules.mMinos, 1)->mMutateTarget = 2; // A turns into B
     addMino(rules.mMinos, 2);
     addMino(rules.mMinos, 3)->mMutateTarget = 99; // C names no mino
     rules.mMinos.complete();
-    auto f = fieldFor(rules, 3, 3);
+    auto      f = fieldFor(rules, 3, 3);
     RuleMinos minos{rules};
     minos.fill(*f, {"...", ".A.", "..C"});
     f->cellAt(1, 1)->mJoinMask = 0xFF;
@@ -115,7 +125,8 @@ TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
     EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kDirty), (Rows{"###", "###", "###"}));
 
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) f->cellAt(x, y)->mFlags = 0;
+        for (int x = 0; x < 3; ++x)
+            f->cellAt(x, y)->mFlags = 0;
     f->mFieldChanged = false;
     f->mutateCell(2, 2, 4);
     EXPECT_EQ(minos.rows(*f)[2], "..C");
@@ -130,7 +141,8 @@ TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn) {
     EXPECT_FALSE(f->mFieldChanged);
 }
 
-TEST(qePlayfieldRulesGrid, PrepareGarbageFillsBothMinosByTheirCountExpressions) {
+TEST(qePlayfieldRulesGrid, PrepareGarbageFillsBothMinosByTheirCountExpressions)
+{
     qeRuleSet rules;
     addMino(rules.mMinos, 1);
     addMino(rules.mMinos, 2);
@@ -150,10 +162,14 @@ TEST(qePlayfieldRulesGrid, PrepareGarbageFillsBothMinosByTheirCountExpressions) 
     EXPECT_EQ(row, "AA.BA"); // tests/tools/garbage_template.py
 }
 
-TEST(qePlayfieldRulesGrid, PrepareGarbageCountsBeyondTheIntegerRangeSaturate) {
+TEST(qePlayfieldRulesGrid, PrepareGarbageCountsBeyondTheIntegerRangeSaturate)
+{
     // A count from the rule file that does not fit 32 bits still truncates toward zero: a huge
     // count fills every column, a hugely negative one fills none.
-    struct Case { const char* count; const char* row; };
+    struct Case {
+        const char* count;
+        const char* row;
+    };
     for (const Case& c : {Case{"3000000000", "AAAAA"}, Case{"0-3000000000", "....."}}) {
         qeRuleSet rules;
         addMino(rules.mMinos, 1);
@@ -170,7 +186,8 @@ TEST(qePlayfieldRulesGrid, PrepareGarbageCountsBeyondTheIntegerRangeSaturate) {
     }
 }
 
-TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
+TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue)
+{
     qeRuleSet rules;
     addMino(rules.mMinos, 1);
     addMino(rules.mMinos, 2);
@@ -178,7 +195,7 @@ TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
     auto addLayout = [&](uint32_t id, uint32_t w, uint32_t h) {
         auto* layout = new qeLayout;
         layout->setId(id);
-        layout->mWidth = w;
+        layout->mWidth  = w;
         layout->mHeight = h;
         layout->mCells.resize(size_t(w) * h);
         layout->mCells[0] = {rules.mMinos.find(2), 7, qeCell::kMark | qeCell::kAnimating, 0x10, 0x40};
@@ -191,12 +208,13 @@ TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
     };
     addLayout(1, 2, 2);
     addLayout(2, 3, 2);
-    auto f = fieldFor(rules, 2, 2);
+    auto      f = fieldFor(rules, 2, 2);
     RuleMinos minos{rules};
     minos.fill(*f, {".A", "AA"});
     auto queueIds = [&] {
         std::string s;
-        for (int k = 0; k < f->queue().count(); ++k) s += char('0' + f->queue().peek(k)->id());
+        for (int k = 0; k < f->queue().count(); ++k)
+            s += char('0' + f->queue().peek(k)->id());
         return s;
     };
 
@@ -217,17 +235,18 @@ TEST(qePlayfieldRulesGrid, LayoutsCopyMatchingCellsAndAlwaysReplaceTheQueue) {
     EXPECT_EQ(minos.rows(*f), (Rows{"B.", ".."}));
 }
 
-TEST(qePlayfieldRulesGrid, ShapesStampTheCoveredCellsInsideTheField) {
+TEST(qePlayfieldRulesGrid, ShapesStampTheCoveredCellsInsideTheField)
+{
     qeRuleSet rules;
     addMino(rules.mMinos, 1);
     addMino(rules.mMinos, 2);
     rules.mMinos.complete();
-    auto f = fieldFor(rules, 4, 4);
+    auto      f = fieldFor(rules, 4, 4);
     RuleMinos minos{rules};
-    qeShape shape; // an L of three cells, anchored on its corner
+    qeShape   shape; // an L of three cells, anchored on its corner
     shape.mStamp[0][0] = shape.mStamp[1][0] = shape.mStamp[1][1] = true;
-    shape.mAnchorColumn = 0;
-    shape.mAnchorRow = 1;
+    shape.mAnchorColumn                                          = 0;
+    shape.mAnchorRow                                             = 1;
 
     f->stampShape(shape, 0, 1, qeCell::kKilled);
     EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kKilled), (Rows{"#...", "##..", "....", "...."}));
@@ -244,18 +263,19 @@ TEST(qePlayfieldRulesGrid, ShapesStampTheCoveredCellsInsideTheField) {
     EXPECT_EQ(f->shapeFilled(shape, 3, 3), -1); // covered inside cells are full, one lies outside
 }
 
-TEST(qePlayfieldRulesGrid, AGarbageBlockIsPushedInFromBelow) {
+TEST(qePlayfieldRulesGrid, AGarbageBlockIsPushedInFromBelow)
+{
     qeRuleSet rules;
     addMino(rules.mMinos, 1);
     addMino(rules.mMinos, 7);
     rules.mMinos.complete();
-    auto f = fieldFor(rules, 4, 6);
+    auto      f = fieldFor(rules, 4, 6);
     RuleMinos minos{rules};
     minos.fill(*f, {"....", "....", "....", "....", "....", "A..A"});
     qeTrash block;
-    block.mWidth = 3; // narrower than the field: the last column is emptied
-    block.mHeight = 2;
-    block.mCells = {minos['G'], nullptr, minos['G'], nullptr, minos['G'], minos['G']};
+    block.mWidth     = 3; // narrower than the field: the last column is emptied
+    block.mHeight    = 2;
+    block.mCells     = {minos['G'], nullptr, minos['G'], nullptr, minos['G'], minos['G']};
     f->mFieldChanged = false;
     f->insertGarbageBlock(block);
     EXPECT_EQ(minos.rows(*f), (Rows{"....", "....", "....", "A..A", "G.G.", ".GG."}));

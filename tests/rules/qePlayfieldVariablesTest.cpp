@@ -19,7 +19,8 @@
 
 namespace {
 
-float evaluate(const char* text, const qeScriptContext& context, int scale = 1) {
+float evaluate(const char* text, const qeScriptContext& context, int scale = 1)
+{
     qeExpression e;
     e.compileText(text);
     return e.evaluate(context, scale);
@@ -27,20 +28,21 @@ float evaluate(const char* text, const qeScriptContext& context, int scale = 1) 
 
 } // namespace
 
-TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
+TEST(qePlayfieldVariables, ExpressionsReadTheMatchState)
+{
     qeRuleSet rules;
-    qeMino* mino = addMino(rules.mMinos, 4);
-    mino->mD[2] = 0.75f;
+    qeMino*   mino = addMino(rules.mMinos, 4);
+    mino->mD[2]    = 0.75f;
     rules.mMinos.complete();
     auto definition = pieceWith(mino, {{3, 3}});
     definition->setId(6);
     definition->mWeight = 1;
     rules.mPieces.append(definition.release());
-    rules.mPlayfieldData.mWidth = 4;
+    rules.mPlayfieldData.mWidth  = 4;
     rules.mPlayfieldData.mHeight = 8;
     rules.mGameData.mQueueLength = 2;
-    auto match = rules.createPlayfield();
-    qePlayer player;
+    auto             match       = rules.createPlayfield();
+    qePlayer         player;
     PloTraceListener trace;
     match->startMatch(&player, &trace, 9, false, 0);
     for (int id = 1; id <= qePlayfield::kPhaseCount; ++id)
@@ -49,8 +51,8 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
 
     match->cellAt(1, 5)->set(mino, 3);
     match->cellAt(1, 5)->mFlags = qeCell::kMark;
-    match->mLines = 7;
-    match->mCascades = 2;
+    match->mLines               = 7;
+    match->mCascades            = 2;
     match->setD(5, 2.5f);
     player.setD(3, 1.5f);
     match->requestNextLevel();
@@ -60,50 +62,54 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState) {
     qePiece*                 piece = owned.get();
     piece->setPosition(2, 5500000);
     piece->mDirection = 3;
-    piece->mSpin = true;
+    piece->mSpin      = true;
     player.setActivePiece(std::move(owned));
 
     qeScriptContext context;
     context.playfield = match.get();
-    context.player = &player;
-    context.host = match.get();
-    context.x = 1;
-    context.y = 5;
-    context.cell = match->cellAt(1, 5);
+    context.player    = &player;
+    context.host      = match.get();
+    context.x         = 1;
+    context.y         = 5;
+    context.cell      = match->cellAt(1, 5);
 
-    struct Case { const char* text; float value; };
+    struct Case {
+        const char* text;
+        float       value;
+    };
     const Case cases[] = {
-        {"level", 1}, {"lines", 7}, {"height", 3}, {"held", 6}, {"cascades", 2},
-        {"pf.d5", 2.5f}, {"pf.d99", 0}, {"player.d3", 1.5f}, {"client.d1", 0},
-        {"mino.x", 1}, {"mino.y", 5}, {"mino.id", 4}, {"mino.mark", 1}, {"mino.mark2", 0},
-        {"mino.fresh", 0}, {"mino.d2", 0.75f},
-        {"piece.x", 2}, {"piece.y", 5.5f}, {"piece.dir", 3}, {"piece.id", 6}, {"spin", 1},
-        {"gametime", 0}, {"leveltime", 0}, {"phasetime", 0},
+        {"level", 1},       {"lines", 7},    {"height", 3},       {"held", 6},       {"cascades", 2},
+        {"pf.d5", 2.5f},    {"pf.d99", 0},   {"player.d3", 1.5f}, {"client.d1", 0},  {"mino.x", 1},
+        {"mino.y", 5},      {"mino.id", 4},  {"mino.mark", 1},    {"mino.mark2", 0}, {"mino.fresh", 0},
+        {"mino.d2", 0.75f}, {"piece.x", 2},  {"piece.y", 5.5f},   {"piece.dir", 3},  {"piece.id", 6},
+        {"spin", 1},        {"gametime", 0}, {"leveltime", 0},    {"phasetime", 0},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(evaluate(c.text, context), c.value) << c.text;
 
     // Without a cell the mino variables read 0; x and y still come from the context.
     qeScriptContext noCell = context;
-    noCell.cell = nullptr;
+    noCell.cell            = nullptr;
     EXPECT_EQ(evaluate("mino.id", noCell), 0.0f);
     EXPECT_EQ(evaluate("mino.x", noCell), 1.0f);
 }
 
-TEST(qePlayfieldVariables, TimesAreGameSecondsAndXDrawsOncePerOccurrence) {
+TEST(qePlayfieldVariables, TimesAreGameSecondsAndXDrawsOncePerOccurrence)
+{
     qeRuleSet rules;
-    rules.mPlayfieldData.mWidth = 2;
+    rules.mPlayfieldData.mWidth  = 2;
     rules.mPlayfieldData.mHeight = 4;
-    auto match = rules.createPlayfield();
+    auto     match               = rules.createPlayfield();
     qePlayer player;
     match->startMatch(&player, nullptr, 0x77, false, 0);
-    struct Phase : qePhase {} pattern;
+    struct Phase : qePhase {
+    } pattern;
     match->setPhaseObject(qePlayfield::kPhasePattern, &pattern);
     match->step(1008);
 
     qeScriptContext context;
     context.playfield = match.get();
-    context.host = match.get();
+    context.host      = match.get();
     EXPECT_EQ(evaluate("gametime", context, 1000), 1008.0f);
     EXPECT_EQ(evaluate("leveltime", context, 1000), 1008.0f);
 
@@ -111,10 +117,11 @@ TEST(qePlayfieldVariables, TimesAreGameSecondsAndXDrawsOncePerOccurrence) {
     // The rule set has no pieces, so the queue's reset drew nothing: x gets the first draws.
     qeRandomState ref;
     ref.seed(0x77);
-    const int a = ref.next(), b = ref.next();
-    const float expected = static_cast<float>(
-        static_cast<double>(qeExpression::toFixed(static_cast<float>(a / 2047.0)) +
-                            qeExpression::toFixed(static_cast<float>(b / 2047.0))) / 10000.0);
+    const int   a = ref.next(), b = ref.next();
+    const float expected =
+        static_cast<float>(static_cast<double>(qeExpression::toFixed(static_cast<float>(a / 2047.0)) +
+                                               qeExpression::toFixed(static_cast<float>(b / 2047.0))) /
+                           10000.0);
     EXPECT_FLOAT_EQ(evaluate("x+x", context), expected);
     EXPECT_EQ(match->nextRandom(), ref.next());
 }

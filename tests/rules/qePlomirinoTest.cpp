@@ -5,7 +5,7 @@
 
 namespace {
 
-using Point = qePlomirino::Point;
+using Point  = qePlomirino::Point;
 using Extent = qePlomirino::Extent;
 
 // The turn formulas written out independently: cell (x, y) of direction d reads stored cell
@@ -26,10 +26,10 @@ Point storedCellOf(int x, int y, int d)
 
 TEST(qePlomirino, SingleMinoLandsWhereEachQuarterTurnPutsIt)
 {
-    qeMinoList minos;
-    const qeMino* m = addMino(minos, 1);
-    auto piece = pieceWith(m, {{2, 0}});
-    const Point expected[4] = {{2, 0}, {6, 2}, {4, 6}, {0, 4}};
+    qeMinoList    minos;
+    const qeMino* m           = addMino(minos, 1);
+    auto          piece       = pieceWith(m, {{2, 0}});
+    const Point   expected[4] = {{2, 0}, {6, 2}, {4, 6}, {0, 4}};
     for (int d = 0; d < 4; ++d) {
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x)
@@ -46,7 +46,7 @@ TEST(qePlomirino, EveryCellOfEveryDirectionFollowsTheTurnFormula)
     for (uint32_t id = 1; id <= 5; ++id)
         kinds.push_back(addMino(minos, id));
     qePlomirino piece;
-    const int cells[][3] = {{1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {2, 2, 3}, {5, 6, 4}, {0, 3, 1}};
+    const int   cells[][3] = {{1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {2, 2, 3}, {5, 6, 4}, {0, 3, 1}};
     for (auto [x, y, k] : cells)
         piece.mGrid[y][x] = kinds[k];
     for (int d = 0; d < 4; ++d) {
@@ -74,9 +74,9 @@ TEST(qePlomirino, EveryCellOfEveryDirectionFollowsTheTurnFormula)
 
 TEST(qePlomirino, ExtentsAndRowMasks)
 {
-    qeMinoList minos;
+    qeMinoList    minos;
     const qeMino* m = addMino(minos, 1);
-    qePlomirino empty;
+    qePlomirino   empty;
     EXPECT_EQ(empty.extent(0), (Extent{-5, -5, 6, 6}));
 
     auto bar = pieceWith(m, {{1, 3}, {2, 3}, {3, 3}, {4, 3}});
@@ -88,8 +88,8 @@ TEST(qePlomirino, ExtentsAndRowMasks)
     // An L: three down column 1 and a foot at (2, 3).
     auto ell = pieceWith(m, {{1, 1}, {1, 2}, {1, 3}, {2, 3}});
     struct Case {
-        int direction;
-        Extent extent;
+        int     direction;
+        Extent  extent;
         uint8_t rowMask;
     };
     const Case cases[] = {
@@ -111,11 +111,11 @@ TEST(qePlomirino, MarksAndRotationShifts)
     // Mark 0 at (3, 3) in every direction; mark 1 at (3, 2), (4, 3), (3, 4), (2, 3); mark 2
     // far out at 200 to show the differences are signed.
     const uint8_t columns[4][3] = {{3, 3, 200}, {3, 4, 0}, {3, 3, 0}, {3, 2, 0}};
-    const uint8_t rows[4][3] = {{3, 2, 0}, {3, 3, 0}, {3, 4, 0}, {3, 3, 0}};
+    const uint8_t rows[4][3]    = {{3, 2, 0}, {3, 3, 0}, {3, 4, 0}, {3, 3, 0}};
     for (int d = 0; d < 4; ++d) {
         for (int k = 0; k < 3; ++k) {
             piece.mMarkColumns[d][k] = columns[d][k];
-            piece.mMarkRows[d][k] = rows[d][k];
+            piece.mMarkRows[d][k]    = rows[d][k];
         }
     }
     piece.mRotations[0][0] = 0;
@@ -127,7 +127,7 @@ TEST(qePlomirino, MarksAndRotationShifts)
     EXPECT_EQ(piece.mark(1, 1), (Point{4, 3}));
 
     struct Case {
-        int entry;
+        int   entry;
         Point shift;
     };
     const Case cases[] = {
@@ -149,15 +149,15 @@ TEST(qePlomirino, MarksAndRotationShifts)
 TEST(qePlomirino, CopyMasksFollowTheRelationTablesInEveryDirection)
 {
     qeMinoList minos;
-    qeMino* a = addMino(minos, 1, 1u << 0);
-    qeMino* b = addMino(minos, 2, 1u << 1);
+    qeMino*    a           = addMino(minos, 1, 1u << 0);
+    qeMino*    b           = addMino(minos, 2, 1u << 1);
     minos.mRelations[0][1] = qeMinoList::kJoinAndStick; // a joins and sticks to b, not back
     minos.mRelations[1][1] = qeMinoList::kStickOnly;    // b sticks to b
     minos.complete();
 
     qePlomirino definition;
     definition.setId(9);
-    definition.mWeight = 4;
+    definition.mWeight     = 4;
     definition.mGrid[3][2] = a; // a at (2, 3), b right of it at (3, 3), b below a at (2, 4)
     definition.mGrid[3][3] = b;
     definition.mGrid[4][2] = b;
@@ -186,9 +186,9 @@ TEST(qePlomirino, CopyMasksFollowTheRelationTablesInEveryDirection)
 TEST(qeMinoList, RelationsAreDirectionalAndHonourEqualValues)
 {
     qeMinoList minos;
-    qeMino* a = addMino(minos, 1, 1u << 0);
-    qeMino* b = addMino(minos, 2, 1u << 1);
-    qeMino* both = addMino(minos, 3, (1u << 0) | (1u << 1));
+    qeMino*    a           = addMino(minos, 1, 1u << 0);
+    qeMino*    b           = addMino(minos, 2, 1u << 1);
+    qeMino*    both        = addMino(minos, 3, (1u << 0) | (1u << 1));
     minos.mRelations[0][1] = qeMinoList::kJoinAndStick;
     minos.mRelations[1][0] = qeMinoList::kJoinOnly;
     minos.mRelations[1][1] = 7; // no relation
@@ -199,8 +199,8 @@ TEST(qeMinoList, RelationsAreDirectionalAndHonourEqualValues)
     struct Case {
         const qeMino* first;
         const qeMino* second;
-        bool joins;
-        bool sticks;
+        bool          joins;
+        bool          sticks;
     };
     const Case cases[] = {
         {a, b, true, true},         {b, a, true, false},      {a, a, false, false},
@@ -224,23 +224,23 @@ TEST(qeMinoList, RelationsAreDirectionalAndHonourEqualValues)
 TEST(qePlomirino, DealMutationDrawsOncePerStep)
 {
     qeMinoList minos;
-    qeMino* plain = addMino(minos, 1);
-    qeMino* sure = addMino(minos, 2);
-    qeMino* never = addMino(minos, 3);
-    qeMino* lost = addMino(minos, 4);
-    sure->mDealMutationTarget = 1;
-    sure->mDealMutationChance = 100;
+    qeMino*    plain           = addMino(minos, 1);
+    qeMino*    sure            = addMino(minos, 2);
+    qeMino*    never           = addMino(minos, 3);
+    qeMino*    lost            = addMino(minos, 4);
+    sure->mDealMutationTarget  = 1;
+    sure->mDealMutationChance  = 100;
     never->mDealMutationTarget = 1;
     never->mDealMutationChance = 0;
-    lost->mDealMutationTarget = 99; // names no mino
-    lost->mDealMutationChance = 100;
+    lost->mDealMutationTarget  = 99; // names no mino
+    lost->mDealMutationChance  = 100;
     minos.complete();
 
     struct Case {
         const qeMino* start;
-        int draw;
+        int           draw;
         const qeMino* result;
-        size_t draws;
+        size_t        draws;
     };
     const Case cases[] = {
         {plain, 0, plain, 0},                          // no target, no draw
@@ -262,9 +262,9 @@ TEST(qePlomirino, DealMutationDrawsOncePerStep)
 TEST(qePlomirino, DealMutationChainsEndOnACycle)
 {
     qeMinoList minos;
-    qeMino* a = addMino(minos, 1);
-    qeMino* b = addMino(minos, 2);
-    qeMino* c = addMino(minos, 3);
+    qeMino*    a           = addMino(minos, 1);
+    qeMino*    b           = addMino(minos, 2);
+    qeMino*    c           = addMino(minos, 3);
     a->mDealMutationTarget = 2;
     b->mDealMutationTarget = 3;
     c->mDealMutationTarget = 1; // back to a
@@ -285,24 +285,24 @@ TEST(qePlomirino, DealMutationChainsEndOnACycle)
 TEST(qePlomirino, CopyForPlayMutatesTheStoredGridRowByRow)
 {
     qeMinoList minos;
-    qeMino* plain = addMino(minos, 1);
-    qeMino* maybe = addMino(minos, 2);
+    qeMino*    plain           = addMino(minos, 1);
+    qeMino*    maybe           = addMino(minos, 2);
     maybe->mDealMutationTarget = 1;
     maybe->mDealMutationChance = 50;
     minos.complete();
     // Row-major order: (4, 0) comes before (1, 2), which comes before (3, 2).
     qePlomirino definition;
-    definition.mGrid[2][1] = maybe;
-    definition.mGrid[0][4] = maybe;
-    definition.mGrid[2][3] = maybe;
-    definition.mGrid[5][5] = plain;
-    definition.mMarkCount = 2;
+    definition.mGrid[2][1]        = maybe;
+    definition.mGrid[0][4]        = maybe;
+    definition.mGrid[2][3]        = maybe;
+    definition.mGrid[5][5]        = plain;
+    definition.mMarkCount         = 2;
     definition.mMarkColumns[3][1] = 6;
-    definition.mRotations[2][0] = 1;
+    definition.mRotations[2][0]   = 1;
     definition.computeRowMasks();
     // A chance of 50 turns at r = 0 and holds at r = 97.7 (draw 2000).
     ScriptedRandom random({0, 2000, 0});
-    auto copy = qePlomirino::copyForPlay(definition, minos, random);
+    auto           copy = qePlomirino::copyForPlay(definition, minos, random);
     EXPECT_EQ(random.taken(), 3u);
     EXPECT_EQ(copy->mGrid[0][4], plain);
     EXPECT_EQ(copy->mGrid[2][1], maybe);

@@ -22,7 +22,8 @@ const Timings* const kTimings[] = {&qeDemoRules::paced(), &qeDemoRules::instant(
 
 struct Runner {
     qeHeadlessMatch match;
-    explicit Runner(const Timings& t) {
+    explicit Runner(const Timings& t)
+    {
         const std::vector<uint8_t> bytes = qeDemoRules::ruleFile(t);
         EXPECT_TRUE(match.load(bytes.data(), bytes.size())) << match.report();
         match.setSimpleFieldCycle(true);
@@ -31,27 +32,27 @@ struct Runner {
 
 constexpr uint32_t kLimitMs = 120000;
 
-
 } // namespace
 
-TEST(qeReplay, RecordedGamesReplayToTheSameGame) {
+TEST(qeReplay, RecordedGamesReplayToTheSameGame)
+{
     for (const Timings* t : kTimings) {
         SCOPED_TRACE(t->name);
         Runner runner(*t);
-        int cleared = 0, lost = 0, events = 0;
+        int    cleared = 0, lost = 0, events = 0;
         for (uint16_t seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(seed);
             const qeInputTimeline keys = qeInputTimeline::random(seed * 7u, kLimitMs);
-            std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
+            std::vector<uint8_t>  stream(qeInputRecord::cSessionCapacity, 0);
             const Summary played = runner.match.play(seed, 0, keys, kLimitMs, stream.data(), stream.size());
             ASSERT_GT(played.recordBytes, qeInputRecord::cHeaderBytes);
 
             // The replay of the session's own stream, and of a stored copy of only its written bytes.
-            qeInputRecord recorded = qeInputRecord::fromBuffer(stream.data(), stream.size());
-            const Summary again = runner.match.replay(recorded, seed, 0, kLimitMs);
+            qeInputRecord        recorded = qeInputRecord::fromBuffer(stream.data(), stream.size());
+            const Summary        again    = runner.match.replay(recorded, seed, 0, kLimitMs);
             std::vector<uint8_t> stored(stream.begin(), stream.begin() + played.recordBytes);
-            const Summary fromStored =
-                runner.match.replay(qeInputRecord::fromBuffer(stored.data(), stored.size()), seed, 0, kLimitMs);
+            const Summary        fromStored = runner.match.replay(
+                       qeInputRecord::fromBuffer(stored.data(), stored.size()), seed, 0, kLimitMs);
             EXPECT_TRUE(again.sameGame(played)) << played.line() << "\n" << again.line();
             EXPECT_TRUE(fromStored.sameGame(played)) << played.line() << "\n" << fromStored.line();
 
@@ -70,11 +71,12 @@ TEST(qeReplay, RecordedGamesReplayToTheSameGame) {
 }
 
 // Different seeds or keys must show in the summary, or the comparisons above prove nothing.
-TEST(qeReplay, SummariesTellGamesApart) {
-    Runner runner(qeDemoRules::paced());
-    const qeInputTimeline keys = qeInputTimeline::random(3, kLimitMs);
-    const Summary base = runner.match.play(5, 0, keys, kLimitMs);
-    const Summary otherSeed = runner.match.play(6, 0, keys, kLimitMs);
+TEST(qeReplay, SummariesTellGamesApart)
+{
+    Runner                runner(qeDemoRules::paced());
+    const qeInputTimeline keys      = qeInputTimeline::random(3, kLimitMs);
+    const Summary         base      = runner.match.play(5, 0, keys, kLimitMs);
+    const Summary         otherSeed = runner.match.play(6, 0, keys, kLimitMs);
     // One key more, one tick into the game.
     qeInputTimeline firstKey;
     firstKey.add(16, KorPloInputSource::kMoveLeft);
@@ -95,8 +97,9 @@ TEST(qeReplay, SummariesTellGamesApart) {
 // released first). That poll differs from the recorded byte, but a replay holds the same byte
 // there, since the lock cleared the bit in both: an event for it would be read by the first tick
 // of that game time and undo the hard drop.
-TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
-    Runner runner(qeDemoRules::instant());
+TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent)
+{
+    Runner                             runner(qeDemoRules::instant());
     std::vector<qeHeadlessMatch::Step> played, replayed;
     runner.match.collectSteps(&played);
     runner.match.play(9, 0, qeInputTimeline(), 2000);
@@ -110,47 +113,48 @@ TEST(qeReplay, ALockInATickOfNoTimeNeedsNoEvent) {
     keys.add(pressed, KorPloInputSource::kHardDrop);
     keys.add(pressed + 200, 0);
     std::vector<uint8_t> stream(64, 0);
-    const Summary game = runner.match.play(9, 0, keys, pressed + 300, stream.data(), stream.size());
+    const Summary        game = runner.match.play(9, 0, keys, pressed + 300, stream.data(), stream.size());
     runner.match.collectSteps(&replayed);
     const Summary again =
         runner.match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), 9, 0, pressed + 300);
     runner.match.collectSteps(nullptr);
-    EXPECT_EQ(game.pieces, 2);   // by the delay, then by the hard drop at once
+    EXPECT_EQ(game.pieces, 2); // by the delay, then by the hard drop at once
     EXPECT_TRUE(again.sameGame(game)) << game.line() << "\n" << again.line();
     ASSERT_EQ(played.size(), replayed.size());
     for (size_t k = 0; k < played.size(); ++k)
         ASSERT_EQ(played[k].stateHash, replayed[k].stateHash) << "step " << k;
     // One event: the press. The release comes after a lock, when the replay holds 0 already.
     EXPECT_EQ(game.recordBytes, 13u);
-    qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
+    qeInputRecord        record = qeInputRecord::fromBuffer(stream.data(), stream.size());
     qeInputRecord::Event e;
     ASSERT_TRUE(record.readInput(e, UINT32_MAX));
     EXPECT_EQ(e.timeMs, pressed);
     EXPECT_EQ(e.input, KorPloInputSource::kHardDrop);
 }
 
-TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
-    Runner runner(qeDemoRules::paced());
-    const qeInputTimeline keys = qeInputTimeline::random(11, kLimitMs);
-    std::vector<uint8_t> whole(qeInputRecord::cSessionCapacity, 0);
+TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent)
+{
+    Runner                             runner(qeDemoRules::paced());
+    const qeInputTimeline              keys = qeInputTimeline::random(11, kLimitMs);
+    std::vector<uint8_t>               whole(qeInputRecord::cSessionCapacity, 0);
     std::vector<qeHeadlessMatch::Step> played, replayed;
     runner.match.collectSteps(&played);
     const Summary game = runner.match.play(4, 0, keys, kLimitMs, whole.data(), whole.size());
 
     // Room for six events: the seventh change, and everything after it, is not recorded.
-    constexpr size_t kEvents = 6;
-    const size_t capacity = (56 + 42 * kEvents + 7) / 8;
+    constexpr size_t     kEvents  = 6;
+    const size_t         capacity = (56 + 42 * kEvents + 7) / 8;
     std::vector<uint8_t> small(capacity, 0);
     runner.match.play(4, 0, keys, kLimitMs, small.data(), small.size());
-    qeInputRecord full = qeInputRecord::fromBuffer(whole.data(), whole.size());
+    qeInputRecord                     full = qeInputRecord::fromBuffer(whole.data(), whole.size());
     std::vector<qeInputRecord::Event> events;
-    qeInputRecord::Event e;
+    qeInputRecord::Event              e;
     while (events.size() <= kEvents && full.readInput(e, UINT32_MAX))
         if (e.kind == qeInputRecord::cKindInput)
             events.push_back(e);
     ASSERT_EQ(events.size(), kEvents + 1);
     const uint32_t firstDropped = events[kEvents].timeMs;
-    const uint8_t lastKept = events[kEvents - 1].input;
+    const uint8_t  lastKept     = events[kEvents - 1].input;
 
     runner.match.collectSteps(&replayed);
     runner.match.replay(qeInputRecord::fromBuffer(small.data(), small.size()), 4, 0, kLimitMs);
@@ -165,21 +169,23 @@ TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent) {
     EXPECT_GT(same, 10u);
     // From there on the replay holds the last recorded byte (less hard drop, which a lock clears).
     for (size_t k = same; k < replayed.size(); ++k)
-        ASSERT_EQ(replayed[k].polled & ~KorPloInputSource::kHardDrop, lastKept & ~KorPloInputSource::kHardDrop)
+        ASSERT_EQ(replayed[k].polled & ~KorPloInputSource::kHardDrop,
+                  lastKept & ~KorPloInputSource::kHardDrop)
             << "step " << k;
     EXPECT_GT(game.steps, static_cast<int>(same));
 }
 
-TEST(qeReplay, RefusedAndCutRecordingsEndCleanly) {
-    Runner runner(qeDemoRules::paced());
+TEST(qeReplay, RefusedAndCutRecordingsEndCleanly)
+{
+    Runner                runner(qeDemoRules::paced());
     const qeInputTimeline keys = qeInputTimeline::random(21, 20000);
-    std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
-    const Summary game = runner.match.play(2, 0, keys, 20000, stream.data(), stream.size());
-    const Summary noKeys = runner.match.play(2, 0, qeInputTimeline(), 20000);
+    std::vector<uint8_t>  stream(qeInputRecord::cSessionCapacity, 0);
+    const Summary         game   = runner.match.play(2, 0, keys, 20000, stream.data(), stream.size());
+    const Summary         noKeys = runner.match.play(2, 0, qeInputTimeline(), 20000);
 
     // A refused header plays no input at all: the game of no keys.
     std::vector<uint8_t> refused(stream.begin(), stream.begin() + game.recordBytes);
-    refused[3] = 33;   // time width
+    refused[3] = 33; // time width
     EXPECT_TRUE(runner.match.replay(qeInputRecord::fromBuffer(refused.data(), refused.size()), 2, 0, 20000)
                     .sameGame(noKeys));
 
@@ -190,13 +196,16 @@ TEST(qeReplay, RefusedAndCutRecordingsEndCleanly) {
         EXPECT_LE(s.gameTimeMs, 20000 + 16);
     }
     std::vector<uint8_t> exact(stream.begin(), stream.begin() + game.recordBytes);
-    EXPECT_TRUE(runner.match.replay(qeInputRecord::fromBuffer(exact.data(), exact.size()), 2, 0, 20000).sameGame(game));
+    EXPECT_TRUE(runner.match.replay(qeInputRecord::fromBuffer(exact.data(), exact.size()), 2, 0, 20000)
+                    .sameGame(game));
 }
 
-TEST(qeInputTimeline, TextFormAndFaults) {
+TEST(qeInputTimeline, TextFormAndFaults)
+{
     qeInputTimeline timeline;
-    std::string error;
-    ASSERT_TRUE(timeline.parse("# start\n0 0\n  16\t0x21  # hard drop and left\n\n32 64\r\n4294967295 255\n", error))
+    std::string     error;
+    ASSERT_TRUE(
+        timeline.parse("# start\n0 0\n  16\t0x21  # hard drop and left\n\n32 64\r\n4294967295 255\n", error))
         << error;
     ASSERT_EQ(timeline.entries().size(), 4u);
     EXPECT_EQ(timeline.entries()[1].timeMs, 16u);
@@ -231,7 +240,8 @@ TEST(qeInputTimeline, TextFormAndFaults) {
 
 // A random timeline is made as a game reaches it: the longest duration costs nothing up front,
 // and a shorter one is the same timeline cut at its duration.
-TEST(qeInputTimeline, RandomTimelinesAreMadeAsTheGameReachesThem) {
+TEST(qeInputTimeline, RandomTimelinesAreMadeAsTheGameReachesThem)
+{
     const qeInputTimeline longest = qeInputTimeline::random(5, UINT32_MAX);
     EXPECT_TRUE(longest.entries().empty());
     const std::vector<qeInputTimeline::Entry> minute = longest.entriesBefore(60000);
@@ -253,10 +263,11 @@ TEST(qeInputTimeline, RandomTimelinesAreMadeAsTheGameReachesThem) {
 }
 
 // The match counts levels in an int: a start level beyond the range is held to its top.
-TEST(qeReplay, StartLevelsAreHeldToTheirRange) {
-    Runner runner(qeDemoRules::instant());
+TEST(qeReplay, StartLevelsAreHeldToTheirRange)
+{
+    Runner                runner(qeDemoRules::instant());
     const qeInputTimeline keys = qeInputTimeline::random(3, 5000);
-    const Summary top = runner.match.play(3, qeHeadlessMatch::kMaxStartLevel, keys, 5000);
+    const Summary         top  = runner.match.play(3, qeHeadlessMatch::kMaxStartLevel, keys, 5000);
     EXPECT_TRUE(runner.match.play(3, INT32_MAX, keys, 5000).sameGame(top));
     EXPECT_GE(top.level, qeHeadlessMatch::kMaxStartLevel + 1);
     const Summary first = runner.match.play(3, 0, keys, 5000);

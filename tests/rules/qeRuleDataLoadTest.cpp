@@ -14,7 +14,7 @@
 namespace {
 
 struct Versions {
-    uint16_t minos = qeMino::kChunkVersion;
+    uint16_t minos  = qeMino::kChunkVersion;
     uint16_t pieces = qePlomirino::kChunkVersion;
     uint16_t levels = qeLevelList::kListScriptsVersion;
 };
@@ -48,106 +48,106 @@ template <class T> T* named(qeObjectList& list, uint32_t id, const char* name)
 // One of every record, with fields chosen so that a swapped or dropped field shows.
 void fillSample(qeRuleSet& r)
 {
-    r.mMinos.mStickNeedsEqual = true;
-    r.mMinos.mRelations[0][1] = qeMinoList::kJoinAndStick;
-    r.mMinos.mRelations[1][1] = qeMinoList::kStickOnly;
+    r.mMinos.mStickNeedsEqual  = true;
+    r.mMinos.mRelations[0][1]  = qeMinoList::kJoinAndStick;
+    r.mMinos.mRelations[1][1]  = qeMinoList::kStickOnly;
     r.mMinos.mRelations[31][0] = qeMinoList::kJoinOnly;
-    qeMino* red = named<qeMino>(r.mMinos, 1, "Red");
-    red->mKindBits = 1u << 0;
+    qeMino* red                = named<qeMino>(r.mMinos, 1, "Red");
+    red->mKindBits             = 1u << 0;
     for (int i = 0; i < qeMino::kFileDCount; ++i)
         red->mD[i] = 1.5f * float(i) - 2.0f;
-    red->mNormalImageName = "red.bmp";
-    red->mLockedImageName = "red-locked.bmp";
+    red->mNormalImageName    = "red.bmp";
+    red->mLockedImageName    = "red-locked.bmp";
     red->mDealMutationTarget = 2;
     red->mDealMutationChance = 30;
-    red->mMutateTarget = 2;
-    qeMino* grey = named<qeMino>(r.mMinos, 2, "grey");
-    grey->mKindBits = (1u << 1) | (1u << 31);
-    grey->mNormalImageName = "grey.bmp";
-    grey->mDyingImageName = "grey-dying.bmp";
-    grey->mAnchored = true;
+    red->mMutateTarget       = 2;
+    qeMino* grey             = named<qeMino>(r.mMinos, 2, "grey");
+    grey->mKindBits          = (1u << 1) | (1u << 31);
+    grey->mNormalImageName   = "grey.bmp";
+    grey->mDyingImageName    = "grey-dying.bmp";
+    grey->mAnchored          = true;
     r.mMinos.complete();
 
     qePlomirino* tee = named<qePlomirino>(r.mPieces, 10, "tee");
-    tee->mWeight = 3;
+    tee->mWeight     = 3;
     tee->mGrid[3][2] = tee->mGrid[3][3] = tee->mGrid[3][4] = red;
-    tee->mGrid[2][3] = grey;
-    tee->mMarkCount = 2;
+    tee->mGrid[2][3]                                       = grey;
+    tee->mMarkCount                                        = 2;
     for (int d = 0; d < 4; ++d) {
         tee->mMarkColumns[d][0] = 3;
-        tee->mMarkRows[d][0] = 3;
+        tee->mMarkRows[d][0]    = 3;
         tee->mMarkColumns[d][1] = uint8_t(d + 1);
-        tee->mMarkRows[d][1] = uint8_t(6 - d);
-        tee->mRotations[d][0] = 0;
-        tee->mRotations[d][1] = 1;
+        tee->mMarkRows[d][1]    = uint8_t(6 - d);
+        tee->mRotations[d][0]   = 0;
+        tee->mRotations[d][1]   = 1;
         for (int k = 2; k < qePlomirino::kOldMarkCount; ++k)
             tee->mRotations[d][k] = 255; // so the older form derives the same count
     }
     tee->computeRowMasks();
 
     qeTrash* junk = named<qeTrash>(r.mTrash, 20, "junk");
-    junk->mWidth = 3;
+    junk->mWidth  = 3;
     junk->mHeight = 2;
-    junk->mCells = {red, nullptr, grey, grey, grey, nullptr};
+    junk->mCells  = {red, nullptr, grey, grey, grey, nullptr};
 
-    qeShape* corner = named<qeShape>(r.mShapes, 30, "corner");
+    qeShape* corner      = named<qeShape>(r.mShapes, 30, "corner");
     corner->mStamp[0][0] = corner->mStamp[1][0] = corner->mStamp[1][1] = corner->mStamp[15][15] = true;
-    corner->mAnchorColumn = 1;
-    corner->mAnchorRow = 2;
+    corner->mAnchorColumn                                                                       = 1;
+    corner->mAnchorRow                                                                          = 2;
 
     named<qeSequence>(r.mSequences, 40, "opening")->mIds = {10, 10, 99};
-    named<qeSFX>(r.mSounds, 50, "lock")->mSoundName = "lock.wav";
-    named<qeSong>(r.mSongs, 60, "theme")->mMusicName = "theme.ogg";
+    named<qeSFX>(r.mSounds, 50, "lock")->mSoundName      = "lock.wav";
+    named<qeSong>(r.mSongs, 60, "theme")->mMusicName     = "theme.ogg";
 
     qeAnimation* clear = named<qeAnimation>(r.mAnimations, 70, "clear");
     clear->mFrameCount = 45;
     clear->mScript.compileText("setd0to1\r");
 
     r.mLevels.mStartScript.compileText("setpf.d0to0");
-    qeLevel* first = named<qeLevel>(r.mLevels, 80, "one");
+    qeLevel* first         = named<qeLevel>(r.mLevels, 80, "one");
     first->mGarbageBlockId = 20;
     first->mBeginScript.compileText("score 10");
 
     qeCustomEvent* bonus = named<qeCustomEvent>(r.mEvents, 90, "bonus");
-    bonus->mMode = qeCustomEvent::kLevelTime;
+    bonus->mMode         = qeCustomEvent::kLevelTime;
     bonus->mExecTime.compileText("2.5");
     bonus->mScript.compileText("score 100");
 
     qeLayout* puzzle = named<qeLayout>(r.mLayouts, 100, "puzzle");
-    puzzle->mWidth = 4;
-    puzzle->mHeight = 2;
+    puzzle->mWidth   = 4;
+    puzzle->mHeight  = 2;
     puzzle->mCells.resize(8);
-    puzzle->mCells[1] = {red, 7, 0x12, 0x18, 0x40};
-    puzzle->mCells[6] = {grey, 0xFFFFFFFF, 0x7F, 0xFF, 0x01};
-    auto piece = qePlomirino::copyForLayout(*tee, r.mMinos);
+    puzzle->mCells[1]  = {red, 7, 0x12, 0x18, 0x40};
+    puzzle->mCells[6]  = {grey, 0xFFFFFFFF, 0x7F, 0xFF, 0x01};
+    auto piece         = qePlomirino::copyForLayout(*tee, r.mMinos);
     piece->mGrid[0][0] = grey;
     piece->computeRowMasks();
     piece->computeMasks(r.mMinos);
     puzzle->mPieces.push_back(std::move(piece));
 
-    r.mPlayfieldData.mVersion = 1;
-    r.mPlayfieldData.mWidth = 10;
-    r.mPlayfieldData.mHeight = 40;
-    r.mPlayfieldData.mFlag = true;
+    r.mPlayfieldData.mVersion      = 1;
+    r.mPlayfieldData.mWidth        = 10;
+    r.mPlayfieldData.mHeight       = 40;
+    r.mPlayfieldData.mFlag         = true;
     r.mPlayfieldData.mGarbage1Mino = 2;
     r.mPlayfieldData.mGarbage1Count.compileText("9");
     r.mPlayfieldData.mGarbage2Mino = 1;
     r.mPlayfieldData.mGarbage2Count.compileText("level+1");
 
-    r.mControls.mMoveDelay = 15;
-    r.mControls.mMoveRepeat = 6;
-    r.mControls.mRotateDelay = 0;
+    r.mControls.mMoveDelay    = 15;
+    r.mControls.mMoveRepeat   = 6;
+    r.mControls.mRotateDelay  = 0;
     r.mControls.mRotateRepeat = 2;
     r.mControls.mEnableHold.compileText("1");
     r.mControls.mEnableHardDrop.compileText("0");
 
-    r.mGameData.mVersion = 4;
+    r.mGameData.mVersion   = 4;
     r.mGameData.mLevelMode = 1;
-    r.mGameData.mBagMode = true;
+    r.mGameData.mBagMode   = true;
     r.mGameData.mGameSecondScript.compileText("score 1");
-    r.mGameData.mHundredths = -5;
+    r.mGameData.mHundredths   = -5;
     r.mGameData.mHasMediaName = true;
-    r.mGameData.mMediaName = "backdrop.bmp";
+    r.mGameData.mMediaName    = "backdrop.bmp";
     r.mGameData.mTopOutScript.compileText("lose");
     r.mGameData.mQueueLength = 5;
 }
@@ -162,13 +162,13 @@ std::vector<uint8_t> sampleBytes(Versions v = {})
 TEST(qeRuleData, EveryRecordRoundTripsFieldByField)
 {
     const std::vector<uint8_t> bytes = sampleBytes();
-    qeRuleSet rules;
+    qeRuleSet                  rules;
     ASSERT_TRUE(loadRules(rules, bytes)) << rules.lastReport();
 
     // Writing the loaded records again gives the same file, so no emitted field is lost.
     EXPECT_EQ(emitRules(rules), bytes);
 
-    const qeMino* red = rules.mMinos.find(1);
+    const qeMino* red  = rules.mMinos.find(1);
     const qeMino* grey = rules.mMinos.find(2);
     ASSERT_TRUE(red && grey);
     EXPECT_STREQ(red->name(), "Red");
@@ -265,9 +265,9 @@ TEST(qeRuleData, EveryRecordRoundTripsFieldByField)
 
 TEST(qeRuleData, OlderChunkVersionsOmitTheirFields)
 {
-    const Versions old{1, 2, 1};
+    const Versions             old{1, 2, 1};
     const std::vector<uint8_t> bytes = sampleBytes(old);
-    qeRuleSet rules;
+    qeRuleSet                  rules;
     ASSERT_TRUE(loadRules(rules, bytes)) << rules.lastReport();
     EXPECT_EQ(emitRules(rules, old), bytes);
     // Minos of version 1 have no deal mutation; levels of version 1 no list scripts; pieces of
@@ -310,7 +310,7 @@ TEST(qeRuleData, OlderPieceRecordsDeriveTheirMarkCount)
 {
     struct Case {
         std::initializer_list<uint8_t> entries;
-        int count;
+        int                            count;
     };
     const Case cases[] = {
         {{0, 1, 2, 255, 255}, 3},
@@ -359,9 +359,9 @@ std::vector<uint8_t> markCountFile(uint8_t countByte, uint32_t minoId = 0)
 TEST(qeRuleData, MarkCountsAndMinoIdsOfPieces)
 {
     struct Case {
-        uint8_t countByte;
-        bool loads;
-        int markCount;
+        uint8_t     countByte;
+        bool        loads;
+        int         markCount;
         const char* report;
     };
     const Case cases[] = {
@@ -395,7 +395,7 @@ TEST(qeRuleData, MarkCountsAndMinoIdsOfPieces)
 TEST(qeRuleData, SingleRecordConversions)
 {
     struct Timing {
-        float seconds;
+        float   seconds;
         int32_t steps;
     };
     const Timing timings[] = {
@@ -414,9 +414,9 @@ TEST(qeRuleData, SingleRecordConversions)
     // Written and read back, every timing keeps its steps, negative ones too.
     for (int32_t steps : {-1000, -15, -1, 0, 1, 15, 1000}) {
         qeRuleSet written;
-        written.mControls.mMoveDelay = steps;
-        written.mControls.mMoveRepeat = -steps;
-        written.mControls.mRotateDelay = steps;
+        written.mControls.mMoveDelay    = steps;
+        written.mControls.mMoveRepeat   = -steps;
+        written.mControls.mRotateDelay  = steps;
         written.mControls.mRotateRepeat = -steps;
         QpfWriter record;
         record.magic();
@@ -467,11 +467,11 @@ TEST(qeRuleData, SingleRecordConversions)
 TEST(qeCustomEvent, DueByModeAndTime)
 {
     struct Case {
-        uint8_t mode;
+        uint8_t     mode;
         const char* execTime;
-        float gameSeconds;
-        float levelSeconds;
-        bool due;
+        float       gameSeconds;
+        float       levelSeconds;
+        bool        due;
     };
     const Case cases[] = {
         {1, "2.5", 0.0f, 2.5f, true},  {1, "2.5", 9.0f, 2.499f, false}, {2, "2.5", 2.5f, 0.0f, true},
@@ -498,16 +498,16 @@ TEST(qeCustomEvent, DueByModeAndTime)
 // A song that logs what is done with it.
 struct LoggingSong : qeSong {
     explicit LoggingSong(std::string* log) : mLog(log) {}
-    void loop() override { *mLog += std::string(name()) + ".loop;"; }
-    void play() override { *mLog += std::string(name()) + ".play;"; }
-    void stop() override { *mLog += std::string(name()) + ".stop;"; }
+    void         loop() override { *mLog += std::string(name()) + ".loop;"; }
+    void         play() override { *mLog += std::string(name()) + ".play;"; }
+    void         stop() override { *mLog += std::string(name()) + ".stop;"; }
     std::string* mLog;
 };
 
 TEST(qeSongList, StartingASongStopsTheCurrentOne)
 {
     std::string log;
-    qeSongList songs;
+    qeSongList  songs;
     for (const char* name : {"calm", "fast"}) {
         auto* song = new LoggingSong(&log);
         song->setName(name);
@@ -591,8 +591,8 @@ TEST(qeLayout, CellsAndPieces)
 TEST(qeLayout, HostileSizesFailBeforeAllocating)
 {
     struct Case {
-        bool withPieces;
-        uint32_t width, height, cellRecords, pieceCount, pieceRecords;
+        bool        withPieces;
+        uint32_t    width, height, cellRecords, pieceCount, pieceRecords;
         const char* report;
     };
     const Case cases[] = {
@@ -641,11 +641,11 @@ TEST(qeRuleData, EveryTruncationFailsCleanly)
 {
     // Cut the sample anywhere before its end tag: the load must answer false with a report,
     // read nothing outside the cut bytes (the sanitizer build watches), and keep what it read.
-    const std::vector<uint8_t> bytes = sampleBytes();
-    const size_t endTag = bytes.size() - QpfWriter::kEndPadding - 4;
+    const std::vector<uint8_t> bytes  = sampleBytes();
+    const size_t               endTag = bytes.size() - QpfWriter::kEndPadding - 4;
     for (size_t cut = 0; cut < endTag; ++cut) {
         std::vector<uint8_t> head(bytes.begin(), bytes.begin() + long(cut));
-        qeRuleSet rules;
+        qeRuleSet            rules;
         EXPECT_FALSE(loadRules(rules, head)) << cut;
         EXPECT_FALSE(rules.lastReport().empty()) << cut;
     }
@@ -678,7 +678,7 @@ namespace {
 // Hears the "!" lines of the scripts it runs; every variable reads 0.
 struct EventLog : qeScriptHost {
     float readVariable(const qeScriptContext&, qeVariableKind, uint8_t) override { return 0.0f; }
-    void scriptEvent(const char* text, const qeScriptContext&) override { log += std::string(text) + ";"; }
+    void  scriptEvent(const char* text, const qeScriptContext&) override { log += std::string(text) + ";"; }
     std::string log;
 };
 
@@ -691,14 +691,14 @@ struct LoggingSound : qeSFX {
 TEST(qeCustomEventList, FireByNameRunsTheFirstMatchWhateverItsMode)
 {
     qeCustomEventList events;
-    const char* scripts[][2] = {{"other", "!other"}, {"bonus", "!first"}, {"Bonus", "!second"}};
+    const char*       scripts[][2] = {{"other", "!other"}, {"bonus", "!first"}, {"Bonus", "!second"}};
     for (auto [name, script] : scripts) {
         auto* event = new qeCustomEvent();
         event->setName(name);
         event->mScript.compileText(script);
         events.append(event);
     }
-    EventLog host;
+    EventLog        host;
     qeScriptContext context;
     context.host = &host;
     events.fire(nameHash("BONUS"), context);
@@ -706,7 +706,7 @@ TEST(qeCustomEventList, FireByNameRunsTheFirstMatchWhateverItsMode)
     EXPECT_EQ(host.log, "first;");
 
     std::string played;
-    qeSFXList sounds;
+    qeSFXList   sounds;
     for (const char* name : {"lock", "lock"}) {
         auto* sound = new LoggingSound(&played);
         sound->setName(name);
@@ -724,9 +724,9 @@ namespace {
 TEST(qeRuleData, GarbageBlocksAndSequencesLargerThanTheirDataFail)
 {
     struct Case {
-        const char* tag;
+        const char*         tag;
         std::vector<int8_t> sizes;
-        const char* report;
+        const char*         report;
     };
     const Case cases[] = {
         {"trsh", {127, 127}, "garbage block 4 of 127 x 127 minos is larger than its data"},
@@ -772,7 +772,7 @@ namespace {
 // agree on a wrong field order between themselves.
 struct Bytes {
     std::vector<uint8_t> data;
-    Bytes& u8(std::initializer_list<int> values)
+    Bytes&               u8(std::initializer_list<int> values)
     {
         for (int v : values)
             data.push_back(uint8_t(v));
@@ -792,14 +792,14 @@ TEST(qeRuleData, EmittersWriteTheRecordLayouts)
     qeMino mino;
     mino.setName("m");
     mino.setId(3);
-    mino.mKindBits = 1u << 2;
-    mino.mD[0] = 1.0f;
-    mino.mNormalImageName = "n";
-    mino.mDyingImageName = "d";
-    mino.mAnchored = true;
+    mino.mKindBits           = 1u << 2;
+    mino.mD[0]               = 1.0f;
+    mino.mNormalImageName    = "n";
+    mino.mDyingImageName     = "d";
+    mino.mAnchored           = true;
     mino.mDealMutationTarget = 0x01020304;
     mino.mDealMutationChance = 55;
-    mino.mMutateTarget = 9;
+    mino.mMutateTarget       = 9;
     Bytes minoBytes;
     minoBytes.u8({1, 1}).text("m").u32(3).u8({0, 0, 1});
     for (int i = 3; i < 32; ++i)

@@ -32,16 +32,16 @@ struct ReportLog {
 // of 0xDEAD makes it refuse, like a record that finds a bad id.
 class TestRecord : public qeObject {
 public:
-    uint32_t value = 0;
+    uint32_t value        = 0;
     uint16_t chunkVersion = 0;
-    void* context = nullptr;
+    void*    context      = nullptr;
 
     bool load(qeLoadReport& rules, KorPloInputStream& in, uint16_t version, void* loadContext)
     {
         loadPrefix(in);
-        value = in.readU32();
+        value        = in.readU32();
         chunkVersion = version;
-        context = loadContext;
+        context      = loadContext;
         if (value == 0xDEAD)
             return rules.fail("record %u refused", unsigned(id()));
         return true;
@@ -83,10 +83,10 @@ bool loadBytes(qeRuleSet& rules, const std::vector<uint8_t>& bytes)
 TEST(qeRuleSet, ContainerFramingAndTopLevelReports)
 {
     struct Case {
-        const char* name;
+        const char*          name;
         std::vector<uint8_t> bytes;
-        bool loads;
-        const char* report; // null: no report
+        bool                 loads;
+        const char*          report; // null: no report
     };
     const Case cases[] = {
         {"magic and end tag only", {'q', 'p', 'f', '2', 'x', 'x', 'x', 'x'}, true, nullptr},
@@ -136,13 +136,13 @@ TEST(qeRuleSet, ContainerFramingAndTopLevelReports)
 TEST(qeRuleSet, LoadRewindsTheStreamAndReportsWithoutACallback)
 {
     std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'x', 'x', 'x', 'x'};
-    KorPloMemoryReader in(bytes.data(), uint32_t(bytes.size()));
+    KorPloMemoryReader   in(bytes.data(), uint32_t(bytes.size()));
     in.skip(6);
     qeRuleSet rules;
     EXPECT_TRUE(rules.load(in, nullptr));
 
     std::vector<uint8_t> bad = {'Q', 'P', 'F', '2'};
-    KorPloMemoryReader badIn(bad.data(), uint32_t(bad.size()));
+    KorPloMemoryReader   badIn(bad.data(), uint32_t(bad.size()));
     EXPECT_FALSE(rules.load(badIn, nullptr)); // no callback: only the answer and the text
     EXPECT_EQ(rules.lastReport(), "input doesn't seem to be a QPF2 file");
 }
@@ -183,12 +183,12 @@ TEST(qeRuleSet, ListChunkWrittenByHandReadsObjectsInOrder)
         0x12, 0x34, 0x56, 0x78, // id
         0x00, 0x00, 0x00, 0x2A, 'x',
     };
-    qeRuleSet rules;
+    qeRuleSet    rules;
     qeObjectList list;
-    int marker = 0;
+    int          marker = 0;
     ASSERT_TRUE(readList(rules, bytes, list, &marker));
     ASSERT_EQ(list.count(), 2);
-    TestRecord* first = recordAt(list, 0);
+    TestRecord* first  = recordAt(list, 0);
     TestRecord* second = recordAt(list, 1);
     EXPECT_STREQ(first->name(), "Bop");
     EXPECT_EQ(first->nameHash(), nameHash("bop"));
@@ -212,7 +212,7 @@ TEST(qeRuleSet, ListChunkWrittenByHandReadsObjectsInOrder)
     second->emit(out, 2);
     out.endList();
     std::vector<uint8_t> expected = bytes;
-    expected[4] = 0;                                           // the writer writes its skipped
+    expected[4]                   = 0;                         // the writer writes its skipped
     expected[5] = expected[6] = expected[7] = expected[8] = 0; // fields as zeros
     expected[27] = expected[28] = expected[29] = expected[30] = 0;
     EXPECT_EQ(out.data(), expected);
@@ -222,10 +222,10 @@ TEST(qeRuleSet, ListChunkWrittenByHandReadsObjectsInOrder)
 TEST(qeRuleSet, ListChunkFailures)
 {
     struct Case {
-        const char* name;
+        const char*                     name;
         std::function<void(QpfWriter&)> body; // after the list header
-        int kept;                             // objects left in the list
-        const char* report;
+        int                             kept; // objects left in the list
+        const char*                     report;
     };
     auto record = [](QpfWriter& out, uint32_t id, uint32_t value) {
         out.letter('s');
@@ -280,10 +280,10 @@ TEST(qeRuleSet, ListExtensionAndFinishRunAroundTheObjects)
     out.endList();
     KorPloMemoryReader in(out.data().data(), uint32_t(out.size()));
     in.skip(4);
-    qeRuleSet rules;
-    qeObjectList list;
+    qeRuleSet                rules;
+    qeObjectList             list;
     std::vector<std::string> steps;
-    bool ok = rules.loadList<TestRecord>(
+    bool                     ok = rules.loadList<TestRecord>(
         in, list, kTestChunk, nullptr,
         [&](uint16_t version) {
             steps.push_back("extension v" + std::to_string(version) + " " + std::to_string(in.readU16()));
@@ -315,9 +315,9 @@ TEST(qeRuleSet, ListWithTwoLettersThroughTheFraming)
     out.endList();
     KorPloMemoryReader in(out.data().data(), uint32_t(out.size()));
     in.skip(4);
-    qeRuleSet rules;
+    qeRuleSet    rules;
     qeObjectList list;
-    std::string letters;
+    std::string  letters;
     EXPECT_TRUE(rules.loadListChunk(in, "pattern", {},
                                     [&](uint8_t letter, uint16_t version) {
                                         if (letter != 'r' && letter != 's')
@@ -337,8 +337,8 @@ TEST(qeRuleSet, ObjectPrefixVersionsRoundTrip)
 {
     struct Case {
         const char* name;
-        uint8_t version;
-        size_t bytes; // written size of the prefix
+        uint8_t     version;
+        size_t      bytes; // written size of the prefix
     };
     const Case cases[] = {
         {"Some Name", 1, 1 + 1 + 9 + 4},
@@ -355,9 +355,9 @@ TEST(qeRuleSet, ObjectPrefixVersionsRoundTrip)
         QpfWriter out;
         written.emit(out, c.version);
         EXPECT_EQ(out.size(), c.bytes + 4);
-        TestRecord read;
+        TestRecord         read;
         KorPloMemoryReader in(out.data().data(), uint32_t(out.size()));
-        qeRuleSet rules;
+        qeRuleSet          rules;
         ASSERT_TRUE(read.load(rules, in, 1, nullptr));
         EXPECT_EQ(in.position(), out.size());
         EXPECT_EQ(read.id(), written.id());
@@ -373,9 +373,9 @@ TEST(qeRuleSet, ObjectPrefixVersionsRoundTrip)
 TEST(qeObjectList, AppendUnlinkClearAndDestroy)
 {
     qeObjectList list;
-    auto* a = new TestRecord;
-    auto* b = new TestRecord;
-    auto* c = new TestRecord;
+    auto*        a = new TestRecord;
+    auto*        b = new TestRecord;
+    auto*        c = new TestRecord;
     a->setId(1);
     b->setId(2);
     c->setId(2);
@@ -445,7 +445,7 @@ TEST(QpfWriter, PrimitivesAreBigEndianAndFinishPads)
     tail.str8("last");
     tail.finish();
     KorPloMemoryReader in(tail.data().data(), uint32_t(tail.size()));
-    char name[257];
+    char               name[257];
     EXPECT_TRUE(in.readString8(name, 256));
     EXPECT_STREQ(name, "last");
 }
@@ -467,7 +467,7 @@ TEST(QpfWriter, OverlongTextsAreCutAndMarked)
 TEST(qeRuleSet, DebugLogCallbackWritesTheReport)
 {
     PloDebugCapture capture;
-    qeRuleSet rules;
+    qeRuleSet       rules;
     rules.setErrorCallback(&qeRuleSet::logToDebug, nullptr);
     std::vector<uint8_t> bytes = {'q', 'p', 'f', '2', 'b', 'a', 'd', '!'};
     EXPECT_FALSE(loadBytes(rules, bytes));

@@ -30,16 +30,16 @@ using Rows = std::vector<std::string>;
 
 class RecordingSound : public qeSFX {
 public:
-    void play(int argument) override { mPlays.push_back(argument); }
+    void             play(int argument) override { mPlays.push_back(argument); }
     std::vector<int> mPlays;
 };
 
 class RecordingSong : public qeSong {
 public:
-    void play() override { mLog += "play "; }
-    void loop() override { mLog += "loop "; }
-    void stop() override { mLog += "stop "; }
-    void setSpeed(float speed) override { mLog += "speed " + std::to_string(speed) + " "; }
+    void        play() override { mLog += "play "; }
+    void        loop() override { mLog += "loop "; }
+    void        stop() override { mLog += "stop "; }
+    void        setSpeed(float speed) override { mLog += "speed " + std::to_string(speed) + " "; }
     std::string mLog;
 };
 
@@ -48,8 +48,8 @@ public:
 // "p1".."p3" (weights 1, 2, 3), the sequence "s" (3, 3), the animation "an", the sound "s", the
 // songs "m1" and "m2", and the custom event "ev". Mino A mutates to B; C names a missing mino.
 struct OpsRules : FieldRules {
-    RecordingSound* sound = nullptr;
-    RecordingSong* songs[2] = {};
+    RecordingSound* sound    = nullptr;
+    RecordingSong*  songs[2] = {};
 
     OpsRules() : FieldRules(4, 4)
     {
@@ -60,21 +60,21 @@ struct OpsRules : FieldRules {
         square->setName("sq");
         square->setId(1);
         square->mStamp[0][0] = square->mStamp[0][1] = square->mStamp[1][0] = square->mStamp[1][1] = true;
-        square->mAnchorColumn = 1;
+        square->mAnchorColumn                                                                     = 1;
         rules.mShapes.append(square);
 
         auto* block = new qeTrash;
         block->setName("t");
-        block->mWidth = 4;
+        block->mWidth  = 4;
         block->mHeight = 1;
-        block->mCells = {mino('D'), nullptr, mino('D'), mino('D')};
+        block->mCells  = {mino('D'), nullptr, mino('D'), mino('D')};
         rules.mTrash.append(block);
 
         for (int k = 1; k <= 3; ++k) {
             auto* piece = new qePlomirino;
             piece->setName(("p" + std::to_string(k)).c_str());
             piece->setId(static_cast<uint32_t>(k));
-            piece->mWeight = static_cast<uint8_t>(k);
+            piece->mWeight     = static_cast<uint8_t>(k);
             piece->mGrid[0][0] = mino('A');
             rules.mPieces.append(piece);
         }
@@ -86,7 +86,7 @@ struct OpsRules : FieldRules {
         auto* layout = new qeLayout;
         layout->setName("lay");
         layout->setId(4);
-        layout->mWidth = 4;
+        layout->mWidth  = 4;
         layout->mHeight = 4;
         layout->mCells.resize(16);
         layout->mCells[15].mino = mino('E');
@@ -128,25 +128,25 @@ struct OpsRules : FieldRules {
 // ---- the cells ----
 
 struct Link {
-    int x, y;
+    int     x, y;
     uint8_t stick;
 };
 
 struct CellCase {
-    const char* name;
-    const char* script;
-    Rows before;
+    const char*       name;
+    const char*       script;
+    Rows              before;
     std::vector<Link> links;
-    int x, y; // the context's coordinates, and its cell
-    Rows after;
-    uint8_t flag; // 0: no flag rows to compare
-    Rows flags;
+    int               x, y; // the context's coordinates, and its cell
+    Rows              after;
+    uint8_t           flag; // 0: no flag rows to compare
+    Rows              flags;
 };
 
-constexpr uint8_t N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E = qeCell::kEast;
-const std::vector<Link> cRing = {{0, 0, E | S}, {1, 0, W | S}, {0, 1, N | E}, {1, 1, N | W}};
-const Rows cRingField = {"AA..", "AA..", "....", "...A"};
-const Rows cEmpty = {"....", "....", "....", "...."};
+constexpr uint8_t       N = qeCell::kNorth, S = qeCell::kSouth, W = qeCell::kWest, E = qeCell::kEast;
+const std::vector<Link> cRing      = {{0, 0, E | S}, {1, 0, W | S}, {0, 1, N | E}, {1, 1, N | W}};
+const Rows              cRingField = {"AA..", "AA..", "....", "...A"};
+const Rows              cEmpty     = {"....", "....", "....", "...."};
 
 class qeScriptCells : public ::testing::TestWithParam<CellCase> {};
 
@@ -155,15 +155,15 @@ class qeScriptCells : public ::testing::TestWithParam<CellCase> {};
 TEST_P(qeScriptCells, ChangeExactlyTheCellsTheyName)
 {
     const CellCase& c = GetParam();
-    OpsRules f;
+    OpsRules        f;
     f.start();
     f.fill(c.before);
     for (const Link& link : c.links)
         f.match->cellAt(link.x, link.y)->mStickMask = link.stick;
-    f.context.x = c.x;
-    f.context.y = c.y;
+    f.context.x      = c.x;
+    f.context.y      = c.y;
     f.context.serial = 7;
-    f.context.cell = f.match->cellAt(c.x, c.y);
+    f.context.cell   = f.match->cellAt(c.x, c.y);
     f.run(c.script);
     EXPECT_EQ(f.rows(), c.after);
     if (c.flag) {
@@ -332,10 +332,10 @@ TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks)
     f.start();
     f.fill({"A...", "C...", "....", "...."});
     f.match->cellAt(0, 1)->mJoinMask = 0x42;
-    f.context.serial = 7;
+    f.context.serial                 = 7;
     f.run("setminoto\"b\"");
     EXPECT_EQ(f.match->cellAt(0, 0)->mValue, 7);
-    f.context.y = 1;
+    f.context.y            = 1;
     f.match->mFieldChanged = false;
     f.run("mutatemino");
     // Without a target the cell is set again: same mino, the serial, masks as a set leaves them.
@@ -349,11 +349,11 @@ TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks)
 namespace {
 
 struct ValueCase {
-    const char* name;
-    const char* script;
-    std::function<void(OpsRules&)> setup;
+    const char*                     name;
+    const char*                     script;
+    std::function<void(OpsRules&)>  setup;
     std::function<float(OpsRules&)> read;
-    float expected;
+    float                           expected;
 };
 
 class qeScriptValues : public ::testing::TestWithParam<ValueCase> {};
@@ -368,10 +368,10 @@ float pfD(OpsRules& f, int k)
 TEST_P(qeScriptValues, ReachTheirTargets)
 {
     const ValueCase& c = GetParam();
-    OpsRules f;
+    OpsRules         f;
     f.start();
     f.fill({"AA..", "....", "....", "...."});
-    f.context.cell = f.match->cellAt(0, 0);
+    f.context.cell         = f.match->cellAt(0, 0);
     f.match->mFieldChanged = false;
     if (c.setup)
         c.setup(f);
@@ -480,7 +480,7 @@ TEST(qeScriptOperations, ShapeTestAnswersFilledEmptyOrPartlyOutside)
     f.fill({"AA..", "AA..", "....", "...A"});
     struct Case {
         const char* script;
-        float result;
+        float       result;
     };
     for (const Case& c :
          {Case{"shape\"sq\"at1,0", 1}, Case{"shape\"sq\"at2,0", 0}, Case{"shape\"sq\"at0,0", -1},
@@ -555,7 +555,7 @@ TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded)
 {
     struct Case {
         const char* script;
-        int draws;
+        int         draws;
     };
     for (const Case& c :
          {Case{"setd100tox", 1}, Case{"setbag\"none\"tox", 0}, Case{"setbag\"p1\"tox", 1},
@@ -575,8 +575,8 @@ TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded)
     control.start();
     f.run("send\"v\",x,x");
     const float second = qeExpression::randomFromDraw(static_cast<uint32_t>(control.match->nextRandom()));
-    const float first = qeExpression::randomFromDraw(static_cast<uint32_t>(control.match->nextRandom()));
-    char expected[64];
+    const float first  = qeExpression::randomFromDraw(static_cast<uint32_t>(control.match->nextRandom()));
+    char        expected[64];
     std::snprintf(expected, sizeof expected, "send v 2 %.3f %.3f", first, second);
     EXPECT_EQ(f.calls(), (Rows{expected}));
 }
@@ -586,7 +586,7 @@ TEST(qeScriptOperations, OperandsAreEvaluatedInTheirOrderAndOnlyWhenNeeded)
 TEST(qeScriptOperations, AnEventThatFiresItselfStopsAtTheNestingCap)
 {
     OpsRules f;
-    auto* loop = new qeCustomEvent;
+    auto*    loop = new qeCustomEvent;
     loop->setName("loop");
     loop->mScript.compileText("setpf.d0topf.d0+1\revent\"loop\"");
     f.rules.mEvents.append(loop);
@@ -600,7 +600,7 @@ TEST(qeScriptOperations, AnEventThatFiresItselfStopsAtTheNestingCap)
 
 TEST(qeScriptOperations, PatternsRunFromTheirOwnScriptsStopAtTheNestingCap)
 {
-    OpsRules f;
+    OpsRules   f;
     qePattern* again = addRowsPattern(f.rules, "again", 5, "1");
     again->mPerMino.compileText("setpf.d0topf.d0+1\ripattern\"again\"atmino.x,mino.y");
     f.start();
@@ -615,7 +615,7 @@ TEST(qeScriptOperations, PatternsRunFromTheirOwnScriptsStopAtTheNestingCap)
 TEST(qeScriptOperations, AnEventThatFiresItselfTwiceStopsAtTheRunBudget)
 {
     OpsRules f;
-    auto* fork = new qeCustomEvent;
+    auto*    fork = new qeCustomEvent;
     fork->setName("fork");
     fork->mScript.compileText("setpf.d0topf.d0+1\revent\"fork\"\revent\"fork\"");
     f.rules.mEvents.append(fork);
@@ -643,8 +643,8 @@ TEST(qeScriptOperations, AbsurdGarbageCountsStopAtTheFieldHeight)
 TEST(qeScriptOperations, ScriptsWithoutAMatchChangeNothing)
 {
     qeScriptContext bare;
-    float d[kDArraySize] = {};
-    bare.localD = d;
+    float           d[kDArraySize] = {};
+    bare.localD                    = d;
     for (const char* text :
          {"setminoto\"a\"", "killmino", "win", "send\"v\",1", "garbage3", "hold", "event\"ev\"",
           "ipattern\"rows\"at0,0", "shape\"sq\"at0,0", "sequence\"s\"at0", "iterate", "setpatternto1",

@@ -66,8 +66,8 @@ std::string compiled(const char* text)
 // Records the "!" lines a run reaches, and hands out random draws of 0.
 struct RecordingHost : qeScriptHost {
     std::string events;
-    int draws = 0;
-    float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t) override
+    int         draws = 0;
+    float       readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t) override
     {
         if (kind == kVarRandom)
             ++draws;
@@ -83,13 +83,13 @@ struct RecordingHost : qeScriptHost {
 
 std::string ran(const char* text, float* localD = nullptr, RecordingHost* givenHost = nullptr)
 {
-    RecordingHost ownHost;
+    RecordingHost  ownHost;
     RecordingHost& host = givenHost != nullptr ? *givenHost : ownHost;
-    qeScript script;
+    qeScript       script;
     script.compileText(text);
     qeScriptContext context;
     context.localD = localD;
-    context.host = &host;
+    context.host   = &host;
     script.run(context);
     return host.events;
 }
@@ -254,7 +254,7 @@ TEST(qeScript, PrefixMatchesIndexesAndOperandForms)
 
     // A name of any length is hashed whole.
     std::string longName(300, 'n');
-    qeScript script;
+    qeScript    script;
     script.compileText(("event \"" + longName + "\"").c_str());
     ASSERT_EQ(script.code().size(), 2u);
     EXPECT_EQ(script.code()[0].a.hash, nameHash(longName.c_str()));
@@ -296,7 +296,7 @@ TEST(qeScript, ControlFlow)
 TEST(qeScript, RunsOnACopyOfTheCallersLocalValues)
 {
     float localD[kDArraySize] = {};
-    localD[2] = 3.0f;
+    localD[2]                 = 3.0f;
     EXPECT_EQ(ran("if d2=3\r!copied\rend\rset d2 to 7\rif d2=7\r!changed\rend", localD), "copied changed");
     EXPECT_EQ(localD[2], 3.0f); // the caller's values are not changed
 
@@ -322,7 +322,7 @@ TEST(qeScript, LoadAndEmit)
     out.script("* only a comment\r");
     out.script("If Level > 2\r\n  !Evt:Win\r\nEnd");
     KorPloMemoryReader in(out.data().data(), uint32_t(out.size()));
-    qeScript script;
+    qeScript           script;
     script.compileText("win");
     EXPECT_TRUE(script.load(in));
     EXPECT_TRUE(script.empty()); // no text: no script
@@ -338,7 +338,7 @@ TEST(qeScript, LoadAndEmit)
 
     // A text cut short gives no script.
     std::vector<uint8_t> cut = {0x00, 0x10, 'w', 'i', 'n'};
-    KorPloMemoryReader cutIn(cut.data(), uint32_t(cut.size()));
+    KorPloMemoryReader   cutIn(cut.data(), uint32_t(cut.size()));
     EXPECT_TRUE(script.load(cutIn));
     EXPECT_TRUE(script.empty());
 }

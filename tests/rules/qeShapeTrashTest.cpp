@@ -14,9 +14,9 @@ namespace {
 // Just enough of a grid for the hooks: minos by cell, row 0 at the top, and a log of calls.
 struct SmallField {
     SmallField(int w, int h) : widthCells(w), heightCells(h), cells(size_t(w) * h, nullptr) {}
-    int width() const { return widthCells; }
+    int            width() const { return widthCells; }
     const qeMino*& at(int x, int y) { return cells[size_t(y) * widthCells + x]; }
-    int pushUp()
+    int            pushUp()
     {
         log += "push;";
         for (int y = 1; y < heightCells; ++y)
@@ -35,21 +35,21 @@ struct SmallField {
     }
     void killCell(int x, int y) { at(x, y) = nullptr; }
 
-    int widthCells;
-    int heightCells;
+    int                        widthCells;
+    int                        heightCells;
     std::vector<const qeMino*> cells;
-    std::string log;
+    std::string                log;
 };
 
 TEST(qeTrash, InsertsRowZeroFirstSoTheLastRowEndsAtTheBottom)
 {
-    qeMinoList minos;
+    qeMinoList    minos;
     const qeMino* grey = addMino(minos, 1);
     const qeMino* dark = addMino(minos, 2);
-    qeTrash block;
-    block.mWidth = 3; // narrower than the field: the other columns come in empty
+    qeTrash       block;
+    block.mWidth  = 3; // narrower than the field: the other columns come in empty
     block.mHeight = 2;
-    block.mCells = {grey, nullptr, grey, dark, dark, nullptr};
+    block.mCells  = {grey, nullptr, grey, dark, dark, nullptr};
     SmallField field(4, 40);
     field.at(3, 39) = dark; // pushed up out of the way, not overwritten
     block.insert(field);
@@ -68,19 +68,19 @@ TEST(qeTrash, InsertsRowZeroFirstSoTheLastRowEndsAtTheBottom)
 TEST(qeShape, StampsCoverOnlyCellsInsideTheField)
 {
     qeShape shape;
-    shape.mStamp[0][0] = true; // a 2 x 2 square anchored at its lower right cell
-    shape.mStamp[0][1] = true;
-    shape.mStamp[1][0] = true;
-    shape.mStamp[1][1] = true;
+    shape.mStamp[0][0]  = true; // a 2 x 2 square anchored at its lower right cell
+    shape.mStamp[0][1]  = true;
+    shape.mStamp[1][0]  = true;
+    shape.mStamp[1][1]  = true;
     shape.mAnchorColumn = 1;
-    shape.mAnchorRow = 1;
+    shape.mAnchorRow    = 1;
     std::vector<std::pair<int, int>> covered;
     shape.forEachCovered(0, 5, 4, 6, [&](int x, int y) { covered.push_back({x, y}); });
     EXPECT_EQ(covered, (std::vector<std::pair<int, int>>{{0, 4}, {0, 5}}));
 
     // Laid at (0, 5): only column 0 of rows 4 and 5 lies inside.
     std::vector<bool> full(24, true);
-    auto hasMino = [&](int x, int y) { return bool(full[size_t(y) * 4 + x]); };
+    auto              hasMino = [&](int x, int y) { return bool(full[size_t(y) * 4 + x]); };
     EXPECT_EQ(shape.filled(0, 5, 4, 6, hasMino), -1);
     EXPECT_EQ(shape.filled(2, 2, 4, 6, hasMino), 1);
     full[size_t(1) * 4 + 0] = false; // (0, 1) empty

@@ -57,7 +57,7 @@ TEST(qeTamperGuard, AnEditStaysSeenThroughLaterWrites)
     guard.reset(77);
     guard.set(qeTamperGuard::kScore, 300);
     guard.storedWord(qeTamperGuard::kScore) ^= 0x100u;
-    guard.set(qeTamperGuard::kGain, 0);           // as every spawn does
+    guard.set(qeTamperGuard::kGain, 0); // as every spawn does
     guard.add(qeTamperGuard::kScore, 40);
     EXPECT_FALSE(guard.intact());
     guard.reset(77);

@@ -22,8 +22,8 @@ struct CountingListener : IxoObject {
 TEST(IxoTween, ReachesToOnTheFrameTheTimeRunsOutAndClearsRunningOnTheNext)
 {
     CountingListener listener;
-    float value = -1;
-    IxoTween tween(&value, 2.0f, 10.0f, 20.0f, &listener, 77);
+    float            value = -1;
+    IxoTween         tween(&value, 2.0f, 10.0f, 20.0f, &listener, 77);
     EXPECT_EQ(listener.mRefCount, 2); // held by reference
     tween.start();
     EXPECT_EQ(value, 10.0f);
@@ -50,9 +50,9 @@ TEST(IxoTween, ReachesToOnTheFrameTheTimeRunsOutAndClearsRunningOnTheNext)
 TEST(IxoTween, LoopsCarryTheOvershootAndLongFramesWrapIntoOneDuration)
 {
     struct Case {
-        float dt;
+        float              dt;
         std::vector<float> remaining; // after each application
-        std::vector<int> calls;       // listener calls so far
+        std::vector<int>   calls;     // listener calls so far
     };
     const Case cases[] = {
         {0.3f, {0.7f, 0.4f, 0.1f, 0.8f, 0.5f}, {0, 0, 0, 1, 1}},
@@ -62,8 +62,8 @@ TEST(IxoTween, LoopsCarryTheOvershootAndLongFramesWrapIntoOneDuration)
     };
     for (const Case& c : cases) {
         CountingListener listener;
-        float value = 0;
-        IxoTween tween(&value, 1.0f, 0.0f, 100.0f, &listener, 5);
+        float            value = 0;
+        IxoTween         tween(&value, 1.0f, 0.0f, 100.0f, &listener, 5);
         tween.startLooping();
         ASSERT_TRUE(tween.mLooping);
         for (size_t i = 0; i < c.remaining.size(); ++i) {
@@ -79,7 +79,7 @@ TEST(IxoTween, LoopsCarryTheOvershootAndLongFramesWrapIntoOneDuration)
 
 TEST(IxoTween, StartEndsAPreviousLoopAndZeroOrNegativeDurationsFinishAtOnce)
 {
-    float value = 0;
+    float    value = 0;
     IxoTween looping(&value, 1.0f, 0.0f, 1.0f, nullptr, 0);
     looping.startLooping();
     looping.start();
@@ -87,8 +87,8 @@ TEST(IxoTween, StartEndsAPreviousLoopAndZeroOrNegativeDurationsFinishAtOnce)
 
     for (float duration : {0.0f, -1.0f}) {
         CountingListener listener;
-        float target = 5;
-        IxoTween tween(&target, duration, 1.0f, 9.0f, &listener, 1);
+        float            target = 5;
+        IxoTween         tween(&target, duration, 1.0f, 9.0f, &listener, 1);
         tween.start();
         EXPECT_EQ(target, 9.0f) << duration;
         EXPECT_FALSE(tween.isRunning());
@@ -100,7 +100,7 @@ TEST(IxoTween, StartEndsAPreviousLoopAndZeroOrNegativeDurationsFinishAtOnce)
 
 TEST(IxoTween, StopWhileRunningWritesToAndDisables)
 {
-    float value = 0;
+    float    value = 0;
     IxoTween tween(&value, 1.0f, 0.0f, 8.0f, nullptr, 0);
     tween.start();
     tween.apply(0.25f);
@@ -118,7 +118,7 @@ TEST(IxoTween, StopWhileRunningWritesToAndDisables)
 
 TEST(IxoInertialMover, AVelocityHoldsForAnySequenceOfStepLengths)
 {
-    float x = 3;
+    float            x = 3;
     IxoInertialMover mover(&x, 0.0f);
     mover.start();
     mover.setVelocity(10.0f);
@@ -132,7 +132,7 @@ TEST(IxoInertialMover, AVelocityHoldsForAnySequenceOfStepLengths)
 
 TEST(IxoInertialMover, AVelocitySetBeforeStartIsLostAndTheMoverOverwritesItsTarget)
 {
-    float x = 7;
+    float            x = 7;
     IxoInertialMover mover(&x, 0.0f);
     mover.setVelocity(10.0f);
     x = 2; // written elsewhere before the start
@@ -148,7 +148,7 @@ TEST(IxoInertialMover, AVelocitySetBeforeStartIsLostAndTheMoverOverwritesItsTarg
 TEST(IxoInertialMover, ConstantAccelerationAtAConstantStep)
 {
     // At a constant step this is Verlet: x_n = x_0 + v t + a dt^2 n (n + 1) / 2.
-    float y = 0;
+    float            y = 0;
     IxoInertialMover mover(&y, -100.0f);
     mover.start();
     mover.setVelocity(20.0f);

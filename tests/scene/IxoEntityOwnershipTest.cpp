@@ -18,7 +18,7 @@ struct Witness : IxoTween {
     {
     }
     ~Witness() override { mLog->push_back(mName); }
-    std::string mName;
+    std::string               mName;
     std::vector<std::string>* mLog;
 };
 
@@ -37,9 +37,9 @@ int grow(IxoEntity* parent, int fanOut, int depth)
         return 0;
     int made = 0;
     for (int i = 0; i < fanOut; ++i) {
-        IxoEntity* child = new IxoEntity();
+        IxoEntity* child                  = new IxoEntity();
         child->mTransform.mTranslation[0] = static_cast<float>(i);
-        child->mTransform.mRotation[2] = 15.0f;
+        child->mTransform.mRotation[2]    = 15.0f;
         child->addTween(&child->mTransform.mTranslation[1], 1.0f, 0.0f, 10.0f);
         child->addAnimation(new IxoInertialMover(&child->mTransform.mScale[0], 1.0f));
         parent->addChild(child);
@@ -53,9 +53,9 @@ int grow(IxoEntity* parent, int fanOut, int depth)
 TEST(IxoEntityOwnership, DeletesTheSubtreeDeepestFirstAndTheLastSiblingFirst)
 {
     std::vector<std::string> log;
-    Named* root = new Named("root", &log);
-    Named* a = new Named("a", &log);
-    Named* b = new Named("b", &log);
+    Named*                   root = new Named("root", &log);
+    Named*                   a    = new Named("a", &log);
+    Named*                   b    = new Named("b", &log);
     root->addChild(a);
     root->addChild(b);
     a->addChild(new Named("a1", &log));
@@ -68,8 +68,8 @@ TEST(IxoEntityOwnership, DeletesTheSubtreeDeepestFirstAndTheLastSiblingFirst)
 TEST(IxoEntityOwnership, AChildDeletedOnItsOwnLeavesItsParentWhole)
 {
     std::vector<std::string> log;
-    Named root("root", &log);
-    Named* a = new Named("a", &log);
+    Named                    root("root", &log);
+    Named*                   a = new Named("a", &log);
     root.addChild(a);
     root.addChild(new Named("b", &log));
     delete a;

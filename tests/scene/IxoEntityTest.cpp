@@ -12,11 +12,11 @@ namespace {
 
 IxoEntity* box(float w, float h, int32_t hAnchor, int32_t vAnchor, float x, float y)
 {
-    IxoEntity* e = new IxoEntity();
-    e->mWidth = w;
-    e->mHeight = h;
-    e->mHAnchor = hAnchor;
-    e->mVAnchor = vAnchor;
+    IxoEntity* e                  = new IxoEntity();
+    e->mWidth                     = w;
+    e->mHeight                    = h;
+    e->mHAnchor                   = hAnchor;
+    e->mVAnchor                   = vAnchor;
     e->mTransform.mTranslation[0] = x;
     e->mTransform.mTranslation[1] = y;
     return e;
@@ -55,7 +55,7 @@ TEST(IxoEntity, AnchorOffsetsForEveryCombinationOfASevenBySevenBox)
 {
     struct Case {
         int32_t h, v;
-        float x, y;
+        float   x, y;
     };
     const Case cases[] = {
         {IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, 0, 0},
@@ -70,7 +70,7 @@ TEST(IxoEntity, AnchorOffsetsForEveryCombinationOfASevenBySevenBox)
     };
     for (const Case& c : cases) {
         IxoEntity* e = box(7, 7, c.h, c.v, 100, 50);
-        float r[4];
+        float      r[4];
         e->anchorOffset(r, false);
         EXPECT_EQ(r[0], c.x) << c.h << "/" << c.v;
         EXPECT_EQ(r[1], c.y) << c.h << "/" << c.v;
@@ -103,18 +103,18 @@ TEST(IxoEntity, HitTestAddsEveryAncestorsOffsetAndCountsAllFourEdges)
     // Root at (100, 200), a centred 10 x 10 parent at (20, 30) inside it, and the 7 x 7
     // right-top child at (5, 6) inside that: its box spans x 120 - 5 + 5 - 7 = 113 .. 120 and
     // y 200 + 30 - 5 + 6 - 7 = 224 .. 231.
-    IxoEntity* root = box(0, 0, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, 100, 200);
+    IxoEntity* root   = box(0, 0, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, 100, 200);
     IxoEntity* parent = box(10, 10, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle, 20, 30);
-    IxoEntity* child = box(7, 7, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop, 5, 6);
+    IxoEntity* child  = box(7, 7, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop, 5, 6);
     root->addChild(parent);
     parent->addChild(child);
     // Rotation and scale are ignored.
     parent->mTransform.mRotation[2] = 45;
-    parent->mTransform.mScale[0] = 3;
+    parent->mTransform.mScale[0]    = 3;
 
     struct Probe {
         float x, y;
-        bool hit;
+        bool  hit;
     };
     const Probe probes[] = {
         {113, 224, true},      {120, 231, true},      {113, 231, true},
@@ -128,7 +128,7 @@ TEST(IxoEntity, HitTestAddsEveryAncestorsOffsetAndCountsAllFourEdges)
 
 TEST(IxoEntity, LinksStayRightAfterAddsAndRemoves)
 {
-    IxoEntity parent;
+    IxoEntity  parent;
     IxoEntity* a = new IxoEntity();
     IxoEntity* b = new IxoEntity();
     IxoEntity* c = new IxoEntity();
@@ -159,7 +159,7 @@ TEST(IxoEntity, GetChildClampsBelowAndAnswersNullPastTheEnd)
     IxoEntity parent;
     EXPECT_EQ(parent.getChild(0), nullptr);
     IxoEntity* first = new IxoEntity();
-    IxoEntity* last = new IxoEntity();
+    IxoEntity* last  = new IxoEntity();
     parent.addChild(first);
     parent.addChild(last);
     EXPECT_EQ(parent.getChild(-3), first);
@@ -171,10 +171,10 @@ TEST(IxoEntity, GetChildClampsBelowAndAnswersNullPastTheEnd)
 TEST(IxoEntity, RefusesASecondParentAndAnyCycle)
 {
     PloDebugCapture capture;
-    IxoEntity root;
-    IxoEntity other;
-    IxoEntity* child = new IxoEntity();
-    IxoEntity* grandchild = new IxoEntity();
+    IxoEntity       root;
+    IxoEntity       other;
+    IxoEntity*      child      = new IxoEntity();
+    IxoEntity*      grandchild = new IxoEntity();
     root.addChild(child);
     child->addChild(grandchild);
 
@@ -194,9 +194,9 @@ TEST(IxoEntity, RefusesASecondParentAndAnyCycle)
 
 TEST(IxoEntity, VisibilityInTheTree)
 {
-    IxoEntity root;
-    IxoEntity* parent = new IxoEntity();
-    IxoEntity* child = new IxoEntity();
+    IxoEntity  root;
+    IxoEntity* parent  = new IxoEntity();
+    IxoEntity* child   = new IxoEntity();
     IxoEntity* sibling = new IxoEntity();
     root.addChild(parent);
     parent->addChild(child);
@@ -220,9 +220,9 @@ namespace {
 
 struct Recorder : IxoEntity {
     Recorder(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
-    void preUpdate(float) override { mLog.push_back(mName + ".pre"); }
-    void update(float) override { mLog.push_back(mName + ".update"); }
-    std::string mName;
+    void                      preUpdate(float) override { mLog.push_back(mName + ".pre"); }
+    void                      update(float) override { mLog.push_back(mName + ".update"); }
+    std::string               mName;
     std::vector<std::string>& mLog;
 };
 
@@ -237,7 +237,7 @@ struct LoggingTween : IxoTween {
         mLog.push_back(mName);
         return IxoTween::step(dt, current);
     }
-    std::string mName;
+    std::string               mName;
     std::vector<std::string>& mLog;
 };
 
@@ -246,9 +246,9 @@ struct LoggingTween : IxoTween {
 TEST(IxoEntity, UpdateRunsHooksThenAnimationsThenChildrenAndIgnoresVisibility)
 {
     std::vector<std::string> log;
-    Recorder root("root", log);
-    Recorder* a = new Recorder("a", log);
-    Recorder* b = new Recorder("b", log);
+    Recorder                 root("root", log);
+    Recorder*                a = new Recorder("a", log);
+    Recorder*                b = new Recorder("b", log);
     root.addChild(a);
     root.addChild(b);
     root.addAnimation(new LoggingTween("root.anim1", log));
@@ -263,7 +263,7 @@ TEST(IxoEntity, UpdateRunsHooksThenAnimationsThenChildrenAndIgnoresVisibility)
 
 TEST(IxoEntity, AHiddenEntitysTweenReachesItsEndValue)
 {
-    IxoEntity root;
+    IxoEntity  root;
     IxoEntity* hidden = new IxoEntity();
     root.addChild(hidden);
     root.setVisible(false, false);

@@ -161,7 +161,7 @@ TEST(IxoMesh, SelectFrameFallsBackToQuadZeroAndAMeshWithoutQuadsSelectsNothing)
 
 TEST(IxoTexturedMesh, OneQuadPerFrameSizedInPixels)
 {
-    auto strip = stripOf({3, 5, 8}, 6); // 16 x 6 image in a 16 x 128 texture
+    auto            strip = stripOf({3, 5, 8}, 6); // 16 x 6 image in a 16 x 128 texture
     IxoTexturedMesh mesh(strip.get());
     ASSERT_EQ(mesh.mQuadCount, 3);
     EXPECT_FLOAT_EQ(mesh.quadWidth(1), 5.0f);
@@ -172,14 +172,14 @@ TEST(IxoTexturedMesh, OneQuadPerFrameSizedInPixels)
 
     // A plain image's single frame is in pixels: building from it is a mistake that reports.
     PloDebugCapture capture;
-    auto plain = textureOf(ploWriteBMP(4, 4, [](int, int) { return 0u; }), false);
+    auto            plain = textureOf(ploWriteBMP(4, 4, [](int, int) { return 0u; }), false);
     IxoTexturedMesh wrong(plain.get());
     EXPECT_TRUE(capture.asserted("IxoTexturedMesh( ): frames in texture coordinates"));
 }
 
 TEST(IxoFramesEntity, FrameSelectionTruncatesTowardZeroAndAnimationsCycle)
 {
-    auto strip = stripOf({4, 4, 4, 4}, 4);
+    auto             strip = stripOf({4, 4, 4, 4}, 4);
     IxoTextureState* state = new IxoTextureState(1, 1, 1, 1, strip.get(), 1);
     state->dropInitialRef();
     IxoFramesEntity entity(state);
@@ -190,7 +190,7 @@ TEST(IxoFramesEntity, FrameSelectionTruncatesTowardZeroAndAnimationsCycle)
     EXPECT_EQ(entity.getHeight(), 4.0f);
     struct Case {
         float frame;
-        int index;
+        int   index;
     };
     for (const Case c :
          {Case{0, 0}, Case{5.7f, 1}, Case{3.99f, 3}, Case{-1.5f, -1}, Case{8, 0}, Case{1e20f, 0}}) {
@@ -216,8 +216,8 @@ TEST(IxoFramesEntity, FrameSelectionTruncatesTowardZeroAndAnimationsCycle)
 
 TEST(IxoFramesEntity, ATextureWithoutFramesGivesAnEntityThatDrawsNothingAndMeasuresZero)
 {
-    auto broken = textureOf({'B', 'M', 0, 0}, true);
-    IxoTextureState* state = new IxoTextureState(1, 1, 1, 1, broken.get(), 1);
+    auto             broken = textureOf({'B', 'M', 0, 0}, true);
+    IxoTextureState* state  = new IxoTextureState(1, 1, 1, 1, broken.get(), 1);
     state->dropInitialRef();
     IxoFramesEntity entity(state);
     EXPECT_EQ(entity.mFrameCount, 0);
@@ -231,7 +231,7 @@ TEST(IxoFramesEntity, ATextureWithoutFramesGivesAnEntityThatDrawsNothingAndMeasu
 
 TEST(IxoTextureState, SelectTextureClampsBelowAndIgnoresPastTheEnd)
 {
-    auto a = stripOf({2}, 2), b = stripOf({2}, 2);
+    auto            a = stripOf({2}, 2), b = stripOf({2}, 2);
     IxoTextureState state(1, 1, 1, 1, a.get(), 1);
     state.addTexture(b.get());
     state.addTexture(nullptr);
@@ -260,15 +260,15 @@ TEST(IxoTextureState, SelectTextureClampsBelowAndIgnoresPastTheEnd)
 
 TEST(IxoTimeBarEntity, ColourAndLengthFollowTheRemainingTime)
 {
-    auto frame = textureOf(ploWriteBMP(64, 16, [](int, int) { return 0xFF808080u; }), false);
-    auto bar = textureOf(ploWriteBMP(60, 12, [](int, int) { return 0xFFFFFFFFu; }), false);
-    int32_t value = 0;
+    auto             frame = textureOf(ploWriteBMP(64, 16, [](int, int) { return 0xFF808080u; }), false);
+    auto             bar   = textureOf(ploWriteBMP(60, 12, [](int, int) { return 0xFFFFFFFFu; }), false);
+    int32_t          value = 0;
     IxoTimeBarEntity timeBar(&value, {100, frame.get(), bar.get(), 2, 2, 30, 10});
     EXPECT_EQ(timeBar.getWidth(), 64.0f);
     EXPECT_EQ(timeBar.bar()->mTransform.mTranslation[0], 2.0f);
     struct Case {
         int32_t value;
-        float r, g, fraction;
+        float   r, g, fraction;
     };
     const Case cases[] = {
         {0, 0, 1, 1.0f},      {65, 0, 1, 0.35f}, {70, 1, 0.5f, 0.3f}, {75, 1, 0.5f, 0.25f},

@@ -63,9 +63,9 @@ TEST_F(TextLayout, GlyphsMapByCaseMaskAndRange)
     EXPECT_FLOAT_EQ(masked.mWidth, 7 + 2 + 7 + 2 + 7);
 
     struct Case {
-        int frames;
+        int  frames;
         char c;
-        int glyph;
+        int  glyph;
     };
     const std::vector<Case> cases = {
         {95, 'z', 'z' - 32}, {90, 'z', 0},        {89, 'z', 'Z' - 32}, {95, '\n', 0},
@@ -73,7 +73,7 @@ TEST_F(TextLayout, GlyphsMapByCaseMaskAndRange)
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.frames << " frames, code " << int(tc.c));
-        auto fontOf = ploStripFont(ploGlyphWidths(tc.frames, 10));
+        auto            fontOf = ploStripFont(ploGlyphWidths(tc.frames, 10));
         IxoStringEntity text(textOf(""), 0, ploFontState(fontOf.get()), false);
         EXPECT_EQ(text.glyphOf(tc.c), tc.glyph);
     }
@@ -105,9 +105,9 @@ TEST_F(TextLayout, MeasuresTheWholeTextOrTheBox)
 TEST_F(TextLayout, WrapsAtSpacesNewlinesAndInsideLongWords)
 {
     struct Case {
-        const char* title;
-        std::string text;
-        float box;
+        const char*          title;
+        std::string          text;
+        float                box;
         std::vector<int32_t> starts;
     };
     const std::vector<Case> cases = {
@@ -144,9 +144,9 @@ TEST_F(TextLayout, StopsAtSixtyFourLinesAndLongTextsLayOutQuickly)
     EXPECT_EQ(many->lineStart(63), 126); // the last line takes the rest
 
     const std::string word(10000, 'W');
-    const auto begin = std::chrono::steady_clock::now();
-    auto longWord = box(word.c_str(), 45);
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    const auto        begin    = std::chrono::steady_clock::now();
+    auto              longWord = box(word.c_str(), 45);
+    const auto        elapsed  = std::chrono::steady_clock::now() - begin;
     EXPECT_EQ(longWord->lineCount(), IxoStringEntity::kMaxLines);
     EXPECT_EQ(longWord->lineStart(1), 4);
     EXPECT_FLOAT_EQ(longWord->mHeight, 16 * 64);
@@ -159,9 +159,9 @@ TEST_F(TextLayout, StopsAtSixtyFourLinesAndLongTextsLayOutQuickly)
 TEST_F(TextLayout, AFontWithoutGlyphsMeasuresNothing)
 {
     const std::vector<uint8_t> junk = {'X', 'Y', 0, 0};
-    const IxoBuffer file(int32_t(junk.size()), junk.data());
-    IxoBMPTexture empty(&file, true, false);
-    IxoStringEntity text(textOf("ABC"), 2, 4, 20, ploFontState(&empty), false);
+    const IxoBuffer            file(int32_t(junk.size()), junk.data());
+    IxoBMPTexture              empty(&file, true, false);
+    IxoStringEntity            text(textOf("ABC"), 2, 4, 20, ploFontState(&empty), false);
     EXPECT_EQ(text.glyphCount(), 0);
     EXPECT_FLOAT_EQ(text.mWidth, 0);
     EXPECT_FLOAT_EQ(text.mHeight, 0);
@@ -188,7 +188,7 @@ TEST_F(TextLayout, SetTextMakesOrFillsTheTextObject)
 
 TEST_F(TextLayout, NumbersPrintTheirValueAtEveryUpdate)
 {
-    int32_t value = -7;
+    int32_t         value = -7;
     IxoNumberEntity number(&value, 0, ploFontState(font.get()));
     number.mVisible = false; // hidden numbers keep printing
     number.updateRecursive(0.016f);
@@ -206,7 +206,7 @@ TEST_F(TextLayout, NumbersPrintTheirValueAtEveryUpdate)
 TEST(IxoClockEntity, FormatsMinutesSecondsAndFractions)
 {
     struct Case {
-        float v;
+        float       v;
         const char* plain;
         const char* fraction;
     };
@@ -245,10 +245,10 @@ TEST(IxoClockEntity, BlinksRedOnOddSecondsBelowItsLimit)
         EXPECT_FLOAT_EQ(IxoClockEntity::warningTint(tc.v, tc.limit), tc.tint);
     }
 
-    auto font = ploStripFont(ploGlyphWidths(64, 10));
-    float seconds = 9.5f;
-    IxoTextureState* state = ploFontState(font.get());
-    state->mA = 0.5f;
+    auto             font    = ploStripFont(ploGlyphWidths(64, 10));
+    float            seconds = 9.5f;
+    IxoTextureState* state   = ploFontState(font.get());
+    state->mA                = 0.5f;
     IxoClockEntity clock({&seconds, state, -1, 10, true});
     clock.updateRecursive(0.016f);
     EXPECT_STREQ(clock.text()->getText(), "0:09.500");

@@ -50,12 +50,12 @@ int frameShown(const IxoButtonEntity& button)
 TEST(IxoButtonEntity, LooksAndCommandsFollowTheEvents)
 {
     struct Case {
-        const char* title;
-        std::string events; // p press, r release, e enter, l leave, x reset, s select
-        std::vector<int> frames;
+        const char*          title;
+        std::string          events; // p press, r release, e enter, l leave, x reset, s select
+        std::vector<int>     frames;
         std::vector<int32_t> commands;
-        int stripFrames = 4;
-        bool enabled = true;
+        int                  stripFrames = 4;
+        bool                 enabled     = true;
     };
     const std::vector<Case> cases = {
         {"press, release: a click", "pr", {2, 1}, {kClick}},
@@ -69,9 +69,9 @@ TEST(IxoButtonEntity, LooksAndCommandsFollowTheEvents)
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.title);
-        auto strip = buttonStrip(tc.stripFrames);
+        auto              strip = buttonStrip(tc.stripFrames);
         RecordingListener listener;
-        IxoButtonEntity button(buttonDesc(strip.get(), &listener), false);
+        IxoButtonEntity   button(buttonDesc(strip.get(), &listener), false);
         EXPECT_EQ(frameShown(button), 0);
         EXPECT_FLOAT_EQ(button.mWidth, 40);
         EXPECT_FLOAT_EQ(button.mHeight, 20);
@@ -107,7 +107,7 @@ TEST(IxoButtonEntity, LooksAndCommandsFollowTheEvents)
 
 TEST(IxoButtonEntity, WithoutAListenerAClickOnlyChangesTheLook)
 {
-    auto strip = buttonStrip(4);
+    auto            strip = buttonStrip(4);
     IxoButtonEntity button(buttonDesc(strip.get(), nullptr), false);
     button.enter(1, 1);
     button.press(1, 1);
@@ -118,12 +118,12 @@ TEST(IxoButtonEntity, WithoutAListenerAClickOnlyChangesTheLook)
 
 TEST(IxoButtonEntity, ALabelSitsCentredOverTheLooks)
 {
-    auto strip = buttonStrip(4);
-    auto font = ploStripFont(ploGlyphWidths(95, 8));
-    IxoButtonDesc desc = buttonDesc(strip.get(), nullptr);
-    desc.labelText = "OK";
-    desc.labelFont = font.get();
-    desc.labelYOffset = 1;
+    auto          strip = buttonStrip(4);
+    auto          font  = ploStripFont(ploGlyphWidths(95, 8));
+    IxoButtonDesc desc  = buttonDesc(strip.get(), nullptr);
+    desc.labelText      = "OK";
+    desc.labelFont      = font.get();
+    desc.labelYOffset   = 1;
     IxoButtonEntity button(desc, false);
     ASSERT_NE(button.label(), nullptr);
     EXPECT_EQ(button.childCount(), 2);
@@ -144,14 +144,14 @@ class TextEntry : public ::testing::Test {
 protected:
     // The text is the fixture's, as a profile's name field is the profile's: its creation
     // reference is the owner's, so the entries' letting go never deletes it.
-    void TearDown() override { delete text; }
+    void             TearDown() override { delete text; }
     IxoTextEntryDesc desc(bool masked = false)
     {
         return {text, font.get(), 0.1f, 0.2f, 0.3f, 1, 200, 20, 5, -2, masked};
     }
 
     std::unique_ptr<IxoBMPTexture> font = ploStripFont(ploGlyphWidths(95, 8, {{'*', 6}, {'-', 5}}));
-    IxoString* text = new IxoString(nullptr, 4);
+    IxoString*                     text = new IxoString(nullptr, 4);
 };
 
 } // namespace
@@ -160,7 +160,7 @@ TEST_F(TextEntry, KeysTypeLettersAndDigitsUpToTheCapacity)
 {
     IxoUITextEntry entry(desc(), true);
     struct Step {
-        int32_t key;
+        int32_t     key;
         const char* text;
     };
     const std::vector<Step> steps = {
@@ -259,7 +259,7 @@ protected:
             root->addChild(buttons[i]);
             screen.addUIEntity(("button" + std::to_string(i)).c_str(), buttons[i]);
         }
-        entry = new IxoUITextEntry(desc(), true);
+        entry                             = new IxoUITextEntry(desc(), true);
         entry->mTransform.mTranslation[0] = 200;
         root->addChild(entry);
         screen.addUIEntity("nameEntry", entry);
@@ -273,10 +273,10 @@ protected:
     }
 
     std::unique_ptr<IxoBMPTexture> strip = buttonStrip(4);
-    std::unique_ptr<IxoEntity> root = std::make_unique<IxoEntity>();
-    MenuScreen screen;
-    IxoButtonEntity* buttons[3] = {};
-    IxoUITextEntry* entry = nullptr;
+    std::unique_ptr<IxoEntity>     root  = std::make_unique<IxoEntity>();
+    MenuScreen                     screen;
+    IxoButtonEntity*               buttons[3] = {};
+    IxoUITextEntry*                entry      = nullptr;
 };
 
 } // namespace
@@ -284,14 +284,14 @@ protected:
 TEST_F(ScreenWidgets, PointerRoutingSendsTheSameCommandsAsTheTable)
 {
     struct Step {
-        char op; // m move, d down, u up
+        char  op; // m move, d down, u up
         float x;
     };
     struct Case {
-        const char* title;
-        std::vector<Step> steps;
+        const char*          title;
+        std::vector<Step>    steps;
         std::vector<int32_t> commands;
-        std::vector<int> frames; // of the three buttons afterwards
+        std::vector<int>     frames; // of the three buttons afterwards
     };
     const std::vector<Case> cases = {
         {"hover, press, release on one button",

@@ -30,7 +30,7 @@ inline std::unique_ptr<IxoBMPTexture> ploStripFont(const std::vector<int>& width
         return g == '*' - 32 ? 0xFFFFFF00u : 0xFFFFFFFFu;
     };
     const std::vector<uint8_t> bytes = ploWriteBMP(int(glyphAt.size()), height + 1, pixel);
-    const IxoBuffer file(int32_t(bytes.size()), bytes.data());
+    const IxoBuffer            file(int32_t(bytes.size()), bytes.data());
     return std::make_unique<IxoBMPTexture>(&file, true, false);
 }
 

@@ -11,17 +11,17 @@ void ploPutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 
 void ploPutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value)
 {
-    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at]     = static_cast<uint8_t>(value);
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 std::vector<uint8_t> ploWriteBMP(int width, int height, const PloPixelFn& pixel, const PloBMPOptions& options)
 {
     const int bytesPerPixel = options.bitsPerPixel / 8;
-    int rowBytes = width * bytesPerPixel;
+    int       rowBytes      = width * bytesPerPixel;
     if (options.padRows)
         rowBytes = (rowBytes + 3) / 4 * 4;
-    const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * height;
+    const uint32_t       dataSize = static_cast<uint32_t>(rowBytes) * height;
     std::vector<uint8_t> bytes(54 + dataSize, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
@@ -36,7 +36,7 @@ std::vector<uint8_t> ploWriteBMP(int width, int height, const PloPixelFn& pixel,
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x) {
             const uint32_t argb = pixel(x, row);
-            uint8_t* p =
+            uint8_t*       p =
                 &bytes[54 + static_cast<size_t>(row) * rowBytes + static_cast<size_t>(x) * bytesPerPixel];
             p[0] = static_cast<uint8_t>(argb);
             p[1] = static_cast<uint8_t>(argb >> 8);
@@ -66,11 +66,11 @@ bool ploWriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> ploReadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE*                file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return bytes;
     uint8_t chunk[4096];
-    size_t got;
+    size_t  got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);

@@ -10,9 +10,9 @@
 using PloPixelFn = std::function<uint32_t(int x, int row)>;
 
 struct PloBMPOptions {
-    int bitsPerPixel = 32;
-    bool topDown = false; // a negative height in the header; rows are still stored in order
-    bool padRows = false; // pad each row to 4 bytes as standard BMP writers do
+    int  bitsPerPixel = 32;
+    bool topDown      = false; // a negative height in the header; rows are still stored in order
+    bool padRows      = false; // pad each row to 4 bytes as standard BMP writers do
 };
 
 // A BITMAPINFOHEADER file with the pixel data right after the 54-byte header.
@@ -22,7 +22,7 @@ std::vector<uint8_t> ploWriteBMP(int width, int height, const PloPixelFn& pixel,
 // The file's bytes with every byte inverted, as a packed ".gvr" holds them.
 std::vector<uint8_t> ploPacked(std::vector<uint8_t> bytes);
 
-bool ploWriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool                 ploWriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ploReadFile(const std::string& path);
 
 // Little-endian field access for patching headers.

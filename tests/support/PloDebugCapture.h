@@ -10,7 +10,7 @@ class PloDebugCapture {
 public:
     PloDebugCapture();
     ~PloDebugCapture();
-    PloDebugCapture(const PloDebugCapture&) = delete;
+    PloDebugCapture(const PloDebugCapture&)            = delete;
     PloDebugCapture& operator=(const PloDebugCapture&) = delete;
 
     // Every text, in order.
@@ -23,5 +23,5 @@ public:
 
 private:
     std::vector<std::string> mTexts;
-    IxoDebugSink mPrevious;
+    IxoDebugSink             mPrevious;
 };

@@ -27,7 +27,7 @@ int32_t PloFakeOS::count(const std::string& operation) const
 PloFakeOS::File& PloFakeOS::addFile(const std::string& name, std::vector<uint8_t> bytes)
 {
     File& entry = mFiles[name];
-    entry = File{};
+    entry       = File{};
     entry.bytes = std::move(bytes);
     return entry;
 }
@@ -162,8 +162,8 @@ int32_t PloFakeOS::IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name)
         return kIxoOSFileFailed;
     if (found->second.openResult != kIxoOSFileOk)
         return found->second.openResult;
-    auto open = std::make_unique<Open>();
-    open->name = name;
+    auto open    = std::make_unique<Open>();
+    open->name   = name;
     handle->file = open.get();
     mOpen.push_back(std::move(open));
     return kIxoOSFileOk;
@@ -282,7 +282,7 @@ void PloFakeOS::IxoOSApp_prefsSave(const char* folder, const char* key, const vo
     prefsKeys[text(folder)] = key;
     if (block != nullptr && size >= 0) {
         const uint8_t* bytes = static_cast<const uint8_t*>(block);
-        prefsBlocks[key] = std::vector<uint8_t>(bytes, bytes + size);
+        prefsBlocks[key]     = std::vector<uint8_t>(bytes, bytes + size);
     }
 }
 
@@ -312,7 +312,7 @@ void PloFakeOS::IxoOSApp_vektServerUploadGame(const char* apiKey, int32_t accoun
     log("IxoOSApp_vektServerUploadGame", {text(apiKey), std::to_string(accountId)});
     ServiceCall call{"UploadGame", {text(apiKey), std::to_string(accountId)}};
     call.uploadStatus = status;
-    call.record = record;
+    call.record       = record;
     mServiceCalls.push_back(call);
 }
 

@@ -13,14 +13,16 @@
 struct PloTestMinos {
     qeMino mMinos[26];
 
-    PloTestMinos() {
+    PloTestMinos()
+    {
         for (int k = 0; k < 26; ++k) {
             mMinos[k].setId(static_cast<uint32_t>(k + 1));
             mMinos[k].mIndex = k;
         }
     }
     const qeMino* operator[](char letter) const { return &mMinos[letter - 'A']; }
-    char letterOf(const qeMino* mino) const {
+    char          letterOf(const qeMino* mino) const
+    {
         for (int k = 0; k < 26; ++k)
             if (mino == &mMinos[k])
                 return static_cast<char>('A' + k);
@@ -28,7 +30,8 @@ struct PloTestMinos {
     }
 
     // Sets the cells of the rows (value 0, both masks 0) starting at firstRow.
-    void fill(qePlayfield& field, const std::vector<std::string>& rows, int firstRow = 0) const {
+    void fill(qePlayfield& field, const std::vector<std::string>& rows, int firstRow = 0) const
+    {
         for (size_t y = 0; y < rows.size(); ++y)
             for (size_t x = 0; x < rows[y].size(); ++x) {
                 qeCell* cell = field.cellAt(static_cast<int>(x), firstRow + static_cast<int>(y));
@@ -40,7 +43,8 @@ struct PloTestMinos {
             }
     }
     // The field's rows as text.
-    std::vector<std::string> rows(const qePlayfield& field) const {
+    std::vector<std::string> rows(const qePlayfield& field) const
+    {
         std::vector<std::string> out;
         for (int y = 0; y < field.height(); ++y) {
             std::string row;
@@ -51,7 +55,8 @@ struct PloTestMinos {
         return out;
     }
     // One character per cell for the flag: '#' set, '.' clear.
-    static std::vector<std::string> flagRows(const qePlayfield& field, uint8_t flag) {
+    static std::vector<std::string> flagRows(const qePlayfield& field, uint8_t flag)
+    {
         std::vector<std::string> out;
         for (int y = 0; y < field.height(); ++y) {
             std::string row;

@@ -10,7 +10,7 @@ public:
     explicit PloScopedTimeZone(const char* zone)
     {
         const char* previous = std::getenv("TZ");
-        mHadPrevious = previous != nullptr;
+        mHadPrevious         = previous != nullptr;
         if (mHadPrevious)
             mPrevious = previous;
         setenv("TZ", zone, 1);
@@ -24,10 +24,10 @@ public:
             unsetenv("TZ");
         tzset();
     }
-    PloScopedTimeZone(const PloScopedTimeZone&) = delete;
+    PloScopedTimeZone(const PloScopedTimeZone&)            = delete;
     PloScopedTimeZone& operator=(const PloScopedTimeZone&) = delete;
 
 private:
-    bool mHadPrevious = false;
+    bool        mHadPrevious = false;
     std::string mPrevious;
 };

@@ -15,13 +15,13 @@
 // What one call's link does: the probe status, the result code, the answers, and whether the
 // operation hangs (until the test lets it go, or until aborted when it honours aborts).
 struct PloCallScript {
-    long probeStatus = 200;
-    int result = 0;
-    bool hang = false;
-    bool ignoreAbort = false;
+    long          probeStatus = 200;
+    int           result      = 0;
+    bool          hang        = false;
+    bool          ignoreAbort = false;
     VersionStruct version;
-    AuthStruct auth;
-    GameStruct game;
+    AuthStruct    auth;
+    GameStruct    game;
 };
 
 // Shared by the test and every link it makes: links take the next script in order (the default
@@ -70,16 +70,16 @@ public:
 
     // Hanging operations end once this is set.
     std::atomic<bool> letGo{false};
-    std::atomic<int> linksAlive{0};
-    std::atomic<int> aborts{0};
-    std::atomic<int> operationsEnded{0};
+    std::atomic<int>  linksAlive{0};
+    std::atomic<int>  aborts{0};
+    std::atomic<int>  operationsEnded{0};
 
 private:
-    mutable std::mutex mLock;
+    mutable std::mutex        mLock;
     std::deque<PloCallScript> mQueue;
-    PloCallScript mDefault;
-    std::vector<std::string> mCalls;
-    std::vector<GameStruct> mSavedGames;
+    PloCallScript             mDefault;
+    std::vector<std::string>  mCalls;
+    std::vector<GameStruct>   mSavedGames;
 };
 
 class PloScriptedServiceLink : public IxoServiceLink {
@@ -145,6 +145,6 @@ private:
     }
 
     std::shared_ptr<PloServiceScript> mScript;
-    PloCallScript mCall;
-    std::atomic<bool> mAborted{false};
+    PloCallScript                     mCall;
+    std::atomic<bool>                 mAborted{false};
 };

@@ -10,7 +10,7 @@ class PloTempWorkDir {
 public:
     PloTempWorkDir()
     {
-        mPrevious = std::filesystem::current_path();
+        mPrevious           = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "plo-work-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             mPath = pattern;
@@ -24,10 +24,10 @@ public:
         if (!mPath.empty())
             std::filesystem::remove_all(mPath, error);
     }
-    PloTempWorkDir(const PloTempWorkDir&) = delete;
+    PloTempWorkDir(const PloTempWorkDir&)            = delete;
     PloTempWorkDir& operator=(const PloTempWorkDir&) = delete;
 
-    bool ok() const { return !mPath.empty(); }
+    bool                         ok() const { return !mPath.empty(); }
     const std::filesystem::path& path() const { return mPath; }
 
 private:

@@ -10,25 +10,34 @@
 #include <vector>
 
 // Every call becomes a line: the operation's name and its arguments, seconds with three decimals
-// (game times are whole milliseconds), an animation by its id (0 for none). Tests compare the lines, or the whole text, with what the
-// rules should report. Header only, so any test executable can use it.
+// (game times are whole milliseconds), an animation by its id (0 for none). Tests compare the lines, or the
+// whole text, with what the rules should report. Header only, so any test executable can use it.
 class PloTraceListener : public KorPloEngineListener {
 public:
     const std::vector<std::string>& lines() const { return mLines; }
-    std::string text() const {
+    std::string                     text() const
+    {
         std::string all;
-        for (const std::string& line : mLines) { all += line; all += '\n'; }
+        for (const std::string& line : mLines) {
+            all += line;
+            all += '\n';
+        }
         return all;
     }
     void clear() { mLines.clear(); }
     // Lines from position first on (to look at what one step reported).
-    std::vector<std::string> since(size_t first) const {
+    std::vector<std::string> since(size_t first) const
+    {
         return first < mLines.size() ? std::vector<std::string>(mLines.begin() + first, mLines.end())
                                      : std::vector<std::string>();
     }
 
-    void onScriptEvent(const char* text, const qeScriptContext*) override { add("onScriptEvent %s", text ? text : ""); }
-    void onScriptSend(uint32_t nameHash, int count, const float* values) override {
+    void onScriptEvent(const char* text, const qeScriptContext*) override
+    {
+        add("onScriptEvent %s", text ? text : "");
+    }
+    void onScriptSend(uint32_t nameHash, int count, const float* values) override
+    {
         std::string v;
         for (int k = 0; k < count && k < 2 && values; ++k) {
             char buf[32];
@@ -39,15 +48,20 @@ public:
     }
     void onWon() override { add("onWon"); }
     void onLost() override { add("onLost"); }
-    void onPieceLocked(int column, int row, int direction, float seconds) override {
+    void onPieceLocked(int column, int row, int direction, float seconds) override
+    {
         add("onPieceLocked %d %d %d %.3f", column, row, direction, seconds);
     }
     void onHoldDone() override { add("onHoldDone"); }
     void onHold(int heldDirection, float seconds) override { add("onHold %d %.3f", heldDirection, seconds); }
     void onFieldReset() override { add("onFieldReset"); }
     void onLevelAdvance() override { add("onLevelAdvance"); }
-    void onCellClearStart(int x, int y, float seconds) override { add("onCellClearStart %d %d %.3f", x, y, seconds); }
-    void onCellAnimationStart(int x, int y, qeAnimation* animation, float seconds) override {
+    void onCellClearStart(int x, int y, float seconds) override
+    {
+        add("onCellClearStart %d %d %.3f", x, y, seconds);
+    }
+    void onCellAnimationStart(int x, int y, qeAnimation* animation, float seconds) override
+    {
         add("onCellAnimationStart %d %d %u %.3f", x, y, animation ? animation->id() : 0u, seconds);
     }
     void onIterateLimit() override { add("onIterateLimit"); }
@@ -68,8 +82,9 @@ public:
     void note(const std::string& text) { mLines.push_back("# " + text); }
 
 private:
-    __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
-        char buf[256];
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
+    {
+        char    buf[256];
         va_list args;
         va_start(args, format);
         std::vsnprintf(buf, sizeof buf, format, args);

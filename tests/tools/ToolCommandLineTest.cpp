@@ -35,10 +35,10 @@ namespace fs = std::filesystem;
 #endif
 #ifdef PLO_SANITIZED
 constexpr long kMaxMemoryKb = 400 * 1024;
-constexpr auto kMaxTime = std::chrono::seconds(60);
+constexpr auto kMaxTime     = std::chrono::seconds(60);
 #else
 constexpr long kMaxMemoryKb = 100 * 1024;
-constexpr auto kMaxTime = std::chrono::seconds(10);
+constexpr auto kMaxTime     = std::chrono::seconds(10);
 #endif
 
 std::string readFile(const fs::path& path)
@@ -48,9 +48,9 @@ std::string readFile(const fs::path& path)
 }
 
 struct ToolRun {
-    int exitCode = -1; // -1 when killed or signalled
-    bool timedOut = false;
-    long maxMemoryKb = 0;
+    int         exitCode    = -1; // -1 when killed or signalled
+    bool        timedOut    = false;
+    long        maxMemoryKb = 0;
     std::string out, err;
 };
 
@@ -60,7 +60,7 @@ ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const 
 {
     const fs::path outPath = stdoutPath.empty() ? folder / "stdout.txt" : fs::path(stdoutPath);
     const fs::path errPath = folder / "stderr.txt";
-    const pid_t pid = ::fork();
+    const pid_t    pid     = ::fork();
     if (pid == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -73,10 +73,10 @@ ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const 
         ::execv(args[0], args.data());
         ::_exit(127);
     }
-    ToolRun r;
-    int status = 0;
+    ToolRun       r;
+    int           status = 0;
     struct rusage usage {};
-    const auto start = std::chrono::steady_clock::now();
+    const auto    start = std::chrono::steady_clock::now();
     while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() - start > kMaxTime) {
             ::kill(pid, SIGKILL);
@@ -86,7 +86,7 @@ ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode    = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.maxMemoryKb = usage.ru_maxrss;
     if (stdoutPath.empty())
         r.out = readFile(outPath);
@@ -96,10 +96,10 @@ ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const 
 
 // One hostile command line. An empty reason means the tool plays its game: exit 0 and a summary.
 struct Case {
-    const char* tool; // "qerun", "plobot" or "rulec"
+    const char*              tool; // "qerun", "plobot" or "rulec"
     std::vector<std::string> args;
-    const char* reason;
-    const char* stdoutPath = "";
+    const char*              reason;
+    const char*              stdoutPath = "";
 };
 
 class ToolCommandLine : public ::testing::Test {
@@ -124,13 +124,13 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(cFolder); }
 
     static std::string path(const char* name) { return (cFolder / name).string(); }
-    static fs::path cFolder;
+    static fs::path    cFolder;
 };
 
 fs::path ToolCommandLine::cFolder;
 
 const std::string kMarathon = std::string(PLO_RUN_DIR) + "/rsrc/QPF/QPF_m.gvr";
-const std::string kSprint = std::string(PLO_RUN_DIR) + "/rsrc/QPF/QPF_s.gvr";
+const std::string kSprint   = std::string(PLO_RUN_DIR) + "/rsrc/QPF/QPF_s.gvr";
 
 TEST_F(ToolCommandLine, HostileLinesEndCleanly)
 {
@@ -235,8 +235,8 @@ TEST(qeToolNumber, OnlyPlainDecimalsWithinTheRange)
 {
     struct Row {
         const char* text;
-        bool ok;
-        uint64_t value;
+        bool        ok;
+        uint64_t    value;
     };
     const Row rows[] = {
         {"0", true, 0},

@@ -17,19 +17,21 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readFile(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(PlobotCommand, WritesAKeyTimelineThatReplaysToItsGame) {
+TEST(PlobotCommand, WritesAKeyTimelineThatReplaysToItsGame)
+{
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("plobot-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::string rules = std::string(PLO_RUN_DIR) + "/rsrc/QPF/QPF_s.gvr";
+    const std::string           rules = std::string(PLO_RUN_DIR) + "/rsrc/QPF/QPF_s.gvr";
     const std::filesystem::path keys = folder / "keys.txt", out = folder / "out.txt";
-    const std::string command = std::string(PLO_PLOBOT) + " " + rules + " --seed 9 --keys " +
-                                keys.string() + " >" + out.string();
+    const std::string           command =
+        std::string(PLO_PLOBOT) + " " + rules + " --seed 9 --keys " + keys.string() + " >" + out.string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -38,10 +40,10 @@ TEST(PlobotCommand, WritesAKeyTimelineThatReplaysToItsGame) {
     EXPECT_NE(line.find(" lines 40 "), std::string::npos) << line;
 
     qeInputTimeline timeline;
-    std::string error;
+    std::string     error;
     ASSERT_TRUE(timeline.parse(readFile(keys), error)) << error;
     std::vector<uint8_t> plain = qeHeadlessMatch::unpack(modeRuleBytes("QPF_s.gvr"));
-    qeHeadlessMatch match;
+    qeHeadlessMatch      match;
     ASSERT_TRUE(match.load(plain.data(), plain.size()));
     qeHeadlessMatch::Summary replay = match.play(9, 0, timeline, 3600000);
     // The runner's line holds the bot's line, and a state hash after it.

@@ -12,7 +12,7 @@ constexpr std::pair<int, int> kNumber{-1, 0};
 
 struct Accepted {
     const char* text;
-    Operands operands; // (kind, index) as the engine numbers variables
+    Operands    operands; // (kind, index) as the engine numbers variables
 };
 
 const Accepted kAccepted[] = {
@@ -41,7 +41,7 @@ TEST(qeExpressionLint, AcceptedTextsReadTheOperandsTheEngineReads)
 {
     for (const Accepted& a : kAccepted) {
         SCOPED_TRACE(a.text);
-        qeDiagnostics diagnostics;
+        qeDiagnostics            diagnostics;
         qeExpressionLint::Result r = qeExpressionLint::check(a.text, false, {"t", 1}, diagnostics);
         EXPECT_TRUE(r.ok) << diagnostics.format();
         EXPECT_EQ(r.variables, a.operands);
@@ -51,7 +51,7 @@ TEST(qeExpressionLint, AcceptedTextsReadTheOperandsTheEngineReads)
 
 struct Refused {
     const char* text;
-    bool inScript;
+    bool        inScript;
     const char* message;
 };
 
@@ -106,8 +106,8 @@ TEST(qeExpressionLint, DecimalConstantsAsTheEngineHoldsThem)
 {
     const struct {
         const char* digits;
-        int64_t held;
-        bool warned;
+        int64_t     held;
+        bool        warned;
     } kCases[] = {
         {"0.7", 6999, true},   {"0.01", 99, true},      {"2.3", 22999, true},     {"0.9", 8999, true},
         {"3.14", 31399, true}, {"0.5", 5000, false},    {"0.25", 2500, false},    {"0.1", 1000, false},

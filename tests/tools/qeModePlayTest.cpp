@@ -21,15 +21,16 @@
 namespace {
 
 enum { kT = 1, kJ, kL, kS, kZ, kI, kO };
-constexpr uint8_t kTurnRight = KorPloInputSource::kRotateRight;
-constexpr uint8_t kHardDrop = KorPloInputSource::kHardDrop;
-constexpr int kMaxCycleSteps = 2000;
+constexpr uint8_t kTurnRight     = KorPloInputSource::kRotateRight;
+constexpr uint8_t kHardDrop      = KorPloInputSource::kHardDrop;
+constexpr int     kMaxCycleSteps = 2000;
 
 // One match of a mode rule file with a trace of every listener call, keys the test taps, and a
 // field and queue the test sets up.
 class ModeMatch {
 public:
-    explicit ModeMatch(const char* file) {
+    explicit ModeMatch(const char* file)
+    {
         mLoaded = loadModeRules(file, mRules);
         if (mLoaded)
             mMatch = mRules.createPlayfield();
@@ -37,22 +38,25 @@ public:
     }
     bool loaded() const { return mLoaded; }
 
-    void start(uint16_t seed = 1) {
+    void start(uint16_t seed = 1)
+    {
         mPlayer.reset(nullptr, 0);
         mMatch->startMatch(&mPlayer, &mTrace, seed, false, 0);
     }
     // The head of the queue: these pieces, then O pieces.
-    void queue(std::vector<int> ids) {
+    void queue(std::vector<int> ids)
+    {
         qePieceQueue& q = mMatch->queue();
-        const int n = q.length();
+        const int     n = q.length();
         q.clearEntries();
         for (int i = 0; i < n; ++i)
             q.appendEntry(q.makeShape(q.findDefinition(uint32_t(i < int(ids.size()) ? ids[i] : kO))));
     }
     // Rows of 'X' (a mino) and '.', the last one the bottom row of the field.
-    void field(std::vector<const char*> rows) {
+    void field(std::vector<const char*> rows)
+    {
         const qeMino* block = mRules.mMinos.find(1);
-        int y = mMatch->height() - int(rows.size());
+        int           y     = mMatch->height() - int(rows.size());
         for (const char* row : rows) {
             for (int x = 0; row[x]; ++x)
                 if (row[x] == 'X')
@@ -61,18 +65,21 @@ public:
         }
     }
     void step() { mMatch->step(qePlayfield::kStepMs); }
-    void keys(uint8_t bits) {
+    void keys(uint8_t bits)
+    {
         mPlayer.inputFlags()->keyUp(0xFF);
         mPlayer.inputFlags()->keyDown(bits);
     }
-    void tap(uint8_t bits) {
+    void tap(uint8_t bits)
+    {
         keys(bits);
         step();
         keys(0);
         step();
     }
     // Steps until a trace line appears after the mark; false when it does not come.
-    bool until(const std::string& line, int maxSteps = kMaxCycleSteps) {
+    bool until(const std::string& line, int maxSteps = kMaxCycleSteps)
+    {
         for (int i = 0; i < maxSteps && mMatch->endState() == qePlayfield::kRunning; ++i) {
             size_t from = mTrace.lines().size();
             step();
@@ -84,7 +91,8 @@ public:
     }
     // Steps until the next piece is in play (it may have come in the step that ended the last
     // cycle); false when it does not come.
-    bool nextPiece(int maxSteps = kMaxCycleSteps) {
+    bool nextPiece(int maxSteps = kMaxCycleSteps)
+    {
         ++mPiecesWanted;
         for (int i = 0; spawned() < mPiecesWanted; ++i) {
             if (i >= maxSteps || mMatch->endState() != qePlayfield::kRunning)
@@ -93,14 +101,16 @@ public:
         }
         return true;
     }
-    int spawned() const {
+    int spawned() const
+    {
         int n = 0;
         for (const std::string& l : mTrace.lines())
             n += l == "onPieceSpawned";
         return n;
     }
     // The next piece in play, moved straight to a place and direction (the set-up).
-    qePiece* place(int column, int row, int direction) {
+    qePiece* place(int column, int row, int direction)
+    {
         qePiece* piece = mPlayer.activePiece();
         if (piece) {
             piece->setPosition(column, row * qePlayfield::kRowUnit);
@@ -110,68 +120,126 @@ public:
     }
     void mark() { mMark = mTrace.lines().size(); }
     // The special-clear events since the mark, and how many rows hard drops fell.
-    std::vector<std::string> specials() const {
+    std::vector<std::string> specials() const
+    {
         std::vector<std::string> out;
         for (const std::string& line : mTrace.since(mMark))
             if (line.rfind("onScriptEvent evt:spc:", 0) == 0)
                 out.push_back(line.substr(std::string("onScriptEvent ").size()));
         return out;
     }
-    int count(const std::string& line) const {
+    int count(const std::string& line) const
+    {
         int n = 0;
         for (const std::string& l : mTrace.since(mMark))
             n += l == line;
         return n;
     }
 
-    qeRuleSet& rules() { return mRules; }
-    qePlayfield& match() { return *mMatch; }
-    qePlayer& player() { return mPlayer; }
+    qeRuleSet&        rules() { return mRules; }
+    qePlayfield&      match() { return *mMatch; }
+    qePlayer&         player() { return mPlayer; }
     PloTraceListener& trace() { return mTrace; }
 
 private:
-    bool mLoaded = false;
-    qeRuleSet mRules;
+    bool                         mLoaded = false;
+    qeRuleSet                    mRules;
     std::unique_ptr<qePlayfield> mMatch;
-    qePlayer mPlayer;
-    PloTraceListener mTrace;
-    size_t mMark = 0;
-    int mPiecesWanted = 0;
+    qePlayer                     mPlayer;
+    PloTraceListener             mTrace;
+    size_t                       mMark         = 0;
+    int                          mPiecesWanted = 0;
 };
 
 // One piece placed on a set-up field, then turned or hard dropped: the clear it makes.
 struct ClearCase {
-    const char* name;
-    int piece;
+    const char*              name;
+    int                      piece;
     std::vector<const char*> rows;
-    int column, row, direction; // where the piece is put before the key
-    uint8_t key;
+    int                      column, row, direction; // where the piece is put before the key
+    uint8_t                  key;
     std::vector<std::string> events;
-    int points;                 // besides 2 a row of hard drop
-    int fours, tspins;
+    int                      points; // besides 2 a row of hard drop
+    int                      fours, tspins;
 };
 
 const ClearCase kClears[] = {
     {"single", kI, {"XXX....XXX"}, 4, 30, 0, kHardDrop, {"evt:spc:lin:1"}, 100, 0, 0},
     {"double", kO, {"XXXX..XXXX", "XXXX..XXXX"}, 4, 30, 0, kHardDrop, {"evt:spc:lin:2"}, 300, 0, 0},
-    {"triple", kI, {"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX."}, 8, 25, 1, kHardDrop, {"evt:spc:lin:3"}, 500, 0, 0},
-    {"four lines", kI, {"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX."}, 8, 25, 1, kHardDrop,
-     {"evt:spc:lin:4"}, 800, 1, 0},
+    {"triple",
+     kI,
+     {"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX."},
+     8,
+     25,
+     1,
+     kHardDrop,
+     {"evt:spc:lin:3"},
+     500,
+     0,
+     0},
+    {"four lines",
+     kI,
+     {"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX."},
+     8,
+     25,
+     1,
+     kHardDrop,
+     {"evt:spc:lin:4"},
+     800,
+     1,
+     0},
     // A T turned into a slot under an overhang, three of its corners taken.
-    {"T-spin without lines", kT, {"..X.......", "...XXXXXX.", "X.XXXXXXX."}, 1, 38, 1, kTurnRight,
-     {"evt:spc:tsp:0"}, 400, 0, 1},
-    {"T-spin single", kT, {"..X.......", "...XXXXXX.", "X.XXXXXXXX"}, 1, 38, 1, kTurnRight,
-     {"evt:spc:tsp:1"}, 800, 0, 1},
-    {"T-spin double", kT, {"..X.......", "...XXXXXXX", "X.XXXXXXXX"}, 1, 38, 1, kTurnRight,
-     {"evt:spc:tsp:2"}, 1200, 0, 1},
+    {"T-spin without lines",
+     kT,
+     {"..X.......", "...XXXXXX.", "X.XXXXXXX."},
+     1,
+     38,
+     1,
+     kTurnRight,
+     {"evt:spc:tsp:0"},
+     400,
+     0,
+     1},
+    {"T-spin single",
+     kT,
+     {"..X.......", "...XXXXXX.", "X.XXXXXXXX"},
+     1,
+     38,
+     1,
+     kTurnRight,
+     {"evt:spc:tsp:1"},
+     800,
+     0,
+     1},
+    {"T-spin double",
+     kT,
+     {"..X.......", "...XXXXXXX", "X.XXXXXXXX"},
+     1,
+     38,
+     1,
+     kTurnRight,
+     {"evt:spc:tsp:2"},
+     1200,
+     0,
+     1},
     // The T comes down two rows through its fourth kick test; all four corners are taken.
-    {"T-spin triple", kT, {".X........", "..........", "X.XXXXXXXX", "..XXXXXXXX", "X.XXXXXXXX"}, 1, 36, 2,
-     kTurnRight, {"evt:spc:tsp:3"}, 1600, 0, 1},
+    {"T-spin triple",
+     kT,
+     {".X........", "..........", "X.XXXXXXXX", "..XXXXXXXX", "X.XXXXXXXX"},
+     1,
+     36,
+     2,
+     kTurnRight,
+     {"evt:spc:tsp:3"},
+     1600,
+     0,
+     1},
     // Turned in the open: a spin, but no corners.
     {"turn without corners", kT, {"X.XXXXXXXX"}, 4, 30, 0, kTurnRight, {}, 0, 0, 0},
 };
 
-TEST(ModePlay, EachClearScoresItsPointsEventsAndStatistics) {
+TEST(ModePlay, EachClearScoresItsPointsEventsAndStatistics)
+{
     for (const ClearCase& c : kClears) {
         SCOPED_TRACE(c.name);
         ModeMatch m("QPF_m.gvr");
@@ -201,14 +269,15 @@ TEST(ModePlay, EachClearScoresItsPointsEventsAndStatistics) {
 }
 
 // Three pieces in a row that each clear a row: the second and third continue a combo.
-TEST(ModePlay, ConsecutiveClearsMakeACombo) {
+TEST(ModePlay, ConsecutiveClearsMakeACombo)
+{
     ModeMatch m("QPF_m.gvr");
     ASSERT_TRUE(m.loaded());
     m.start();
     m.queue({kI, kI, kI});
     m.field({"XXXXXX....", "XXXXXX....", "XXXXXX...."});
     const int bonus[] = {0, 50, 100};
-    int score = 0;
+    int       score   = 0;
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(m.nextPiece());
@@ -235,23 +304,24 @@ TEST(ModePlay, ConsecutiveClearsMakeACombo) {
 
 // Four lines, something, four lines again: the second is back-to-back (3/2 of its points) unless
 // another line clear came between; a piece that clears nothing keeps the chain but ends the combo.
-TEST(ModePlay, BackToBackNeedsTheLastLineClearToBeDifficultToo) {
+TEST(ModePlay, BackToBackNeedsTheLastLineClearToBeDifficultToo)
+{
     const char* const kWell = "XXXXXXXXX.";
     struct Case {
-        const char* name;
-        int between;      // the piece between, 0 for none
+        const char*              name;
+        int                      between; // the piece between, 0 for none
         std::vector<const char*> rows;
         std::vector<std::string> events;
-        int gained;
+        int                      gained;
     };
     std::vector<const char*> eight(8, kWell);
     // The middle I clears only the lowest of its rows: the others miss column 0.
-    std::vector<const char*> single = {kWell, kWell, kWell, kWell, ".XXXXXXXX.", ".XXXXXXXX.",
-                                       ".XXXXXXXX.", kWell, kWell, kWell, kWell, kWell};
-    const Case cases[] = {
-        {"straight", 0, eight, {"evt:spc:lin:4", "evt:spc:b2b", "evt:spc:cmb"}, 1200 + 50},
-        {"a piece that clears nothing", kO, eight, {"evt:spc:lin:4", "evt:spc:b2b"}, 1200},
-        {"a single", kI, single, {"evt:spc:lin:4", "evt:spc:cmb"}, 800 + 100},
+    std::vector<const char*> single  = {kWell,        kWell, kWell, kWell, ".XXXXXXXX.", ".XXXXXXXX.",
+                                        ".XXXXXXXX.", kWell, kWell, kWell, kWell,        kWell};
+    const Case               cases[] = {
+                      {"straight", 0, eight, {"evt:spc:lin:4", "evt:spc:b2b", "evt:spc:cmb"}, 1200 + 50},
+                      {"a piece that clears nothing", kO, eight, {"evt:spc:lin:4", "evt:spc:b2b"}, 1200},
+                      {"a single", kI, single, {"evt:spc:lin:4", "evt:spc:cmb"}, 800 + 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,13 +354,14 @@ TEST(ModePlay, BackToBackNeedsTheLastLineClearToBeDifficultToo) {
 }
 
 // A T-spin double after four lines is back-to-back too, and continues the combo.
-TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack) {
+TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack)
+{
     ModeMatch m("QPF_m.gvr");
     ASSERT_TRUE(m.loaded());
     m.start();
     m.queue({kI, kT});
-    m.field({"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "..X......X", "...XXXXXXX",
-             "X.XXXXXXXX"});
+    m.field(
+        {"XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "XXXXXXXXX.", "..X......X", "...XXXXXXX", "X.XXXXXXXX"});
     ASSERT_TRUE(m.nextPiece());
     m.place(8, 22, 1);
     m.tap(kHardDrop);
@@ -308,7 +379,8 @@ TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack) {
 }
 
 // Ten lines end level 1: the level, the goal and the fall speed change.
-TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed) {
+TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed)
+{
     ModeMatch m("QPF_m.gvr");
     ASSERT_TRUE(m.loaded());
     m.start();
@@ -330,7 +402,8 @@ TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed) {
 }
 
 // Sprint counts down from 40 and scores at level 1's rate; master's lock shows its delay.
-TEST(ModePlay, SprintGoalCountsDownAndMasterLocksInItsDelay) {
+TEST(ModePlay, SprintGoalCountsDownAndMasterLocksInItsDelay)
+{
     ModeMatch sprint("QPF_s.gvr");
     ASSERT_TRUE(sprint.loaded());
     sprint.start();
@@ -358,7 +431,8 @@ TEST(ModePlay, SprintGoalCountsDownAndMasterLocksInItsDelay) {
 }
 
 // A level of challenge whose two minutes run out starts again: its lines toward the goal go.
-TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes) {
+TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes)
+{
     ModeMatch m("QPF_c.gvr");
     ASSERT_TRUE(m.loaded());
     m.start();
@@ -384,7 +458,8 @@ TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes) {
     EXPECT_EQ(m.match().getD(41), 1.0f);
 }
 
-TEST(ModePlay, ASpawnOnTheStackLoses) {
+TEST(ModePlay, ASpawnOnTheStackLoses)
+{
     ModeMatch m("QPF_m.gvr");
     ASSERT_TRUE(m.loaded());
     m.start();
@@ -398,11 +473,12 @@ TEST(ModePlay, ASpawnOnTheStackLoses) {
 }
 
 // The bot plays a mode to its end; its keys, replayed by the headless match, play the same game.
-void botPlaysToTheEnd(const char* file, int lines, int level) {
-    const uint16_t seed = 3;
-    const uint32_t limit = 3600000;
+void botPlaysToTheEnd(const char* file, int lines, int level)
+{
+    const uint16_t       seed  = 3;
+    const uint32_t       limit = 3600000;
     std::vector<uint8_t> bytes = modeRuleBytes(file);
-    qePlacementBot bot;
+    qePlacementBot       bot;
     ASSERT_TRUE(bot.load(bytes));
     qePlacementBot::Result r = bot.play(seed, limit);
     EXPECT_EQ(r.result, qePlayfield::kWon);
@@ -423,10 +499,10 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
         holds += e.input == KorPloInputSource::kHold;
     EXPECT_GT(holds, 0);
     // Twice through the headless match from the timeline: the bot's game, identically.
-    qeHeadlessMatch replay;
+    qeHeadlessMatch      replay;
     std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
     ASSERT_TRUE(replay.load(plain.data(), plain.size()));
-    qeHeadlessMatch::Summary first = replay.play(seed, 0, r.keys, limit);
+    qeHeadlessMatch::Summary first  = replay.play(seed, 0, r.keys, limit);
     qeHeadlessMatch::Summary second = replay.play(seed, 0, r.keys, limit);
     EXPECT_TRUE(first.sameGame(second)) << first.line() << "\n" << second.line();
     EXPECT_EQ(first.result, r.result);
@@ -444,9 +520,21 @@ void botPlaysToTheEnd(const char* file, int lines, int level) {
     }
 }
 
-TEST(ModePlay, TheBotWinsMarathonAt150Lines) { botPlaysToTheEnd("QPF_m.gvr", 150, 15); }
-TEST(ModePlay, TheBotWinsSprintAt40Lines) { botPlaysToTheEnd("QPF_s.gvr", 40, 1); }
-TEST(ModePlay, TheBotPlaysChallengeForTenMinutes) { botPlaysToTheEnd("QPF_c.gvr", -1, -1); }
-TEST(ModePlay, TheBotWinsMasterAt200LinesWithEveryPieceDownAtOnce) { botPlaysToTheEnd("QPF_ms.gvr", 200, 20); }
+TEST(ModePlay, TheBotWinsMarathonAt150Lines)
+{
+    botPlaysToTheEnd("QPF_m.gvr", 150, 15);
+}
+TEST(ModePlay, TheBotWinsSprintAt40Lines)
+{
+    botPlaysToTheEnd("QPF_s.gvr", 40, 1);
+}
+TEST(ModePlay, TheBotPlaysChallengeForTenMinutes)
+{
+    botPlaysToTheEnd("QPF_c.gvr", -1, -1);
+}
+TEST(ModePlay, TheBotWinsMasterAt200LinesWithEveryPieceDownAtOnce)
+{
+    botPlaysToTheEnd("QPF_ms.gvr", 200, 20);
+}
 
 } // namespace

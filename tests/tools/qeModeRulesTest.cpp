@@ -19,37 +19,50 @@
 
 namespace {
 
-bool loadMode(const char* file, qeRuleSet& rules) { return loadModeRules(file, rules); }
+bool loadMode(const char* file, qeRuleSet& rules)
+{
+    return loadModeRules(file, rules);
+}
 
 // Answers "level" with a level the test sets; every other variable reads 0.
 class LevelHost : public qeScriptHost {
 public:
-    int level = 0;
-    float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override {
+    int   level = 0;
+    float readVariable(const qeScriptContext&, qeVariableKind kind, uint8_t index) override
+    {
         return kind == kVarPlayfield && index == 100 ? float(level) : 0.0f;
     }
 };
 
 enum { kT = 1, kJ, kL, kS, kZ, kI, kO };
-using Cell = std::pair<int, int>; // x to the right, y up, from mark 0
+using Cell  = std::pair<int, int>; // x to the right, y up, from mark 0
 using Cells = std::set<Cell>;
 
 // The spawn shapes about mark 0, as the game's piece pictures are drawn.
-Cells spawnShape(int piece) {
+Cells spawnShape(int piece)
+{
     switch (piece) {
-    case kT: return {{-1, 0}, {0, 0}, {1, 0}, {0, 1}};
-    case kJ: return {{-1, 0}, {0, 0}, {1, 0}, {-1, 1}};
-    case kL: return {{-1, 0}, {0, 0}, {1, 0}, {1, 1}};
-    case kS: return {{-1, 0}, {0, 0}, {0, 1}, {1, 1}};
-    case kZ: return {{0, 0}, {1, 0}, {-1, 1}, {0, 1}};
-    case kI: return {{-1, 0}, {0, 0}, {1, 0}, {2, 0}};
-    default: return {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    case kT:
+        return {{-1, 0}, {0, 0}, {1, 0}, {0, 1}};
+    case kJ:
+        return {{-1, 0}, {0, 0}, {1, 0}, {-1, 1}};
+    case kL:
+        return {{-1, 0}, {0, 0}, {1, 0}, {1, 1}};
+    case kS:
+        return {{-1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    case kZ:
+        return {{0, 0}, {1, 0}, {-1, 1}, {0, 1}};
+    case kI:
+        return {{-1, 0}, {0, 0}, {1, 0}, {2, 0}};
+    default:
+        return {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     }
 }
 
 // Quarter turns clockwise of the spawn shape: about mark 0 for the 3 x 3 pieces, about the
 // middle of the 4 x 4 box (half a cell right of and below mark 0) for the I; the O stays put.
-Cells turnedShape(int piece, int direction) {
+Cells turnedShape(int piece, int direction)
+{
     Cells cells = spawnShape(piece);
     if (piece == kO)
         return cells;
@@ -67,8 +80,9 @@ Cells turnedShape(int piece, int direction) {
 }
 
 // The cells of a definition in a direction, about its mark 0, y up.
-Cells definitionCells(const qePlomirino& p, int direction) {
-    Cells out;
+Cells definitionCells(const qePlomirino& p, int direction)
+{
+    Cells              out;
     qePlomirino::Point mark0 = p.firstMark(direction);
     for (int y = 0; y < qePlomirino::kSize; ++y)
         for (int x = 0; x < qePlomirino::kSize; ++x)
@@ -77,7 +91,8 @@ Cells definitionCells(const qePlomirino& p, int direction) {
     return out;
 }
 
-TEST(ModeRules, EveryModeHoldsWhatTheGameReads) {
+TEST(ModeRules, EveryModeHoldsWhatTheGameReads)
+{
     const uint32_t minoOfPiece[] = {0, 6, 1, 2, 3, 4, 7, 5}; // strip frames T J L S Z I O
     for (const ModeRuleFile& mode : kModeRuleFiles) {
         SCOPED_TRACE(mode.name);
@@ -129,7 +144,8 @@ TEST(ModeRules, EveryModeHoldsWhatTheGameReads) {
     }
 }
 
-TEST(ModeRules, PiecesSitOnMarkZeroAsTheirPicturesAreDrawn) {
+TEST(ModeRules, PiecesSitOnMarkZeroAsTheirPicturesAreDrawn)
+{
     qeRuleSet rules;
     ASSERT_TRUE(loadMode("QPF_m.gvr", rules));
     for (int id = kT; id <= kO; ++id)
@@ -144,7 +160,7 @@ TEST(ModeRules, PiecesSitOnMarkZeroAsTheirPicturesAreDrawn) {
     for (int id = kT; id <= kO; ++id) {
         int low = 99, high = -99;
         for (auto [x, y] : definitionCells(*rules.pieceDefinition(uint32_t(id)), 0)) {
-            low = std::min(low, 4 + x);
+            low  = std::min(low, 4 + x);
             high = std::max(high, 4 + x);
             EXPECT_TRUE(21 - y == 20 || 21 - y == 21) << id;
         }
@@ -154,14 +170,18 @@ TEST(ModeRules, PiecesSitOnMarkZeroAsTheirPicturesAreDrawn) {
 
 // The tests of every turn, in cells with x to the right and y up, as the game's design lists them.
 struct TurnTests {
-    int from, to;
+    int  from, to;
     Cell tests[5];
 };
 const TurnTests kThreeWideTests[] = {
-    {0, 1, {{0, 0}, {-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}}, {1, 0, {{0, 0}, {1, 0}, {1, -1}, {0, 2}, {1, 2}}},
-    {1, 2, {{0, 0}, {1, 0}, {1, -1}, {0, 2}, {1, 2}}},     {2, 1, {{0, 0}, {-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}},
-    {2, 3, {{0, 0}, {1, 0}, {1, 1}, {0, -2}, {1, -2}}},    {3, 2, {{0, 0}, {-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}},
-    {3, 0, {{0, 0}, {-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}},  {0, 3, {{0, 0}, {1, 0}, {1, 1}, {0, -2}, {1, -2}}},
+    {0, 1, {{0, 0}, {-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}},
+    {1, 0, {{0, 0}, {1, 0}, {1, -1}, {0, 2}, {1, 2}}},
+    {1, 2, {{0, 0}, {1, 0}, {1, -1}, {0, 2}, {1, 2}}},
+    {2, 1, {{0, 0}, {-1, 0}, {-1, 1}, {0, -2}, {-1, -2}}},
+    {2, 3, {{0, 0}, {1, 0}, {1, 1}, {0, -2}, {1, -2}}},
+    {3, 2, {{0, 0}, {-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}},
+    {3, 0, {{0, 0}, {-1, 0}, {-1, -1}, {0, 2}, {-1, 2}}},
+    {0, 3, {{0, 0}, {1, 0}, {1, 1}, {0, -2}, {1, -2}}},
 };
 const TurnTests kITests[] = {
     {0, 1, {{0, 0}, {-2, 0}, {1, 0}, {-2, -1}, {1, 2}}}, {1, 0, {{0, 0}, {2, 0}, {-1, 0}, {2, 1}, {-1, -2}}},
@@ -176,7 +196,8 @@ public:
     explicit TurnRig(qeRuleSet& rules) : mRules(rules) {}
 
     // Field cells (column, row) of a piece whose mark 0 is at (column, row) in a direction.
-    std::set<Cell> fieldCells(int id, int direction, int column, int row) const {
+    std::set<Cell> fieldCells(int id, int direction, int column, int row) const
+    {
         std::set<Cell> out;
         for (auto [x, y] : definitionCells(*mRules.pieceDefinition(uint32_t(id)), direction))
             out.insert({column + x, row - y});
@@ -185,20 +206,21 @@ public:
 
     // Turns a piece at (column, row) on a field holding the given cells; gives whether it turned
     // and where mark 0 went.
-    bool turn(int id, int from, int to, int column, int row, const std::set<Cell>& blocks, Cell& moved) {
-        qePlayfield match(mRules);
+    bool turn(int id, int from, int to, int column, int row, const std::set<Cell>& blocks, Cell& moved)
+    {
+        qePlayfield   match(mRules);
         const qeMino* block = mRules.mMinos.find(1);
         for (auto [x, y] : blocks)
             match.setCell(x, y, block, 0, 0, 0);
         qePieceQueue& queue = match.queue();
-        qePiece piece(&match, queue.makeShape(queue.findDefinition(uint32_t(id))), column, row, 1);
-        piece.mDirection = from;
-        float local[kDArraySize] = {};
+        qePiece       piece(&match, queue.makeShape(queue.findDefinition(uint32_t(id))), column, row, 1);
+        piece.mDirection                   = from;
+        float           local[kDArraySize] = {};
         qeScriptContext context;
-        context.localD = local;
+        context.localD    = local;
         context.playfield = &match;
-        bool ok = (to == (from + 1) % 4) ? piece.rotateRight(&context) : piece.rotateLeft(&context);
-        moved = {piece.column(), piece.row()};
+        bool ok           = (to == (from + 1) % 4) ? piece.rotateRight(&context) : piece.rotateLeft(&context);
+        moved             = {piece.column(), piece.row()};
         return ok && piece.mDirection == to;
     }
 
@@ -208,27 +230,28 @@ private:
 
 // For each piece, turn and test: a field where every earlier test is blocked and the test itself
 // is free, so the turn must land on exactly that test's offset.
-TEST(ModeRules, EachKickTestIsTheOneThatFitsOnItsOwnField) {
+TEST(ModeRules, EachKickTestIsTheOneThatFitsOnItsOwnField)
+{
     qeRuleSet rules;
     ASSERT_TRUE(loadMode("QPF_m.gvr", rules));
-    TurnRig rig(rules);
+    TurnRig   rig(rules);
     const int column = 4, row = 30; // well inside the walls and above the floor
-    int fields = 0;
+    int       fields = 0;
     for (int id = kT; id <= kI; ++id) {
         const TurnTests* table = id == kI ? kITests : kThreeWideTests;
         for (int t = 0; t < 8; ++t) {
-            const TurnTests& turn = table[t];
+            const TurnTests&     turn  = table[t];
             const std::set<Cell> start = rig.fieldCells(id, turn.from, column, row);
             for (int k = 0; k < 5; ++k) {
-                SCOPED_TRACE("piece " + std::to_string(id) + " turn " + std::to_string(turn.from) +
-                             "->" + std::to_string(turn.to) + " test " + std::to_string(k));
+                SCOPED_TRACE("piece " + std::to_string(id) + " turn " + std::to_string(turn.from) + "->" +
+                             std::to_string(turn.to) + " test " + std::to_string(k));
                 auto at = [&](int j) {
                     return rig.fieldCells(id, turn.to, column + turn.tests[j].first,
                                           row - turn.tests[j].second);
                 };
                 const std::set<Cell> target = at(k);
-                std::set<Cell> blocks;
-                bool blockable = true;
+                std::set<Cell>       blocks;
+                bool                 blockable = true;
                 for (int j = 0; j < k; ++j) {
                     bool any = false;
                     for (const Cell& c : at(j))
@@ -253,14 +276,15 @@ TEST(ModeRules, EachKickTestIsTheOneThatFitsOnItsOwnField) {
 }
 
 // With every other cell around it taken, the O still turns both ways and keeps its cells.
-TEST(ModeRules, TheOTurnsInPlaceOnAFullField) {
+TEST(ModeRules, TheOTurnsInPlaceOnAFullField)
+{
     qeRuleSet rules;
     ASSERT_TRUE(loadMode("QPF_m.gvr", rules));
     TurnRig rig(rules);
     for (int from = 0; from < 4; ++from)
         for (int to : {(from + 1) % 4, (from + 3) % 4}) {
             const std::set<Cell> own = rig.fieldCells(kO, from, 4, 30);
-            std::set<Cell> blocks;
+            std::set<Cell>       blocks;
             for (int x = 0; x < 10; ++x)
                 for (int y = 25; y < 35; ++y)
                     if (!own.count({x, y}))
@@ -272,7 +296,8 @@ TEST(ModeRules, TheOTurnsInPlaceOnAFullField) {
 }
 
 // Milliseconds per row at each level, as the falling phase reads them (scale 1000).
-float atLevel(const qeExpression& e, int level) {
+float atLevel(const qeExpression& e, int level)
+{
     LevelHost host;
     host.level = level;
     qeScriptContext context;
@@ -281,9 +306,13 @@ float atLevel(const qeExpression& e, int level) {
 }
 
 // (0.8 - 0.007 (L - 1))^(L - 1) seconds at shown level L = level + 1.
-double marathonMs(int level) { return 1000.0 * std::pow(0.8 - 0.007 * level, level); }
+double marathonMs(int level)
+{
+    return 1000.0 * std::pow(0.8 - 0.007 * level, level);
+}
 
-TEST(ModeRules, FallAndLockTimesFollowEachModesCurve) {
+TEST(ModeRules, FallAndLockTimesFollowEachModesCurve)
+{
     qeRuleSet marathon, challenge, sprint, master;
     ASSERT_TRUE(loadMode("QPF_m.gvr", marathon));
     ASSERT_TRUE(loadMode("QPF_c.gvr", challenge));
@@ -295,7 +324,8 @@ TEST(ModeRules, FallAndLockTimesFollowEachModesCurve) {
         double curve = marathonMs(level);
         if (level < 15) {
             EXPECT_NEAR(atLevel(marathon.mFalling.mFallSpeed, level), curve, std::max(1.0, curve / 200));
-            EXPECT_NEAR(atLevel(marathon.mFalling.mSoftSpeed, level), curve / 20, std::max(1.0, curve / 4000));
+            EXPECT_NEAR(atLevel(marathon.mFalling.mSoftSpeed, level), curve / 20,
+                        std::max(1.0, curve / 4000));
         }
         // Challenge levels go on past 15 at level 15's speed.
         EXPECT_EQ(atLevel(challenge.mFalling.mFallSpeed, level),

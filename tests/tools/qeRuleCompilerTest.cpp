@@ -20,8 +20,8 @@ namespace {
 const std::string kFixtures = std::string(PLO_SOURCE_DIR) + "/tests/tools/fixtures";
 
 struct Compiled {
-    bool ok = false;
-    qeDiagnostics diagnostics;
+    bool                   ok = false;
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output output;
 };
 
@@ -61,7 +61,7 @@ TEST(qeRuleCompiler, SampleRulesReadBackFieldByField)
 
     // Minos from the shared include, read once although included twice.
     ASSERT_EQ(rules.mMinos.count(), 2);
-    const qeMino* t = rules.mMinos.find(6);
+    const qeMino* t    = rules.mMinos.find(6);
     const qeMino* gray = rules.mMinos.find(8);
     ASSERT_TRUE(t && gray);
     EXPECT_EQ(t->mKindBits, 1u);
@@ -254,11 +254,11 @@ TEST(qeRuleCompiler, KickTablesBecomeMarksThatShiftAsWritten)
 
 TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted)
 {
-    const char* source = "include \"shared/minos.rules\"\n"
-                         "piece \"p\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .......\n"
-                         "    ..T....\n    .......\n    .......\n  >>\n  pivot 2,4\n  kicks <<\n"
-                         "    0: 0,0 -3,-5\n    1: 0,0 0,0\n    2: 0,0 0,0\n    3: 0,0 0,0\n  >>\n}\n";
-    qeDiagnostics diagnostics;
+    const char*            source = "include \"shared/minos.rules\"\n"
+                                    "piece \"p\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .......\n"
+                                    "    ..T....\n    .......\n    .......\n  >>\n  pivot 2,4\n  kicks <<\n"
+                                    "    0: 0,0 -3,-5\n    1: 0,0 0,0\n    2: 0,0 0,0\n    3: 0,0 0,0\n  >>\n}\n";
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     ASSERT_TRUE(qeRuleCompiler::compileText(source, kFixtures + "/case.rules", out, diagnostics))
         << diagnostics.format();
@@ -278,11 +278,11 @@ TEST(qeRuleCompiler, PivotTurnsWithTheGridAndNegativeMarksAreLifted)
 // entry per mark, repeats its last test, which can only fail again.
 TEST(qeRuleCompiler, KicksThatAllShiftGetAMarkEach)
 {
-    const char* source = "include \"shared/minos.rules\"\n"
-                         "piece \"bar\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .TTTT..\n"
-                         "    .......\n    .......\n    .......\n  >>\n  pivot 3,3\n  kicks <<\n"
-                         "    0: 0,0 -1,0\n    1: -1,0 0,0\n    2: -1,1 1,1\n    3: 0,1 0,-1\n  >>\n}\n";
-    qeDiagnostics diagnostics;
+    const char*            source = "include \"shared/minos.rules\"\n"
+                                    "piece \"bar\" 1 {\n  grid <<\n    .......\n    .......\n    .......\n    .TTTT..\n"
+                                    "    .......\n    .......\n    .......\n  >>\n  pivot 3,3\n  kicks <<\n"
+                                    "    0: 0,0 -1,0\n    1: -1,0 0,0\n    2: -1,1 1,1\n    3: 0,1 0,-1\n  >>\n}\n";
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     ASSERT_TRUE(qeRuleCompiler::compileText(source, kFixtures + "/case.rules", out, diagnostics))
         << diagnostics.format();
@@ -295,7 +295,7 @@ TEST(qeRuleCompiler, KicksThatAllShiftGetAMarkEach)
     for (int d = 0; d < 4; ++d)
         for (int e : {(d + 1) % 4, (d + 3) % 4})
             for (int k = 0; k < 3; ++k) {
-                int test = k < 2 ? k : 1;
+                int                test = k < 2 ? k : 1;
                 qePlomirino::Point expected{offsets[d][test][0] - offsets[e][test][0],
                                             offsets[d][test][1] - offsets[e][test][1]};
                 EXPECT_EQ(bar->rotationShift(d, e, k), expected) << d << " to " << e << " entry " << k;
@@ -304,7 +304,7 @@ TEST(qeRuleCompiler, KicksThatAllShiftGetAMarkEach)
 
 TEST(qeRuleCompiler, PackedBytesAreInverted)
 {
-    std::vector<uint8_t> plain = {0x00, 0x71, 0xff, 0x80};
+    std::vector<uint8_t> plain  = {0x00, 0x71, 0xff, 0x80};
     std::vector<uint8_t> packed = qeRuleCompiler::pack(plain);
     EXPECT_EQ(packed, (std::vector<uint8_t>{0xff, 0x8e, 0x00, 0x7f}));
     IxoBuffer buffer(int32_t(packed.size()), packed.data());
@@ -318,9 +318,9 @@ TEST(qeRuleCompiler, VerifierNamesTheRecordThatReadsBackDifferently)
     Compiled c = compileFixture("every-record.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     struct Change {
-        const char* label;
+        const char*                       label;
         std::function<void(qeRuleModel&)> apply;
-        const char* message;
+        const char*                       message;
     };
     const Change changes[] = {
         {"mino d", [](qeRuleModel& m) { m.minos[0].d[3] = 1.0f; }, "mino kinds or d values"},
@@ -375,7 +375,7 @@ TEST(qeRuleCompiler, VerifierFailsWhenTheReaderRefusesTheBytes)
     for (size_t size : {size_t(300), size_t(2000)}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> cut(c.output.qpf.begin(), c.output.qpf.begin() + size);
-        qeDiagnostics diagnostics;
+        qeDiagnostics        diagnostics;
         EXPECT_FALSE(qeRuleVerifier::verify(c.output.model, cut, diagnostics));
         EXPECT_NE(diagnostics.format().find("the engine's reader reports: "), std::string::npos)
             << diagnostics.format();
@@ -388,7 +388,7 @@ TEST(qeRuleCompiler, CompiledBytesMatchTheirChecksums)
     Compiled c = compileFixture("every-record.rules");
     ASSERT_TRUE(c.ok) << c.diagnostics.format();
     std::vector<uint8_t> packed = qeRuleCompiler::pack(c.output.qpf);
-    char crc[16];
+    char                 crc[16];
     std::snprintf(crc, sizeof crc, "%08x", qeCrc32(packed.data(), packed.size()));
     EXPECT_EQ(std::string(crc) + " " + std::to_string(packed.size()), "1f620860 5039");
 }
@@ -399,12 +399,12 @@ TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums)
     std::ifstream golden(std::string(PLO_SOURCE_DIR) + "/tests/tools/golden/rule-files.txt");
     ASSERT_TRUE(golden) << "golden/rule-files.txt is missing";
     std::map<std::string, std::string> expected;
-    std::string line;
+    std::string                        line;
     while (std::getline(golden, line)) {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream words(line);
-        std::string mode, file, crc, size;
+        std::string        mode, file, crc, size;
         words >> mode >> file >> crc >> size;
         expected[mode] = file + " " + crc + " " + size;
     }
@@ -421,12 +421,12 @@ TEST(qeRuleCompiler, ModeRuleFilesMatchTheirChecksums)
         SCOPED_TRACE(mode);
         seen.insert(mode);
         ASSERT_TRUE(resources.count(mode));
-        qeDiagnostics diagnostics;
+        qeDiagnostics          diagnostics;
         qeRuleCompiler::Output out;
         ASSERT_TRUE(qeRuleCompiler::compileFile(entry.path().string(), out, diagnostics))
             << diagnostics.format();
         std::vector<uint8_t> packed = qeRuleCompiler::pack(out.qpf);
-        char crc[16];
+        char                 crc[16];
         std::snprintf(crc, sizeof crc, "%08x", qeCrc32(packed.data(), packed.size()));
         EXPECT_EQ(expected[mode], resources.at(mode) + " " + crc + " " + std::to_string(packed.size()));
     }

@@ -12,7 +12,7 @@ const std::string kFixtures = std::string(PLO_SOURCE_DIR) + "/tests/tools/fixtur
 struct BadSource {
     const char* label;
     const char* source; // line 1 includes the shared minos
-    int line;
+    int         line;
     const char* message;
 };
 
@@ -105,7 +105,7 @@ TEST(qeRuleLint, EachCheckRejectsABadSourceAtItsLine)
 {
     for (const BadSource& bad : kBadSources) {
         SCOPED_TRACE(bad.label);
-        qeDiagnostics diagnostics;
+        qeDiagnostics          diagnostics;
         qeRuleCompiler::Output out;
         EXPECT_FALSE(qeRuleCompiler::checkText(bad.source, kFixtures + "/case.rules", out, diagnostics));
         const qeDiagnostics::Entry* first = nullptr;
@@ -127,11 +127,11 @@ TEST(qeRuleLint, TooManyOperandsAreRejected)
     for (int i = 1; i < 65; ++i)
         sum += "+1";
     for (int operands : {64, 65}) {
-        std::string text = operands == 64 ? sum.substr(0, sum.size() - 2) : sum;
-        qeDiagnostics diagnostics;
+        std::string            text = operands == 64 ? sum.substr(0, sum.size() - 2) : sum;
+        qeDiagnostics          diagnostics;
         qeRuleCompiler::Output out;
-        bool ok = qeRuleCompiler::checkText("phase lock {\n  delay = " + text + "\n}\n",
-                                            kFixtures + "/case.rules", out, diagnostics);
+        bool                   ok = qeRuleCompiler::checkText("phase lock {\n  delay = " + text + "\n}\n",
+                                                              kFixtures + "/case.rules", out, diagnostics);
         EXPECT_EQ(ok, operands == 64) << diagnostics.format();
         if (operands == 65) {
             EXPECT_NE(diagnostics.format().find("case.rules:2: error: expression has 65 operands"),
@@ -143,7 +143,7 @@ TEST(qeRuleLint, TooManyOperandsAreRejected)
 
 TEST(qeRuleLint, InexactDecimalsWarnButPass)
 {
-    qeDiagnostics diagnostics;
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     EXPECT_TRUE(qeRuleCompiler::checkText("phase lock {\n  delay = 0.7+0.25\n}\n", kFixtures + "/case.rules",
                                           out, diagnostics));
@@ -163,7 +163,7 @@ TEST(qeRuleLint, LevelModeWithoutItsLevelsWarns)
          "case.rules:4: warning: levels are defined, but level-mode is number"},
     };
     for (const auto& c : kCases) {
-        qeDiagnostics diagnostics;
+        qeDiagnostics          diagnostics;
         qeRuleCompiler::Output out;
         EXPECT_TRUE(qeRuleCompiler::checkText(c.source, kFixtures + "/case.rules", out, diagnostics));
         EXPECT_NE(diagnostics.format().find(c.warning), std::string::npos) << diagnostics.format();
@@ -172,7 +172,7 @@ TEST(qeRuleLint, LevelModeWithoutItsLevelsWarns)
 
 TEST(qeRuleLint, IncludeCycleIsReported)
 {
-    qeDiagnostics diagnostics;
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     EXPECT_FALSE(
         qeRuleCompiler::checkText("include \"case.rules\"\n", kFixtures + "/case.rules", out, diagnostics));

@@ -9,10 +9,10 @@ namespace {
 
 struct Statement {
     const char* line;
-    int op;
-    int index;
-    int names;
-    int expressions;
+    int         op;
+    int         index;
+    int         names;
+    int         expressions;
 };
 
 // One line of every form, as an author writes it.
@@ -108,11 +108,11 @@ qeScriptLint::Names everyListHasA()
 TEST(qeScriptLint, EveryFormReadsAsTheEngineCompilesIt)
 {
     qeScriptLint::Names names = everyListHasA();
-    std::vector<bool> covered(qeScript::kOperationCount, false);
+    std::vector<bool>   covered(qeScript::kOperationCount, false);
     for (const Statement& s : kStatements) {
         SCOPED_TRACE(s.line);
         qeScriptLint::Line line;
-        std::string problem;
+        std::string        problem;
         ASSERT_TRUE(qeScriptLint::parseLine(std::string("  ") + s.line, line, problem)) << problem;
         EXPECT_EQ(line.op, s.op);
         EXPECT_EQ(line.index, s.index);
@@ -123,7 +123,7 @@ TEST(qeScriptLint, EveryFormReadsAsTheEngineCompilesIt)
         // The whole check, the engine's compiler included, passes the line; the if/else/end
         // lines stand in a block of their own so the nesting holds.
         qeDiagnostics diagnostics;
-        qeScriptLint lint(names, diagnostics, qeRuleEmitter::engineCompiler());
+        qeScriptLint  lint(names, diagnostics, qeRuleEmitter::engineCompiler());
         qeModelScript script;
         script.present = true;
         if (s.op == 3 || s.op == 4)
@@ -156,7 +156,7 @@ TEST(qeScriptLint, MalformedLinesAreRefused)
     for (const char* text : kLines) {
         SCOPED_TRACE(text);
         qeScriptLint::Line line;
-        std::string problem;
+        std::string        problem;
         EXPECT_FALSE(qeScriptLint::parseLine(text, line, problem));
         EXPECT_FALSE(problem.empty());
     }
@@ -166,7 +166,7 @@ TEST(qeScriptLint, CommentsAndBlankLinesAreNotStatements)
 {
     for (const char* text : {"", "   ", "* a comment", "    * indented comment"}) {
         qeScriptLint::Line line;
-        std::string problem;
+        std::string        problem;
         EXPECT_TRUE(qeScriptLint::parseLine(text, line, problem));
         EXPECT_EQ(line.op, -1);
     }
@@ -176,9 +176,9 @@ TEST(qeScriptLint, DisagreementWithTheEngineIsAnError)
 {
     qeScriptLint::Names names = everyListHasA();
     const struct {
-        const char* label;
+        const char*                     label;
         qeScriptLint::EngineInstruction instruction;
-        int count;
+        int                             count;
     } kEngines[] = {
         {"other op", {30, 0, 0, 0}, 1},
         {"two instructions", {31, 0, 0, 0}, 2},
@@ -187,15 +187,15 @@ TEST(qeScriptLint, DisagreementWithTheEngineIsAnError)
     for (const auto& e : kEngines) {
         SCOPED_TRACE(e.label);
         qeDiagnostics diagnostics;
-        auto engine = [&](const std::string&) {
+        auto          engine = [&](const std::string&) {
             return std::vector<qeScriptLint::EngineInstruction>(size_t(e.count), e.instruction);
         };
-        qeScriptLint lint(names, diagnostics, engine);
+        qeScriptLint  lint(names, diagnostics, engine);
         qeModelScript script;
-        script.present = true;
-        script.lines = {"sound \"a\""};
+        script.present     = true;
+        script.lines       = {"sound \"a\""};
         script.lineNumbers = {9};
-        script.where = {"f.rules", 8};
+        script.where       = {"f.rules", 8};
         EXPECT_FALSE(lint.check(script));
         EXPECT_NE(diagnostics.format().find("f.rules:9: error: the engine does not read this line"),
                   std::string::npos)

@@ -23,18 +23,18 @@ std::string readFile(const std::filesystem::path& path)
 }
 
 struct Result {
-    int exitCode = -1;
+    int         exitCode = -1;
     std::string errors;
 };
 
 Result rulec(const std::string& arguments, const std::filesystem::path& folder)
 {
-    std::filesystem::path errors = folder / "stderr.txt";
-    std::string command = std::string(PLO_RULEC) + " " + arguments + " 2>" + errors.string();
-    int status = std::system(command.c_str());
-    Result run;
+    std::filesystem::path errors  = folder / "stderr.txt";
+    std::string           command = std::string(PLO_RULEC) + " " + arguments + " 2>" + errors.string();
+    int                   status  = std::system(command.c_str());
+    Result                run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = readFile(errors);
+    run.errors   = readFile(errors);
     return run;
 }
 
@@ -45,7 +45,7 @@ protected:
         mFolder = std::filesystem::temp_directory_path() / ("rulec-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(mFolder);
     }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
+    void                  TearDown() override { std::filesystem::remove_all(mFolder); }
     std::filesystem::path mFolder;
 };
 
@@ -55,7 +55,7 @@ TEST_F(RulecCommand, WritesThePackedFileAndThePlainOne)
     Result run = rulec(kFixtures + "/records.rules " + packed.string() + " --qpf " + plain.string(), mFolder);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    qeDiagnostics diagnostics;
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output out;
     ASSERT_TRUE(qeRuleCompiler::compileFile(kFixtures + "/records.rules", out, diagnostics));
     std::vector<uint8_t> expected = qeRuleCompiler::pack(out.qpf);

@@ -4,7 +4,7 @@ namespace {
 
 void put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
-    out[at] = uint8_t(v);
+    out[at]     = uint8_t(v);
     out[at + 1] = uint8_t(v >> 8);
 }
 
@@ -19,15 +19,15 @@ void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 std::vector<uint8_t> IxoArtBMP::encode(const IxoArtImage& picture, const std::vector<int>& frameWidths,
                                        const uint32_t markers[2])
 {
-    const bool strip = !frameWidths.empty();
-    int covered = 0;
+    const bool strip   = !frameWidths.empty();
+    int        covered = 0;
     for (int width : frameWidths)
         covered += width;
     if (strip && covered != picture.width)
         return {};
-    const int rows = picture.height + (strip ? 1 : 0);
-    const size_t rowBytes = size_t(picture.width) * 4;
-    const size_t pixelBytes = rowBytes * size_t(rows);
+    const int            rows       = picture.height + (strip ? 1 : 0);
+    const size_t         rowBytes   = size_t(picture.width) * 4;
+    const size_t         pixelBytes = rowBytes * size_t(rows);
     std::vector<uint8_t> out(kHeaderSize + pixelBytes, 0);
 
     out[0] = 'B';
@@ -56,7 +56,7 @@ std::vector<uint8_t> IxoArtBMP::encode(const IxoArtImage& picture, const std::ve
         for (int width : frameWidths) {
             uint32_t colour = markers[run % 2];
             for (int i = 0; i < width; ++i, at += 4) {
-                out[at] = uint8_t(colour);
+                out[at]     = uint8_t(colour);
                 out[at + 1] = uint8_t(colour >> 8);
                 out[at + 2] = uint8_t(colour >> 16);
                 out[at + 3] = 255;
@@ -67,10 +67,10 @@ std::vector<uint8_t> IxoArtBMP::encode(const IxoArtImage& picture, const std::ve
     for (int y = picture.height - 1; y >= 0; --y) {
         for (int x = 0; x < picture.width; ++x, at += 4) {
             const uint8_t* p = picture.pixel(x, y);
-            out[at] = p[2];
-            out[at + 1] = p[1];
-            out[at + 2] = p[0];
-            out[at + 3] = p[3];
+            out[at]          = p[2];
+            out[at + 1]      = p[1];
+            out[at + 2]      = p[0];
+            out[at + 3]      = p[3];
         }
     }
     return out;

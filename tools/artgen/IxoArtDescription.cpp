@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
-constexpr int kMaxSide = 4096;
+constexpr int kMaxSide         = 4096;
 
 bool readText(const std::string& path, std::string& text)
 {
@@ -34,7 +34,7 @@ bool toInt(const std::string& word, int low, int high, int& value)
     if (word.empty())
         return false;
     char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 10);
+    long  v   = std::strtol(word.c_str(), &end, 10);
     if (*end != '\0' || v < low || v > high)
         return false;
     value = int(v);
@@ -45,8 +45,8 @@ bool toColour(const std::string& word, uint32_t& colour)
 {
     if (word.size() != 7 || word[0] != '#')
         return false;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(word.c_str() + 1, &end, 16);
+    char*         end = nullptr;
+    unsigned long v   = std::strtoul(word.c_str() + 1, &end, 16);
     if (*end != '\0')
         return false;
     colour = uint32_t(v);
@@ -63,8 +63,8 @@ public:
     bool parse(const std::string& text, const std::string& path, int depth)
     {
         std::istringstream lines(text);
-        std::string line;
-        int number = 0;
+        std::string        line;
+        int                number = 0;
         while (std::getline(lines, line)) {
             ++number;
             line = trim(line);
@@ -86,13 +86,13 @@ private:
     bool directive(const std::string& line, const std::string& path, int number, int depth)
     {
         std::istringstream words(line);
-        std::string key;
+        std::string        key;
         words >> key;
         std::vector<std::string> args;
         for (std::string word; words >> word;)
             args.push_back(word);
         std::string rest = trim(line.substr(key.size()));
-        auto need = [&](size_t count) { return args.size() == count; };
+        auto        need = [&](size_t count) { return args.size() == count; };
 
         if (key == "id") {
             if (!need(1) || !toInt(args[0], 0, 1 << 30, mOut.id))
@@ -179,7 +179,7 @@ private:
 
     const std::string& mRoot;
     IxoArtDescription& mOut;
-    std::string& mError;
+    std::string&       mError;
 };
 
 } // namespace
@@ -187,7 +187,7 @@ private:
 bool IxoArtDescription::parse(const std::string& text, const std::string& path, const std::string& artRoot,
                               IxoArtDescription& out, std::string& error)
 {
-    out = IxoArtDescription();
+    out        = IxoArtDescription();
     out.source = path;
     Parser parser(artRoot, out, error);
     if (!parser.parse(text, path, 0))

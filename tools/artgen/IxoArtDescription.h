@@ -24,25 +24,25 @@ struct IxoArtDescription {
     enum Layout { kPlain, kStrip, kGrid, kFont };
     using Values = std::map<std::string, std::string>;
 
-    std::string source; // the description file
-    int id = 0;
-    std::string file;
-    Layout layout = kPlain;
-    std::string svg;
-    int width = 0;
-    int height = 0;
-    uint32_t markers[2] = {0xFF0000, 0x0000FF};
-    bool additive = false;
-    Values values;
+    std::string         source; // the description file
+    int                 id = 0;
+    std::string         file;
+    Layout              layout = kPlain;
+    std::string         svg;
+    int                 width      = 0;
+    int                 height     = 0;
+    uint32_t            markers[2] = {0xFF0000, 0x0000FF};
+    bool                additive   = false;
+    Values              values;
     std::vector<Values> frames;
 
     std::string font;
-    int pixels = 0;
-    int firstCode = 32;
-    int lastCode = 126;
+    int         pixels    = 0;
+    int         firstCode = 32;
+    int         lastCode  = 126;
     std::string tabular;
-    int tracking = 0;
-    int baseline = -1; // rows below the baseline; -1: the font's own descent
+    int         tracking = 0;
+    int         baseline = -1; // rows below the baseline; -1: the font's own descent
 
     // Reads path (includes are found under artRoot). On failure answers false with
     // "file:line: text" in error.

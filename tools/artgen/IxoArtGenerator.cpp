@@ -33,7 +33,7 @@ bool makeEntry(const std::string& path, const std::string& artRoot, IxoArtEntry&
 
 bool IxoArtGenerator::build(const std::string& artRoot, std::vector<IxoArtEntry>& entries, std::string& error)
 {
-    std::error_code failure;
+    std::error_code          failure;
     std::vector<std::string> paths;
     for (fs::recursive_directory_iterator it(artRoot, failure), end; !failure && it != end;
          it.increment(failure)) {
@@ -48,7 +48,7 @@ bool IxoArtGenerator::build(const std::string& artRoot, std::vector<IxoArtEntry>
 
     entries.clear();
     std::set<std::string> files;
-    std::set<int> ids;
+    std::set<int>         ids;
     for (const std::string& path : paths) {
         IxoArtEntry entry;
         if (!makeEntry(path, artRoot, entry, error))
@@ -67,7 +67,7 @@ std::vector<uint8_t> IxoArtGenerator::packedFile(const IxoArtEntry& entry)
 {
     // A grid is cut by the game into equal columns, so it carries no marker row.
     static const std::vector<int> kNoMarkers;
-    bool marked = entry.description.layout == IxoArtDescription::kStrip ||
+    bool                          marked = entry.description.layout == IxoArtDescription::kStrip ||
                   entry.description.layout == IxoArtDescription::kFont;
     return IxoArtBMP::invert(
         IxoArtBMP::encode(entry.picture, marked ? entry.frameWidths : kNoMarkers, entry.description.markers));

@@ -10,8 +10,8 @@
 // One made image: its description, its picture and, for strips, grids and fonts, its frames.
 struct IxoArtEntry {
     IxoArtDescription description;
-    IxoArtImage picture;
-    std::vector<int> frameWidths; // empty for a plain image
+    IxoArtImage       picture;
+    std::vector<int>  frameWidths; // empty for a plain image
 };
 
 namespace IxoArtGenerator {

@@ -7,22 +7,22 @@
 
 namespace {
 
-constexpr int kSheetWidth = 1700;
-constexpr int kGap = 14;
+constexpr int kSheetWidth  = 1700;
+constexpr int kGap         = 14;
 constexpr int kLabelHeight = 16;
-constexpr int kMarkerBar = 4;
+constexpr int kMarkerBar   = 4;
 
 struct Placed {
     const IxoArtEntry* entry;
-    int x, y;
+    int                x, y;
 };
 
-constexpr const char* kSamples[] = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05",
-                                    "PRESS  ANY  KEY  TO  RESUME",
-                                    "See how far you can go and how many points you can get. 15 Levels",
-                                    "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
-constexpr int kSampleCount = 4;
-constexpr int kSampleWidth = 960;
+constexpr const char* kSamples[]   = {"T-SPIN DOUBLE  BACK-TO-BACK  +1500  12:05",
+                                      "PRESS  ANY  KEY  TO  RESUME",
+                                      "See how far you can go and how many points you can get. 15 Levels",
+                                      "Username: player_one  QPM : 42  LPM : 17  ( SORRY - INVALID KEY )"};
+constexpr int         kSampleCount = 4;
+constexpr int         kSampleWidth = 960;
 
 bool isFont(const IxoArtEntry& e)
 {
@@ -42,14 +42,14 @@ int boxHeight(const IxoArtEntry& e)
 IxoArtImage sample(const IxoArtEntry& e, const std::string& text)
 {
     std::vector<int> starts;
-    int x = 0;
+    int              x = 0;
     for (int w : e.frameWidths) {
         starts.push_back(x);
         x += w;
     }
-    int count = int(e.frameWidths.size());
+    int         count = int(e.frameWidths.size());
     IxoArtImage line(kSampleWidth, e.picture.height);
-    int pen = 0;
+    int         pen = 0;
     for (char c : text) {
         int code = static_cast<unsigned char>(c);
         if (count < 90 && code >= 'a' && code <= 'z')
@@ -61,7 +61,7 @@ IxoArtImage sample(const IxoArtEntry& e, const std::string& text)
         for (int gy = 0; gy < e.picture.height; ++gy) {
             for (int gx = 0; gx < w && pen + gx < line.width; ++gx) {
                 const uint8_t* src = e.picture.pixel(starts[size_t(glyph)] + gx, gy);
-                uint8_t* dst = line.pixel(pen + gx, gy);
+                uint8_t*       dst = line.pixel(pen + gx, gy);
                 if (src[3] > dst[3])
                     std::memcpy(dst, src, 4);
             }
@@ -95,16 +95,16 @@ void setLabelFont(cairo_t* cr)
 
 cairo_surface_t* surfaceOf(const IxoArtImage& picture)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+    cairo_surface_t* s      = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    unsigned char*   data   = cairo_image_surface_get_data(s);
+    int              stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < picture.height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < picture.width; ++x) {
-            const uint8_t* p = picture.pixel(x, y);
-            uint32_t a = p[3];
-            auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-            row[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+            const uint8_t* p  = picture.pixel(x, y);
+            uint32_t       a  = p[3];
+            auto           pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x]            = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
         }
     }
     cairo_surface_mark_dirty(s);
@@ -133,8 +133,8 @@ void drawBackdrop(cairo_t* cr, const IxoArtEntry& e, int x, int y)
 
 void drawEntry(cairo_t* cr, const IxoArtEntry& e, int x, int y)
 {
-    const IxoArtDescription& d = e.description;
-    std::string label = labelOf(e);
+    const IxoArtDescription& d     = e.description;
+    std::string              label = labelOf(e);
     cairo_set_source_rgb(cr, 0.85, 0.88, 0.95);
     cairo_move_to(cr, x, y + 12);
     cairo_show_text(cr, label.c_str());
@@ -185,10 +185,10 @@ bool IxoContactSheet::write(const std::vector<IxoArtEntry>& entries, const std::
 
     // Shelves left to right, a new shelf when the next image does not fit.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* measure = cairo_create(scratch);
+    cairo_t*         measure = cairo_create(scratch);
     setLabelFont(measure);
     std::vector<Placed> placed;
-    int x = kGap, y = kGap, shelf = 0;
+    int                 x = kGap, y = kGap, shelf = 0;
     for (const IxoArtEntry* e : order) {
         int w = std::min(boxWidth(measure, *e), kSheetWidth - 2 * kGap);
         if (x + w > kSheetWidth - kGap) {
@@ -205,7 +205,7 @@ bool IxoContactSheet::write(const std::vector<IxoArtEntry>& entries, const std::
     cairo_surface_destroy(scratch);
 
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSheetWidth, height);
-    cairo_t* cr = cairo_create(sheet);
+    cairo_t*         cr    = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.09, 0.1, 0.12);
     cairo_paint(cr);
     setLabelFont(cr);

@@ -9,7 +9,7 @@ namespace {
 // Owns the library and face for one font.
 struct FontFace {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face    face    = nullptr;
     ~FontFace()
     {
         if (face)
@@ -60,15 +60,15 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
             error = description.source + ": cannot render code " + std::to_string(code);
             return false;
         }
-        FT_GlyphSlot slot = face->glyph;
-        int advance = int((slot->advance.x + 32) >> 6);
-        int shift = 0;
+        FT_GlyphSlot slot    = face->glyph;
+        int          advance = int((slot->advance.x + 32) >> 6);
+        int          shift   = 0;
         if (description.tabular.find(char(code)) != std::string::npos) {
-            shift = (tabularWidth - advance) / 2;
+            shift   = (tabularWidth - advance) / 2;
             advance = tabularWidth;
         }
-        int width = std::max(1, advance + description.tracking);
-        IxoArtImage glyph(width, height);
+        int              width = std::max(1, advance + description.tracking);
+        IxoArtImage      glyph(width, height);
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.rows > 0 && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)) {
             error =
@@ -76,17 +76,17 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
             return false;
         }
         int left = std::max(0, slot->bitmap_left + shift + description.tracking / 2);
-        int top = ascent - slot->bitmap_top;
+        int top  = ascent - slot->bitmap_top;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 int x = left + int(col);
                 int y = top + int(row);
                 if (x < 0 || x >= width || y < 0 || y >= height)
                     continue;
-                uint8_t coverage = bitmap.buffer[int(row) * bitmap.pitch + int(col)];
-                uint8_t* p = glyph.pixel(x, y);
+                uint8_t  coverage = bitmap.buffer[int(row) * bitmap.pitch + int(col)];
+                uint8_t* p        = glyph.pixel(x, y);
                 p[0] = p[1] = p[2] = 255;
-                p[3] = std::max(p[3], coverage);
+                p[3]               = std::max(p[3], coverage);
             }
         }
         // Empty pixels are white too, so filtering never pulls in a dark fringe.
@@ -99,7 +99,7 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
     for (int w : frameWidths)
         total += w;
     picture = IxoArtImage(total, height);
-    int x = 0;
+    int x   = 0;
     for (const IxoArtImage& glyph : glyphs) {
         picture.paste(glyph, x, 0);
         x += glyph.width;

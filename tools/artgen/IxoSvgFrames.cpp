@@ -14,10 +14,10 @@ constexpr int kMaxFillDepth = 8;
 
 bool numberOf(const std::string& word, const IxoArtDescription::Values& values, double& number)
 {
-    auto found = values.find(word);
-    const std::string& text = found != values.end() ? found->second : word;
-    char* end = nullptr;
-    number = std::strtod(text.c_str(), &end);
+    auto               found = values.find(word);
+    const std::string& text  = found != values.end() ? found->second : word;
+    char*              end   = nullptr;
+    number                   = std::strtod(text.c_str(), &end);
     return !text.empty() && end != text.c_str() && *end == '\0';
 }
 
@@ -30,7 +30,7 @@ bool lookUp(const std::string& name, const IxoArtDescription::Values& values, st
         value = found->second;
         return true;
     }
-    size_t op = name.find_first_of("+-*/", 1);
+    size_t op   = name.find_first_of("+-*/", 1);
     double left = 0.0, right = 0.0;
     if (op == std::string::npos || !numberOf(name.substr(0, op), values, left) ||
         !numberOf(name.substr(op + 1), values, right))
@@ -40,7 +40,7 @@ bool lookUp(const std::string& name, const IxoArtDescription::Values& values, st
                     : name[op] == '*' ? left * right
                     : right != 0.0    ? left / right
                                       : 0.0;
-    char text[32];
+    char   text[32];
     std::snprintf(text, sizeof text, "%g", result);
     value = text;
     return true;
@@ -105,7 +105,7 @@ bool IxoSvgFrames::fill(const std::string& text, const IxoArtDescription::Values
 bool IxoSvgFrames::render(const std::string& svg, int width, int height, IxoArtImage& picture,
                           std::string& error)
 {
-    GError* gerror = nullptr;
+    GError*     gerror = nullptr;
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (!handle) {
@@ -114,10 +114,10 @@ bool IxoSvgFrames::render(const std::string& svg, int width, int height, IxoArtI
             g_error_free(gerror);
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport = {0, 0, double(width), double(height)};
-    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &gerror);
+    cairo_surface_t* surface  = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t*         cr       = cairo_create(surface);
+    RsvgRectangle    viewport = {0, 0, double(width), double(height)};
+    bool             ok       = rsvg_handle_render_document(handle, cr, &viewport, &gerror);
     if (!ok) {
         error = std::string("the drawing does not render: ") + (gerror ? gerror->message : "");
         if (gerror)
@@ -127,19 +127,19 @@ bool IxoSvgFrames::render(const std::string& svg, int width, int height, IxoArtI
     g_object_unref(handle);
     if (ok) {
         cairo_surface_flush(surface);
-        picture = IxoArtImage(width, height);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
+        picture                     = IxoArtImage(width, height);
+        const unsigned char* data   = cairo_image_surface_get_data(surface);
+        int                  stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < height; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
             for (int x = 0; x < width; ++x) {
                 // Cairo keeps colour multiplied by alpha; the game blends with straight alpha.
                 uint32_t argb = row[x];
-                uint32_t a = argb >> 24;
-                uint8_t* p = picture.pixel(x, y);
+                uint32_t a    = argb >> 24;
+                uint8_t* p    = picture.pixel(x, y);
                 for (int c = 0; c < 3; ++c) {
                     uint32_t v = (argb >> (16 - 8 * c)) & 0xFF;
-                    p[c] = a == 0 ? 0 : uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+                    p[c]       = a == 0 ? 0 : uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
                 }
                 p[3] = uint8_t(a);
             }
@@ -162,14 +162,14 @@ bool IxoSvgFrames::renderFrames(const IxoArtDescription& description, const std:
     const std::string drawing = buffer.str();
 
     int count = int(description.frames.size());
-    picture = IxoArtImage(description.width * count, description.height);
+    picture   = IxoArtImage(description.width * count, description.height);
     for (int i = 0; i < count; ++i) {
         IxoArtDescription::Values values = description.values;
         for (const auto& [name, value] : description.frames[size_t(i)])
             values[name] = value;
-        values["width"] = std::to_string(description.width);
+        values["width"]  = std::to_string(description.width);
         values["height"] = std::to_string(description.height);
-        values["frame"] = std::to_string(i);
+        values["frame"]  = std::to_string(i);
         std::string svg;
         IxoArtImage frame;
         if (!fill(drawing, values, artRoot, svg, error) ||

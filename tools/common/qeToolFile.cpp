@@ -29,7 +29,7 @@ bool qeToolFile::read(const std::string& path, size_t maxBytes, std::vector<uint
         return false;
     }
     struct stat info {};
-    bool ok = false;
+    bool        ok = false;
     if (::fstat(fd, &info) != 0) {
         error = reason(path, std::strerror(errno));
     } else if (S_ISDIR(info.st_mode)) {
@@ -42,14 +42,14 @@ bool qeToolFile::read(const std::string& path, size_t maxBytes, std::vector<uint
         // One byte more than the size, to see a file that grew while it was read.
         bytes.resize(static_cast<size_t>(info.st_size) + 1);
         size_t got = 0;
-        ok = true;
+        ok         = true;
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
                 error = reason(path, std::strerror(errno));
-                ok = false;
+                ok    = false;
                 break;
             }
             if (n == 0)
@@ -58,7 +58,7 @@ bool qeToolFile::read(const std::string& path, size_t maxBytes, std::vector<uint
         }
         if (ok && got > static_cast<size_t>(info.st_size)) {
             error = path + " changed while it was read";
-            ok = false;
+            ok    = false;
         }
         bytes.resize(ok ? got : 0);
     }
@@ -74,10 +74,10 @@ bool qeToolFile::write(const std::string& path, const void* data, size_t size, s
         return false;
     }
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    int failure = 0;
+    const bool  regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const auto* bytes   = static_cast<const uint8_t*>(data);
+    size_t      done    = 0;
+    int         failure = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)

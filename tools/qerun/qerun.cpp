@@ -12,7 +12,8 @@
 // the replay data of the run. --check-replay replays the run's own recording and fails unless it
 // is the same game. The state of the match is hashed after every step only with --state-check or
 // --check-replay (the summary says "state off" otherwise). --time writes the compute time of the
-// match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad arguments or files, 2 a replay that differs.
+// match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad arguments or files,
+// 2 a replay that differs.
 #include "rules/harness/qeDemoRules.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeReplayData.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-constexpr size_t kMaxRuleFile = 64u << 20;
-constexpr size_t kMaxTimeline = 64u << 20;
+constexpr size_t   kMaxRuleFile    = 64u << 20;
+constexpr size_t   kMaxTimeline    = 64u << 20;
 constexpr uint32_t kDefaultLimitMs = 600000;
 
 int usage(const char* message)
@@ -42,7 +43,8 @@ int usage(const char* message)
     std::fprintf(stderr, "qerun: %s\n", message);
     std::fprintf(stderr,
                  "usage: qerun RULES [--seed N] [--level N] [--limit MS] [--keys FILE | --random-keys N |"
-                 " --replay FILE] [--record FILE] [--mode N] [--simple-field] [--check-replay] [--state-check] [--time]\n"
+                 " --replay FILE] [--record FILE] [--mode N] [--simple-field] [--check-replay] "
+                 "[--state-check] [--time]\n"
                  "       qerun --demo-rules FILE [--timing paced|instant]\n");
     return 1;
 }
@@ -72,9 +74,9 @@ bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& strea
     if (!file.empty() && file[0] == qeInputRecord::cMagic) {
         if (file.size() > qeInputRecord::cSessionCapacity)
             return false;
-        stream = file;
+        stream                     = file;
         const qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
-        seed = record.seed();
+        seed                       = record.seed();
         // A refused header leaves the seed unknown.
         return record.channels() != 0;
     }
@@ -82,7 +84,7 @@ bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& strea
     if (!data.parse(file.data(), file.size()))
         return false;
     stream = std::move(data.stream);
-    seed = data.seed;
+    seed   = data.seed;
     return true;
 }
 
@@ -90,20 +92,20 @@ bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& strea
 
 int main(int argc, char** argv)
 {
-    const char* rulesPath = nullptr;
-    const char* keysPath = nullptr;
+    const char* rulesPath  = nullptr;
+    const char* keysPath   = nullptr;
     const char* replayPath = nullptr;
     const char* recordPath = nullptr;
-    const char* demoPath = nullptr;
+    const char* demoPath   = nullptr;
     const char* timingName = "paced";
-    uint64_t seed = 1, level = 0, limit = kDefaultLimitMs, mode = 0, randomKeys = 0;
-    bool random = false, simpleField = false, checkReplay = false, stateCheck = false, timed = false;
+    uint64_t    seed = 1, level = 0, limit = kDefaultLimitMs, mode = 0, randomKeys = 0;
+    bool        random = false, simpleField = false, checkReplay = false, stateCheck = false, timed = false;
 
     for (int k = 1; k < argc; ++k) {
-        const std::string a = argv[k];
-        const char* next = k + 1 < argc ? argv[k + 1] : nullptr;
-        std::string refused;
-        auto number = [&](uint64_t max, uint64_t& value) {
+        const std::string a    = argv[k];
+        const char*       next = k + 1 < argc ? argv[k + 1] : nullptr;
+        std::string       refused;
+        auto              number = [&](uint64_t max, uint64_t& value) {
             if (!qeToolNumber::parse(next, 0, max, value)) {
                 refused = qeToolNumber::refusal(a, next, 0, max);
                 return false;
@@ -119,22 +121,38 @@ int main(int argc, char** argv)
             return true;
         };
         bool ok = true;
-        if (a == "--seed") ok = number(0xFFFF, seed);
-        else if (a == "--level") ok = number(qeHeadlessMatch::kMaxStartLevel, level);
-        else if (a == "--limit") ok = number(UINT32_MAX, limit);
-        else if (a == "--mode") ok = number(3, mode);
-        else if (a == "--random-keys") ok = (random = number(UINT32_MAX, randomKeys));
-        else if (a == "--keys") ok = text(keysPath);
-        else if (a == "--replay") ok = text(replayPath);
-        else if (a == "--record") ok = text(recordPath);
-        else if (a == "--demo-rules") ok = text(demoPath);
-        else if (a == "--timing") ok = text(timingName);
-        else if (a == "--simple-field") simpleField = true;
-        else if (a == "--check-replay") checkReplay = true;
-        else if (a == "--state-check") stateCheck = true;
-        else if (a == "--time") timed = true;
-        else if (!a.empty() && a[0] != '-' && !rulesPath) rulesPath = argv[k];
-        else return usage(("unknown argument " + a).c_str());
+        if (a == "--seed")
+            ok = number(0xFFFF, seed);
+        else if (a == "--level")
+            ok = number(qeHeadlessMatch::kMaxStartLevel, level);
+        else if (a == "--limit")
+            ok = number(UINT32_MAX, limit);
+        else if (a == "--mode")
+            ok = number(3, mode);
+        else if (a == "--random-keys")
+            ok = (random = number(UINT32_MAX, randomKeys));
+        else if (a == "--keys")
+            ok = text(keysPath);
+        else if (a == "--replay")
+            ok = text(replayPath);
+        else if (a == "--record")
+            ok = text(recordPath);
+        else if (a == "--demo-rules")
+            ok = text(demoPath);
+        else if (a == "--timing")
+            ok = text(timingName);
+        else if (a == "--simple-field")
+            simpleField = true;
+        else if (a == "--check-replay")
+            checkReplay = true;
+        else if (a == "--state-check")
+            stateCheck = true;
+        else if (a == "--time")
+            timed = true;
+        else if (!a.empty() && a[0] != '-' && !rulesPath)
+            rulesPath = argv[k];
+        else
+            return usage(("unknown argument " + a).c_str());
         if (!refused.empty()) {
             std::fprintf(stderr, "qerun: %s\n", refused.c_str());
             return 1;
@@ -161,7 +179,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qerun: %s is empty\n", rulesPath);
         return 1;
     }
-    qeHeadlessMatch match;
+    qeHeadlessMatch            match;
     const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(file);
     if (!match.load(plain.data(), plain.size())) {
         std::fprintf(stderr, "qerun: %s: %s\n", rulesPath, match.report().c_str());
@@ -169,13 +187,13 @@ int main(int argc, char** argv)
     }
     match.setSimpleFieldCycle(simpleField);
     match.setStateCheck(stateCheck || checkReplay);
-    const int startLevel = static_cast<int>(level);
-    const uint32_t limitMs = static_cast<uint32_t>(limit);
+    const int      startLevel = static_cast<int>(level);
+    const uint32_t limitMs    = static_cast<uint32_t>(limit);
 
     qeHeadlessMatch::Summary summary;
-    qeToolTimer timer;
-    std::vector<uint8_t> stream(qeInputRecord::cSessionCapacity, 0);
-    uint16_t gameSeed = static_cast<uint16_t>(seed);
+    qeToolTimer              timer;
+    std::vector<uint8_t>     stream(qeInputRecord::cSessionCapacity, 0);
+    uint16_t                 gameSeed = static_cast<uint16_t>(seed);
     if (replayPath) {
         std::vector<uint8_t> recording;
         if (!readFile(replayPath, qeReplayData::cHeaderBytes + qeInputRecord::cSessionCapacity, recording))
@@ -188,7 +206,8 @@ int main(int argc, char** argv)
         // The session plays from its whole stream area, the stored bytes at its start.
         std::copy(stored.begin(), stored.end(), stream.begin());
         timer.start();
-        summary = match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), gameSeed, startLevel, limitMs);
+        summary = match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), gameSeed, startLevel,
+                               limitMs);
     } else {
         qeInputTimeline keys;
         if (keysPath) {
@@ -226,7 +245,7 @@ int main(int argc, char** argv)
             return 1;
     }
     if (checkReplay && !replayPath) {
-        std::vector<uint8_t> copy(stream.begin(), stream.begin() + n);
+        std::vector<uint8_t>           copy(stream.begin(), stream.begin() + n);
         const qeHeadlessMatch::Summary again =
             match.replay(qeInputRecord::fromBuffer(copy.data(), copy.size()), gameSeed, startLevel, limitMs);
         if (!again.sameGame(summary)) {

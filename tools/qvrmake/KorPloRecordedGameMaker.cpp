@@ -6,8 +6,8 @@
 #include "game/ZorIZProfile.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/qeInputRecord.h"
-#include "rules/match/qePlayfield.h"
 #include "rules/lang/qeTruncate.h"
+#include "rules/match/qePlayfield.h"
 #include "tools/plobot/qePlacementBot.h"
 
 #include <cstring>
@@ -16,9 +16,9 @@ namespace KorPloRecordedGameMaker {
 
 namespace {
 
-constexpr uint32_t kLimitMs = 3600000; // an hour of game time ends any run
-constexpr int kSprint = 2;
-constexpr size_t kNameBytes = 16;
+constexpr uint32_t kLimitMs   = 3600000; // an hour of game time ends any run
+constexpr int      kSprint    = 2;
+constexpr size_t   kNameBytes = 16;
 
 std::string summaryText(const char* what, int32_t score, int32_t lines, int32_t level, int32_t timeMs)
 {
@@ -50,13 +50,13 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
 
     // The bot's keys once more, recorded as the session records them: after the match start.
     const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(ruleFile);
-    qeHeadlessMatch match;
+    qeHeadlessMatch            match;
     if (!match.load(plain.data(), plain.size())) {
         error = "the rule file does not load: " + match.report();
         return false;
     }
-    std::vector<uint8_t> data(KorPloReplay::cDataBytes, 0);
-    uint8_t* stream = data.data() + KorPloReplay::cHeaderBytes;
+    std::vector<uint8_t>           data(KorPloReplay::cDataBytes, 0);
+    uint8_t*                       stream = data.data() + KorPloReplay::cHeaderBytes;
     const qeHeadlessMatch::Summary recorded =
         match.play(seed, 0, played.keys, kLimitMs, stream, KorPloReplay::cStreamBytes);
     if (recorded.result != played.result || recorded.score != played.score ||
@@ -67,9 +67,9 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
                             recorded.gameTimeMs);
         return false;
     }
-    const ModeIndexes indexes = indexesOf(mode);
-    const int32_t lines = qeTruncate(match.match()->getD(indexes.lines));
-    const int32_t rateLines = qeTruncate(match.match()->getD(indexes.rate));
+    const ModeIndexes indexes   = indexesOf(mode);
+    const int32_t     lines     = qeTruncate(match.match()->getD(indexes.lines));
+    const int32_t     rateLines = qeTruncate(match.match()->getD(indexes.rate));
 
     const uint32_t n = uint32_t(recorded.recordBytes);
     KorPloReplay::setWord(data.data(), KorPloReplay::cWordMagic, KorPloReplay::cMagic);
@@ -92,19 +92,19 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
     // The statistics as the session keeps them (whole milliseconds through float seconds).
     const float seconds = float(recorded.gameTimeMs) * 0.001f;
     const float minutes = seconds / 60.0f;
-    game.record = std::make_unique<GameRecord>();
-    GameRecord& r = *game.record;
+    game.record         = std::make_unique<GameRecord>();
+    GameRecord& r       = *game.record;
     std::memset(&r, 0, sizeof r);
-    r.level = recorded.level;
+    r.level     = recorded.level;
     r.timeStamp = timeStamp;
-    r.qpm = seconds > 0.0f ? qeTruncate(float(played.pieces) / minutes) : 0;
-    r.lpm = seconds > 0.0f ? qeTruncate(float(rateLines) / minutes) : 0;
-    r.lines = lines;
+    r.qpm       = seconds > 0.0f ? qeTruncate(float(played.pieces) / minutes) : 0;
+    r.lpm       = seconds > 0.0f ? qeTruncate(float(rateLines) / minutes) : 0;
+    r.lines     = lines;
     std::strncpy(r.ruleSetName, ZorIZProfile::ruleSetName(mode), sizeof r.ruleSetName - 1);
     KorPloReplay::storeBytes(r, data.data(), data.size());
     r.duration = qeTruncate(seconds * 1000.0f);
     std::strncpy(r.modeName, ZorIZProfile::modeName(mode), sizeof r.modeName - 1);
-    r.score = recorded.score;
+    r.score     = recorded.score;
     game.pieces = played.pieces;
     game.result = recorded.result;
     return true;
@@ -118,7 +118,7 @@ bool better(int mode, const GameRecord& a, const GameRecord& b)
 std::vector<uint8_t> fileBytes(const GameRecord& record, const char* player, bool bigEndian)
 {
     std::vector<uint8_t> file(size_t(ZorIZProfile::kBuiltInRecordBytes), 0);
-    file[0] = bigEndian ? 1 : 0;
+    file[0]         = bigEndian ? 1 : 0;
     uint8_t* stored = file.data() + 1;
     std::memcpy(stored, &record, sizeof record);
     if (bigEndian != isBigEndian())

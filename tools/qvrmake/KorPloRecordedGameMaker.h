@@ -23,8 +23,8 @@ ModeIndexes indexesOf(int mode);
 
 struct Game {
     std::unique_ptr<GameRecord> record; // zeroed, then filled
-    int32_t pieces = 0;
-    int result = 0; // 1 won, 2 lost, 0 the time limit ended it
+    int32_t                     pieces = 0;
+    int                         result = 0; // 1 won, 2 lost, 0 the time limit ended it
 };
 
 // Plays the bot's match of the mode from the seed on the rule file (plain or packed) and fills

@@ -7,7 +7,7 @@
 // A place in a rule source.
 struct qeSourceLocation {
     std::string file;
-    int line = 0;
+    int         line = 0;
 };
 
 class qeDiagnostics {
@@ -15,16 +15,16 @@ public:
     enum Severity { kWarning, kError };
 
     struct Entry {
-        Severity severity = kError;
+        Severity         severity = kError;
         qeSourceLocation where;
-        std::string text;
+        std::string      text;
     };
 
     void error(const qeSourceLocation& where, const std::string& text);
     void warning(const qeSourceLocation& where, const std::string& text);
 
-    int errorCount() const { return mErrors; }
-    bool hasErrors() const { return mErrors > 0; }
+    int                       errorCount() const { return mErrors; }
+    bool                      hasErrors() const { return mErrors > 0; }
     const std::vector<Entry>& entries() const { return mEntries; }
 
     // At most this many entries are kept (all are counted): a hostile source cannot fill the
@@ -32,11 +32,11 @@ public:
     static constexpr size_t kMaxEntries = 100;
 
     // "file:line: error: text", one entry a line, then how many more were not kept.
-    std::string format() const;
+    std::string        format() const;
     static std::string format(const Entry& entry);
 
 private:
     std::vector<Entry> mEntries;
-    int mErrors = 0;
-    size_t mDropped = 0;
+    int                mErrors  = 0;
+    size_t             mDropped = 0;
 };

@@ -11,9 +11,9 @@ constexpr int kMaxIndex = 99; // d-array elements above read 0
 
 struct Name {
     const char* text;
-    int kind;     // the engine's variable kind
-    int index;    // the variable index, or 0 when the element number follows
-    bool indexed; // followed by the element number
+    int         kind;    // the engine's variable kind
+    int         index;   // the variable index, or 0 when the element number follows
+    bool        indexed; // followed by the element number
 };
 
 // Readable names with the variable each one becomes after the engine's substitutions.
@@ -59,10 +59,10 @@ const Name kNames[] = {
 enum TokenKind { kNumber, kName, kOperator, kOpen, kClose };
 
 struct Token {
-    TokenKind kind;
+    TokenKind   kind;
     std::string text; // operator spelling, number digits, or the name as written
-    int variableKind = 0;
-    int variableIndex = 0;
+    int         variableKind  = 0;
+    int         variableIndex = 0;
 };
 
 bool isNameChar(char c)
@@ -75,11 +75,11 @@ bool isDigit(char c)
 }
 
 struct Lexer {
-    const std::string& text;
+    const std::string&      text;
     const qeSourceLocation& where;
-    qeDiagnostics& diagnostics;
-    bool inScript;
-    bool ok = true;
+    qeDiagnostics&          diagnostics;
+    bool                    inScript;
+    bool                    ok = true;
 
     void fail(const std::string& problem)
     {
@@ -92,7 +92,7 @@ struct Lexer {
     std::vector<Token> tokens(bool keepBlanks)
     {
         std::vector<Token> out;
-        std::string t;
+        std::string        t;
         for (char c : text) {
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
@@ -100,8 +100,8 @@ struct Lexer {
                 continue;
             t += c;
         }
-        size_t i = 0;
-        int depth = 0;
+        size_t i     = 0;
+        int    depth = 0;
         while (i < t.size()) {
             char c = t[i];
             if (c == ';')
@@ -115,8 +115,8 @@ struct Lexer {
                 return out;
             }
             if (isDigit(c) || c == '.') {
-                size_t end = i;
-                int dots = 0;
+                size_t end  = i;
+                int    dots = 0;
                 while (end < t.size() && (isDigit(t[end]) || t[end] == '.'))
                     dots += t[end++] == '.';
                 std::string number = t.substr(i, end - i);
@@ -130,10 +130,10 @@ struct Lexer {
                 size_t end = i;
                 while (end < t.size() && isNameChar(t[end]))
                     ++end;
-                std::string word = t.substr(i, end - i);
-                i = end;
+                std::string word  = t.substr(i, end - i);
+                i                 = end;
                 const Name* found = nullptr;
-                int index = 0;
+                int         index = 0;
                 for (const Name& name : kNames) {
                     std::string n = name.text;
                     if (!name.indexed && word == n) {
@@ -142,8 +142,8 @@ struct Lexer {
                         break;
                     }
                     if (name.indexed && word.size() > n.size() && word.compare(0, n.size(), n) == 0) {
-                        std::string digits = word.substr(n.size());
-                        bool allDigits = digits.size() <= 3;
+                        std::string digits    = word.substr(n.size());
+                        bool        allDigits = digits.size() <= 3;
                         for (char d : digits)
                             allDigits = allDigits && isDigit(d);
                         if (!allDigits)
@@ -206,8 +206,8 @@ struct Lexer {
 // Recursive descent over the engine's levels, loosest first.
 struct Grammar {
     const std::vector<Token>& tokens;
-    size_t at = 0;
-    std::string problem;
+    size_t                    at = 0;
+    std::string               problem;
 
     bool is(const char* op) const
     {
@@ -329,13 +329,13 @@ std::string fixedText(int64_t value)
 int64_t qeExpressionLint::engineConstant(const std::string& digits)
 {
     // The engine's reading: single precision throughout, the fraction factor in double.
-    float v = 0.0f;
-    bool fraction = false;
-    double factor = 0.1;
+    float  v        = 0.0f;
+    bool   fraction = false;
+    double factor   = 0.1;
     for (char c : digits) {
         if (c == '.') {
             fraction = true;
-            factor = 0.1;
+            factor   = 0.1;
             continue;
         }
         int d = c - '0';
@@ -344,8 +344,8 @@ int64_t qeExpressionLint::engineConstant(const std::string& digits)
             v = float(v + float(d));
         } else {
             float part = float(double(d) * factor);
-            v = float(v + part);
-            factor = factor * 0.1;
+            v          = float(v + part);
+            factor     = factor * 0.1;
         }
     }
     // Saturates as the engine does: a constant too large for a float is infinite.
@@ -362,12 +362,12 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
     }
     // Read as the engine reads it (blanks removed), then once more with blanks separating
     // tokens: a blank inside a name or number changes the second reading.
-    Lexer lexer{text, where, diagnostics, inScript};
+    Lexer              lexer{text, where, diagnostics, inScript};
     std::vector<Token> joined = lexer.tokens(false);
     if (!lexer.ok)
         return result;
-    qeDiagnostics silent;
-    Lexer spacedLexer{text, where, silent, inScript};
+    qeDiagnostics      silent;
+    Lexer              spacedLexer{text, where, silent, inScript};
     std::vector<Token> spaced = spacedLexer.tokens(true);
     if (!spacedLexer.ok || !sameTokens(spaced, joined)) {
         diagnostics.error(where, "expression '" + text +
@@ -394,10 +394,10 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
         if (token.kind != kNumber)
             continue;
         // Exact value in ten-thousandths (the engine keeps four decimals).
-        size_t dot = token.text.find('.');
-        std::string whole = token.text.substr(0, dot);
-        std::string part = dot == std::string::npos ? "" : token.text.substr(dot + 1);
-        bool tooFine = part.size() > 4;
+        size_t      dot     = token.text.find('.');
+        std::string whole   = token.text.substr(0, dot);
+        std::string part    = dot == std::string::npos ? "" : token.text.substr(dot + 1);
+        bool        tooFine = part.size() > 4;
         part.resize(4, '0');
         long double exact = std::strtold((whole.empty() ? "0" : whole).c_str(), nullptr) * 10000.0L +
                             std::strtold(part.c_str(), nullptr);
@@ -417,8 +417,8 @@ qeExpressionLint::Result qeExpressionLint::check(const std::string& text, bool i
     bool same = !engine.empty() && engine.slots().size() == result.variables.size();
     for (size_t i = 0; same && i < result.variables.size(); ++i) {
         const qeExpression::Slot& slot = engine.slots()[i];
-        same = result.variables[i].first < 0 ? !slot.variable
-                                             : slot.variable && slot.kind == result.variables[i].first &&
+        same                           = result.variables[i].first < 0 ? !slot.variable
+                                                                       : slot.variable && slot.kind == result.variables[i].first &&
                                                    slot.index == result.variables[i].second;
     }
     if (!same) {

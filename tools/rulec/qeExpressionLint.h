@@ -13,12 +13,12 @@
 // name or number, at most 64 operands, and it warns where single precision moves a decimal.
 class qeExpressionLint {
 public:
-    static constexpr int kMaxOperands = 64;
-    static constexpr size_t kMaxLength = 255;
+    static constexpr int    kMaxOperands = 64;
+    static constexpr size_t kMaxLength   = 255;
 
     struct Result {
-        bool ok = false;
-        int operands = 0;
+        bool ok       = false;
+        int  operands = 0;
         // The operands in text order: (variable kind, index) as the engine numbers them, or
         // (-1, 0) for a number.
         std::vector<std::pair<int, int>> variables;

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr char kEmptyCell = '.';
-constexpr int kKindBits = 32;
-constexpr int kMaxFileName = 255;
-constexpr int kPieceSize = qeModelPiece::kSize;
+constexpr char kEmptyCell   = '.';
+constexpr int  kKindBits    = 32;
+constexpr int  kMaxFileName = 255;
+constexpr int  kPieceSize   = qeModelPiece::kSize;
 
 std::string lowerName(const std::string& name)
 {
@@ -25,8 +25,8 @@ bool parseInteger(const std::string& text, long long& out)
 {
     if (text.empty())
         return false;
-    errno = 0;
-    char* end = nullptr;
+    errno           = 0;
+    char*     end   = nullptr;
     long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0')
         return false;
@@ -38,7 +38,7 @@ bool parseFloat(const std::string& text, float& out)
 {
     if (text.empty())
         return false;
-    char* end = nullptr;
+    char* end   = nullptr;
     float value = std::strtof(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(value))
         return false;
@@ -49,12 +49,12 @@ bool parseFloat(const std::string& text, float& out)
 // "c,r" as two integers.
 bool parsePair(const std::string& text, int& first, int& second)
 {
-    size_t comma = text.find(',');
+    size_t    comma = text.find(',');
     long long a = 0, b = 0;
     if (comma == std::string::npos || !parseInteger(text.substr(0, comma), a) ||
         !parseInteger(text.substr(comma + 1), b) || a < -1000 || a > 1000 || b < -1000 || b > 1000)
         return false;
-    first = int(a);
+    first  = int(a);
     second = int(b);
     return true;
 }
@@ -62,7 +62,7 @@ bool parsePair(const std::string& text, int& first, int& second)
 std::vector<std::string> splitBlanks(const std::string& text)
 {
     std::vector<std::string> out;
-    std::string current;
+    std::string              current;
     for (char c : text) {
         if (c == ' ' || c == '\t') {
             if (!current.empty())
@@ -101,7 +101,7 @@ void turnPoint(int direction, int x, int y, int& outX, int& outY)
     }
 }
 
-const char* const kCellFlagNames[] = {"matched", "killed", "dirty", "visited", "mark", "mark2", "fresh"};
+const char* const kCellFlagNames[]  = {"matched", "killed", "dirty", "visited", "mark", "mark2", "fresh"};
 const char* const kNeighbourNames[] = {"nw", "n", "ne", "w", "e", "sw", "s", "se"};
 
 template <typename T> std::vector<const qeModelObject*> objects(const std::vector<T>& list)
@@ -218,7 +218,7 @@ bool qeModelBuilder::header(const qeSourceNode& node, qeModelObject& object, boo
         mDiagnostics.error(node.where, "'" + node.keyword + "' needs a \"name\" and an id");
         return false;
     }
-    object.name = node.words[0].text;
+    object.name  = node.words[0].text;
     long long id = 0;
     if (!number(node, node.words[1].text, 0, 0xffffffffLL, id))
         return false;
@@ -232,12 +232,12 @@ bool qeModelBuilder::header(const qeSourceNode& node, qeModelObject& object, boo
 
 bool qeModelBuilder::kindMask(const qeSourceNode& node, size_t first, uint32_t& out)
 {
-    out = 0;
+    out     = 0;
     bool ok = true;
     for (size_t i = first; i < node.words.size(); ++i) {
-        const std::string& w = node.words[i].text;
-        long long bit = -1;
-        auto named = mKinds.find(w);
+        const std::string& w     = node.words[i].text;
+        long long          bit   = -1;
+        auto               named = mKinds.find(w);
         if (named != mKinds.end())
             bit = named->second;
         else if (!parseInteger(w, bit) || bit < 0 || bit >= kKindBits) {
@@ -252,17 +252,17 @@ bool qeModelBuilder::kindMask(const qeSourceNode& node, size_t first, uint32_t& 
 
 bool qeModelBuilder::ref(const qeSourceNode& node, size_t index, qeModelRef& out)
 {
-    out = {};
+    out       = {};
     out.where = node.where;
     if (index >= node.words.size()) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' needs a \"name\" or an id");
         return false;
     }
     const qeSourceWord& word = node.words[index];
-    out.present = true;
+    out.present              = true;
     if (word.quoted) {
         out.byName = true;
-        out.name = word.text;
+        out.name   = word.text;
         return true;
     }
     long long id = 0;
@@ -274,7 +274,7 @@ bool qeModelBuilder::ref(const qeSourceNode& node, size_t index, qeModelRef& out
 
 void qeModelBuilder::script(const qeSourceNode& node, qeModelScript& out)
 {
-    out = {};
+    out       = {};
     out.where = node.where;
     if (!node.hasVerbatim || !node.words.empty()) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' takes a script between << and >>");
@@ -289,14 +289,14 @@ void qeModelBuilder::script(const qeSourceNode& node, qeModelScript& out)
 
 void qeModelBuilder::expression(const qeSourceNode& node, qeModelExpression& out)
 {
-    out = {};
+    out       = {};
     out.where = node.where;
     if (!node.hasExpression || !node.words.empty()) {
         mDiagnostics.error(node.where, "'" + node.keyword + "' takes '= expression'");
         return;
     }
     out.present = true;
-    out.text = node.expression;
+    out.text    = node.expression;
 }
 
 bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxHeight, bool fixedSize,
@@ -309,7 +309,7 @@ bool qeModelBuilder::symbolGrid(const qeSourceNode& node, int maxWidth, int maxH
     }
     bool ok = true;
     for (const qeSourceLine& line : node.verbatim) {
-        qeSourceLocation at{node.where.file, line.line};
+        qeSourceLocation      at{node.where.file, line.line};
         std::vector<uint32_t> row;
         for (char c : line.text) {
             if (c == ' ' || c == '\t')
@@ -363,7 +363,7 @@ void qeModelBuilder::relations(const qeSourceNode& node)
     if (r.present)
         mDiagnostics.error(node.where, "relations are given twice");
     r.present = true;
-    r.where = node.where;
+    r.where   = node.where;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "stick-needs-equal-values") {
@@ -376,8 +376,8 @@ void qeModelBuilder::relations(const qeSourceNode& node)
                 continue;
             qeSourceNode a = {}, b = {};
             a.where = b.where = child->where;
-            a.words = {child->words[0]};
-            b.words = {child->words[1]};
+            a.words           = {child->words[0]};
+            b.words           = {child->words[1]};
             if (!kindMask(a, 0, first) || !kindMask(b, 0, second))
                 continue;
             uint8_t code = k == "join-and-stick" ? 1 : k == "stick-only" ? 2 : 3;
@@ -427,10 +427,10 @@ void qeModelBuilder::mino(const qeSourceNode& node)
                 m.image = child->words[0].text;
             } else if (k == "locked-image") {
                 m.hasLockedImage = true;
-                m.lockedImage = child->words[0].text;
+                m.lockedImage    = child->words[0].text;
             } else {
                 m.hasDyingImage = true;
-                m.dyingImage = child->words[0].text;
+                m.dyingImage    = child->words[0].text;
             }
         } else if (k == "anchored") {
             flag(*child, m.anchored);
@@ -455,7 +455,7 @@ void qeModelBuilder::piece(const qeSourceNode& node)
     if (!header(node, p))
         return;
     const qeSourceNode *pivot = nullptr, *kicks = nullptr, *marks = nullptr, *rotations = nullptr;
-    bool noMarks = false, hasGrid = false;
+    bool                noMarks = false, hasGrid = false;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "weight") {
@@ -499,7 +499,7 @@ static bool directionTable(const qeSourceNode& node, qeDiagnostics& diagnostics,
     }
     bool seen[4] = {};
     for (const qeSourceLine& line : node.verbatim) {
-        qeSourceLocation at{node.where.file, line.line};
+        qeSourceLocation         at{node.where.file, line.line};
         std::vector<std::string> items = splitBlanks(line.text);
         if (items.empty())
             continue;
@@ -557,7 +557,7 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, 
         }
         for (int d = 0; d < 4; ++d)
             for (size_t k = 0; k < n; ++k) {
-                int c = 0, r = 0;
+                int       c = 0, r = 0;
                 long long m = 0;
                 if (!parsePair(markRows[d][k], c, r) || c < 0 || c > 255 || r < 0 || r > 255) {
                     mDiagnostics.error(marksNode->where,
@@ -570,8 +570,8 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, 
                     return;
                 }
                 p.markColumns[d][k] = uint8_t(c);
-                p.markRows[d][k] = uint8_t(r);
-                p.rotations[d][k] = uint8_t(m);
+                p.markRows[d][k]    = uint8_t(r);
+                p.rotations[d][k]   = uint8_t(m);
             }
         p.markCount = int(n);
         return;
@@ -605,7 +605,7 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, 
     }
     // Offsets O_k(d); turning from d to e tries the shift O_k(d) - O_k(e) for k = 0, 1, ...
     std::vector<std::pair<int, int>> offsets[4];
-    size_t tests = 1;
+    size_t                           tests = 1;
     if (kicksNode) {
         std::vector<std::string> rows[4];
         if (!directionTable(*kicksNode, mDiagnostics, rows))
@@ -636,9 +636,9 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, 
     // A test whose offset is the same in every direction shifts by nothing: mark 0 does it.
     // Every other test gets a mark of its own, moved as a whole so no coordinate is negative
     // (only differences between directions count).
-    int markCount = 1;
+    int              markCount = 1;
     std::vector<int> entries;
-    bool zeroTried = false;
+    bool             zeroTried = false;
     for (size_t k = 0; k < tests; ++k) {
         bool constant = true;
         for (int d = 1; d < 4; ++d)
@@ -663,13 +663,13 @@ void qeModelBuilder::pieceMarks(qeModelPiece& p, const qeSourceNode* pivotNode, 
         }
         for (int d = 0; d < 4; ++d) {
             p.markColumns[d][markCount] = uint8_t(x[d] - lowX);
-            p.markRows[d][markCount] = uint8_t(y[d] - lowY);
+            p.markRows[d][markCount]    = uint8_t(y[d] - lowY);
         }
         entries.push_back(markCount++);
     }
     for (int d = 0; d < 4; ++d) {
         p.markColumns[d][0] = uint8_t(pivotX[d]);
-        p.markRows[d][0] = uint8_t(pivotY[d]);
+        p.markRows[d][0]    = uint8_t(pivotY[d]);
     }
     // One rotation entry per mark; a shorter list repeats its last test, which changes nothing.
     while (int(entries.size()) < markCount)
@@ -696,7 +696,7 @@ void qeModelBuilder::garbage(const qeSourceNode& node)
         if (!symbolGrid(*child, 127, 127, false, rows))
             continue;
         g.height = int(rows.size());
-        g.width = rows.empty() ? 0 : int(rows[0].size());
+        g.width  = rows.empty() ? 0 : int(rows[0].size());
         for (const auto& row : rows)
             g.cells.insert(g.cells.end(), row.begin(), row.end());
     }
@@ -717,7 +717,7 @@ void qeModelBuilder::shape(const qeSourceNode& node)
             if (count(*child, 1) && parsePair(child->words[0].text, c, r) && c >= 0 && c < 256 && r >= 0 &&
                 r < 256) {
                 s.anchorColumn = uint8_t(c);
-                s.anchorRow = uint8_t(r);
+                s.anchorRow    = uint8_t(r);
             } else {
                 mDiagnostics.error(child->where, "'anchor' takes column,row");
             }
@@ -729,8 +729,8 @@ void qeModelBuilder::shape(const qeSourceNode& node)
             int y = 0;
             for (const qeSourceLine& line : child->verbatim) {
                 qeSourceLocation at{child->where.file, line.line};
-                int x = 0;
-                bool any = false;
+                int              x   = 0;
+                bool             any = false;
                 for (char c : line.text) {
                     if (c == ' ' || c == '\t')
                         continue;
@@ -860,7 +860,7 @@ void qeModelBuilder::event(const qeSourceNode& node)
             for (int i = 0; i < 4 && child->words.size() == 1; ++i)
                 if (child->words[0].text == kModes[i]) {
                     e.mode = uint8_t(i);
-                    found = true;
+                    found  = true;
                 }
             if (!found)
                 mDiagnostics.error(child->where, "'mode' takes by-name, level-time, game-time or at-once");
@@ -887,7 +887,7 @@ void qeModelBuilder::layout(const qeSourceNode& node)
             if (!symbolGrid(*child, 127, 254, false, rows))
                 continue;
             l.height = uint32_t(rows.size());
-            l.width = rows.empty() ? 0 : uint32_t(rows[0].size());
+            l.width  = rows.empty() ? 0 : uint32_t(rows[0].size());
             l.cells.assign(size_t(l.width) * l.height, {});
             for (uint32_t y = 0; y < l.height; ++y)
                 for (uint32_t x = 0; x < l.width; ++x)
@@ -901,7 +901,7 @@ void qeModelBuilder::layout(const qeSourceNode& node)
                 continue;
             }
             qeModelLayoutCell& cell = l.cells[size_t(cy) * l.width + cx];
-            std::string part;
+            std::string        part;
             for (size_t i = 1; i < child->words.size(); ++i) {
                 const std::string& w = child->words[i].text;
                 if (w == "value" || w == "flags" || w == "join" || w == "stick") {
@@ -915,8 +915,8 @@ void qeModelBuilder::layout(const qeSourceNode& node)
                     continue;
                 }
                 const char* const* names = part == "flags" ? kCellFlagNames : kNeighbourNames;
-                int n = part == "flags" ? 7 : 8;
-                int bit = -1;
+                int                n     = part == "flags" ? 7 : 8;
+                int                bit   = -1;
                 for (int b = 0; b < n && !part.empty(); ++b)
                     if (w == names[b])
                         bit = b;
@@ -928,7 +928,7 @@ void qeModelBuilder::layout(const qeSourceNode& node)
                 uint8_t& target = part == "flags"  ? cell.flags
                                   : part == "join" ? cell.joinMask
                                                    : cell.stickMask;
-                target = uint8_t(target | (1u << bit));
+                target          = uint8_t(target | (1u << bit));
             }
         } else if (k == "piece") {
             qeModelLayoutPiece piece;
@@ -956,24 +956,24 @@ void qeModelBuilder::pattern(const qeSourceNode& node)
         return;
     static const char* const kDirections[] = {"west-east",           "north-south", "northwest-southeast",
                                               "northeast-southwest", "orthogonal",  "all"};
-    bool hasKind = false;
+    bool                     hasKind       = false;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "connected") {
-            hasKind = true;
+            hasKind     = true;
             p.shapeKind = false;
-            bool found = false;
+            bool found  = false;
             for (int i = 0; i < 6 && child->words.size() == 1; ++i)
                 if (child->words[0].text == kDirections[i]) {
                     p.direction = int8_t(i);
-                    found = true;
+                    found       = true;
                 }
             if (!found)
                 mDiagnostics.error(child->where, "'connected' takes west-east, north-south, "
                                                  "northwest-southeast, northeast-southwest, "
                                                  "orthogonal or all");
         } else if (k == "stamp") {
-            hasKind = true;
+            hasKind     = true;
             p.shapeKind = true;
             if (count(*child, 1))
                 ref(*child, 0, p.shape);
@@ -1010,10 +1010,10 @@ void qeModelBuilder::playfield(const qeSourceNode& node)
     if (f.present)
         mDiagnostics.error(node.where, "'playfield' is given twice");
     f.present = true;
-    f.where = node.where;
+    f.where   = node.where;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
-        long long n = 0;
+        long long          n = 0;
         if (k == "width") {
             // Pattern requests keep one 32-bit word per row.
             if (count(*child, 1) && number(*child, child->words[0].text, 1, 32, n))
@@ -1023,7 +1023,7 @@ void qeModelBuilder::playfield(const qeSourceNode& node)
             if (count(*child, 1) && number(*child, child->words[0].text, 1, 63, n))
                 f.visibleHeight = int(n);
         } else if (k == "garbage1" || k == "garbage2") {
-            qeModelRef& r = k == "garbage1" ? f.garbage1 : f.garbage2;
+            qeModelRef&        r = k == "garbage1" ? f.garbage1 : f.garbage2;
             qeModelExpression& e = k == "garbage1" ? f.garbage1Count : f.garbage2Count;
             if (child->words.size() != 1 || !child->hasExpression) {
                 mDiagnostics.error(child->where, "'" + k + "' takes a mino and '= count'");
@@ -1031,8 +1031,8 @@ void qeModelBuilder::playfield(const qeSourceNode& node)
             }
             ref(*child, 0, r);
             e.present = true;
-            e.text = child->expression;
-            e.where = child->where;
+            e.text    = child->expression;
+            e.where   = child->where;
         } else {
             unknown(*child, "the playfield");
         }
@@ -1045,17 +1045,17 @@ void qeModelBuilder::controls(const qeSourceNode& node)
     if (c.present)
         mDiagnostics.error(node.where, "'controls' is given twice");
     c.present = true;
-    c.where = node.where;
+    c.where   = node.where;
     for (const auto& child : node.children) {
-        const std::string& k = child->keyword;
-        int32_t* ticks = k == "move-delay"      ? &c.moveDelay
-                         : k == "move-repeat"   ? &c.moveRepeat
-                         : k == "rotate-delay"  ? &c.rotateDelay
-                         : k == "rotate-repeat" ? &c.rotateRepeat
-                                                : nullptr;
+        const std::string& k     = child->keyword;
+        int32_t*           ticks = k == "move-delay"      ? &c.moveDelay
+                                   : k == "move-repeat"   ? &c.moveRepeat
+                                   : k == "rotate-delay"  ? &c.rotateDelay
+                                   : k == "rotate-repeat" ? &c.rotateRepeat
+                                                          : nullptr;
         if (ticks) {
-            long long n = 0;
-            bool unit = child->words.size() == 2 && child->words[1].text == "ticks";
+            long long n    = 0;
+            bool      unit = child->words.size() == 2 && child->words[1].text == "ticks";
             if ((child->words.size() == 1 || unit) && number(*child, child->words[0].text, 0, 100000, n))
                 *ticks = int32_t(n);
             else if (child->words.size() != 1 && !unit)
@@ -1076,7 +1076,7 @@ void qeModelBuilder::gameData(const qeSourceNode& node)
     if (g.present)
         mDiagnostics.error(node.where, "'game' is given twice");
     g.present = true;
-    g.where = node.where;
+    g.where   = node.where;
     for (const auto& child : node.children) {
         const std::string& k = child->keyword;
         if (k == "level-mode") {
@@ -1094,7 +1094,7 @@ void qeModelBuilder::gameData(const qeSourceNode& node)
         } else if (k == "media") {
             if (count(*child, 1) && child->words[0].quoted && child->words[0].text.size() <= 255) {
                 g.hasMedia = true;
-                g.media = child->words[0].text;
+                g.media    = child->words[0].text;
             } else {
                 mDiagnostics.error(child->where, "'media' takes one \"name\"");
             }
@@ -1118,7 +1118,7 @@ void qeModelBuilder::pieceEvents(const qeSourceNode& node)
     if (e.present)
         mDiagnostics.error(node.where, "'piece-events' is given twice");
     e.present = true;
-    e.where = node.where;
+    e.where   = node.where;
     for (const auto& child : node.children) {
         int found = -1;
         for (int i = 0; i < qeModelPieceEvents::kCount; ++i)
@@ -1167,7 +1167,7 @@ void qeModelBuilder::phase(const qeSourceNode& node)
     if (p.present)
         mDiagnostics.error(node.where, "phase " + node.words[0].text + " is given twice");
     p.present = true;
-    p.where = node.where;
+    p.where   = node.where;
     // What each phase reads, by keyword; phase 0 stands for every phase.
     using Builder = qeModelBuilder;
     using Node    = qeSourceNode;
@@ -1298,10 +1298,10 @@ bool qeModelBuilder::resolveRef(qeModelRef& r, const char* listName,
 
 void qeModelBuilder::resolve()
 {
-    auto minos = objects(mModel.minos);
-    auto pieces = objects(mModel.pieces);
-    auto garbage = objects(mModel.garbage);
-    auto shapes = objects(mModel.shapes);
+    auto minos      = objects(mModel.minos);
+    auto pieces     = objects(mModel.pieces);
+    auto garbage    = objects(mModel.garbage);
+    auto shapes     = objects(mModel.shapes);
     auto animations = objects(mModel.animations);
     for (qeModelMino& m : mModel.minos) {
         resolveRef(m.dealTarget, "mino", minos);

@@ -63,8 +63,8 @@ private:
                     std::vector<std::vector<uint32_t>>& rows);
     void unknown(const qeSourceNode& node, const char* where);
 
-    qeRuleModel& mModel;
-    qeDiagnostics& mDiagnostics;
-    std::map<std::string, int> mKinds; // kind names to kind bits
-    std::map<char, uint32_t> mSymbols; // grid letters to mino ids
+    qeRuleModel&               mModel;
+    qeDiagnostics&             mDiagnostics;
+    std::map<std::string, int> mKinds;   // kind names to kind bits
+    std::map<char, uint32_t>   mSymbols; // grid letters to mino ids
 };

@@ -11,8 +11,8 @@
 class qeRuleCompiler {
 public:
     struct Output {
-        qeRuleModel model;
-        std::vector<uint8_t> qpf;       // the rule file as the engine reads it
+        qeRuleModel              model;
+        std::vector<uint8_t>     qpf;   // the rule file as the engine reads it
         std::vector<std::string> files; // every source read, for build dependencies
     };
 

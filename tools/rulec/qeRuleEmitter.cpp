@@ -33,32 +33,32 @@ void compile(qeExpression& expression, const qeModelExpression& source, const ch
 void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
 {
     for (int n = 1; n <= qeModelPhase::kCount; ++n) {
-        const qeModelPhase& s = m.phases[n - 1];
-        qePhase* phase = rules.phase(n);
+        const qeModelPhase& s     = m.phases[n - 1];
+        qePhase*            phase = rules.phase(n);
         compile(phase->mBegin, s.begin);
         compile(phase->mEnd, s.end);
     }
-    const qeModelPhase* s = m.phases;
-    qeGenerationPhase& generation = rules.mGeneration;
+    const qeModelPhase* s          = m.phases;
+    qeGenerationPhase&  generation = rules.mGeneration;
     compile(generation.mDelay, s[0].delay);
     compile(generation.mStartX, s[0].startX);
     compile(generation.mStartY, s[0].startY);
     generation.mRotationMode = s[0].rotationMode;
-    qeFallingPhase& falling = rules.mFalling;
+    qeFallingPhase& falling  = rules.mFalling;
     compile(falling.mFallSpeed, s[1].fallSpeed);
     compile(falling.mSoftSpeed, s[1].softSpeed);
     compile(falling.mTolerance, s[1].tolerance);
     compile(falling.mHardSpeed, s[1].hardSpeed);
     qeLockPhase& lock = rules.mLock;
-    lock.mVersion = qeLockPhase::kResetModeVersion;
+    lock.mVersion     = qeLockPhase::kResetModeVersion;
     compile(lock.mDelay, s[2].delay);
     lock.mResetMode = s[2].resetMode;
     compile(lock.mExtendedCount, s[2].extendedCount);
     qeIteratePhase& iterate = rules.mIterate;
     for (int i = 0; i < qeIteratePhase::kIterators; ++i) {
         const qeModelIterator& it = s[4].iterators[i];
-        iterate.mAllMinos[i] = it.allMinos;
-        iterate.mMinoMask[i] = it.minoMask;
+        iterate.mAllMinos[i]      = it.allMinos;
+        iterate.mMinoMask[i]      = it.minoMask;
         compile(iterate.mMinoIterate[i], it.script);
         iterate.mHasRunExpression[i] = it.hasRunExpression;
         compile(iterate.mRunExpression[i], it.runExpression);
@@ -71,12 +71,12 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
     eliminate.mNoCollapse = s[6].noCollapse;
     compile(eliminate.mLandScript, s[6].land);
     qeSolidifyPhase& solidify = rules.mSolidify;
-    solidify.mVersion = qeSolidifyPhase::kPerCellVersion;
-    solidify.mAllMinos = s[7].iterators[0].allMinos;
-    solidify.mMinoMask = s[7].iterators[0].minoMask;
+    solidify.mVersion         = qeSolidifyPhase::kPerCellVersion;
+    solidify.mAllMinos        = s[7].iterators[0].allMinos;
+    solidify.mMinoMask        = s[7].iterators[0].minoMask;
     compile(solidify.mMinoIterate, s[7].iterators[0].script);
     qeGravityPhase& gravity = rules.mGravity;
-    gravity.mEnabled = s[8].enabled;
+    gravity.mEnabled        = s[8].enabled;
     compile(gravity.mFallSpeed, s[8].fallSpeed);
     compile(gravity.mLandScript, s[8].land);
 }
@@ -84,9 +84,9 @@ void buildPhases(const qeRuleModel& m, qeRuleSet& rules)
 // The mino list with its relation table; every later record refers to minos by id.
 void buildMinos(const qeRuleModel& m, qeRuleSet& rules)
 {
-    qeMinoList& minos = rules.mMinos;
+    qeMinoList& minos      = rules.mMinos;
     minos.mStickNeedsEqual = m.relations.stickNeedsEqual;
-    minos.mJoinNeedsEqual = m.relations.joinNeedsEqual;
+    minos.mJoinNeedsEqual  = m.relations.joinNeedsEqual;
     for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 32; ++j)
             minos.mRelations[i][j] = m.relations.codes[i][j];
@@ -97,13 +97,13 @@ void buildMinos(const qeRuleModel& m, qeRuleSet& rules)
         mino->mKindBits = s.kindBits;
         for (int i = 0; i < qeModelMino::kFileDCount; ++i)
             mino->mD[i] = s.d[i];
-        mino->mNormalImageName = s.image;
-        mino->mLockedImageName = s.hasLockedImage ? s.lockedImage : "";
-        mino->mDyingImageName = s.hasDyingImage ? s.dyingImage : "";
-        mino->mAnchored = s.anchored;
+        mino->mNormalImageName    = s.image;
+        mino->mLockedImageName    = s.hasLockedImage ? s.lockedImage : "";
+        mino->mDyingImageName     = s.hasDyingImage ? s.dyingImage : "";
+        mino->mAnchored           = s.anchored;
         mino->mDealMutationTarget = s.dealTarget.present ? s.dealTarget.id : 0;
         mino->mDealMutationChance = s.dealChance;
-        mino->mMutateTarget = s.mutateTarget.present ? s.mutateTarget.id : 0;
+        mino->mMutateTarget       = s.mutateTarget.present ? s.mutateTarget.id : 0;
         minos.append(mino);
     }
     minos.complete();
@@ -124,8 +124,8 @@ void buildPieces(const qeRuleModel& m, qeRuleSet& rules)
         for (int d = 0; d < qeModelPiece::kDirections; ++d)
             for (int k = 0; k < qeModelPiece::kMarkSlots; ++k) {
                 piece->mMarkColumns[d][k] = s.markColumns[d][k];
-                piece->mMarkRows[d][k] = s.markRows[d][k];
-                piece->mRotations[d][k] = s.rotations[d][k];
+                piece->mMarkRows[d][k]    = s.markRows[d][k];
+                piece->mRotations[d][k]   = s.rotations[d][k];
             }
         piece->computeRowMasks();
         rules.mPieces.append(piece);
@@ -134,7 +134,7 @@ void buildPieces(const qeRuleModel& m, qeRuleSet& rules)
         auto* block = new qeTrash();
         block->setName(s.name.c_str());
         block->setId(s.id);
-        block->mWidth = s.width;
+        block->mWidth  = s.width;
         block->mHeight = s.height;
         for (uint32_t id : s.cells)
             block->mCells.push_back(minoOf(rules, id));
@@ -148,7 +148,7 @@ void buildPieces(const qeRuleModel& m, qeRuleSet& rules)
             for (int x = 0; x < qeModelShape::kSize; ++x)
                 shape->mStamp[y][x] = s.stamp[y][x];
         shape->mAnchorColumn = s.anchorColumn;
-        shape->mAnchorRow = s.anchorRow;
+        shape->mAnchorRow    = s.anchorRow;
         rules.mShapes.append(shape);
     }
 }
@@ -183,7 +183,7 @@ void buildLists(const qeRuleModel& m, qeRuleSet& rules)
         animation->setName(s.name.c_str());
         animation->setId(s.id);
         animation->mFrameCount = s.frames;
-        animation->mDuration = qeAnimation::durationOf(s.frames);
+        animation->mDuration   = qeAnimation::durationOf(s.frames);
         compile(animation->mScript, s.script);
         rules.mAnimations.append(animation);
     }
@@ -196,7 +196,7 @@ void buildLayouts(const qeRuleModel& m, qeRuleSet& rules, qeDiagnostics& diagnos
         auto* layout = new qeLayout();
         layout->setName(s.name.c_str());
         layout->setId(s.id);
-        layout->mWidth = s.width;
+        layout->mWidth  = s.width;
         layout->mHeight = s.height;
         for (const qeModelLayoutCell& c : s.cells)
             layout->mCells.push_back({minoOf(rules, c.mino), c.value, c.flags, c.joinMask, c.stickMask});
@@ -247,29 +247,29 @@ void buildLevels(const qeRuleModel& m, qeRuleSet& rules)
 void buildSettings(const qeRuleModel& m, qeRuleSet& rules)
 {
     qePlayfieldData& field = rules.mPlayfieldData;
-    field.mWidth = m.playfield.width;
-    field.mHeight = 2 * m.playfield.visibleHeight;
-    field.mGarbage1Mino = m.playfield.garbage1.present ? m.playfield.garbage1.id : 0;
+    field.mWidth           = m.playfield.width;
+    field.mHeight          = 2 * m.playfield.visibleHeight;
+    field.mGarbage1Mino    = m.playfield.garbage1.present ? m.playfield.garbage1.id : 0;
     compile(field.mGarbage1Count, m.playfield.garbage1Count);
     field.mGarbage2Mino = m.playfield.garbage2.present ? m.playfield.garbage2.id : 0;
     compile(field.mGarbage2Count, m.playfield.garbage2Count);
 
     qeControlsData& controls = rules.mControls;
     controls.mVersion        = qeRuleEmitter::kControlsVersion;
-    controls.mMoveDelay = m.controls.moveDelay;
-    controls.mMoveRepeat = m.controls.moveRepeat;
-    controls.mRotateDelay = m.controls.rotateDelay;
-    controls.mRotateRepeat = m.controls.rotateRepeat;
+    controls.mMoveDelay      = m.controls.moveDelay;
+    controls.mMoveRepeat     = m.controls.moveRepeat;
+    controls.mRotateDelay    = m.controls.rotateDelay;
+    controls.mRotateRepeat   = m.controls.rotateRepeat;
     compile(controls.mEnableHold, m.controls.enableHold, kAlwaysEnabled);
     compile(controls.mEnableHardDrop, m.controls.enableHardDrop, kAlwaysEnabled);
 
     qeGameData& game = rules.mGameData;
-    game.mLevelMode = m.gameData.levelMode;
-    game.mBagMode = m.gameData.bag;
+    game.mLevelMode  = m.gameData.levelMode;
+    game.mBagMode    = m.gameData.bag;
     compile(game.mGameSecondScript, m.gameData.gameSecond);
     compile(game.mLevelSecondScript, m.gameData.levelSecond);
     game.mHasMediaName = m.gameData.hasMedia;
-    game.mMediaName = m.gameData.media;
+    game.mMediaName    = m.gameData.media;
     compile(game.mStartScript, m.gameData.start);
     compile(game.mTopOutScript, m.gameData.topOut);
     game.mQueueLength = m.gameData.queueLength;
@@ -281,19 +281,19 @@ void buildPatterns(const qeRuleModel& m, qeRuleSet& rules)
     for (const qeModelPattern& s : m.patterns) {
         qePattern* pattern = nullptr;
         if (s.shapeKind) {
-            auto* stamp = new qePatternShape();
+            auto* stamp     = new qePatternShape();
             stamp->mShapeId = s.shape.present ? s.shape.id : 0;
-            pattern = stamp;
+            pattern         = stamp;
         } else {
-            auto* connected = new qePatternRecursive();
+            auto* connected           = new qePatternRecursive();
             connected->mDirectionCode = s.direction;
-            connected->mDirections = qePatternRecursive::directionsOf(s.direction);
+            connected->mDirections    = qePatternRecursive::directionsOf(s.direction);
             compile(connected->mMinCount, s.minCount);
             pattern = connected;
         }
         pattern->setName(s.name.c_str());
         pattern->setId(s.id);
-        pattern->mEnabled = s.enabled;
+        pattern->mEnabled  = s.enabled;
         pattern->mMinoMask = s.minoMask;
         compile(pattern->mBegin, s.begin);
         compile(pattern->mPerMino, s.permino);

@@ -13,10 +13,10 @@ class qeRuleSet;
 class qeRuleEmitter {
 public:
     // Chunk versions written: the newest form of each record.
-    static constexpr uint16_t kMinoChunkVersion = 2;  // with the deal-mutation fields
+    static constexpr uint16_t kMinoChunkVersion  = 2; // with the deal-mutation fields
     static constexpr uint16_t kPieceChunkVersion = 3; // with an explicit mark count
-    static constexpr uint16_t kListVersion = 1;       // lists whose version changes nothing
-    static constexpr uint16_t kControlsVersion = 3;   // with the hold and hard-drop expressions
+    static constexpr uint16_t kListVersion       = 1; // lists whose version changes nothing
+    static constexpr uint16_t kControlsVersion   = 3; // with the hold and hard-drop expressions
 
     // The rule set the model describes, built in code as the loader would fill it.
     static bool build(const qeRuleModel& model, qeRuleSet& rules, qeDiagnostics& diagnostics);

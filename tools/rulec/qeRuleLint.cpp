@@ -11,7 +11,7 @@
 namespace {
 
 constexpr size_t kMaxNameLength = 63;
-constexpr size_t kMaxMinos = 127; // the mino index is a signed byte
+constexpr size_t kMaxMinos      = 127; // the mino index is a signed byte
 constexpr int    kOpKillSticky = qeScript::kKillSticky, kOpKillShape = qeScript::kKillShape,
               kOpKill = qeScript::kKillMino;
 
@@ -26,7 +26,7 @@ std::string lowerName(const std::string& name)
 
 template <typename T> void checkList(const std::vector<T>& list, const char* what, qeDiagnostics& diagnostics)
 {
-    std::map<uint32_t, const T*> ids;
+    std::map<uint32_t, const T*>    ids;
     std::map<std::string, const T*> names;
     for (const T& item : list) {
         if (item.id == 0)
@@ -68,10 +68,10 @@ template <typename T> void addNames(std::set<std::string>& out, const std::vecto
 
 // Every script and expression of the model, with what it belongs to.
 struct Texts {
-    std::vector<const qeModelScript*> scripts;
+    std::vector<const qeModelScript*>     scripts;
     std::vector<const qeModelExpression*> expressions;
-    void add(const qeModelScript& s) { scripts.push_back(&s); }
-    void add(const qeModelExpression& e) { expressions.push_back(&e); }
+    void                                  add(const qeModelScript& s) { scripts.push_back(&s); }
+    void                                  add(const qeModelExpression& e) { expressions.push_back(&e); }
 };
 
 Texts allTexts(const qeRuleModel& m)
@@ -217,14 +217,14 @@ bool qeRuleLint::check(const qeRuleModel& m, qeDiagnostics& diagnostics, qeScrip
     for (const qeModelExpression* e : texts.expressions)
         if (e->present)
             qeExpressionLint::check(e->text, false, e->where, diagnostics);
-    qeScriptLint::Names listNames = names(m);
-    qeScriptLint scripts(listNames, diagnostics, std::move(engine));
+    qeScriptLint::Names  listNames = names(m);
+    qeScriptLint         scripts(listNames, diagnostics, std::move(engine));
     const qeModelScript* killer = nullptr;
     for (const qeModelScript* s : texts.scripts) {
         scripts.check(*s);
         for (size_t i = 0; i < s->lines.size() && !killer; ++i) {
             qeScriptLint::Line line;
-            std::string problem;
+            std::string        problem;
             if (qeScriptLint::parseLine(s->lines[i], line, problem) &&
                 (line.op == kOpKillSticky || line.op == kOpKillShape || line.op == kOpKill))
                 killer = s;

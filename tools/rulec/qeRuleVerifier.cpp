@@ -63,7 +63,7 @@ public:
         size_t statements = 0;
         for (const std::string& line : source.lines) {
             qeScriptLint::Line parsed;
-            std::string problem;
+            std::string        problem;
             if (qeScriptLint::parseLine(line, parsed, problem) && parsed.op >= 0)
                 ++statements;
         }
@@ -174,7 +174,7 @@ void compareMinoRecords(Comparison& c, const qeRuleModel& m, const qeRuleSet& r,
     c.count(m.minos.size(), r.mMinos, file, "minos");
     for (size_t i = 0; i < m.minos.size(); ++i) {
         const qeModelMino& s = m.minos[i];
-        const qeMino* l = c.at<qeMino>(r.mMinos, i);
+        const qeMino*      l = c.at<qeMino>(r.mMinos, i);
         c.object(s, l, "mino");
         if (!l)
             continue;
@@ -194,7 +194,7 @@ void compareMinoRecords(Comparison& c, const qeRuleModel& m, const qeRuleSet& r,
     c.count(m.pieces.size(), r.mPieces, file, "pieces");
     for (size_t i = 0; i < m.pieces.size(); ++i) {
         const qeModelPiece& s = m.pieces[i];
-        const qePlomirino* l = c.at<qePlomirino>(r.mPieces, i);
+        const qePlomirino*  l = c.at<qePlomirino>(r.mPieces, i);
         c.object(s, l, "piece");
         if (!l)
             continue;
@@ -212,7 +212,7 @@ void compareMinoRecords(Comparison& c, const qeRuleModel& m, const qeRuleSet& r,
     c.count(m.garbage.size(), r.mTrash, file, "garbage blocks");
     for (size_t i = 0; i < m.garbage.size(); ++i) {
         const qeModelGarbage& s = m.garbage[i];
-        const qeTrash* l = c.at<qeTrash>(r.mTrash, i);
+        const qeTrash*        l = c.at<qeTrash>(r.mTrash, i);
         c.object(s, l, "garbage block");
         if (!l)
             continue;
@@ -224,7 +224,7 @@ void compareMinoRecords(Comparison& c, const qeRuleModel& m, const qeRuleSet& r,
     c.count(m.shapes.size(), r.mShapes, file, "shapes");
     for (size_t i = 0; i < m.shapes.size(); ++i) {
         const qeModelShape& s = m.shapes[i];
-        const qeShape* l = c.at<qeShape>(r.mShapes, i);
+        const qeShape*      l = c.at<qeShape>(r.mShapes, i);
         c.object(s, l, "shape");
         if (l)
             c.same(std::memcmp(l->mStamp, s.stamp, sizeof s.stamp) == 0 &&
@@ -239,7 +239,7 @@ void compareNamedLists(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, 
     c.count(m.sequences.size(), r.mSequences, file, "sequences");
     for (size_t i = 0; i < m.sequences.size(); ++i) {
         const qeModelSequence& s = m.sequences[i];
-        const qeSequence* l = c.at<qeSequence>(r.mSequences, i);
+        const qeSequence*      l = c.at<qeSequence>(r.mSequences, i);
         c.object(s, l, "sequence");
         if (!l)
             continue;
@@ -265,7 +265,7 @@ void compareNamedLists(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, 
     c.count(m.animations.size(), r.mAnimations, file, "animations");
     for (size_t i = 0; i < m.animations.size(); ++i) {
         const qeModelAnimation& s = m.animations[i];
-        const qeAnimation* l = c.at<qeAnimation>(r.mAnimations, i);
+        const qeAnimation*      l = c.at<qeAnimation>(r.mAnimations, i);
         c.object(s, l, "animation");
         if (!l)
             continue;
@@ -279,7 +279,7 @@ void compareNamedLists(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, 
 void comparePlayfield(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
 {
     if (m.playfield.present) {
-        const qePlayfieldData& f = r.mPlayfieldData;
+        const qePlayfieldData&  f = r.mPlayfieldData;
         const qeModelPlayfield& s = m.playfield;
         c.same(f.mWidth == s.width && f.mHeight == 2 * s.visibleHeight, s.where, "playfield size");
         c.same(f.mGarbage1Mino == (s.garbage1.present ? s.garbage1.id : 0) &&
@@ -296,7 +296,7 @@ void comparePatterns(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, co
     c.count(m.patterns.size(), r.mPatterns, file, "patterns");
     for (size_t i = 0; i < m.patterns.size(); ++i) {
         const qeModelPattern& s = m.patterns[i];
-        const qePattern* l = c.at<qePattern>(r.mPatterns, i);
+        const qePattern*      l = c.at<qePattern>(r.mPatterns, i);
         c.object(s, l, "pattern");
         if (!l)
             continue;
@@ -307,8 +307,7 @@ void comparePatterns(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, co
         c.script(s.permino, l->mPerMino, "pattern permino");
         c.script(s.end, l->mEnd, "pattern end");
         if (s.shapeKind) {
-            c.same(static_cast<const qePatternShape*>(l)->mShapeId == s.shape.id, s.where,
-                   "pattern shape");
+            c.same(static_cast<const qePatternShape*>(l)->mShapeId == s.shape.id, s.where, "pattern shape");
         } else {
             const auto* connected = static_cast<const qePatternRecursive*>(l);
             c.same(connected->mDirectionCode == s.direction, s.where, "pattern directions");
@@ -323,23 +322,23 @@ void compareLayouts(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, con
     c.count(m.layouts.size(), r.mLayouts, file, "layouts");
     for (size_t i = 0; i < m.layouts.size(); ++i) {
         const qeModelLayout& s = m.layouts[i];
-        const qeLayout* l = c.at<qeLayout>(r.mLayouts, i);
+        const qeLayout*      l = c.at<qeLayout>(r.mLayouts, i);
         c.object(s, l, "layout");
         if (!l)
             continue;
         bool cells = l->mWidth == s.width && l->mHeight == s.height && l->mCells.size() == s.cells.size();
         for (size_t k = 0; cells && k < s.cells.size(); ++k) {
-            const qeLayout::Cell& a = l->mCells[k];
+            const qeLayout::Cell&    a = l->mCells[k];
             const qeModelLayoutCell& b = s.cells[k];
-            cells = idOf(a.mino) == b.mino && a.value == b.value && a.flags == b.flags &&
+            cells                      = idOf(a.mino) == b.mino && a.value == b.value && a.flags == b.flags &&
                     a.joinMask == b.joinMask && a.stickMask == b.stickMask;
         }
         c.same(cells, s.where, "layout cells");
         bool pieces = l->mPieces.size() == s.pieces.size();
         for (size_t k = 0; pieces && k < s.pieces.size(); ++k) {
-            const qePlomirino& p = *l->mPieces[k];
+            const qePlomirino& p          = *l->mPieces[k];
             const qePlomirino* definition = r.pieceDefinition(s.pieces[k].piece.id);
-            pieces = p.id() == s.pieces[k].piece.id && definition;
+            pieces                        = p.id() == s.pieces[k].piece.id && definition;
             for (int y = 0; pieces && y < qeModelPiece::kSize; ++y)
                 for (int x = 0; pieces && x < qeModelPiece::kSize; ++x) {
                     uint32_t expected =
@@ -359,7 +358,7 @@ void compareLevels(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, cons
     c.script(m.levelListEnd, r.mLevels.mEndScript, "level list end");
     for (size_t i = 0; i < m.levels.size(); ++i) {
         const qeModelLevel& s = m.levels[i];
-        const qeLevel* l = c.at<qeLevel>(r.mLevels, i);
+        const qeLevel*      l = c.at<qeLevel>(r.mLevels, i);
         c.object(s, l, "level");
         if (!l)
             continue;
@@ -369,7 +368,7 @@ void compareLevels(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, cons
     }
     c.count(m.events.size(), r.mEvents, file, "events");
     for (size_t i = 0; i < m.events.size(); ++i) {
-        const qeModelEvent& s = m.events[i];
+        const qeModelEvent&  s = m.events[i];
         const qeCustomEvent* l = c.at<qeCustomEvent>(r.mEvents, i);
         c.object(s, l, "event");
         if (!l)
@@ -384,7 +383,7 @@ void compareLevels(Comparison& c, const qeRuleModel& m, const qeRuleSet& r, cons
 void compareSettings(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
 {
     if (m.controls.present) {
-        const qeControlsData& l = r.mControls;
+        const qeControlsData&  l = r.mControls;
         const qeModelControls& s = m.controls;
         c.same(l.mMoveDelay == s.moveDelay && l.mMoveRepeat == s.moveRepeat &&
                    l.mRotateDelay == s.rotateDelay && l.mRotateRepeat == s.rotateRepeat,
@@ -393,7 +392,7 @@ void compareSettings(Comparison& c, const qeRuleModel& m, const qeRuleSet& r)
         c.expression(s.enableHardDrop, l.mEnableHardDrop, "enable-hard-drop");
     }
     if (m.gameData.present) {
-        const qeGameData& l = r.mGameData;
+        const qeGameData&      l = r.mGameData;
         const qeModelGameData& s = m.gameData;
         c.same(l.mLevelMode == s.levelMode && l.mBagMode == s.bag && l.mQueueLength == s.queueLength &&
                    l.mHasMediaName == s.hasMedia && l.mMediaName == s.media,

@@ -9,12 +9,12 @@ namespace {
 
 constexpr int kOpIf = qeScript::kIf, kOpElse = qeScript::kElse, kOpEnd = qeScript::kEnd,
               kOpSend = qeScript::kSend, kOpText = qeScript::kScriptEvent;
-constexpr int kMaxElement = 99;      // d-array writes above are lost
-constexpr size_t kMaxScript = 65535; // a 16-bit length
+constexpr int    kMaxElement    = 99;    // d-array writes above are lost
+constexpr size_t kMaxScript     = 65535; // a 16-bit length
 constexpr size_t kMaxNameLength = 63;
 
 struct Form {
-    int op;
+    int         op;
     const char* pattern; // words; "#" digits; "E" expression; "N:list" quoted name; "," comma
 };
 
@@ -102,7 +102,7 @@ const Form kForms[] = {
 std::vector<std::string> items(const char* pattern)
 {
     std::vector<std::string> out;
-    std::string current;
+    std::string              current;
     for (const char* p = pattern; *p; ++p) {
         if (*p == ' ') {
             out.push_back(current);
@@ -127,7 +127,7 @@ bool isWordChar(char c)
 
 struct Matcher {
     const std::string& line;
-    size_t at = 0;
+    size_t             at = 0;
 
     void blanks()
     {
@@ -168,7 +168,7 @@ struct Matcher {
         if (close == std::string::npos)
             return false;
         out = line.substr(at + 1, close - at - 1);
-        at = close + 1;
+        at  = close + 1;
         return true;
     }
 
@@ -209,14 +209,14 @@ const char* const qeScriptLint::kListNames[kListCount] = {"mino",     "shape", "
 
 bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& problem)
 {
-    out = {};
+    out          = {};
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == '*') {
         out.op = -1; // blank or comment
         return true;
     }
     if (text[first] == '!') {
-        out.op = kOpText;
+        out.op   = kOpText;
         out.text = text.substr(first + 1);
         if (out.text.empty()) {
             problem = "'!' without a text does nothing";
@@ -230,14 +230,14 @@ bool qeScriptLint::parseLine(const std::string& text, Line& out, std::string& pr
     }
     for (const Form& form : kForms) {
         Matcher m{text};
-        Line line;
-        line.op = form.op;
+        Line    line;
+        line.op                        = form.op;
         std::vector<std::string> parts = items(form.pattern);
-        bool ok = true;
+        bool                     ok    = true;
         for (size_t i = 0; i < parts.size() && ok; ++i) {
             const std::string& part = parts[i];
             if (part == "E") {
-                bool toComma = i + 1 < parts.size() && parts[i + 1] == ",";
+                bool        toComma = i + 1 < parts.size() && parts[i + 1] == ",";
                 std::string e;
                 ok = m.expression(toComma, e);
                 line.expressions.push_back(e);
@@ -291,7 +291,7 @@ bool qeScriptLint::check(const qeModelScript& script)
 
 bool qeScriptLint::checkLine(const std::string& text, const qeSourceLocation& where, int& depth)
 {
-    Line line;
+    Line        line;
     std::string problem;
     if (!parseLine(text, line, problem)) {
         mDiagnostics.error(where, problem);

@@ -35,20 +35,20 @@ public:
 
     // What a line means as the author wrote it.
     struct Line {
-        int op = 0;
-        int index = 0;                  // the d-array element, or the expression count of send
-        std::vector<std::string> names; // quoted names in order
+        int                      op    = 0;
+        int                      index = 0; // the d-array element, or the expression count of send
+        std::vector<std::string> names;     // quoted names in order
         std::vector<std::string> expressions;
-        std::string text; // of a '!' line
+        std::string              text; // of a '!' line
     };
 
     // The engine's own reading of one line: its instructions (op, index, name hashes of the
     // operands that are names). Installed by the compiler; without it only the form is checked.
     struct EngineInstruction {
-        int op = 0;
-        int index = 0;
-        uint32_t a = 0;
-        uint32_t b = 0;
+        int      op    = 0;
+        int      index = 0;
+        uint32_t a     = 0;
+        uint32_t b     = 0;
     };
     using EngineCompiler = std::function<std::vector<EngineInstruction>(const std::string& line)>;
 
@@ -67,7 +67,7 @@ public:
 private:
     bool checkLine(const std::string& text, const qeSourceLocation& where, int& depth);
 
-    const Names& mNames;
+    const Names&   mNames;
     qeDiagnostics& mDiagnostics;
     EngineCompiler mEngine;
 };

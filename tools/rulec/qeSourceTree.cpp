@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* kBlanks = " \t";
-const char* kVerbatimOpen = "<<";
+const char* kBlanks        = " \t";
+const char* kVerbatimOpen  = "<<";
 const char* kVerbatimClose = ">>";
 
 std::string trim(const std::string& text)
@@ -25,7 +25,7 @@ std::string trim(const std::string& text)
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::string current;
+    std::string              current;
     for (char c : text) {
         if (c == '\n') {
             lines.push_back(current);
@@ -44,7 +44,7 @@ std::vector<std::string> splitLines(const std::string& text)
 size_t utf8Length(const unsigned char* p, size_t left)
 {
     const unsigned b = p[0];
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    size_t         n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
     if (b > 0xF4 || n == 0 || n > left)
         return 0;
     for (size_t k = 1; k < n; ++k)
@@ -61,11 +61,11 @@ size_t utf8Length(const unsigned char* p, size_t left)
 // a device's zeros). Answers the line of the first such byte, or 0.
 int binaryLine(const std::string& text, unsigned& byte)
 {
-    int line = 1;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    int         line = 1;
+    const auto* p    = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < text.size();) {
         const unsigned b = p[i];
-        size_t n = 1;
+        size_t         n = 1;
         if (b >= 0x80)
             n = utf8Length(p + i, text.size() - i);
         else if (b == '\n')
@@ -104,19 +104,19 @@ void dedent(std::vector<qeSourceLine>& lines)
 // Cursor over the lines of one file.
 struct LineReader {
     const std::vector<std::string>& lines;
-    size_t next = 0;
-    bool done() const { return next >= lines.size(); }
+    size_t                          next = 0;
+    bool                            done() const { return next >= lines.size(); }
 };
 
 // Splits the head of a statement into words and finds its tail marker.
 struct Head {
     std::vector<qeSourceWord> words;
-    bool hasExpression = false;
-    std::string expression;
-    bool opensVerbatim = false;
-    bool hasInlineVerbatim = false;
-    std::string inlineVerbatim;
-    bool opensBlock = false;
+    bool                      hasExpression = false;
+    std::string               expression;
+    bool                      opensVerbatim     = false;
+    bool                      hasInlineVerbatim = false;
+    std::string               inlineVerbatim;
+    bool                      opensBlock = false;
 };
 
 bool splitHead(const std::string& text, Head& head, std::string& problem)
@@ -140,7 +140,7 @@ bool splitHead(const std::string& text, Head& head, std::string& problem)
         }
         if (c == '=') {
             head.hasExpression = true;
-            head.expression = trim(text.substr(i + 1));
+            head.expression    = trim(text.substr(i + 1));
             return true;
         }
         if (text.compare(i, 2, kVerbatimOpen) == 0) {
@@ -149,7 +149,7 @@ bool splitHead(const std::string& text, Head& head, std::string& problem)
                 head.opensVerbatim = true;
             } else {
                 head.hasInlineVerbatim = true;
-                head.inlineVerbatim = rest;
+                head.inlineVerbatim    = rest;
             }
             return true;
         }
@@ -171,10 +171,10 @@ bool splitHead(const std::string& text, Head& head, std::string& problem)
 } // namespace
 
 struct qeSourceParser {
-    LineReader reader;
-    std::string name;
+    LineReader     reader;
+    std::string    name;
     qeDiagnostics& diagnostics;
-    bool abandoned = false; // a fault that ends the reading of the file
+    bool           abandoned = false; // a fault that ends the reading of the file
 
     qeSourceLocation at(size_t index) const { return {name, int(index) + 1}; }
 
@@ -184,8 +184,8 @@ struct qeSourceParser {
                     const qeSourceLocation& opener, int depth = 0)
     {
         while (!reader.done() && !abandoned) {
-            size_t index = reader.next++;
-            std::string text = trim(reader.lines[index]);
+            size_t      index = reader.next++;
+            std::string text  = trim(reader.lines[index]);
             if (text.empty() || isComment(text))
                 continue;
             if (text == "}") {
@@ -195,9 +195,9 @@ struct qeSourceParser {
                     return;
                 continue;
             }
-            auto node = std::make_unique<qeSourceNode>();
+            auto node   = std::make_unique<qeSourceNode>();
             node->where = at(index);
-            Head head;
+            Head        head;
             std::string problem;
             if (!splitHead(text, head, problem)) {
                 diagnostics.error(node->where, problem);
@@ -210,7 +210,7 @@ struct qeSourceParser {
             node->keyword = head.words[0].text;
             node->words.assign(head.words.begin() + 1, head.words.end());
             node->hasExpression = head.hasExpression;
-            node->expression = head.expression;
+            node->expression    = head.expression;
             if (head.hasInlineVerbatim) {
                 node->hasVerbatim = true;
                 node->verbatim.push_back({head.inlineVerbatim, node->where.line});
@@ -236,9 +236,9 @@ struct qeSourceParser {
     void verbatim(qeSourceNode& node)
     {
         while (!reader.done()) {
-            size_t index = reader.next++;
-            const std::string& raw = reader.lines[index];
-            std::string text = trim(raw);
+            size_t             index = reader.next++;
+            const std::string& raw   = reader.lines[index];
+            std::string        text  = trim(raw);
             if (text == kVerbatimClose) {
                 dedent(node.verbatim);
                 return;
@@ -273,7 +273,7 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
                                qeDiagnostics& diagnostics)
 {
     std::error_code failure;
-    std::string canonical = std::filesystem::weakly_canonical(path, failure).string();
+    std::string     canonical = std::filesystem::weakly_canonical(path, failure).string();
     if (failure)
         canonical = path;
     if (std::find(mOpen.begin(), mOpen.end(), canonical) != mOpen.end()) {
@@ -287,7 +287,7 @@ bool qeSourceTree::includeFile(const std::string& path, const qeSourceLocation& 
         return false;
     }
     std::vector<uint8_t> bytes;
-    std::string problem;
+    std::string          problem;
     if (!qeToolFile::read(path, kMaxFileBytes, bytes, problem)) {
         diagnostics.error(where, problem);
         return false;
@@ -317,9 +317,9 @@ bool qeSourceTree::parseInto(const std::string& text, const std::string& name, i
                                                       std::to_string(qeSourceTree::kMaxLineBytes) + " bytes");
             return false;
         }
-    qeSourceParser parser{{lines}, name, diagnostics};
+    qeSourceParser                             parser{{lines}, name, diagnostics};
     std::vector<std::unique_ptr<qeSourceNode>> nodes;
-    int before = diagnostics.errorCount();
+    int                                        before = diagnostics.errorCount();
     parser.statements(nodes, true, {name, 0});
     for (auto& node : nodes) {
         if (node->keyword != "include") {

@@ -12,37 +12,37 @@
 // One word of a statement: a bare word or a "quoted" text.
 struct qeSourceWord {
     std::string text;
-    bool quoted = false;
+    bool        quoted = false;
 };
 
 // One verbatim line (a script line or a row of a grid) with the source line it came from.
 struct qeSourceLine {
     std::string text;
-    int line = 0;
+    int         line = 0;
 };
 
 // One statement:  keyword words... [= expression] [<< verbatim >> | { statements }]
 struct qeSourceNode {
-    std::string keyword; // lower-case as written; keywords are lower-case
+    std::string               keyword; // lower-case as written; keywords are lower-case
     std::vector<qeSourceWord> words;
-    qeSourceLocation where;
+    qeSourceLocation          where;
 
-    bool hasExpression = false;
+    bool        hasExpression = false;
     std::string expression; // the text after '=', trimmed
 
-    bool hasVerbatim = false;
+    bool                      hasVerbatim = false;
     std::vector<qeSourceLine> verbatim; // dedented; source comment lines dropped
 
-    bool hasBlock = false;
+    bool                                       hasBlock = false;
     std::vector<std::unique_ptr<qeSourceNode>> children;
 };
 
 class qeSourceTree {
 public:
-    static constexpr int kMaxIncludeDepth = 16;
-    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20; // far above any rule source
-    static constexpr int kMaxBlockDepth = 64;                  // real sources nest a few deep
-    static constexpr size_t kMaxLineBytes = 4096;              // real lines are under 100
+    static constexpr int            kMaxIncludeDepth = 16;
+    static constexpr std::uintmax_t kMaxFileBytes    = 16u << 20; // far above any rule source
+    static constexpr int            kMaxBlockDepth   = 64;        // real sources nest a few deep
+    static constexpr size_t         kMaxLineBytes    = 4096;      // real lines are under 100
 
     // Without includes an include statement is an error (for texts from anywhere).
     void allowIncludes(bool allowed) { mIncludesAllowed = allowed; }
@@ -63,8 +63,8 @@ private:
                      qeDiagnostics& diagnostics);
 
     std::vector<std::unique_ptr<qeSourceNode>> mNodes;
-    std::vector<std::string> mFiles;
-    std::set<std::string> mSeen;    // canonical paths already read
-    std::vector<std::string> mOpen; // canonical paths being read, for include cycles
-    bool mIncludesAllowed = true;
+    std::vector<std::string>                   mFiles;
+    std::set<std::string>                      mSeen; // canonical paths already read
+    std::vector<std::string>                   mOpen; // canonical paths being read, for include cycles
+    bool                                       mIncludesAllowed = true;
 };

@@ -27,10 +27,10 @@ using Maker = std::function<bool(IxoGenDsp::Samples&, std::string&)>;
 
 struct Job {
     std::string name;
-    int channels = 1;
-    float quality = kSoundQuality;
-    Maker make;
-    size_t frames = 0;
+    int         channels = 1;
+    float       quality  = kSoundQuality;
+    Maker       make;
+    size_t      frames = 0;
     std::string error;
 
     Job(int channelCount, float vorbisQuality, Maker maker)
@@ -55,9 +55,9 @@ bool readAll(const std::vector<std::string>& files, std::vector<IxoGenLine>& lin
 
 // Everything the descriptions name, parsed; the jobs below point into it.
 struct Descriptions {
-    std::vector<IxoGenEffect> effects;
+    std::vector<IxoGenEffect>    effects;
     std::vector<IxoGenVoiceLine> voices;
-    std::vector<IxoGenSong> songs;
+    std::vector<IxoGenSong>      songs;
 };
 
 void readDescriptions(const IxoGenBuildOptions& options, Descriptions& all, IxoGenErrors& errors)
@@ -69,7 +69,7 @@ void readDescriptions(const IxoGenBuildOptions& options, Descriptions& all, IxoG
     IxoGenVoices::parse(voiceLines, all.voices, errors);
     for (const std::string& file : IxoGenText::listFiles(options.musicFolder, ".music")) {
         std::vector<IxoGenLine> lines;
-        IxoGenSong song;
+        IxoGenSong              song;
         if (IxoGenText::readLines(file, lines, errors) && IxoGenMusic::parse(lines, song, errors))
             all.songs.push_back(std::move(song));
     }
@@ -78,9 +78,9 @@ void readDescriptions(const IxoGenBuildOptions& options, Descriptions& all, IxoG
 // One job per wanted name; a name made twice, or asked for and not described, is an error.
 std::vector<Job> makeJobs(const IxoGenBuildOptions& options, const Descriptions& all, IxoGenErrors& errors)
 {
-    std::vector<Job> jobs;
+    std::vector<Job>      jobs;
     std::set<std::string> names;
-    auto add = [&](const std::string& name, const IxoGenLine& where, Job job) {
+    auto                  add = [&](const std::string& name, const IxoGenLine& where, Job job) {
         if (!names.insert(name).second)
             errors.add(where, "the name " + name + " is made twice");
         if (wanted(options, name)) {
@@ -117,10 +117,10 @@ void runJobs(const IxoGenBuildOptions& options, std::vector<Job>& jobs)
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Job& a, const Job& b) { return a.channels > b.channels; });
     std::atomic<size_t> next{0};
-    auto worker = [&]() {
+    auto                worker = [&]() {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            Job& job = jobs[i];
-            IxoGenDsp::Samples samples;
+            Job&                       job = jobs[i];
+            IxoGenDsp::Samples         samples;
             std::vector<unsigned char> bytes;
             if (!job.make(samples, job.error))
                 continue;
@@ -133,8 +133,8 @@ void runJobs(const IxoGenBuildOptions& options, std::vector<Job>& jobs)
                 IxoGenOgg::writeFile(options.outFolder + "/" + job.name + ".ogg", bytes, job.error);
         }
     };
-    int threads = options.threads > 0 ? options.threads
-                                      : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    int                      threads = options.threads > 0 ? options.threads
+                                                           : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(worker);

@@ -6,13 +6,13 @@
 #include <vector>
 
 struct IxoGenBuildOptions {
-    std::string soundFolder;       // *.sfx effects and *.voice lines
-    std::string musicFolder;       // *.music tracks
-    std::string outFolder;         // where NAME.ogg files go
-    std::string manifestPath;      // "NAME channels rate frames" lines; empty: none
-    std::vector<std::string> only; // names to make; empty: all
-    int threads = 0;               // 0: one per processor, at most 8
-    std::string soundFont;         // the music's General MIDI font; empty: the configured one
+    std::string              soundFolder;  // *.sfx effects and *.voice lines
+    std::string              musicFolder;  // *.music tracks
+    std::string              outFolder;    // where NAME.ogg files go
+    std::string              manifestPath; // "NAME channels rate frames" lines; empty: none
+    std::vector<std::string> only;         // names to make; empty: all
+    int                      threads = 0;  // 0: one per processor, at most 8
+    std::string              soundFont;    // the music's General MIDI font; empty: the configured one
 };
 
 namespace IxoGenBuild {

@@ -17,8 +17,8 @@ bool parseNote(const char* text, int& midi)
     static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     if (!text || text[0] < 'A' || text[0] > 'G')
         return false;
-    int value = kSemitone[text[0] - 'A'];
-    const char* p = text + 1;
+    int         value = kSemitone[text[0] - 'A'];
+    const char* p     = text + 1;
     if (*p == '#') {
         ++value;
         ++p;
@@ -90,7 +90,7 @@ double zeroPhase(Wave wave)
 
 float Oscillator::next(double hz)
 {
-    double dt = std::clamp(hz / kRate, 0.0, 0.49);
+    double dt  = std::clamp(hz / kRate, 0.0, 0.49);
     double out = 0.0;
     switch (mWave) {
     case Wave::kSine:
@@ -105,7 +105,7 @@ float Oscillator::next(double hz)
     case Wave::kSquare:
     case Wave::kPulse: {
         double width = mWave == Wave::kSquare ? 0.5 : mWidth;
-        out = mPhase < width ? 1.0 : -1.0;
+        out          = mPhase < width ? 1.0 : -1.0;
         out += polyBlep(mPhase, dt);
         double shifted = mPhase + 1.0 - width;
         out -= polyBlep(shifted - std::floor(shifted), dt);
@@ -125,20 +125,20 @@ float Filter::process(float in, double cutoffHz, double q)
 {
     if (cutoffHz != mLastCutoff || q != mLastQ) {
         mLastCutoff = cutoffHz;
-        mLastQ = q;
-        double fc = std::clamp(cutoffHz, 10.0, kRate * 0.45);
-        double g = std::tan(kPi * fc / kRate);
-        mK = 1.0 / std::max(q, 0.05);
-        mA1 = 1.0 / (1.0 + g * (g + mK));
-        mA2 = g * mA1;
-        mA3 = g * mA2;
+        mLastQ      = q;
+        double fc   = std::clamp(cutoffHz, 10.0, kRate * 0.45);
+        double g    = std::tan(kPi * fc / kRate);
+        mK          = 1.0 / std::max(q, 0.05);
+        mA1         = 1.0 / (1.0 + g * (g + mK));
+        mA2         = g * mA1;
+        mA3         = g * mA2;
     }
     const double k = mK, a1 = mA1, a2 = mA2, a3 = mA3;
-    double v3 = in - mIc2;
-    double v1 = a1 * mIc1 + a2 * v3;
-    double v2 = mIc2 + a2 * mIc1 + a3 * v3;
-    mIc1 = 2.0 * v1 - mIc1;
-    mIc2 = 2.0 * v2 - mIc2;
+    double       v3 = in - mIc2;
+    double       v1 = a1 * mIc1 + a2 * v3;
+    double       v2 = mIc2 + a2 * mIc1 + a3 * v3;
+    mIc1            = 2.0 * v1 - mIc1;
+    mIc2            = 2.0 * v2 - mIc2;
     switch (mMode) {
     case kLow:
         return float(v2);
@@ -155,11 +155,11 @@ Biquad Biquad::highPass(double hz, double q)
     double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
     Biquad f;
     double a0 = 1.0 + alpha;
-    f.mB0 = (1.0 + c) / 2.0 / a0;
-    f.mB1 = -(1.0 + c) / a0;
-    f.mB2 = (1.0 + c) / 2.0 / a0;
-    f.mA1 = -2.0 * c / a0;
-    f.mA2 = (1.0 - alpha) / a0;
+    f.mB0     = (1.0 + c) / 2.0 / a0;
+    f.mB1     = -(1.0 + c) / a0;
+    f.mB2     = (1.0 + c) / 2.0 / a0;
+    f.mA1     = -2.0 * c / a0;
+    f.mA2     = (1.0 - alpha) / a0;
     return f;
 }
 
@@ -168,11 +168,11 @@ Biquad Biquad::lowPass(double hz, double q)
     double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
     Biquad f;
     double a0 = 1.0 + alpha;
-    f.mB0 = (1.0 - c) / 2.0 / a0;
-    f.mB1 = (1.0 - c) / a0;
-    f.mB2 = (1.0 - c) / 2.0 / a0;
-    f.mA1 = -2.0 * c / a0;
-    f.mA2 = (1.0 - alpha) / a0;
+    f.mB0     = (1.0 - c) / 2.0 / a0;
+    f.mB1     = (1.0 - c) / a0;
+    f.mB2     = (1.0 - c) / 2.0 / a0;
+    f.mA1     = -2.0 * c / a0;
+    f.mA2     = (1.0 - alpha) / a0;
     return f;
 }
 
@@ -182,11 +182,11 @@ Biquad Biquad::peak(double hz, double q, double gainDb)
     double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
     Biquad f;
     double a0 = 1.0 + alpha / a;
-    f.mB0 = (1.0 + alpha * a) / a0;
-    f.mB1 = -2.0 * c / a0;
-    f.mB2 = (1.0 - alpha * a) / a0;
-    f.mA1 = -2.0 * c / a0;
-    f.mA2 = (1.0 - alpha / a) / a0;
+    f.mB0     = (1.0 + alpha * a) / a0;
+    f.mB1     = -2.0 * c / a0;
+    f.mB2     = (1.0 - alpha * a) / a0;
+    f.mA1     = -2.0 * c / a0;
+    f.mA2     = (1.0 - alpha / a) / a0;
     return f;
 }
 
@@ -197,11 +197,11 @@ Biquad Biquad::highShelf(double hz, double gainDb)
     double alpha = s / 2.0 * std::sqrt(2.0), sa = 2.0 * std::sqrt(a) * alpha;
     Biquad f;
     double a0 = (a + 1) - (a - 1) * c + sa;
-    f.mB0 = a * ((a + 1) + (a - 1) * c + sa) / a0;
-    f.mB1 = -2 * a * ((a - 1) + (a + 1) * c) / a0;
-    f.mB2 = a * ((a + 1) + (a - 1) * c - sa) / a0;
-    f.mA1 = 2 * ((a - 1) - (a + 1) * c) / a0;
-    f.mA2 = ((a + 1) - (a - 1) * c - sa) / a0;
+    f.mB0     = a * ((a + 1) + (a - 1) * c + sa) / a0;
+    f.mB1     = -2 * a * ((a - 1) + (a + 1) * c) / a0;
+    f.mB2     = a * ((a + 1) + (a - 1) * c - sa) / a0;
+    f.mA1     = 2 * ((a - 1) - (a + 1) * c) / a0;
+    f.mA2     = ((a + 1) - (a - 1) * c - sa) / a0;
     return f;
 }
 
@@ -212,19 +212,19 @@ Biquad Biquad::lowShelf(double hz, double gainDb)
     double alpha = s / 2.0 * std::sqrt(2.0), sa = 2.0 * std::sqrt(a) * alpha;
     Biquad f;
     double a0 = (a + 1) + (a - 1) * c + sa;
-    f.mB0 = a * ((a + 1) - (a - 1) * c + sa) / a0;
-    f.mB1 = 2 * a * ((a - 1) - (a + 1) * c) / a0;
-    f.mB2 = a * ((a + 1) - (a - 1) * c - sa) / a0;
-    f.mA1 = -2 * ((a - 1) + (a + 1) * c) / a0;
-    f.mA2 = ((a + 1) + (a - 1) * c - sa) / a0;
+    f.mB0     = a * ((a + 1) - (a - 1) * c + sa) / a0;
+    f.mB1     = 2 * a * ((a - 1) - (a + 1) * c) / a0;
+    f.mB2     = a * ((a + 1) - (a - 1) * c - sa) / a0;
+    f.mA1     = -2 * ((a - 1) + (a + 1) * c) / a0;
+    f.mA2     = ((a + 1) + (a - 1) * c - sa) / a0;
     return f;
 }
 
 float Biquad::process(float in)
 {
     double out = mB0 * in + mZ1;
-    mZ1 = mB1 * in - mA1 * out + mZ2;
-    mZ2 = mB2 * in - mA2 * out;
+    mZ1        = mB1 * in - mA1 * out + mZ2;
+    mZ2        = mB2 * in - mA2 * out;
     return float(out);
 }
 
@@ -258,7 +258,7 @@ double adsr(double t, double held, double attack, double decay, double sustain, 
     if (t < held)
         return level(t);
     double atRelease = level(held);
-    double r = t - held;
+    double r         = t - held;
     if (release <= 0.0 || r >= release)
         return 0.0;
     // Falls to silence in `release` seconds with an exponential shape ending at exactly 0.
@@ -268,7 +268,7 @@ double adsr(double t, double held, double attack, double decay, double sustain, 
 
 Reverb::Reverb(double roomSize, double damping, int spread)
 {
-    static const int kCombs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    static const int kCombs[8]     = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static const int kAllPasses[4] = {556, 441, 341, 225};
     for (int length : kCombs) {
         Comb comb;
@@ -281,25 +281,25 @@ Reverb::Reverb(double roomSize, double damping, int spread)
         mAllPasses.push_back(std::move(pass));
     }
     mFeedback = float(roomSize * 0.28 + 0.7);
-    mDamp = float(damping * 0.4);
+    mDamp     = float(damping * 0.4);
 }
 
 float Reverb::process(float in)
 {
     float input = in * 0.015f;
-    float out = 0.0f;
+    float out   = 0.0f;
     for (Comb& comb : mCombs) {
-        float delayed = comb.line[comb.pos];
-        comb.store = delayed * (1.0f - mDamp) + comb.store * mDamp;
+        float delayed       = comb.line[comb.pos];
+        comb.store          = delayed * (1.0f - mDamp) + comb.store * mDamp;
         comb.line[comb.pos] = input + comb.store * mFeedback;
-        comb.pos = comb.pos + 1 == comb.line.size() ? 0 : comb.pos + 1;
+        comb.pos            = comb.pos + 1 == comb.line.size() ? 0 : comb.pos + 1;
         out += delayed;
     }
     for (AllPass& pass : mAllPasses) {
-        float delayed = pass.line[pass.pos];
+        float delayed       = pass.line[pass.pos];
         pass.line[pass.pos] = out + delayed * 0.5f;
-        pass.pos = pass.pos + 1 == pass.line.size() ? 0 : pass.pos + 1;
-        out = delayed - out;
+        pass.pos            = pass.pos + 1 == pass.line.size() ? 0 : pass.pos + 1;
+        out                 = delayed - out;
     }
     return out;
 }
@@ -324,13 +324,13 @@ void addMonoReverb(Samples& mono, double roomSize, double damping, double wet)
 
 void addEcho(Samples& mono, double seconds, double feedback, double mix)
 {
-    size_t delay = size_t(std::max(1.0, seconds * kRate));
+    size_t             delay = size_t(std::max(1.0, seconds * kRate));
     std::vector<float> line(delay, 0.0f);
-    size_t pos = 0;
+    size_t             pos = 0;
     for (float& s : mono) {
         float delayed = line[pos];
-        line[pos] = s + delayed * float(feedback);
-        pos = pos + 1 == delay ? 0 : pos + 1;
+        line[pos]     = s + delayed * float(feedback);
+        pos           = pos + 1 == delay ? 0 : pos + 1;
         s += delayed * float(mix);
     }
 }
@@ -348,10 +348,10 @@ namespace {
 // Power of the weighted signal (low cut, lifted highs), channels summed.
 std::vector<double> weightedPower(const Samples& samples, int channels)
 {
-    size_t frames = samples.size() / size_t(channels);
+    size_t              frames = samples.size() / size_t(channels);
     std::vector<double> power(frames, 0.0);
     for (int c = 0; c < channels; ++c) {
-        Biquad high = Biquad::highPass(60.0, 0.5);
+        Biquad high  = Biquad::highPass(60.0, 0.5);
         Biquad shelf = Biquad::highShelf(1500.0, 4.0);
         for (size_t i = 0; i < frames; ++i) {
             double w = shelf.process(high.process(samples[i * size_t(channels) + size_t(c)]));
@@ -366,7 +366,7 @@ std::vector<double> weightedPower(const Samples& samples, int channels)
 double averageLoudnessDb(const Samples& samples, int channels)
 {
     std::vector<double> power = weightedPower(samples, channels);
-    double sum = 0.0;
+    double              sum   = 0.0;
     for (double p : power)
         sum += p;
     double mean = power.empty() ? 0.0 : sum / double(power.size());
@@ -375,9 +375,9 @@ double averageLoudnessDb(const Samples& samples, int channels)
 
 double loudnessDb(const Samples& samples, int channels)
 {
-    std::vector<double> power = weightedPower(samples, channels);
-    size_t frames = power.size();
-    size_t window = kRate / 10;
+    std::vector<double> power  = weightedPower(samples, channels);
+    size_t              frames = power.size();
+    size_t              window = kRate / 10;
     if (frames == 0)
         return -120.0;
     double best = 0.0, sum = 0.0;
@@ -403,7 +403,7 @@ void limit(Samples& samples, int channels, float ceiling, bool circular)
     if (frames == 0)
         return;
     const long look = kRate / 200; // 5 ms
-    auto wrap = [&](long i) {
+    auto       wrap = [&](long i) {
         if (circular)
             return ((i % frames) + frames) % frames;
         return std::clamp(i, 0L, frames - 1);
@@ -417,7 +417,7 @@ void limit(Samples& samples, int channels, float ceiling, bool circular)
             wanted[size_t(i)] = ceiling / top;
     }
     // Minimum over +-look around each frame, by a monotonic queue over the (wrapped) span.
-    std::vector<float> held(size_t(frames), 1.0f);
+    std::vector<float>                 held(size_t(frames), 1.0f);
     std::deque<std::pair<long, float>> queue;
     for (long j = -2 * look; j < frames + look; ++j) {
         float value = wanted[size_t(wrap(j))];
@@ -432,8 +432,8 @@ void limit(Samples& samples, int channels, float ceiling, bool circular)
     }
     // Box average of half the look-ahead keeps the gain at or below what each peak needs.
     std::vector<float> smooth(size_t(frames), 1.0f);
-    const long half = look / 2;
-    double sum = 0.0;
+    const long         half = look / 2;
+    double             sum  = 0.0;
     for (long j = -half - 1; j < half; ++j)
         sum += held[size_t(wrap(j))];
     for (long i = 0; i < frames; ++i) {
@@ -442,7 +442,7 @@ void limit(Samples& samples, int channels, float ceiling, bool circular)
     }
     // Slow recovery after a peak; a loop runs the recovery twice so its start matches its end.
     const float recover = float(1.0 - std::exp(-1.0 / (0.08 * kRate)));
-    float gain = 1.0f;
+    float       gain    = 1.0f;
     for (int pass = circular ? 0 : 1; pass < 2; ++pass) {
         for (long i = 0; i < frames; ++i) {
             gain = std::min(smooth[size_t(i)], gain + (1.0f - gain) * recover);
@@ -460,8 +460,8 @@ void compress(Samples& mono, double thresholdDb, double ratio, double attackS, d
     double env = 0.0;
     for (float& s : mono) {
         double level = std::fabs(s);
-        env = level > env ? att * env + (1.0 - att) * level : rel * env + (1.0 - rel) * level;
-        double db = env > 1e-9 ? 20.0 * std::log10(env) : -180.0;
+        env          = level > env ? att * env + (1.0 - att) * level : rel * env + (1.0 - rel) * level;
+        double db    = env > 1e-9 ? 20.0 * std::log10(env) : -180.0;
         if (db > thresholdDb) {
             double reduce = (db - thresholdDb) * (1.0 - 1.0 / ratio);
             s *= float(std::pow(10.0, -reduce / 20.0));
@@ -471,7 +471,7 @@ void compress(Samples& mono, double thresholdDb, double ratio, double attackS, d
 
 void fadeEnds(Samples& mono, double inSeconds, double outSeconds)
 {
-    size_t in = std::min(mono.size(), size_t(inSeconds * kRate));
+    size_t in  = std::min(mono.size(), size_t(inSeconds * kRate));
     size_t out = std::min(mono.size(), size_t(outSeconds * kRate));
     for (size_t i = 0; i < in; ++i)
         mono[i] *= float(i) / float(in);
@@ -481,8 +481,8 @@ void fadeEnds(Samples& mono, double inSeconds, double outSeconds)
 
 void trimTail(Samples& mono, double floorDb, double keepS)
 {
-    float floor = float(std::pow(10.0, floorDb / 20.0));
-    size_t last = 0;
+    float  floor = float(std::pow(10.0, floorDb / 20.0));
+    size_t last  = 0;
     for (size_t i = 0; i < mono.size(); ++i)
         if (std::fabs(mono[i]) > floor)
             last = i;
@@ -491,12 +491,12 @@ void trimTail(Samples& mono, double floorDb, double keepS)
 
 void trimHead(Samples& mono, double floorDb, double keepS)
 {
-    float floor = float(std::pow(10.0, floorDb / 20.0));
+    float  floor = float(std::pow(10.0, floorDb / 20.0));
     size_t first = 0;
     while (first < mono.size() && std::fabs(mono[first]) <= floor)
         ++first;
     size_t keep = size_t(keepS * kRate);
-    first = first > keep ? first - keep : 0;
+    first       = first > keep ? first - keep : 0;
     mono.erase(mono.begin(), mono.begin() + long(first));
 }
 
@@ -515,23 +515,23 @@ void removeDc(Samples& mono)
 Samples upsample2(const Samples& mono)
 {
     constexpr int kTaps = 16;
-    double taps[kTaps];
-    double total = 0.0;
+    double        taps[kTaps];
+    double        total = 0.0;
     for (int k = 0; k < kTaps; ++k) {
-        double x = k + 0.5;
+        double x      = k + 0.5;
         double window = 0.5 + 0.5 * std::cos(kPi * x / (kTaps + 0.5));
-        taps[k] = std::sin(kPi * x) / (kPi * x) * window;
+        taps[k]       = std::sin(kPi * x) / (kPi * x) * window;
         total += 2.0 * taps[k];
     }
     for (double& t : taps)
         t /= total;
-    auto at = [&](long i) { return (i < 0 || i >= long(mono.size())) ? 0.0 : double(mono[size_t(i)]); };
+    auto    at = [&](long i) { return (i < 0 || i >= long(mono.size())) ? 0.0 : double(mono[size_t(i)]); };
     Samples out(mono.size() * 2);
     for (long n = 0; n < long(mono.size()); ++n) {
         double mid = 0.0;
         for (int k = 0; k < kTaps; ++k)
             mid += taps[k] * (at(n - k) + at(n + 1 + k));
-        out[size_t(2 * n)] = mono[size_t(n)];
+        out[size_t(2 * n)]     = mono[size_t(n)];
         out[size_t(2 * n + 1)] = float(mid);
     }
     return out;

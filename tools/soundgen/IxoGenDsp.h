@@ -8,8 +8,8 @@
 
 namespace IxoGenDsp {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int    kRate = 44100;
+constexpr double kPi   = 3.14159265358979323846;
 
 // A mono or interleaved block of samples; full scale is 1.0.
 using Samples = std::vector<float>;
@@ -53,7 +53,7 @@ public:
     float next(double hz);
 
 private:
-    Wave mWave;
+    Wave   mWave;
     double mPhase;
     double mWidth;
     Random mNoise;
@@ -66,10 +66,10 @@ public:
     explicit Filter(Mode mode = kLow) : mMode(mode) {}
     // The cutoff is clamped below the Nyquist rate; q of 0.707 is flat.
     float process(float in, double cutoffHz, double q);
-    void reset() { mIc1 = mIc2 = 0.0; }
+    void  reset() { mIc1 = mIc2 = 0.0; }
 
 private:
-    Mode mMode;
+    Mode   mMode;
     double mIc1 = 0.0;
     double mIc2 = 0.0;
     // Coefficients of the last cutoff and q, kept because callers often repeat them.
@@ -85,8 +85,8 @@ public:
     static Biquad peak(double hz, double q, double gainDb);
     static Biquad highShelf(double hz, double gainDb);
     static Biquad lowShelf(double hz, double gainDb);
-    float process(float in);
-    void apply(Samples& mono);
+    float         process(float in);
+    void          apply(Samples& mono);
 
 private:
     double mB0 = 1, mB1 = 0, mB2 = 0, mA1 = 0, mA2 = 0;
@@ -109,17 +109,17 @@ public:
 private:
     struct Comb {
         std::vector<float> line;
-        size_t pos = 0;
-        float store = 0.0f;
+        size_t             pos   = 0;
+        float              store = 0.0f;
     };
     struct AllPass {
         std::vector<float> line;
-        size_t pos = 0;
+        size_t             pos = 0;
     };
-    std::vector<Comb> mCombs;
+    std::vector<Comb>    mCombs;
     std::vector<AllPass> mAllPasses;
-    float mFeedback;
-    float mDamp;
+    float                mFeedback;
+    float                mDamp;
 };
 
 // Stereo reverb over an interleaved buffer; adds `wet` of the room to the input `send`.

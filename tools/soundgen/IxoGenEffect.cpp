@@ -15,7 +15,7 @@ bool parseWave(const std::string& word, Wave& wave)
 {
     static const struct {
         const char* name;
-        Wave wave;
+        Wave        wave;
     } kWaves[] = {{"sine", Wave::kSine},     {"triangle", Wave::kTriangle}, {"saw", Wave::kSaw},
                   {"square", Wave::kSquare}, {"pulse", Wave::kPulse},       {"noise", Wave::kNoise}};
     for (const auto& entry : kWaves)
@@ -31,21 +31,21 @@ bool parsePitch(const std::string& word, double& from, double& to)
 {
     if (IxoGenText::toRange(word, from, to))
         return true;
-    size_t arrow = word.find('>');
+    size_t      arrow = word.find('>');
     std::string a = word.substr(0, arrow), b = arrow == std::string::npos ? a : word.substr(arrow + 1);
-    int ma = 0, mb = 0;
+    int         ma = 0, mb = 0;
     if (!IxoGenDsp::parseNote(a.c_str(), ma) || !IxoGenDsp::parseNote(b.c_str(), mb))
         return false;
     from = IxoGenDsp::noteHz(ma);
-    to = IxoGenDsp::noteHz(mb);
+    to   = IxoGenDsp::noteHz(mb);
     return true;
 }
 
 // Reads the keys of a tone line from word `i` on.
 bool parseKeys(const IxoGenLine& line, size_t i, IxoGenLayer& layer, double& step, IxoGenErrors& errors)
 {
-    const auto& w = line.words;
-    auto number = [&](size_t at, double& value) {
+    const auto& w      = line.words;
+    auto        number = [&](size_t at, double& value) {
         if (at >= w.size() || !IxoGenText::toNumber(w[at], value)) {
             errors.add(line, "'" + w[at - 1] + "' needs a number");
             return false;
@@ -61,7 +61,7 @@ bool parseKeys(const IxoGenLine& line, size_t i, IxoGenLayer& layer, double& ste
     };
     for (; i < w.size(); ++i) {
         const std::string& key = w[i];
-        bool ok = true;
+        bool               ok  = true;
         if (key == "hz" || key == "note") {
             ok = i + 1 < w.size() && parsePitch(w[i + 1], layer.hzFrom, layer.hzTo);
             if (!ok)
@@ -85,7 +85,7 @@ bool parseKeys(const IxoGenLine& line, size_t i, IxoGenLayer& layer, double& ste
             layer.filterMode = key == "lowpass"    ? IxoGenDsp::Filter::kLow
                                : key == "highpass" ? IxoGenDsp::Filter::kHigh
                                                    : IxoGenDsp::Filter::kBand;
-            ok = range(++i, layer.cutFrom, layer.cutTo);
+            ok               = range(++i, layer.cutFrom, layer.cutTo);
         } else if (key == "q") {
             ok = number(++i, layer.q);
         } else if (key == "vibrato") {
@@ -126,7 +126,7 @@ bool parseLayerLine(const IxoGenLine& line, IxoGenEffect& effect, IxoGenErrors& 
         return parseKeys(line, 2, layer, step, errors) && (effect.layers.push_back(layer), true);
     // notes WAVE N1 N2 ... keys: one tone per note, `step` seconds apart.
     std::vector<double> notes;
-    size_t i = 2;
+    size_t              i = 2;
     for (int midi = 0; i < w.size() && IxoGenDsp::parseNote(w[i].c_str(), midi); ++i)
         notes.push_back(IxoGenDsp::noteHz(midi));
     if (notes.empty()) {
@@ -136,11 +136,11 @@ bool parseLayerLine(const IxoGenLine& line, IxoGenEffect& effect, IxoGenErrors& 
     if (!parseKeys(line, i, layer, step, errors))
         return false;
     for (size_t n = 0; n < notes.size(); ++n) {
-        IxoGenLayer one = layer;
-        double ratio = layer.hzTo / layer.hzFrom;
-        one.hzFrom = notes[n];
-        one.hzTo = notes[n] * (std::isfinite(ratio) ? ratio : 1.0);
-        one.at = layer.at + step * double(n);
+        IxoGenLayer one   = layer;
+        double      ratio = layer.hzTo / layer.hzFrom;
+        one.hzFrom        = notes[n];
+        one.hzTo          = notes[n] * (std::isfinite(ratio) ? ratio : 1.0);
+        one.at            = layer.at + step * double(n);
         effect.layers.push_back(one);
     }
     return true;
@@ -152,19 +152,19 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
     const size_t count = size_t(layer.duration * kRate);
     if (out.size() < start + count)
         out.resize(start + count, 0.0f);
-    const double phase = IxoGenDsp::zeroPhase(layer.wave);
+    const double          phase = IxoGenDsp::zeroPhase(layer.wave);
     IxoGenDsp::Oscillator main(layer.wave, seed, phase, layer.width);
     IxoGenDsp::Oscillator second(layer.wave, seed ^ 0x5bd1e995u, phase, layer.width);
-    IxoGenDsp::Filter filter(layer.filterMode);
-    const double decayLength =
+    IxoGenDsp::Filter     filter(layer.filterMode);
+    const double          decayLength =
         layer.decay > 0.0 ? layer.decay : std::max(0.001, layer.duration - layer.attack);
-    const double tail = std::min(0.004, layer.duration * 0.25);
-    const double detune = std::pow(2.0, layer.detuneCents / 1200.0);
-    double carrier = 0.0, modulator = 0.0;
+    const double tail    = std::min(0.004, layer.duration * 0.25);
+    const double detune  = std::pow(2.0, layer.detuneCents / 1200.0);
+    double       carrier = 0.0, modulator = 0.0;
     for (size_t i = 0; i < count; ++i) {
-        double t = double(i) / kRate;
+        double t        = double(i) / kRate;
         double fraction = t / layer.duration;
-        double hz = IxoGenDsp::glide(layer.hzFrom, layer.hzTo, fraction);
+        double hz       = IxoGenDsp::glide(layer.hzFrom, layer.hzTo, fraction);
         if (layer.vibratoHz > 0.0)
             hz *= std::pow(2.0, layer.vibratoSemitones / 12.0 *
                                     std::sin(2.0 * IxoGenDsp::kPi * layer.vibratoHz * t));
@@ -199,11 +199,11 @@ void renderLayer(const IxoGenLayer& layer, uint32_t seed, Samples& out)
 
 bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effects, IxoGenErrors& errors)
 {
-    bool ok = true;
+    bool          ok   = true;
     IxoGenEffect* open = nullptr;
     for (const IxoGenLine& line : lines) {
-        const auto& w = line.words;
-        auto numbers = [&](size_t count, double* values) {
+        const auto& w       = line.words;
+        auto        numbers = [&](size_t count, double* values) {
             bool good = w.size() == count + 1;
             for (size_t i = 0; good && i < count; ++i)
                 good = IxoGenText::toNumber(w[i + 1], values[i]);
@@ -237,7 +237,7 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effe
         } else if (w[0] == "reverb") {
             double v[2];
             if (numbers(2, v)) {
-                open->reverbWet = std::clamp(v[0], 0.0, 2.0);
+                open->reverbWet  = std::clamp(v[0], 0.0, 2.0);
                 open->reverbRoom = std::clamp(v[1], 0.0, 1.0);
             } else {
                 ok = false;
@@ -245,9 +245,9 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effe
         } else if (w[0] == "echo") {
             double v[3];
             if (numbers(3, v)) {
-                open->echoSeconds = std::clamp(v[0], 0.0, 1.0);
+                open->echoSeconds  = std::clamp(v[0], 0.0, 1.0);
                 open->echoFeedback = std::clamp(v[1], 0.0, 0.9);
-                open->echoMix = v[2];
+                open->echoMix      = v[2];
             } else {
                 ok = false;
             }
@@ -267,7 +267,7 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenEffect>& effe
 
 Samples render(const IxoGenEffect& effect)
 {
-    Samples mono;
+    Samples  mono;
     uint32_t seed = IxoGenDsp::hashName(effect.name.c_str());
     for (const IxoGenLayer& layer : effect.layers)
         renderLayer(layer, seed++, mono);

@@ -17,15 +17,15 @@ namespace {
 constexpr int kStepsPerBar = 16;
 
 struct Chord {
-    int start = 0, length = 0;
-    int root = 0, bass = 0;     // pitch classes
-    std::vector<int> intervals; // above the root
+    int              start = 0, length = 0;
+    int              root = 0, bass = 0; // pitch classes
+    std::vector<int> intervals;          // above the root
 };
 
 bool parseChord(const std::string& word, Chord& chord)
 {
     static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
-    auto pitchClass = [](const std::string& text, size_t& at, int& pc) {
+    auto             pitchClass   = [](const std::string& text, size_t& at, int& pc) {
         if (at >= text.size() || text[at] < 'A' || text[at] > 'G')
             return false;
         pc = kSemitone[text[at] - 'A'];
@@ -40,10 +40,10 @@ bool parseChord(const std::string& word, Chord& chord)
     size_t at = 0;
     if (!pitchClass(word, at, chord.root))
         return false;
-    size_t slash = word.find('/', at);
+    size_t      slash   = word.find('/', at);
     std::string quality = word.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     static const struct {
-        const char* name;
+        const char*      name;
         std::vector<int> intervals;
     } kQualities[] = {{"", {0, 4, 7}},
                       {"m", {0, 3, 7}},
@@ -59,11 +59,11 @@ bool parseChord(const std::string& word, Chord& chord)
                       {"6", {0, 4, 7, 9}},
                       {"m6", {0, 3, 7, 9}},
                       {"7sus4", {0, 5, 7, 10}}};
-    bool known = false;
+    bool known     = false;
     for (const auto& entry : kQualities)
         if (quality == entry.name) {
             chord.intervals = entry.intervals;
-            known = true;
+            known           = true;
         }
     if (!known)
         return false;
@@ -80,7 +80,7 @@ bool parseChord(const std::string& word, Chord& chord)
 bool splitLength(const std::string& word, std::string& head, int& length)
 {
     size_t colon = word.find(':');
-    head = word.substr(0, colon);
+    head         = word.substr(0, colon);
     if (colon == std::string::npos)
         return true;
     double value = 0.0;
@@ -113,9 +113,9 @@ const Chord* chordAt(const std::vector<Chord>& chords, int step)
 }
 
 struct Parser {
-    IxoGenSong& song;
+    IxoGenSong&   song;
     IxoGenErrors& errors;
-    bool ok = true;
+    bool          ok = true;
 
     void fail(const IxoGenLine& line, const std::string& text)
     {
@@ -155,9 +155,9 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
     const auto& w = line.words;
     struct Key {
         const char* name;
-        double* value;
+        double*     value;
     };
-    double unison = inst.unison, octave = inst.octave, gm = inst.gm, drumKey = inst.drumKey;
+    double    unison = inst.unison, octave = inst.octave, gm = inst.gm, drumKey = inst.drumKey;
     const Key kKeys[] = {{"width", &inst.width},
                          {"unison", &unison},
                          {"detune", &inst.detuneCents},
@@ -180,8 +180,8 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
                          {"gm", &gm},
                          {"note", &drumKey}};
     for (; i < w.size(); ++i) {
-        const std::string& key = w[i];
-        bool found = false;
+        const std::string& key   = w[i];
+        bool               found = false;
         for (const Key& k : kKeys)
             if (key == k.name) {
                 found = true;
@@ -193,8 +193,8 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
         if (key == "wave" && i + 1 < w.size()) {
             const std::string& name = w[++i];
             static const struct {
-                const char* name;
-                Wave wave;
+                const char*             name;
+                Wave                    wave;
                 IxoGenInstrument::Voice voice;
             } kWaves[] = {{"sine", Wave::kSine, IxoGenInstrument::kOscillator},
                           {"triangle", Wave::kTriangle, IxoGenInstrument::kOscillator},
@@ -206,9 +206,9 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
             bool known = false;
             for (const auto& entry : kWaves)
                 if (name == entry.name) {
-                    inst.wave = entry.wave;
+                    inst.wave  = entry.wave;
                     inst.voice = entry.voice;
-                    known = true;
+                    known      = true;
                 }
             if (!known)
                 fail(line, "unknown wave '" + name + "'");
@@ -233,15 +233,15 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
             return;
         }
     }
-    inst.unison = int(std::clamp(unison, 1.0, 7.0));
-    inst.octave = int(std::clamp(octave, -3.0, 3.0));
+    inst.unison     = int(std::clamp(unison, 1.0, 7.0));
+    inst.octave     = int(std::clamp(octave, -3.0, 3.0));
     inst.delayBeats = std::clamp(inst.delayBeats, 0.0, 4.0);
-    inst.pan = std::clamp(inst.pan, -1.0, 1.0);
+    inst.pan        = std::clamp(inst.pan, -1.0, 1.0);
     if (gm < 0 || gm > 128 || gm != std::floor(gm))
         fail(line, "'gm' needs a General MIDI program 1-128");
     if (drumKey < 0 || drumKey > 127 || drumKey != std::floor(drumKey))
         fail(line, "'note' needs a percussion key 0-127");
-    inst.gm = int(gm);
+    inst.gm      = int(gm);
     inst.drumKey = int(drumKey);
     if (inst.attack < 0 || inst.decay < 0 || inst.release < 0 || inst.release > 4.0 || inst.gain < 0)
         fail(line, "times and gains must be positive, a release at most 4 s");
@@ -249,7 +249,7 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
 
 void Parser::instrument(const IxoGenLine& line)
 {
-    const auto& w = line.words;
+    const auto&      w = line.words;
     IxoGenInstrument inst;
     if (w.size() < 3) {
         fail(line, "'" + w[0] + "' needs a name and a " + (w[0] == "drum" ? "kind" : "role"));
@@ -262,8 +262,8 @@ void Parser::instrument(const IxoGenLine& line)
     inst.name = w[1];
     if (w[0] == "drum") {
         static const char* kKinds[] = {"kick", "snare", "hat", "openhat", "clap", "crash", "tom", "shaker"};
-        inst.role = IxoGenInstrument::kDrum;
-        inst.decay = 0.0;
+        inst.role                   = IxoGenInstrument::kDrum;
+        inst.decay                  = 0.0;
         auto kind =
             std::find_if(std::begin(kKinds), std::end(kKinds), [&](const char* k) { return w[2] == k; });
         if (kind == std::end(kKinds)) {
@@ -273,7 +273,7 @@ void Parser::instrument(const IxoGenLine& line)
         inst.drum = IxoGenInstrument::Drum(kind - std::begin(kKinds));
     } else {
         static const char* kRoles[] = {"melody", "bass", "chords", "arp"};
-        auto role =
+        auto               role =
             std::find_if(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return w[2] == r; });
         if (role == std::end(kRoles)) {
             fail(line, "unknown role '" + w[2] + "' (melody, bass, chords, arp)");
@@ -291,9 +291,9 @@ void Parser::instrument(const IxoGenLine& line)
 
 void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& pattern)
 {
-    int at = 0, length = 4;
-    IxoGenNote* last = nullptr;
-    size_t firstOfLast = 0, countOfLast = 0;
+    int         at = 0, length = 4;
+    IxoGenNote* last        = nullptr;
+    size_t      firstOfLast = 0, countOfLast = 0;
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string& word = line.words[i];
         if (word == "|") {
@@ -321,7 +321,7 @@ void Parser::melody(const IxoGenLine& line, int instrument, IxoGenPattern& patte
             countOfLast = 0;
             size_t from = 0;
             while (from <= head.size()) {
-                size_t plus = head.find('+', from);
+                size_t      plus = head.find('+', from);
                 std::string name =
                     head.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
                 int midi = 0;
@@ -349,10 +349,10 @@ bool Parser::expandRhythm(const IxoGenLine& line, int total, std::string& cells)
     // '|' separates groups also inside a word ("x...|....*7").
     std::vector<std::string> words;
     for (size_t i = 1; i < line.words.size(); ++i) {
-        size_t from = 0;
-        const std::string& all = line.words[i];
+        size_t             from = 0;
+        const std::string& all  = line.words[i];
         while (from <= all.size()) {
-            size_t bar = all.find('|', from);
+            size_t      bar  = all.find('|', from);
             std::string part = all.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
             if (!part.empty())
                 words.push_back(part);
@@ -362,9 +362,9 @@ bool Parser::expandRhythm(const IxoGenLine& line, int total, std::string& cells)
         }
     }
     for (const std::string& word : words) {
-        size_t star = word.find('*');
-        std::string body = word.substr(0, star);
-        double repeat = 1;
+        size_t      star   = word.find('*');
+        std::string body   = word.substr(0, star);
+        double      repeat = 1;
         if (star != std::string::npos &&
             (!IxoGenText::toNumber(word.substr(star + 1), repeat) || repeat < 1 || repeat > 256)) {
             fail(line, "bad repeat in '" + word + "'");
@@ -390,9 +390,9 @@ namespace {
 std::string strike(const IxoGenInstrument& inst, const Chord* chord, char c, std::vector<int>& notes,
                    float& velocity)
 {
-    bool accent = c >= 'A' && c <= 'Z';
-    char lower = char(accent ? c - 'A' + 'a' : c);
-    velocity = accent ? 1.0f : 0.78f;
+    bool accent            = c >= 'A' && c <= 'Z';
+    char lower             = char(accent ? c - 'A' + 'a' : c);
+    velocity               = accent ? 1.0f : 0.78f;
     const std::string cell = std::string("'") + c + "'";
     switch (inst.role) {
     case IxoGenInstrument::kDrum:
@@ -402,8 +402,8 @@ std::string strike(const IxoGenInstrument& inst, const Chord* chord, char c, std
         notes.push_back(60);
         return "";
     case IxoGenInstrument::kBass: {
-        int root = inst.low + ((chord->bass - inst.low) % 12 + 12) % 12;
-        int third = chord->intervals.size() > 1 ? chord->intervals[1] : 4;
+        int root   = inst.low + ((chord->bass - inst.low) % 12 + 12) % 12;
+        int third  = chord->intervals.size() > 1 ? chord->intervals[1] : 4;
         int offset = lower == 'r' ? 0 : lower == 'o' ? 12 : lower == 'f' ? 7 : lower == 't' ? third : -1;
         if (offset < 0)
             return "bass rhythms use r, o, f, t, '.' and '-', not " + cell;
@@ -422,7 +422,7 @@ std::string strike(const IxoGenInstrument& inst, const Chord* chord, char c, std
         if (c < '1' || c > '9')
             return "arpeggios use the digits 1-9, '.' and '-', not " + cell;
         std::vector<int> tones = voicing(*chord, inst.low);
-        int index = c - '1';
+        int              index = c - '1';
         notes.push_back(tones[size_t(index) % tones.size()] + 12 * (index / int(tones.size())));
         velocity = 0.8f;
         return "";
@@ -435,9 +435,9 @@ std::string strike(const IxoGenInstrument& inst, const Chord* chord, char c, std
 void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& pattern,
                     const std::vector<Chord>& chords)
 {
-    const IxoGenInstrument& inst = song.instruments[size_t(instrument)];
-    const int total = pattern.bars * kStepsPerBar;
-    std::string cells;
+    const IxoGenInstrument& inst  = song.instruments[size_t(instrument)];
+    const int               total = pattern.bars * kStepsPerBar;
+    std::string             cells;
     if (!expandRhythm(line, total, cells))
         return;
     if (inst.role != IxoGenInstrument::kDrum && chords.empty()) {
@@ -452,8 +452,8 @@ void Parser::rhythm(const IxoGenLine& line, int instrument, IxoGenPattern& patte
         while (step + length < total && cells[size_t(step + length)] == '-')
             ++length;
         std::vector<int> notes;
-        float velocity = 0.0f;
-        std::string error = strike(inst, chordAt(chords, step), c, notes, velocity);
+        float            velocity = 0.0f;
+        std::string      error    = strike(inst, chordAt(chords, step), c, notes, velocity);
         if (!error.empty()) {
             fail(line, error);
             return;
@@ -473,12 +473,12 @@ void Parser::patternLine(const IxoGenLine& line, IxoGenPattern& pattern, std::ve
             if (w[i] == "|")
                 continue;
             std::string head;
-            Chord chord;
+            Chord       chord;
             if (!splitLength(w[i], head, length) || !parseChord(head, chord)) {
                 fail(line, "'" + w[i] + "' is not a chord such as Am:16, F#m7:8 or C/E:4");
                 return;
             }
-            chord.start = at;
+            chord.start  = at;
             chord.length = length;
             at += length;
             chords.push_back(chord);
@@ -509,7 +509,7 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
 {
     // A line that ends with '|' goes on in the next line.
     std::vector<IxoGenLine> lines;
-    bool goesOn = false;
+    bool                    goesOn = false;
     for (const IxoGenLine& line : rawLines) {
         if (goesOn)
             lines.back().words.insert(lines.back().words.end(), line.words.begin(), line.words.end());
@@ -517,8 +517,8 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
             lines.push_back(line);
         goesOn = line.words.back() == "|";
     }
-    Parser parser{song, errors};
-    IxoGenPattern* open = nullptr;
+    Parser             parser{song, errors};
+    IxoGenPattern*     open = nullptr;
     std::vector<Chord> chords;
     for (const IxoGenLine& line : lines) {
         const auto& w = line.words;
@@ -533,7 +533,7 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
         }
         double v = 0.0;
         if (w[0] == "track" && w.size() == 2) {
-            song.name = w[1];
+            song.name  = w[1];
             song.where = line;
         } else if (w[0] == "title" && w.size() == 2) {
             song.title = w[1];
@@ -545,9 +545,9 @@ bool parse(const std::vector<IxoGenLine>& rawLines, IxoGenSong& song, IxoGenErro
             parser.number(line, 1, song.roomSize);
             parser.number(line, 2, song.roomDamping);
             parser.number(line, 3, song.roomWet);
-            song.roomSize = std::clamp(song.roomSize, 0.0, 1.0);
+            song.roomSize    = std::clamp(song.roomSize, 0.0, 1.0);
             song.roomDamping = std::clamp(song.roomDamping, 0.0, 1.0);
-            song.roomWet = std::clamp(song.roomWet, 0.0, 2.0);
+            song.roomWet     = std::clamp(song.roomWet, 0.0, 2.0);
         } else if (w[0] == "instrument" || w[0] == "drum") {
             parser.instrument(line);
         } else if (w[0] == "pattern" && w.size() == 3 && parser.number(line, 2, v) && v >= 1 && v <= 64) {
@@ -591,7 +591,7 @@ double stepsOf(const IxoGenSong& song)
 size_t frames(const IxoGenSong& song)
 {
     double nominal = stepsOf(song) * (60.0 / song.tempo / 4.0) * kRate;
-    size_t chunks = std::max<size_t>(1, size_t(std::llround(nominal / double(kChunkFrames))));
+    size_t chunks  = std::max<size_t>(1, size_t(std::llround(nominal / double(kChunkFrames))));
     return chunks * kChunkFrames;
 }
 
@@ -601,37 +601,37 @@ namespace {
 void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t start, double held,
                 uint32_t seed, std::vector<float>& out)
 {
-    const double hz = IxoGenDsp::noteHz(midi + 12 * inst.octave);
+    const double hz    = IxoGenDsp::noteHz(midi + 12 * inst.octave);
     const size_t count = size_t((held + inst.release) * kRate) + 1;
     if (out.size() < start + count)
         return;
-    IxoGenDsp::Random random(seed);
+    IxoGenDsp::Random                  random(seed);
     std::vector<IxoGenDsp::Oscillator> oscillators;
-    std::vector<double> detunes;
+    std::vector<double>                detunes;
     for (int u = 0; u < inst.unison; ++u) {
         double spread = inst.unison == 1 ? 0.0 : (double(u) / (inst.unison - 1) - 0.5) * 2.0;
         detunes.push_back(std::pow(2.0, spread * inst.detuneCents / 1200.0));
         // Two draws in their own statements: the order of arguments is the compiler's choice.
         uint32_t noiseSeed = random.next();
-        double phase = inst.unison == 1 ? IxoGenDsp::zeroPhase(inst.wave) : random.unit();
+        double   phase     = inst.unison == 1 ? IxoGenDsp::zeroPhase(inst.wave) : random.unit();
         oscillators.emplace_back(inst.wave, noiseSeed, phase, inst.width);
     }
     IxoGenDsp::Oscillator subOsc(Wave::kSine, 1);
-    IxoGenDsp::Filter filter(IxoGenDsp::Filter::kLow);
+    IxoGenDsp::Filter     filter(IxoGenDsp::Filter::kLow);
     // Plucked string: a delay line of one period filled with a noise burst, averaged as it loops.
     std::vector<float> string;
-    size_t stringPos = 0;
+    size_t             stringPos = 0;
     if (inst.voice == IxoGenInstrument::kPluck) {
         size_t period = std::max<size_t>(2, size_t(kRate / hz));
         string.resize(period);
         float previous = 0.0f;
         for (float& s : string) {
             previous = 0.5f * previous + 0.5f * random.bipolar();
-            s = previous;
+            s        = previous;
         }
     }
     const double pluckLoss = inst.decay > 0.0 ? std::exp(std::log(0.001) / (inst.decay * hz)) : 0.996;
-    double carrier = 0.0, modulator = 0.0, cutoff = inst.cutoff;
+    double       carrier = 0.0, modulator = 0.0, cutoff = inst.cutoff;
     const double gain = inst.gain * velocity / std::sqrt(double(inst.unison));
     for (size_t i = 0; i < count; ++i) {
         double t = double(i) / kRate;
@@ -642,11 +642,11 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
         }
         double sample = 0.0;
         if (inst.voice == IxoGenInstrument::kPluck) {
-            size_t next = stringPos + 1 == string.size() ? 0 : stringPos + 1;
-            float value = string[stringPos];
+            size_t next       = stringPos + 1 == string.size() ? 0 : stringPos + 1;
+            float  value      = string[stringPos];
             string[stringPos] = float(pluckLoss * 0.5 * (value + string[next]));
-            stringPos = next;
-            sample = value;
+            stringPos         = next;
+            sample            = value;
         } else if (inst.voice == IxoGenInstrument::kFm) {
             double index = inst.fmIndex * (0.3 + 0.7 * std::exp(-t / std::max(0.01, inst.fmDecay)));
             sample =
@@ -677,19 +677,19 @@ void renderTone(const IxoGenInstrument& inst, int midi, float velocity, size_t s
 void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint32_t seed,
                 std::vector<float>& out)
 {
-    using Drum = IxoGenInstrument;
+    using Drum                   = IxoGenInstrument;
     static const double kDecay[] = {0.32, 0.16, 0.04, 0.22, 0.13, 1.3, 0.28, 0.06};
     static const double kPitch[] = {52.0, 190.0, 0.0, 0.0, 0.0, 0.0, 110.0, 0.0};
-    const double decay = inst.decay > 0.0 ? inst.decay : kDecay[inst.drum];
-    const double pitch = inst.pitch > 0.0 ? inst.pitch : kPitch[inst.drum];
-    const size_t count = size_t(std::min(3.0, decay * 7.0 + 0.01) * kRate);
+    const double        decay    = inst.decay > 0.0 ? inst.decay : kDecay[inst.drum];
+    const double        pitch    = inst.pitch > 0.0 ? inst.pitch : kPitch[inst.drum];
+    const size_t        count    = size_t(std::min(3.0, decay * 7.0 + 0.01) * kRate);
     if (out.size() < start + count)
         return;
-    IxoGenDsp::Random noise(seed);
-    IxoGenDsp::Filter high(IxoGenDsp::Filter::kHigh), band(IxoGenDsp::Filter::kBand);
-    double phase = 0.0;
+    IxoGenDsp::Random   noise(seed);
+    IxoGenDsp::Filter   high(IxoGenDsp::Filter::kHigh), band(IxoGenDsp::Filter::kBand);
+    double              phase     = 0.0;
     static const double kMetal[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
-    double metal[6] = {0, 0, 0, 0, 0, 0};
+    double              metal[6]  = {0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < count; ++i) {
         double t = double(i) / kRate;
         double e = std::exp(-t / decay);
@@ -706,9 +706,9 @@ void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint
         }
         case Drum::kSnare: {
             phase += pitch / kRate;
-            double body = std::sin(2.0 * IxoGenDsp::kPi * phase) * std::exp(-t / 0.05);
+            double body   = std::sin(2.0 * IxoGenDsp::kPi * phase) * std::exp(-t / 0.05);
             double rattle = band.process(float(n), 3800.0, 0.6) * e;
-            s = 0.55 * body + 1.1 * rattle;
+            s             = 0.55 * body + 1.1 * rattle;
             break;
         }
         case Drum::kHat:
@@ -728,7 +728,7 @@ void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint
         }
         case Drum::kClap: {
             double bursts = t < 0.03 ? std::exp(-std::fmod(t, 0.01) / 0.003) : std::exp(-(t - 0.03) / decay);
-            s = band.process(float(n), 1300.0, 1.2) * bursts * 2.0;
+            s             = band.process(float(n), 1300.0, 1.2) * bursts * 2.0;
             break;
         }
         case Drum::kTom: {
@@ -739,7 +739,7 @@ void renderDrum(const IxoGenInstrument& inst, float velocity, size_t start, uint
         }
         case Drum::kShaker: {
             double rise = std::min(1.0, t / 0.012);
-            s = band.process(float(n), 6500.0, 0.9) * rise * e * 1.5;
+            s           = band.process(float(n), 6500.0, 0.9) * rise * e * 1.5;
             break;
         }
         }
@@ -756,13 +756,13 @@ void addPingPong(const std::vector<float>& dry, Samples& stereo, size_t delayFra
                  double mix, double pan)
 {
     std::vector<float> lineA(delayFrames, 0.0f), lineB(delayFrames, 0.0f);
-    size_t pos = 0;
-    bool firstRight = pan <= 0.0;
+    size_t             pos        = 0;
+    bool               firstRight = pan <= 0.0;
     for (size_t i = 0; i < dry.size(); ++i) {
         float a = lineA[pos], b = lineB[pos];
         lineA[pos] = dry[i] + float(feedback) * b;
         lineB[pos] = float(feedback) * a;
-        pos = pos + 1 == delayFrames ? 0 : pos + 1;
+        pos        = pos + 1 == delayFrames ? 0 : pos + 1;
         float left = firstRight ? b : a, right = firstRight ? a : b;
         stereo[2 * i] += float(mix) * left;
         stereo[2 * i + 1] += float(mix) * right;
@@ -779,7 +779,7 @@ using NotesByInstrument = std::vector<std::vector<IxoGenNote>>;
 NotesByInstrument placeNotes(const IxoGenSong& song)
 {
     NotesByInstrument byInstrument(song.instruments.size());
-    double offset = 0.0;
+    double            offset = 0.0;
     for (int index : song.order) {
         const IxoGenPattern& pattern = song.patterns[size_t(index)];
         for (IxoGenNote note : pattern.notes) {
@@ -803,8 +803,8 @@ std::vector<float> kickEnvelope(const IxoGenSong& song, const NotesByInstrument&
         for (const IxoGenNote& note : notes[k]) {
             size_t start = size_t(std::llround(note.step * framesPerStep));
             for (size_t i = 0; i < size_t(0.25 * kRate) && start + i < total; ++i) {
-                double t = double(i) / kRate;
-                float e = float(note.velocity * std::min(1.0, t / 0.004) * std::exp(-t / 0.09));
+                double t            = double(i) / kRate;
+                float  e            = float(note.velocity * std::min(1.0, t / 0.004) * std::exp(-t / 0.09));
                 envelope[start + i] = std::max(envelope[start + i], e);
             }
         }
@@ -823,11 +823,11 @@ std::vector<float> renderPart(const IxoGenSong& song, const IxoGenInstrument& in
                               const std::vector<IxoGenNote>& notes, double framesPerStep, size_t total)
 {
     std::vector<float> dry(total, 0.0f);
-    IxoGenDsp::Random humanise = humaniser(song, inst);
+    IxoGenDsp::Random  humanise = humaniser(song, inst);
     for (const IxoGenNote& note : notes) {
-        size_t start = size_t(std::llround(note.step * framesPerStep));
-        float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
-        uint32_t seed = humanise.next();
+        size_t   start    = size_t(std::llround(note.step * framesPerStep));
+        float    velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
+        uint32_t seed     = humanise.next();
         if (inst.role == IxoGenInstrument::kDrum)
             renderDrum(inst, velocity, start, seed, dry);
         else
@@ -849,13 +849,13 @@ bool renderSampledPart(const IxoGenSong& song, const IxoGenInstrument& inst,
                        std::string& error)
 {
     IxoGenSamplerPart part;
-    part.drums = inst.role == IxoGenInstrument::kDrum;
-    part.program = inst.gm;
+    part.drums                 = inst.role == IxoGenInstrument::kDrum;
+    part.program               = inst.gm;
     IxoGenDsp::Random humanise = humaniser(song, inst);
     for (const IxoGenNote& note : notes) {
         IxoGenSamplerNote played;
-        played.start = size_t(std::llround(note.step * framesPerStep));
-        float velocity = note.velocity * (1.0f + 0.06f * humanise.bipolar());
+        played.start    = size_t(std::llround(note.step * framesPerStep));
+        float velocity  = note.velocity * (1.0f + 0.06f * humanise.bipolar());
         played.velocity = int(std::lround(std::clamp(velocity, 0.0f, 1.0f) * 127.0f));
         if (part.drums) {
             played.key = inst.drumKey > 0 ? inst.drumKey : kDrumKeys[inst.drum];
@@ -889,8 +889,8 @@ void addToMix(const IxoGenInstrument& inst, const std::vector<float>& dry, const
             mix[2 * i + 1] += right[i] * toRight;
         }
     } else {
-        double angle = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
-        float toLeft = float(std::cos(angle)), toRight = float(std::sin(angle));
+        double angle  = (inst.pan + 1.0) * IxoGenDsp::kPi / 4.0;
+        float  toLeft = float(std::cos(angle)), toRight = float(std::sin(angle));
         for (size_t i = 0; i < dry.size(); ++i) {
             mix[2 * i] += dry[i] * toLeft;
             mix[2 * i + 1] += dry[i] * toRight;
@@ -926,14 +926,14 @@ void finishLoop(const IxoGenSong& song, Samples& mix, size_t loop)
 
 bool render(const IxoGenSong& song, const std::string& soundFont, Samples& out, std::string& error)
 {
-    const size_t loop = frames(song);
-    const double framesPerStep = double(loop) / stepsOf(song);
-    const size_t tail = size_t(6.0 * kRate); // release, echo and reverb ring past the loop end
-    const size_t total = loop + tail;
-    const NotesByInstrument notes = placeNotes(song);
+    const size_t             loop          = frames(song);
+    const double             framesPerStep = double(loop) / stepsOf(song);
+    const size_t             tail  = size_t(6.0 * kRate); // release, echo and reverb ring past the loop end
+    const size_t             total = loop + tail;
+    const NotesByInstrument  notes = placeNotes(song);
     const std::vector<float> kicks = kickEnvelope(song, notes, framesPerStep, total);
 
-    Samples mix(total * 2, 0.0f);
+    Samples            mix(total * 2, 0.0f);
     std::vector<float> send(total, 0.0f);
     for (size_t k = 0; k < song.instruments.size(); ++k) {
         const IxoGenInstrument& inst = song.instruments[k];

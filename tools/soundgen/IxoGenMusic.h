@@ -15,55 +15,55 @@ struct IxoGenInstrument {
     enum Voice { kOscillator, kPluck, kFm };
     enum Drum { kKick, kSnare, kHat, kOpenHat, kClap, kCrash, kTom, kShaker };
 
-    std::string name;
-    Role role = kMelody;
-    Voice voice = kOscillator;
-    IxoGenDsp::Wave wave = IxoGenDsp::Wave::kSaw;
-    Drum drum = kKick;
-    double width = 0.5;
-    int unison = 1;
-    double detuneCents = 0.0;
-    int octave = 0;
-    int low = 55; // lowest note of the chord voicing (bass: of the root)
-    double attack = 0.005, decay = 0.2, sustain = 0.7, release = 0.15;
-    double cutoff = 0.0, envmod = 0.0, fdecay = 0.2, q = 0.707;
-    double vibratoHz = 0.0, vibratoSemitones = 0.0, vibratoDelay = 0.25;
-    double fmRatio = 2.0, fmIndex = 1.0, fmDecay = 0.5;
-    double sub = 0.0;
-    double pitch = 0.0; // drums: their tuning in Hz (0: the kind's own)
-    int gm = 0;         // General MIDI program 1-128 (drums: the kit); 0: synthesised here
-    int drumKey = 0;    // sampled drums: the percussion key (0: the kind's own)
-    double duck = 0.0;  // how far the kick pushes this instrument down (0-1)
-    double gain = 0.5, pan = 0.0, reverb = 0.0;
-    double delayBeats = 0.0, delayFeedback = 0.0, delayMix = 0.0;
+    std::string     name;
+    Role            role        = kMelody;
+    Voice           voice       = kOscillator;
+    IxoGenDsp::Wave wave        = IxoGenDsp::Wave::kSaw;
+    Drum            drum        = kKick;
+    double          width       = 0.5;
+    int             unison      = 1;
+    double          detuneCents = 0.0;
+    int             octave      = 0;
+    int             low         = 55; // lowest note of the chord voicing (bass: of the root)
+    double          attack = 0.005, decay = 0.2, sustain = 0.7, release = 0.15;
+    double          cutoff = 0.0, envmod = 0.0, fdecay = 0.2, q = 0.707;
+    double          vibratoHz = 0.0, vibratoSemitones = 0.0, vibratoDelay = 0.25;
+    double          fmRatio = 2.0, fmIndex = 1.0, fmDecay = 0.5;
+    double          sub     = 0.0;
+    double          pitch   = 0.0; // drums: their tuning in Hz (0: the kind's own)
+    int             gm      = 0;   // General MIDI program 1-128 (drums: the kit); 0: synthesised here
+    int             drumKey = 0;   // sampled drums: the percussion key (0: the kind's own)
+    double          duck    = 0.0; // how far the kick pushes this instrument down (0-1)
+    double          gain = 0.5, pan = 0.0, reverb = 0.0;
+    double          delayBeats = 0.0, delayFeedback = 0.0, delayMix = 0.0;
 };
 
 // One note (or drum hit) of a pattern, in sixteenth-note steps from the pattern's start.
 struct IxoGenNote {
-    int instrument = 0;
-    double step = 0.0;
-    double length = 1.0;
-    int midi = 60;
-    float velocity = 0.8f;
+    int    instrument = 0;
+    double step       = 0.0;
+    double length     = 1.0;
+    int    midi       = 60;
+    float  velocity   = 0.8f;
 };
 
 struct IxoGenPattern {
-    std::string name;
-    int bars = 1;
+    std::string             name;
+    int                     bars = 1;
     std::vector<IxoGenNote> notes;
 };
 
 // A whole track: instruments, patterns and the order they play in, looped end to start.
 struct IxoGenSong {
-    std::string name;
-    std::string title;
-    IxoGenLine where;
-    double tempo = 120.0;
-    double loudnessDb = -17.0;
-    double roomSize = 0.7, roomDamping = 0.4, roomWet = 1.0;
+    std::string                   name;
+    std::string                   title;
+    IxoGenLine                    where;
+    double                        tempo      = 120.0;
+    double                        loudnessDb = -17.0;
+    double                        roomSize = 0.7, roomDamping = 0.4, roomWet = 1.0;
     std::vector<IxoGenInstrument> instruments;
-    std::vector<IxoGenPattern> patterns;
-    std::vector<int> order;
+    std::vector<IxoGenPattern>    patterns;
+    std::vector<int>              order;
 };
 
 namespace IxoGenMusic {

@@ -34,7 +34,7 @@ bool encode(const IxoGenDsp::Samples& samples, int channels, float quality, cons
     vorbis_comment_add_tag(&comment, "TITLE", title.c_str());
     vorbis_comment_add_tag(&comment, "ARTIST", "PlomirVekt");
     vorbis_dsp_state dsp;
-    vorbis_block block;
+    vorbis_block     block;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
@@ -52,7 +52,7 @@ bool encode(const IxoGenDsp::Samples& samples, int channels, float quality, cons
 
     const size_t frames = samples.size() / size_t(channels);
     const size_t kBlock = 4096;
-    bool done = false;
+    bool         done   = false;
     for (size_t at = 0; !done;) {
         size_t count = std::min(kBlock, frames - at);
         if (count > 0) {
@@ -92,8 +92,8 @@ bool encode(const IxoGenDsp::Samples& samples, int channels, float quality, cons
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
 {
     std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    FILE*       file      = std::fopen(temporary.c_str(), "wb");
+    bool        ok        = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (file)
         ok = std::fclose(file) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {

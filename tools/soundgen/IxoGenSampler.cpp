@@ -13,9 +13,9 @@ namespace IxoGenSampler {
 
 namespace {
 
-constexpr int kMelodyChannel = 0;
+constexpr int kMelodyChannel     = 0;
 constexpr int kPercussionChannel = 9;
-constexpr int kPercussionBank = 128;
+constexpr int kPercussionBank    = 128;
 
 struct SettingsDeleter {
     void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
@@ -34,8 +34,8 @@ std::mutex& libraryLock()
 
 struct Event {
     size_t frame = 0;
-    bool on = false;
-    int key = 0, velocity = 0;
+    bool   on    = false;
+    int    key = 0, velocity = 0;
 };
 
 // Note-offs before note-ons at one frame, so a note that follows another on the same key
@@ -65,9 +65,9 @@ bool render(const std::string& soundFont, const IxoGenSamplerPart& part, size_t 
             std::vector<float>& left, std::vector<float>& right, std::string& error)
 {
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    std::unique_ptr<fluid_synth_t, SynthDeleter>       synth;
     const int channel = part.drums ? kPercussionChannel : kMelodyChannel;
-    auto refuse = [&](const std::string& text) {
+    auto      refuse  = [&](const std::string& text) {
         error = text;
         synth.reset();
         settings.reset();
@@ -110,8 +110,8 @@ bool render(const std::string& soundFont, const IxoGenSamplerPart& part, size_t 
     }
     left.assign(frames, 0.0f);
     right.assign(frames, 0.0f);
-    size_t at = 0;
-    auto renderTo = [&](size_t until) {
+    size_t at       = 0;
+    auto   renderTo = [&](size_t until) {
         // In pieces the library's length type holds.
         while (at < until) {
             int count = int(std::min<size_t>(until - at, 1u << 20));

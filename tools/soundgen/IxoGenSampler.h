@@ -8,17 +8,17 @@
 
 // One note for the sampler, in frames at the generator's rate.
 struct IxoGenSamplerNote {
-    size_t start = 0;
-    size_t end = 0; // the key is let go here; the font's release rings on after it
-    int key = 60;
-    int velocity = 100; // 1-127
+    size_t start    = 0;
+    size_t end      = 0; // the key is let go here; the font's release rings on after it
+    int    key      = 60;
+    int    velocity = 100; // 1-127
 };
 
 // What the sampler plays: a melodic program (bank 0) or a drum kit (bank 128, the percussion
 // channel), numbered 1-128 as General MIDI lists them.
 struct IxoGenSamplerPart {
-    bool drums = false;
-    int program = 1;
+    bool                           drums   = false;
+    int                            program = 1;
     std::vector<IxoGenSamplerNote> notes;
 };
 

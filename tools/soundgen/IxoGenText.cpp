@@ -36,14 +36,14 @@ bool splitLines(const std::string& all, const std::string& file, std::vector<Ixo
 {
     std::istringstream in(all);
     const std::string& path = file;
-    std::string text;
-    int number = 0;
-    bool ok = true;
+    std::string        text;
+    int                number = 0;
+    bool               ok     = true;
     while (std::getline(in, text)) {
         ++number;
-        IxoGenLine line{path, number, {}};
+        IxoGenLine  line{path, number, {}};
         std::string word;
-        bool inWord = false, quoted = false;
+        bool        inWord = false, quoted = false;
         for (size_t i = 0; i <= text.size(); ++i) {
             char c = i < text.size() ? text[i] : '\n';
             if (quoted) {
@@ -88,7 +88,7 @@ bool splitLines(const std::string& all, const std::string& file, std::vector<Ixo
 std::vector<std::string> listFiles(const std::string& folder, const std::string& extension)
 {
     std::vector<std::string> files;
-    DIR* dir = opendir(folder.c_str());
+    DIR*                     dir = opendir(folder.c_str());
     if (!dir)
         return files;
     while (dirent* entry = readdir(dir)) {
@@ -108,8 +108,8 @@ bool toNumber(const std::string& word, double& value)
         return false;
     // strtod reads the C locale's numbers, which is the only locale a build tool runs in here.
     char* end = nullptr;
-    errno = 0;
-    value = std::strtod(word.c_str(), &end);
+    errno     = 0;
+    value     = std::strtod(word.c_str(), &end);
     return errno == 0 && end == word.c_str() + word.size();
 }
 

@@ -7,17 +7,17 @@
 
 // One line of a description: its place and its words ("quoted text" is one word, quotes removed).
 struct IxoGenLine {
-    std::string file;
-    int line = 0;
+    std::string              file;
+    int                      line = 0;
     std::vector<std::string> words;
 };
 
 // Errors of one run, each "file:line: text".
 class IxoGenErrors {
 public:
-    void add(const IxoGenLine& where, const std::string& text);
-    void add(const std::string& text);
-    bool any() const { return !mText.empty(); }
+    void               add(const IxoGenLine& where, const std::string& text);
+    void               add(const std::string& text);
+    bool               any() const { return !mText.empty(); }
     const std::string& text() const { return mText; }
 
 private:

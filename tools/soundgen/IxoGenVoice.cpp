@@ -16,7 +16,7 @@ namespace IxoGenVoices {
 
 bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& voices, IxoGenErrors& errors)
 {
-    bool ok = true;
+    bool            ok = true;
     IxoGenVoiceLine settings;
     for (const IxoGenLine& line : lines) {
         const auto& w = line.words;
@@ -28,11 +28,11 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& v
             }
             settings.speaker = w[1];
             for (size_t i = 2; i + 1 < w.size(); i += 2) {
-                double value = 0.0;
-                int* target = w[i] == "speed"   ? &settings.speed
-                              : w[i] == "pitch" ? &settings.pitch
-                              : w[i] == "gap"   ? &settings.gap
-                                                : nullptr;
+                double value  = 0.0;
+                int*   target = w[i] == "speed"   ? &settings.speed
+                                : w[i] == "pitch" ? &settings.pitch
+                                : w[i] == "gap"   ? &settings.gap
+                                                  : nullptr;
                 if (!target || !IxoGenText::toNumber(w[i + 1], value) || value < 0 || value > 500) {
                     errors.add(line, "unknown speaker setting '" + w[i] + " " + w[i + 1] + "'");
                     ok = false;
@@ -42,9 +42,9 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& v
             }
         } else if (w[0] == "voice") {
             IxoGenVoiceLine voice = settings;
-            voice.where = line;
-            voice.levelDb = 0.0;
-            bool good = w.size() == 3 ||
+            voice.where           = line;
+            voice.levelDb         = 0.0;
+            bool good             = w.size() == 3 ||
                         (w.size() == 5 && w[3] == "level" && IxoGenText::toNumber(w[4], voice.levelDb));
             if (!good || w[2].empty()) {
                 errors.add(line, "'voice' needs a name, a quoted text and maybe 'level dB'");
@@ -74,11 +74,11 @@ bool readWave(const std::vector<unsigned char>& bytes, Samples& out, int& rate, 
         error = "the speaker's output is not a WAVE file";
         return false;
     }
-    size_t at = 12;
-    bool haveFormat = false;
+    size_t at         = 12;
+    bool   haveFormat = false;
     while (at + 8 <= bytes.size()) {
         uint32_t size = u32(at + 4);
-        size_t body = at + 8;
+        size_t   body = at + 8;
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
             if (size < 16 || body + 16 > bytes.size()) {
                 error = "the WAVE format block is short";
@@ -88,7 +88,7 @@ bool readWave(const std::vector<unsigned char>& bytes, Samples& out, int& rate, 
                 error = "the speaker's output is not 16-bit mono PCM";
                 return false;
             }
-            rate = int(u32(body + 4));
+            rate       = int(u32(body + 4));
             haveFormat = true;
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             if (!haveFormat) {
@@ -97,7 +97,7 @@ bool readWave(const std::vector<unsigned char>& bytes, Samples& out, int& rate, 
             }
             // A streamed file cannot say its length; the data then runs to the end of the bytes.
             size_t available = bytes.size() - body;
-            size_t length = std::min<size_t>(size, available) / 2;
+            size_t length    = std::min<size_t>(size, available) / 2;
             out.resize(length);
             for (size_t i = 0; i < length; ++i)
                 out[i] = float(int16_t(u16(body + 2 * i))) / 32768.0f;
@@ -130,8 +130,8 @@ bool runSpeaker(const std::vector<std::string>& args, std::vector<unsigned char>
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    pid_t pid     = 0;
+    int   spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -140,7 +140,7 @@ bool runSpeaker(const std::vector<std::string>& args, std::vector<unsigned char>
         return false;
     }
     unsigned char buffer[65536];
-    ssize_t got;
+    ssize_t       got;
     while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
         if (got > 0)
             output.insert(output.end(), buffer, buffer + got);
@@ -175,7 +175,7 @@ Samples dress(const Samples& speech22k, double levelDb)
     IxoGenDsp::applyGainDb(voice, -12.0 - loudness);
     IxoGenDsp::compress(voice, -22.0, 3.5, 0.004, 0.09);
     Samples doubled = voice;
-    size_t offset = size_t(0.011 * IxoGenDsp::kRate);
+    size_t  offset  = size_t(0.011 * IxoGenDsp::kRate);
     doubled.resize(doubled.size() + offset, 0.0f);
     for (size_t i = 0; i < voice.size(); ++i)
         doubled[i + offset] += 0.28f * voice[i];
@@ -189,22 +189,22 @@ Samples dress(const Samples& speech22k, double levelDb)
 bool render(const IxoGenVoiceLine& voice, Samples& out, std::string& error)
 {
     std::vector<unsigned char> wave;
-    std::vector<std::string> args = {"espeak-ng",
-                                     "-v",
-                                     voice.speaker,
-                                     "-s",
-                                     std::to_string(voice.speed),
-                                     "-p",
-                                     std::to_string(voice.pitch),
-                                     "-g",
-                                     std::to_string(voice.gap),
-                                     "-z",
-                                     "--stdout",
-                                     voice.text};
+    std::vector<std::string>   args = {"espeak-ng",
+                                       "-v",
+                                       voice.speaker,
+                                       "-s",
+                                       std::to_string(voice.speed),
+                                       "-p",
+                                       std::to_string(voice.pitch),
+                                       "-g",
+                                       std::to_string(voice.gap),
+                                       "-z",
+                                       "--stdout",
+                                       voice.text};
     if (!runSpeaker(args, wave, error))
         return false;
     Samples speech;
-    int rate = 0;
+    int     rate = 0;
     if (!readWave(wave, speech, rate, error))
         return false;
     if (rate != IxoGenDsp::kRate / 2) {

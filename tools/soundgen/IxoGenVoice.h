@@ -11,12 +11,12 @@
 struct IxoGenVoiceLine {
     std::string name;
     std::string text;
-    IxoGenLine where;
+    IxoGenLine  where;
     std::string speaker = "en-us";
-    int speed = 150; // words per minute
-    int pitch = 40;  // 0-99
-    int gap = 0;     // pause between words, 10 ms units
-    double levelDb = 0.0;
+    int         speed   = 150; // words per minute
+    int         pitch   = 40;  // 0-99
+    int         gap     = 0;   // pause between words, 10 ms units
+    double      levelDb = 0.0;
 };
 
 namespace IxoGenVoices {

@@ -32,7 +32,8 @@ protected:
     // Mesa draws the same scene the same way: only a few pixels may differ.
     void expectPicture(const std::string& name) const
     {
-        expectMatchesReference(std::string(PLO_SOURCE_DIR) + "/tests/game/gl/reference/screen-" + name + ".png",
+        expectMatchesReference(std::string(PLO_SOURCE_DIR) + "/tests/game/gl/reference/screen-" + name +
+                                   ".png",
                                "-" + name, 600);
     }
 };

@@ -5,10 +5,10 @@
 #include "online/IxoWIN32AsyncClient.h"
 #include "online/IxoWebServiceLink.h"
 #include "platform/IxoServerAnswers.h"
-#include "tests/support/net/PloLoopbackServer.h"
-#include "tests/support/net/PloTestCertificates.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScopedTimeZone.h"
+#include "tests/support/net/PloLoopbackServer.h"
+#include "tests/support/net/PloTestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +25,18 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using Step = PloLoopbackServer::Step;
+using Step   = PloLoopbackServer::Step;
 using Action = PloLoopbackServer::Action;
 
 namespace {
 
-constexpr const char* kKey = "ABCDEFGHIJ0123456789";
+constexpr const char* kKey     = "ABCDEFGHIJ0123456789";
 constexpr const char* kVersion = "1.2.1.0075";
 // Short time-outs keep the slow cases short; the slow server answers well within them.
-constexpr long kProbeTimeoutMs = 1000;
+constexpr long kProbeTimeoutMs    = 1000;
 constexpr long kTransferTimeoutMs = 1200;
-constexpr int kSlowServerMs = 400;
-constexpr auto kCallBound = 6s;
+constexpr int  kSlowServerMs      = 400;
+constexpr auto kCallBound         = 6s;
 
 std::string envelope(const std::string& content)
 {
@@ -55,11 +55,11 @@ const std::string kFault =
 // A loopback port nobody listens on.
 int closedPort()
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int         fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
+    address.sin_family      = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
+    socklen_t size          = sizeof address;
     bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
@@ -75,23 +75,23 @@ struct Records {
         std::memset(game.get(), 0, sizeof *game);
         std::memset(upload.get(), 0, sizeof *upload);
         version->status = login->status = game->status = kIxoOSAnswerPending;
-        uploadStatus = kIxoOSAnswerPending;
-        upload->level = 3;
-        upload->timeStamp = 1262441109; // 2010-01-02 14:05:09 UTC
-        upload->qpm = 40;
-        upload->lpm = 12;
-        upload->lines = 25;
-        upload->duration = 123456;
-        upload->score = 98765;
+        uploadStatus                                   = kIxoOSAnswerPending;
+        upload->level                                  = 3;
+        upload->timeStamp                              = 1262441109; // 2010-01-02 14:05:09 UTC
+        upload->qpm                                    = 40;
+        upload->lpm                                    = 12;
+        upload->lines                                  = 25;
+        upload->duration                               = 123456;
+        upload->score                                  = 98765;
         std::strcpy(upload->ruleSetName, "QPF_m.gvr");
         std::strcpy(upload->modeName, "marathon");
         std::strcpy(reinterpret_cast<char*>(upload->replay), "86)C&<>'");
     }
-    std::unique_ptr<IxoOSVersionAnswer> version = std::make_unique<IxoOSVersionAnswer>();
-    std::unique_ptr<IxoOSAuthAnswer> login = std::make_unique<IxoOSAuthAnswer>();
-    std::unique_ptr<IxoOSGameAnswer> game = std::make_unique<IxoOSGameAnswer>();
-    std::unique_ptr<GameRecord> upload = std::make_unique<GameRecord>();
-    int32_t uploadStatus = 0;
+    std::unique_ptr<IxoOSVersionAnswer> version      = std::make_unique<IxoOSVersionAnswer>();
+    std::unique_ptr<IxoOSAuthAnswer>    login        = std::make_unique<IxoOSAuthAnswer>();
+    std::unique_ptr<IxoOSGameAnswer>    game         = std::make_unique<IxoOSGameAnswer>();
+    std::unique_ptr<GameRecord>         upload       = std::make_unique<GameRecord>();
+    int32_t                             uploadStatus = 0;
 };
 
 template <typename Record> std::unique_ptr<Record> expectedRecord(int32_t status)
@@ -111,10 +111,10 @@ template <typename Record> void expectRecord(const Record& actual, const Record&
 // One operation: how the game starts it, what the service answers when it works, and the
 // record that answer must give.
 struct Operation {
-    const char* name;
-    std::string answer;
+    const char*                                          name;
+    std::string                                          answer;
     std::function<void(IxoWIN32ServiceCalls&, Records&)> start;
-    std::function<void(const Records&, bool success)> expect;
+    std::function<void(const Records&, bool success)>    expect;
 };
 
 const std::string kLongUser(300, 'u');
@@ -143,15 +143,15 @@ void expectGame(const Records& records, bool success)
     if (success) {
         std::memset(expected->userName, 'u', 255);
         GameRecord& game = expected->game;
-        game.level = 3;
-        game.timeStamp = 1237120496; // the server's date as local time, here UTC
-        game.qpm = 40;
-        game.lpm = 12;
-        game.lines = 25;
-        game.replay[0] = '&';
+        game.level       = 3;
+        game.timeStamp   = 1237120496; // the server's date as local time, here UTC
+        game.qpm         = 40;
+        game.lpm         = 12;
+        game.lines       = 25;
+        game.replay[0]   = '&';
         std::memset(game.replay + 1, 'Q', kIxoServerReplayTextMax - 1);
         game.duration = 123456;
-        game.score = 98765;
+        game.score    = 98765;
     }
     expectRecord(*records.game, *expected);
 }
@@ -220,12 +220,12 @@ std::vector<Operation> operations()
 
 // How the probe and the service answer, and what the call must come to.
 struct Outcome {
-    const char* name;
+    const char*       name;
     std::vector<Step> probe; // empty: nothing listens at the probe address
-    bool serviceListens;
-    Step service;
-    bool success;
-    bool reachesService;
+    bool              serviceListens;
+    Step              service;
+    bool              success;
+    bool              reachesService;
 };
 
 std::vector<Outcome> outcomes(const std::string& answer)
@@ -233,7 +233,7 @@ std::vector<Outcome> outcomes(const std::string& answer)
     Step redirect = PloLoopbackServer::answer(302, "moved");
     redirect.reply =
         "HTTP/1.1 302 Found\r\nLocation: /home\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    Step slow = PloLoopbackServer::answer(200, answer);
+    Step slow    = PloLoopbackServer::answer(200, answer);
     slow.delayMs = kSlowServerMs;
     Step silent{Action::Silent, "", 0};
     return {
@@ -284,8 +284,8 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
     const PloTestCertificates* certs = PloTestCertificates::get();
     ASSERT_NE(certs, nullptr);
     PloScopedTimeZone zone("UTC");
-    const Operation op = operations()[static_cast<size_t>(GetParam())];
-    const int baseline = IxoWIN32Thread::LiveCount();
+    const Operation   op       = operations()[static_cast<size_t>(GetParam())];
+    const int         baseline = IxoWIN32Thread::LiveCount();
 
     for (const Outcome& outcome : outcomes(op.answer)) {
         SCOPED_TRACE(std::string(op.name) + ": " + outcome.name);
@@ -299,8 +299,8 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
         }
 
         OnlineSettings settings;
-        settings.host = "127.0.0.1";
-        settings.apiKey = kKey;
+        settings.host     = "127.0.0.1";
+        settings.apiKey   = kKey;
         settings.caBundle = certs->caCert;
         settings.probeUrl =
             outcome.probe.empty() ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/" : probe.url("/");
@@ -309,17 +309,17 @@ TEST_P(IxoServiceCallsNet, EveryOutcomeEndsInTheExactRecord)
                                   : "https://127.0.0.1:" + std::to_string(closedPort()) + "/backend/api";
         CurlHttpOptions options;
         options.connectTimeoutMs = kTransferTimeoutMs;
-        options.totalTimeoutMs = kTransferTimeoutMs;
-        options.lowSpeedSeconds = 1;
+        options.totalTimeoutMs   = kTransferTimeoutMs;
+        options.lowSpeedSeconds  = 1;
 
-        Records records;
+        Records         records;
         PloDebugCapture capture;
         {
             IxoWIN32ServiceCalls calls([&] {
                 return new IxoWIN32AsyncClient(
                     std::make_unique<IxoWebServiceLink>(settings, options, kProbeTimeoutMs));
             });
-            const auto started = std::chrono::steady_clock::now();
+            const auto           started = std::chrono::steady_clock::now();
             op.start(calls, records);
             // The frames go on; the call ends on its own, within its time-outs.
             while (calls.CallsInFlight() != 0 && std::chrono::steady_clock::now() - started < kCallBound) {
@@ -366,7 +366,7 @@ TEST(IxoServiceCallsNetShutdown, CallsInFlightAreAbortedWithinTheBound)
 {
     const PloTestCertificates* certs = PloTestCertificates::get();
     ASSERT_NE(certs, nullptr);
-    const int baseline = IxoWIN32Thread::LiveCount();
+    const int         baseline = IxoWIN32Thread::LiveCount();
     PloLoopbackServer probe;
     PloLoopbackServer service(certs->serverCert, certs->serverKey);
     std::vector<Step> probes(5, PloLoopbackServer::answer(200, "up"));
@@ -374,10 +374,10 @@ TEST(IxoServiceCallsNetShutdown, CallsInFlightAreAbortedWithinTheBound)
     ASSERT_TRUE(service.start(std::vector<Step>(5, Step{Action::Silent, "", 0}), 20s));
 
     OnlineSettings settings;
-    settings.host = "127.0.0.1";
-    settings.apiKey = kKey;
-    settings.caBundle = certs->caCert;
-    settings.probeUrl = probe.url("/");
+    settings.host       = "127.0.0.1";
+    settings.apiKey     = kKey;
+    settings.caBundle   = certs->caCert;
+    settings.probeUrl   = probe.url("/");
     settings.serviceUrl = service.url("/backend/api");
 
     Records records;

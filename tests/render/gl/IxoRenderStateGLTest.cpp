@@ -13,7 +13,7 @@ namespace {
 class IxoRenderStateGL : public PloGLTest {};
 
 struct Blend {
-    bool enabled;
+    bool  enabled;
     GLint src, dst, equation;
 };
 
@@ -31,8 +31,8 @@ Blend blendState()
 PloGLMatrix ortho(double l, double r, double b, double t)
 {
     PloGLMatrix m{};
-    m[0] = float(2 / (r - l));
-    m[5] = float(2 / (t - b));
+    m[0]  = float(2 / (r - l));
+    m[5]  = float(2 / (t - b));
     m[10] = -1;
     m[12] = float(-(r + l) / (r - l));
     m[13] = float(-(t + b) / (t - b));
@@ -79,7 +79,7 @@ TEST_F(IxoRenderStateGL, ADriverWithoutBlendEquationStillBlends)
         EXPECT_EQ(recording.count("glBlendEquation"), 1);
     }
     const PFNGLBLENDEQUATIONPROC saved = __glewBlendEquation;
-    __glewBlendEquation = nullptr;
+    __glewBlendEquation                = nullptr;
     glDisable(GL_BLEND);
     {
         PloGLRecording recording;
@@ -94,9 +94,9 @@ TEST_F(IxoRenderStateGL, ADriverWithoutBlendEquationStillBlends)
 
 TEST_F(IxoRenderStateGL, ColourAndTextureStatesSetAndRestoreTheColour)
 {
-    IxoColorState colour(0.25f, 0.5f, 0.75f, 0.5f, IxoRenderState::kBlendAlpha);
+    IxoColorState   colour(0.25f, 0.5f, 0.75f, 0.5f, IxoRenderState::kBlendAlpha);
     IxoTextureState untextured(1, 0, 0, 1, IxoRenderState::kBlendAlpha);
-    float rgba[4];
+    float           rgba[4];
     colour.apply();
     glGetFloatv(GL_CURRENT_COLOR, rgba);
     EXPECT_FLOAT_EQ(rgba[1], 0.5f);

@@ -54,8 +54,8 @@ TEST_F(IxoTextureGL, UploadsThePaddedTextureWithZerosOutsideTheImage)
     EXPECT_EQ(height, 64);
     EXPECT_EQ(wrap, GL_CLAMP);
     EXPECT_EQ(filter, GL_NEAREST);
-    const std::vector<uint8_t> held = readBack(*t, GL_BGRA, 4);
-    int wrong = 0;
+    const std::vector<uint8_t> held  = readBack(*t, GL_BGRA, 4);
+    int                        wrong = 0;
     for (int row = 0; row < 64; ++row)
         for (int x = 0; x < 128; ++x) {
             const uint32_t c = x < 100 ? pattern(x, row) : 0;
@@ -79,9 +79,9 @@ TEST_F(IxoTextureGL, RowsOfTwentyFourBitImagesArePackedWhateverTheUnpackAlignmen
     // row would start two bytes late.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const uint32_t colours[2][2] = {{0x112233, 0x445566}, {0x778899, 0xAABBCC}};
-    auto t = textureOf(ploWriteBMP(2, 2, [&](int x, int row) { return colours[row][x]; }, {24}));
+    auto           t = textureOf(ploWriteBMP(2, 2, [&](int x, int row) { return colours[row][x]; }, {24}));
     t->upload();
-    const std::vector<uint8_t> held = readBack(*t, GL_BGR, 3);
+    const std::vector<uint8_t> held     = readBack(*t, GL_BGR, 3);
     const std::vector<uint8_t> expected = {0x33, 0x22, 0x11, 0x66, 0x55, 0x44,
                                            0x99, 0x88, 0x77, 0xCC, 0xBB, 0xAA};
     EXPECT_EQ(held, expected);
@@ -89,8 +89,8 @@ TEST_F(IxoTextureGL, RowsOfTwentyFourBitImagesArePackedWhateverTheUnpackAlignmen
 
 TEST_F(IxoTextureGL, UploadsOnceAndAnEmptyTextureUploadsNothing)
 {
-    auto t = textureOf(ploWriteBMP(4, 4, pattern));
-    auto empty = textureOf({'B', 'M'});
+    auto           t     = textureOf(ploWriteBMP(4, 4, pattern));
+    auto           empty = textureOf({'B', 'M'});
     PloGLRecording recording;
     t->upload();
     const uint32_t name = t->mName;
@@ -107,7 +107,7 @@ TEST_F(IxoTextureGL, UploadsOnceAndAnEmptyTextureUploadsNothing)
 
 TEST_F(IxoTextureGL, DeletingWithoutTheContextMakesNoGLCall)
 {
-    auto kept = textureOf(ploWriteBMP(4, 4, pattern));
+    auto kept    = textureOf(ploWriteBMP(4, 4, pattern));
     auto dropped = textureOf(ploWriteBMP(4, 4, pattern));
     kept->upload();
     dropped->upload();

@@ -18,13 +18,13 @@ namespace {
 struct Box : IxoEntity {
     Box(float w, float h, float r, float g, float b) : mR(r), mG(g), mB(b)
     {
-        mWidth = w;
+        mWidth  = w;
         mHeight = h;
     }
     void draw() override
     {
         mMatrix = PloGLContext::modelView();
-        mDepth = PloGLContext::modelViewDepth();
+        mDepth  = PloGLContext::modelViewDepth();
         if (mOrder != nullptr)
             mOrder->push_back(mName);
         if (mWidth <= 0 || mHeight <= 0)
@@ -38,10 +38,10 @@ struct Box : IxoEntity {
         glEnd();
         glColor4f(1, 1, 1, 1);
     }
-    float mR, mG, mB;
-    PloGLMatrix mMatrix{};
-    int mDepth = 0;
-    std::string mName;
+    float                     mR, mG, mB;
+    PloGLMatrix               mMatrix{};
+    int                       mDepth = 0;
+    std::string               mName;
     std::vector<std::string>* mOrder = nullptr;
 };
 
@@ -63,9 +63,9 @@ PloGLMatrix multiply(const PloGLMatrix& a, const PloGLMatrix& b)
 PloGLMatrix rotation(float degrees, int axis)
 {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
-    PloGLMatrix m = identity();
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3; // the plane the axis turns
+    const float  c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+    PloGLMatrix  m = identity();
+    const int    i = (axis + 1) % 3, j = (axis + 2) % 3; // the plane the axis turns
     m[i * 4 + i] = c;
     m[i * 4 + j] = s;
     m[j * 4 + i] = -s;
@@ -83,7 +83,7 @@ TEST_F(IxoEntityGL, AnIdentityEntityMakesNoMatrixCallAtAll)
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(3, 4, 0);
     const PloGLMatrix before = PloGLContext::modelView();
-    const int depth = PloGLContext::modelViewDepth();
+    const int         depth  = PloGLContext::modelViewDepth();
     // A projection-mode current matrix must stay so: not even glMatrixMode is sent.
     glMatrixMode(GL_PROJECTION);
     {
@@ -128,7 +128,7 @@ TEST_F(IxoEntityGL, TheExtraZAngleTurnsTheDrawingButNotTheStoredRotation)
 {
     Box entity(0, 0, 1, 1, 1);
     entity.mTransform.mTranslation[0] = 10;
-    entity.mTransform.mExtraZAngle = 90;
+    entity.mTransform.mExtraZAngle    = 90;
     entity.drawRecursive();
     EXPECT_TRUE(ploMatrixNear(entity.mMatrix, PloGLContext::expectTranslateRotateZ(10, 0, 0, 90)))
         << ploMatrixText(entity.mMatrix);
@@ -142,15 +142,15 @@ TEST_F(IxoEntityGL, ARotatedCentredEntitySpinsAboutItsCentre)
     // A red 20 x 20 box centred on (32, 32), turned 45 degrees: a diamond reaching 14.1 px
     // along the axes from the centre.
     Box entity(20, 20, 1, 0, 0);
-    entity.mHAnchor = IxoEntity::kAnchorCentre;
-    entity.mVAnchor = IxoEntity::kAnchorMiddle;
+    entity.mHAnchor                   = IxoEntity::kAnchorCentre;
+    entity.mVAnchor                   = IxoEntity::kAnchorMiddle;
     entity.mTransform.mTranslation[0] = 32;
     entity.mTransform.mTranslation[1] = 32;
-    entity.mTransform.mRotation[2] = 45;
+    entity.mTransform.mRotation[2]    = 45;
     entity.drawRecursive();
     glFinish();
     struct Probe {
-        int x, y;
+        int      x, y;
         unsigned rgb;
     };
     const Probe probes[] = {
@@ -173,24 +173,24 @@ TEST_F(IxoEntityGL, ARotatedCentredEntitySpinsAboutItsCentre)
 TEST_F(IxoEntityGL, ATreeDrawsParentBeforeChildrenInOrderInsideTheAnchoredCorner)
 {
     std::vector<std::string> order;
-    auto make = [&order](const char* name, float w, float h, float r, float g, float b) {
-        Box* box = new Box(w, h, r, g, b);
-        box->mName = name;
+    auto                     make = [&order](const char* name, float w, float h, float r, float g, float b) {
+        Box* box    = new Box(w, h, r, g, b);
+        box->mName  = name;
         box->mOrder = &order;
         return box;
     };
-    Box* root = make("root", 40, 40, 0, 0, 1);
+    Box* root                        = make("root", 40, 40, 0, 0, 1);
     root->mTransform.mTranslation[0] = 12;
     root->mTransform.mTranslation[1] = 12;
-    Box* a = make("a", 16, 16, 0, 1, 0);
-    a->mHAnchor = IxoEntity::kAnchorRight;
-    a->mVAnchor = IxoEntity::kAnchorTop;
-    a->mTransform.mTranslation[0] = 40;
-    a->mTransform.mTranslation[1] = 40;
-    Box* a1 = make("a1", 4, 4, 1, 1, 0);
-    Box* b = make("b", 8, 8, 1, 0, 0); // drawn after a, over it
-    b->mTransform.mTranslation[0] = 30;
-    b->mTransform.mTranslation[1] = 30;
+    Box* a                           = make("a", 16, 16, 0, 1, 0);
+    a->mHAnchor                      = IxoEntity::kAnchorRight;
+    a->mVAnchor                      = IxoEntity::kAnchorTop;
+    a->mTransform.mTranslation[0]    = 40;
+    a->mTransform.mTranslation[1]    = 40;
+    Box* a1                          = make("a1", 4, 4, 1, 1, 0);
+    Box* b                           = make("b", 8, 8, 1, 0, 0); // drawn after a, over it
+    b->mTransform.mTranslation[0]    = 30;
+    b->mTransform.mTranslation[1]    = 30;
     root->addChild(a);
     a->addChild(a1);
     root->addChild(b);
@@ -210,10 +210,10 @@ TEST_F(IxoEntityGL, ATreeDrawsParentBeforeChildrenInOrderInsideTheAnchoredCorner
 TEST_F(IxoEntityGL, TheMatrixStackIsBalancedAfterAnyTree)
 {
     // Every mix of transform parts, offsets and hidden subtrees.
-    Box* root = new Box(10, 10, 1, 1, 1);
+    Box*       root   = new Box(10, 10, 1, 1, 1);
     IxoEntity* parent = root;
     for (int i = 0; i < 24; ++i) {
-        Box* child = new Box(float(i % 5), float(i % 3), 0.2f, 0.2f, 0.2f);
+        Box* child      = new Box(float(i % 5), float(i % 3), 0.2f, 0.2f, 0.2f);
         child->mHAnchor = 1 << (i % 3);
         child->mVAnchor = 8 << (i % 3);
         if (i & 1)

@@ -25,7 +25,7 @@ class IxoMeshGL : public PloGLTest {};
 std::unique_ptr<IxoBMPTexture> textureOf(const std::vector<uint8_t>& bytes, bool strip)
 {
     const IxoBuffer file(static_cast<int32_t>(bytes.size()), bytes.data());
-    auto texture = std::make_unique<IxoBMPTexture>(&file, strip, false);
+    auto            texture = std::make_unique<IxoBMPTexture>(&file, strip, false);
     texture->upload();
     return texture;
 }
@@ -37,8 +37,8 @@ IxoQuadEntity* colourBox(float x, float y, float w, float h, IxoRenderState* sta
     state->dropInitialRef();
     box->setRenderState(state);
     box->mesh()->scale(w, h, 1);
-    box->mWidth = w;
-    box->mHeight = h;
+    box->mWidth                     = w;
+    box->mHeight                    = h;
     box->mTransform.mTranslation[0] = x;
     box->mTransform.mTranslation[1] = y;
     return box;
@@ -94,7 +94,7 @@ TEST_F(IxoMeshGL, PerVertexAlphaOfAColouredQuad)
 {
     // Format 3: white on the left edge fully transparent, on the right opaque.
     std::unique_ptr<IxoQuadEntity> ramp(colourBox(0, 0, 64, 64, new IxoColorState(1, 1, 1, 1, 1), 3));
-    IxoMesh* mesh = ramp->mesh();
+    IxoMesh*                       mesh = ramp->mesh();
     mesh->setColor(0, 1, 1, 1, 0);
     mesh->setColor(1, 1, 1, 1, 0);
     mesh->setColor(2, 1, 0.5f, 0, 1);
@@ -138,15 +138,15 @@ TEST_F(IxoMeshGL, ATexturedQuadShowsItsPictureTintedByTheStateColour)
 TEST_F(IxoMeshGL, AFramesEntityShowsTheFrameItsValueSelects)
 {
     // Four 8 x 8 frames of solid red, green, blue and yellow.
-    const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
-    auto strip = textureOf(ploWriteBMP(32, 9,
-                                       [&](int x, int row) {
+    const uint32_t   colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    auto             strip      = textureOf(ploWriteBMP(32, 9,
+                                                        [&](int x, int row) {
                                            if (row == 0)
                                                return (x / 8) % 2 ? 0xFF000000u : 0xFFFFFFFFu;
                                            return colours[x / 8];
                                        }),
-                           true);
-    IxoTextureState* state = new IxoTextureState(1, 1, 1, 1, strip.get(), IxoRenderState::kBlendAlpha);
+                                            true);
+    IxoTextureState* state      = new IxoTextureState(1, 1, 1, 1, strip.get(), IxoRenderState::kBlendAlpha);
     state->dropInitialRef();
     IxoFramesEntity entity(state);
     entity.mTransform.mTranslation[0] = 20;
@@ -155,7 +155,7 @@ TEST_F(IxoMeshGL, AFramesEntityShowsTheFrameItsValueSelects)
     EXPECT_EQ(entity.getWidth(), 8.0f);
     struct Case {
         float frame;
-        int shown;
+        int   shown;
     };
     for (const Case c :
          {Case{0, 0}, Case{1, 1}, Case{2.5f, 2}, Case{3, 3}, Case{5.7f, 1}, Case{-1.5f, 0}, Case{8, 0}}) {
@@ -173,7 +173,7 @@ TEST_F(IxoMeshGL, AFramesEntityShowsTheFrameItsValueSelects)
 TEST_F(IxoMeshGL, AMultiTextureFramesEntityCountsAndSelectsTextures)
 {
     // Three one-frame strips of 6 x 6, each of one colour.
-    const uint32_t colours[3] = {0xFFFF00FF, 0xFF00FFFF, 0xFF808000};
+    const uint32_t                              colours[3] = {0xFFFF00FF, 0xFF00FFFF, 0xFF808000};
     std::vector<std::unique_ptr<IxoBMPTexture>> textures;
     for (uint32_t colour : colours)
         textures.push_back(textureOf(
@@ -199,12 +199,12 @@ TEST_F(IxoMeshGL, AMultiTextureFramesEntityCountsAndSelectsTextures)
 
 TEST_F(IxoMeshGL, EmptyTexturesDrawNothingAtAll)
 {
-    auto broken = textureOf({'B', 'M', 1, 2, 3}, true);
-    IxoTextureState* state = new IxoTextureState(1, 1, 1, 1, broken.get(), IxoRenderState::kBlendAlpha);
+    auto             broken = textureOf({'B', 'M', 1, 2, 3}, true);
+    IxoTextureState* state  = new IxoTextureState(1, 1, 1, 1, broken.get(), IxoRenderState::kBlendAlpha);
     state->dropInitialRef();
-    IxoFramesEntity frames(state);
+    IxoFramesEntity                frames(state);
     std::unique_ptr<IxoQuadEntity> image(imageBox(0, 0, broken.get()));
-    IxoQuadStripEntity noQuads(0, 3);
+    IxoQuadStripEntity             noQuads(0, 3);
     noQuads.setRenderState(new IxoColorState(1, 1, 1, 1, 1));
     noQuads.renderState()->dropInitialRef();
     PloGLRecording recording;
@@ -222,15 +222,15 @@ TEST_F(IxoMeshGL, EmptyTexturesDrawNothingAtAll)
 
 TEST_F(IxoMeshGL, TheTimeBarTurnsOrangeThenRedAndShrinksFromTheRight)
 {
-    auto frame = textureOf(ploWriteBMP(64, 16, [](int, int) { return 0xFF404040u; }), false);
-    auto bar = textureOf(ploWriteBMP(60, 12, [](int, int) { return 0xFFFFFFFFu; }), false);
-    int32_t value = 0;
+    auto             frame = textureOf(ploWriteBMP(64, 16, [](int, int) { return 0xFF404040u; }), false);
+    auto             bar   = textureOf(ploWriteBMP(60, 12, [](int, int) { return 0xFFFFFFFFu; }), false);
+    int32_t          value = 0;
     IxoTimeBarEntity timeBar(&value, {100, frame.get(), bar.get(), 2, 2, 30, 10});
     timeBar.mTransform.mTranslation[1] = 20;
     struct Case {
-        int32_t value;
+        int32_t  value;
         unsigned colour;
-        int length; // pixels of bar
+        int      length; // pixels of bar
     };
     const Case cases[] = {{0, 0x00FF00, 60},  {65, 0x00FF00, 21}, {70, 0xFF8000, 18},
                           {75, 0xFF8000, 15}, {90, 0xFF0000, 6},  {130, 0xFF0000, 0}};

@@ -51,14 +51,14 @@ protected:
 
 TEST_F(IxoTextGL, WhiteGlyphsTakeTheStateColourInTheirColumns)
 {
-    auto red = text("AB", 2, 2, ploFontState(font.get(), 1, 0, 0));
+    auto red   = text("AB", 2, 2, ploFontState(font.get(), 1, 0, 0));
     auto green = text("BA", 2, 30, ploFontState(font.get(), 0, 1, 0));
     red->drawRecursive();
     green->drawRecursive();
     glFinish();
     // "AB": A in columns 2-10 (its last column clear), two of spacing, B from 14 to 24.
     struct Probe {
-        int x, y;
+        int      x, y;
         unsigned rgb;
     };
     for (const Probe& p : {Probe{2, 2, 0xFF0000}, Probe{10, 17, 0xFF0000}, Probe{11, 8, 0}, Probe{13, 8, 0},
@@ -95,8 +95,8 @@ TEST_F(IxoTextGL, AMaskedTextShowsOnlyStars)
     EXPECT_FLOAT_EQ(masked->mWidth, 7 * 3 + 2 * 2);
     masked->drawRecursive();
     glFinish();
-    const std::vector<unsigned char> frame = mGL.readFrame();
-    int yellow = 0, other = 0;
+    const std::vector<unsigned char> frame  = mGL.readFrame();
+    int                              yellow = 0, other = 0;
     for (size_t i = 0; i < frame.size(); i += 4) {
         const unsigned rgb = unsigned(frame[i]) << 16 | unsigned(frame[i + 1]) << 8 | frame[i + 2];
         yellow += rgb == 0xFFFF00u;
@@ -110,10 +110,10 @@ TEST_F(IxoTextGL, AMaskedTextShowsOnlyStars)
 TEST_F(IxoTextGL, AnEmptyFontMakesNoGLCall)
 {
     const std::vector<uint8_t> junk = {'B', 'M', 0, 0};
-    const IxoBuffer file(int32_t(junk.size()), junk.data());
-    IxoBMPTexture empty(&file, true, false);
-    auto nothing = text("ABC", 0, 0, ploFontState(&empty));
-    PloGLRecording recording;
+    const IxoBuffer            file(int32_t(junk.size()), junk.data());
+    IxoBMPTexture              empty(&file, true, false);
+    auto                       nothing = text("ABC", 0, 0, ploFontState(&empty));
+    PloGLRecording             recording;
     nothing->draw();
     EXPECT_TRUE(recording.calls().empty());
 }
@@ -138,9 +138,9 @@ public:
 };
 
 struct GameFont {
-    int32_t id;
+    int32_t     id;
     const char* file;
-    int frames;
+    int         frames;
 };
 const GameFont kGameFonts[] = {
     {1040, "24pt_SpaceageLightAlpha_fixedW#.gvr", 64},
@@ -173,9 +173,9 @@ protected:
         return resource->texture();
     }
 
-    PloFakeOS os;
+    PloFakeOS      os;
     IxoResourceMgr manager;
-    FontFactory factory{&manager};
+    FontFactory    factory{&manager};
 };
 
 } // namespace
@@ -185,7 +185,7 @@ TEST_F(GameFontsGL, TheGeneratedFontsDrawTheirTexts)
     const char* samples[] = {"PAUSED 1:05.432", "Reach the goal of 40 lines, quickly!",
                              "PRESS ANY KEY  Level Up!"};
     mGL.beginPixelFrame(0.1f, 0.2f, 0.3f);
-    float y = 120;
+    float                                         y = 120;
     std::vector<std::unique_ptr<IxoStringEntity>> lines;
     for (int i = 0; i < 3; ++i) {
         const GameFont& f = kGameFonts[i];
@@ -209,7 +209,7 @@ TEST_F(GameFontsGL, TheGeneratedFontsDrawTheirTexts)
         for (int py = int(y); py < int(y + line->mHeight); ++py) {
             for (int px = 0; px < 360; ++px) {
                 const unsigned rgb = mGL.readRGB(px, py);
-                const bool lit = (rgb >> 16 & 255) > 200 && (rgb & 255) > 200;
+                const bool     lit = (rgb >> 16 & 255) > 200 && (rgb & 255) > 200;
                 (px <= right ? inside : beyond) += lit;
             }
         }
@@ -224,9 +224,9 @@ TEST_F(GameFontsGL, LoginEntriesShowTheNameThePasswordStarsAndTheCaret)
 {
     IxoBMPTexture* font = fontTexture(1042);
     ASSERT_NE(font, nullptr);
-    IxoString name("Player7", 16);
-    IxoString password("secret", 16);
-    IxoEntity root;
+    IxoString       name("Player7", 16);
+    IxoString       password("secret", 16);
+    IxoEntity       root;
     IxoUITextEntry* entries[2] = {};
     for (int i = 0; i < 2; ++i) {
         entries[i] = new IxoUITextEntry(
@@ -247,8 +247,8 @@ TEST_F(GameFontsGL, LoginEntriesShowTheNameThePasswordStarsAndTheCaret)
     EXPECT_TRUE(entries[0]->caret()->mVisible);
     EXPECT_FALSE(entries[1]->caret()->mVisible);
     // Something lit between the caret's left edge and its right: the caret itself.
-    const int caretX = 20 + int(entries[0]->caret()->mTransform.mTranslation[0]);
-    int caretLit = 0;
+    const int caretX   = 20 + int(entries[0]->caret()->mTransform.mTranslation[0]);
+    int       caretLit = 0;
     for (int x = caretX; x < caretX + int(entries[0]->caret()->mWidth); ++x)
         for (int y = 70; y < 90; ++y)
             caretLit += (mGL.readRGB(x, y) >> 16 & 255) > 200;
@@ -270,7 +270,7 @@ TEST_F(GameButtonGL, AGeneratedButtonShowsItsLooksAsThePointerMoves)
     IxoBMPTexture* strip = fontTexture(1122);
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->frameCount(), 4);
-    IxoEntity root;
+    IxoEntity        root;
     IxoButtonEntity* buttons[3] = {};
     for (int i = 0; i < 3; ++i) {
         buttons[i] = new IxoButtonEntity({strip, nullptr, 1003, 0, nullptr, nullptr, 0, 1000, false}, false);

@@ -26,7 +26,7 @@ void PloGLTest::TearDown()
 std::string PloGLTest::dumpFrame(const std::string& suffix) const
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + suffix;
+    std::string                name = std::string(info->test_suite_name()) + "." + info->name() + suffix;
     for (char& c : name)
         if (c == '/')
             c = '_';
@@ -41,7 +41,7 @@ void PloGLTest::expectMatchesReference(const std::string& reference, const std::
                                        long maxPixels, double fuzzPercent) const
 {
     const std::string frame = dumpFrame(suffix);
-    std::error_code error;
+    std::error_code   error;
     if (std::getenv("PLO_GL_UPDATE_REFERENCES") != nullptr) {
         std::filesystem::create_directories(std::filesystem::path(reference).parent_path(), error);
         std::filesystem::copy_file(frame, reference, std::filesystem::copy_options::overwrite_existing,
@@ -55,18 +55,18 @@ void PloGLTest::expectMatchesReference(const std::string& reference, const std::
     }
     // The paths are the build's and the source tree's own; they never hold a quote.
     const std::string diff = frame.substr(0, frame.size() - 4) + "-diff.png";
-    char fuzz[32];
+    char              fuzz[32];
     std::snprintf(fuzz, sizeof fuzz, "%g%%", fuzzPercent);
     const std::string command = "compare -metric AE -fuzz " + std::string(fuzz) + " '" + reference + "' '" +
                                 frame + "' '" + diff + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr) << command;
     std::string output;
-    char chunk[256];
+    char        chunk[256];
     while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
         output += chunk;
-    const int status = pclose(pipe);
-    char* end = nullptr;
+    const int    status    = pclose(pipe);
+    char*        end       = nullptr;
     const double differing = std::strtod(output.c_str(), &end);
     ASSERT_NE(end, output.c_str()) << "compare failed (" << status << "): " << output;
     EXPECT_LE(differing, double(maxPixels))

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr size_t kMaxRequestBytes = 8u << 20;
-constexpr int    kPollMs = 50;
+constexpr int    kPollMs          = 50;
 
 // One accepted connection, plain or TLS.
 class Connection {
@@ -74,7 +74,8 @@ private:
 size_t contentLength(const std::string& head)
 {
     std::string lower(head);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const size_t at = lower.find("\r\ncontent-length:");
     if (at == std::string::npos)
         return 0;
@@ -98,8 +99,8 @@ PloLoopbackServer::PloLoopbackServer(const std::string& certFile, const std::str
     if (mTls != nullptr && (SSL_CTX_use_certificate_chain_file(mTls, certFile.c_str()) != 1 ||
                             SSL_CTX_use_PrivateKey_file(mTls, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)) {
         SSL_CTX_free(mTls);
-        mTls = nullptr;
-        mListen = -2;   // start() refuses
+        mTls    = nullptr;
+        mListen = -2; // start() refuses
     }
 }
 
@@ -119,17 +120,17 @@ bool PloLoopbackServer::start(std::vector<Step> script, std::chrono::millisecond
     signal(SIGPIPE, SIG_IGN);
     mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
+    address.sin_family      = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
+    address.sin_port        = 0;
+    socklen_t size          = sizeof address;
     if (mListen < 0 || bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(mListen, 8) != 0 || getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return false;
-    mPort = ntohs(address.sin_port);
-    mScript = std::move(script);
+    mPort     = ntohs(address.sin_port);
+    mScript   = std::move(script);
     mDeadline = std::chrono::steady_clock::now() + limit;
-    mThread = std::thread([this] { serve(); });
+    mThread   = std::thread([this] { serve(); });
     return true;
 }
 
@@ -191,8 +192,8 @@ void PloLoopbackServer::handle(int fd, const Step& step)
     Connection connection(fd, ssl);
 
     std::string request;
-    char block[16384];
-    size_t headEnd = std::string::npos;
+    char        block[16384];
+    size_t      headEnd = std::string::npos;
     while (connection.wait(mStop, mDeadline)) {
         const long got = connection.read(block, sizeof block);
         if (got <= 0)
@@ -200,7 +201,8 @@ void PloLoopbackServer::handle(int fd, const Step& step)
         request.append(block, static_cast<size_t>(got));
         if (headEnd == std::string::npos)
             headEnd = request.find("\r\n\r\n");
-        if (headEnd != std::string::npos && request.size() >= headEnd + 4 + contentLength(request.substr(0, headEnd)))
+        if (headEnd != std::string::npos &&
+            request.size() >= headEnd + 4 + contentLength(request.substr(0, headEnd)))
             break;
         if (request.size() > kMaxRequestBytes)
             break;

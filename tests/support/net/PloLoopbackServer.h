@@ -17,26 +17,29 @@ typedef struct ssl_ctx_st SSL_CTX;
 class PloLoopbackServer {
 public:
     enum class Action {
-        Answer,     // read the request, wait delayMs, send the reply, close
-        Silent,     // read the request and send nothing until the client leaves or the server stops
-        HangUp,     // read the request and close without a word
+        Answer, // read the request, wait delayMs, send the reply, close
+        Silent, // read the request and send nothing until the client leaves or the server stops
+        HangUp, // read the request and close without a word
     };
 
     struct Step {
-        Action      action  = Action::Answer;
-        std::string reply;        // raw bytes: status line, head and body
+        Action      action = Action::Answer;
+        std::string reply; // raw bytes: status line, head and body
         int         delayMs = 0;
     };
 
     // A complete HTTP/1.1 reply with Content-Length and Connection: close.
     static std::string reply(int status, const std::string& body,
                              const std::string& contentType = "text/xml; charset=utf-8");
-    static Step answer(int status, const std::string& body) { return Step{Action::Answer, reply(status, body), 0}; }
+    static Step        answer(int status, const std::string& body)
+    {
+        return Step{Action::Answer, reply(status, body), 0};
+    }
 
     // Plain HTTP when no certificate is given, else TLS with the certificate and its key.
     explicit PloLoopbackServer(const std::string& certFile = {}, const std::string& keyFile = {});
     ~PloLoopbackServer();
-    PloLoopbackServer(const PloLoopbackServer&) = delete;
+    PloLoopbackServer(const PloLoopbackServer&)            = delete;
     PloLoopbackServer& operator=(const PloLoopbackServer&) = delete;
 
     // Listens and serves the script on a thread of its own; false when it cannot listen.
@@ -59,15 +62,15 @@ private:
     void serve();
     void handle(int fd, const Step& step);
 
-    SSL_CTX*                 mTls = nullptr;
-    int                      mListen = -1;
-    int                      mPort = 0;
-    std::vector<Step>        mScript;
+    SSL_CTX*                              mTls    = nullptr;
+    int                                   mListen = -1;
+    int                                   mPort   = 0;
+    std::vector<Step>                     mScript;
     std::chrono::steady_clock::time_point mDeadline;
-    std::thread              mThread;
-    std::atomic<bool>        mStop{false};
-    std::atomic<size_t>      mConnections{0};
-    std::atomic<size_t>      mFailedHandshakes{0};
-    mutable std::mutex       mLock;
-    std::vector<std::string> mRequests;
+    std::thread                           mThread;
+    std::atomic<bool>                     mStop{false};
+    std::atomic<size_t>                   mConnections{0};
+    std::atomic<size_t>                   mFailedHandshakes{0};
+    mutable std::mutex                    mLock;
+    std::vector<std::string>              mRequests;
 };

@@ -19,7 +19,7 @@ struct CertificateFolder {
         char pattern[] = "/tmp/plo-certs-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return;
-        dir = pattern;
+        dir  = pattern;
         made = make();
         if (!made)
             fprintf(stderr, "PloTestCertificates: openssl failed, see %s/openssl.log\n", dir.c_str());
@@ -63,24 +63,28 @@ struct CertificateFolder {
 
     bool make()
     {
-        certs.caCert = path("ca.pem");
-        certs.serverCert = path("server.pem");
-        certs.serverKey = path("server.key");
-        certs.strangerCert = path("stranger.pem");
-        certs.strangerKey = path("stranger.key");
+        certs.caCert        = path("ca.pem");
+        certs.serverCert    = path("server.pem");
+        certs.serverKey     = path("server.key");
+        certs.strangerCert  = path("stranger.pem");
+        certs.strangerKey   = path("stranger.key");
         certs.otherHostCert = path("other.pem");
-        certs.otherHostKey = path("other.key");
+        certs.otherHostKey  = path("other.key");
         return writeFile("server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
                                        "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n") &&
                writeFile("other.ext", "subjectAltName=DNS:elsewhere.invalid\n"
                                       "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n") &&
-               run("req -x509 " + newKey("ca.key") + " -days 2 -subj /CN=plo-test-ca"
+               run("req -x509 " + newKey("ca.key") +
+                   " -days 2 -subj /CN=plo-test-ca"
                    " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-                   " -out " + path("ca.pem")) &&
+                   " -out " +
+                   path("ca.pem")) &&
                signedCert("server.key", "server.csr", "server.pem", "server.ext") &&
                signedCert("other.key", "other.csr", "other.pem", "other.ext") &&
-               run("req -x509 " + newKey("stranger.key") + " -days 2 -subj /CN=localhost"
-                   " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -out " + path("stranger.pem"));
+               run("req -x509 " + newKey("stranger.key") +
+                   " -days 2 -subj /CN=localhost"
+                   " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -out " +
+                   path("stranger.pem"));
     }
 };
 

@@ -8,7 +8,7 @@
 // names on a self-signed certificate nobody trusts; and a CA-signed certificate for a host
 // name that is not ours.
 struct PloTestCertificates {
-    std::string caCert;           // trust this one
+    std::string caCert; // trust this one
     std::string serverCert, serverKey;
     std::string strangerCert, strangerKey;
     std::string otherHostCert, otherHostKey;

@@ -37,9 +37,9 @@ enum Kind {
 };
 
 struct Named {
-    int id;
+    int         id;
     const char* file;
-    Kind kind;
+    Kind        kind;
 };
 
 // The factory's table of images and fonts, with what each user needs of it.
@@ -147,14 +147,14 @@ const Named kImages[] = {
 
 // A BMP as the game's texture reader sees it.
 struct Texture {
-    std::string fault; // empty when the reader accepts the file
-    int width = 0;
-    int height = 0; // without the marker row in strip mode
-    int bitsPerPixel = 0;
+    std::string          fault; // empty when the reader accepts the file
+    int                  width        = 0;
+    int                  height       = 0; // without the marker row in strip mode
+    int                  bitsPerPixel = 0;
     std::vector<uint8_t> bmp;
-    size_t pixels = 0;       // offset of the first image row
-    std::vector<int> starts; // frames, in strip mode
-    std::vector<int> widths;
+    size_t               pixels = 0; // offset of the first image row
+    std::vector<int>     starts;     // frames, in strip mode
+    std::vector<int>     widths;
 
     // Blue, green, red, alpha of image pixel (x, y), y counted from the top of the picture.
     const uint8_t* at(int x, int y) const
@@ -190,11 +190,11 @@ Texture readTexture(const std::vector<uint8_t>& bmp, bool strip)
         t.fault = "not a BMP";
         return t;
     }
-    size_t offset = le32(bmp, 10);
-    int32_t width = int32_t(le32(bmp, 18));
+    size_t  offset = le32(bmp, 10);
+    int32_t width  = int32_t(le32(bmp, 18));
     int32_t height = int32_t(le32(bmp, 22));
     t.bitsPerPixel = bmp[28] | bmp[29] << 8;
-    height = height < 0 ? -height : height;
+    height         = height < 0 ? -height : height;
     if (t.bitsPerPixel != 24 && t.bitsPerPixel != 32) {
         t.fault = "depth " + std::to_string(t.bitsPerPixel);
         return t;
@@ -204,14 +204,14 @@ Texture readTexture(const std::vector<uint8_t>& bmp, bool strip)
         t.fault = "the rows do not fit the file";
         return t;
     }
-    t.width = width;
+    t.width  = width;
     t.height = height;
     t.pixels = offset;
     if (!strip)
         return t;
     // Marker row: a run of one RGB is one frame; alpha does not count.
     for (int x = 0; x < width; ++x) {
-        const uint8_t* p = bmp.data() + offset + size_t(x) * bytes;
+        const uint8_t* p      = bmp.data() + offset + size_t(x) * bytes;
         const uint8_t* before = p - bytes;
         if (x == 0 || p[0] != before[0] || p[1] != before[1] || p[2] != before[2]) {
             t.starts.push_back(x);
@@ -334,7 +334,7 @@ TEST(ArtFiles, SizesThatTheScreensAndEffectsDependOn)
     const std::map<int, std::pair<int, int>> boxes = {{0, {3, 2}}, {1, {3, 2}}, {2, {3, 2}}, {3, {3, 2}},
                                                       {4, {3, 2}}, {5, {4, 1}}, {6, {2, 2}}};
     for (const auto& [piece, box] : boxes) {
-        Texture ghost = load(named(1186 + 2 * piece));
+        Texture ghost   = load(named(1186 + 2 * piece));
         Texture outline = load(named(1200 + 2 * piece));
         EXPECT_EQ(ghost.width, box.first * 22) << piece;
         EXPECT_EQ(ghost.height, box.second * 22) << piece;
@@ -361,7 +361,7 @@ TEST(ArtFiles, SizesThatTheScreensAndEffectsDependOn)
 
     // The time bar sits one pixel inside its frame.
     Texture frame = load(named(1046));
-    Texture bar = load(named(1048));
+    Texture bar   = load(named(1048));
     EXPECT_EQ(bar.width, frame.width - 2);
     EXPECT_EQ(bar.height, frame.height - 2);
 
@@ -389,7 +389,7 @@ TEST(ArtFiles, TintedArtIsGreyAndAdditiveArtStandsOnBlack)
     }
     // Added on top of the scene, a corner that is not black would light up a square.
     for (int id : {1022, 1028, 1034, 1050, 1054, 1184}) {
-        Texture t = load(named(id));
+        Texture        t      = load(named(id));
         const uint8_t* corner = t.at(0, 0);
         EXPECT_LE(corner[0] + corner[1] + corner[2], 12) << id;
     }
@@ -401,11 +401,11 @@ TEST(ArtFiles, ImageMagickReadsEveryFileAtTheSameSize)
         GTEST_SKIP() << "ImageMagick is not installed";
     fs::path folder = fs::temp_directory_path() / ("artgen-identify-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::string command = "identify -format '%w %h\\n'";
+    std::string                      command = "identify -format '%w %h\\n'";
     std::vector<std::pair<int, int>> expected;
     for (const Named& image : kImages) {
-        std::vector<uint8_t> bmp = unpack(readBytes(kGfx / image.file));
-        fs::path path = folder / (std::to_string(image.id) + ".bmp");
+        std::vector<uint8_t> bmp  = unpack(readBytes(kGfx / image.file));
+        fs::path             path = folder / (std::to_string(image.id) + ".bmp");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bmp.data()), long(bmp.size()));
         Texture t = readTexture(bmp, false);
@@ -430,10 +430,10 @@ TEST(ArtFiles, TheEnginesTextureReaderTakesEveryFileWithTheSameFrames)
     for (const Named& image : kImages) {
         SCOPED_TRACE(std::to_string(image.id) + " " + image.file);
         std::vector<uint8_t> bmp = unpack(readBytes(kGfx / image.file));
-        IxoBuffer bytes(int32_t(bmp.size()), bmp.data());
-        const bool strip = isStrip(image.kind);
-        IxoBMPTexture texture(&bytes, strip, false);
-        Texture ours = readTexture(bmp, strip);
+        IxoBuffer            bytes(int32_t(bmp.size()), bmp.data());
+        const bool           strip = isStrip(image.kind);
+        IxoBMPTexture        texture(&bytes, strip, false);
+        Texture              ours = readTexture(bmp, strip);
         ASSERT_TRUE(texture.usable());
         EXPECT_EQ(texture.mImageWidth, ours.width);
         EXPECT_EQ(texture.mImageHeight, ours.height);

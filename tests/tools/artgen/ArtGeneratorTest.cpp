@@ -55,7 +55,7 @@ TEST(ArtDescription, MistakesAreReportedWithTheirLine)
     };
     for (const Case& c : cases) {
         IxoArtDescription d;
-        std::string error;
+        std::string       error;
         EXPECT_FALSE(IxoArtDescription::parse(c.text, "d.art", kArt.string(), d, error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
@@ -64,7 +64,7 @@ TEST(ArtDescription, MistakesAreReportedWithTheirLine)
 TEST(ArtDescription, FramesTakeTheSharedValuesAndIncludesReadInPlace)
 {
     IxoArtDescription d;
-    std::string error;
+    std::string       error;
     ASSERT_TRUE(
         IxoArtDescription::parse("# a button\nid 7\nfile b.gvr\ninclude buttons/wide.inc\nset label GO\n",
                                  "b.art", kArt.string(), d, error))
@@ -94,7 +94,7 @@ TEST(SvgFrames, ValuesFillTheDrawing)
     };
     for (const Case& c : cases) {
         std::string filled, error;
-        bool ok = IxoSvgFrames::fill(c.text, values, kArt.string(), filled, error);
+        bool        ok = IxoSvgFrames::fill(c.text, values, kArt.string(), filled, error);
         if (c.filled) {
             EXPECT_TRUE(ok) << c.text << ": " << error;
             EXPECT_EQ(filled, c.filled);
@@ -111,7 +111,7 @@ TEST(SvgFrames, ValuesFillTheDrawing)
 
 TEST(ArtBMP, WidthsThatDoNotCoverTheStripGiveNoFile)
 {
-    IxoArtImage picture(10, 2);
+    IxoArtImage    picture(10, 2);
     const uint32_t markers[2] = {0xFF0000, 0x0000FF};
     EXPECT_TRUE(IxoArtBMP::encode(picture, {4, 5}, markers).empty());
     EXPECT_EQ(IxoArtBMP::encode(picture, {4, 6}, markers).size(),
@@ -136,12 +136,12 @@ protected:
                               "' --list >'" + (mFolder / "out.txt").string() + "' 2>'" +
                               (mFolder / "err.txt").string() + "'";
         int status = std::system(command.c_str());
-        mPrinted = readFile(mFolder / "out.txt");
-        mErrors = readFile(mFolder / "err.txt");
+        mPrinted   = readFile(mFolder / "out.txt");
+        mErrors    = readFile(mFolder / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path mFolder;
+    fs::path    mFolder;
     std::string mPrinted;
     std::string mErrors;
 };

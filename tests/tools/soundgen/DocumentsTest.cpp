@@ -49,12 +49,12 @@ std::string rtfProblem(const std::string& text)
 std::string unrtfText(const std::filesystem::path& path)
 {
     std::string command = "unrtf --text '" + path.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE*       pipe    = popen(command.c_str(), "r");
     if (!pipe)
         return "";
     std::string text;
-    char buffer[4096];
-    size_t got;
+    char        buffer[4096];
+    size_t      got;
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         text.append(buffer, got);
     return pclose(pipe) == 0 ? text : "";
@@ -87,7 +87,7 @@ TEST(Documents, AreRichTextAWordProcessorReads)
 }
 
 struct Page {
-    std::set<std::string> ids;
+    std::set<std::string>    ids;
     std::vector<std::string> links;
 };
 
@@ -138,8 +138,8 @@ TEST(HelpPages, AreWellFormedAndEveryLinkLands)
         for (const std::string& link : page.links) {
             SCOPED_TRACE(name + " -> " + link);
             EXPECT_EQ(link.find("://"), std::string::npos) << "the help stays on this computer";
-            size_t hash = link.find('#');
-            std::string file = link.substr(0, hash),
+            size_t      hash   = link.find('#');
+            std::string file   = link.substr(0, hash),
                         anchor = hash == std::string::npos ? "" : link.substr(hash + 1);
             if (file.empty())
                 file = name;

@@ -40,7 +40,7 @@ TEST(SoundDescription, WordsQuotesAndComments)
 
 TEST(SoundDescription, EffectLayersAndNoteRuns)
 {
-    IxoGenErrors errors;
+    IxoGenErrors              errors;
     std::vector<IxoGenEffect> effects;
     ASSERT_TRUE(IxoGenEffects::parse(linesOf("sound SFX_A\n"
                                              "  tone saw hz 200>400 dur 0.2 lowpass 1000>300 q 2\n"
@@ -84,7 +84,7 @@ TEST(SoundDescription, EffectErrorsNameTheLine)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.text);
-        IxoGenErrors errors;
+        IxoGenErrors              errors;
         std::vector<IxoGenEffect> effects;
         EXPECT_FALSE(IxoGenEffects::parse(linesOf(c.text, errors), effects, errors));
         EXPECT_NE(errors.text().find(c.error), std::string::npos) << errors.text();
@@ -93,7 +93,7 @@ TEST(SoundDescription, EffectErrorsNameTheLine)
 
 TEST(SoundDescription, VoiceLinesTakeTheSpeakerAboveThem)
 {
-    IxoGenErrors errors;
+    IxoGenErrors                 errors;
     std::vector<IxoGenVoiceLine> voices;
     ASSERT_TRUE(IxoGenVoices::parse(linesOf("speaker en-us+m3 speed 150 pitch 38\n"
                                             "voice VO_A \"One!\"\n"
@@ -110,7 +110,7 @@ TEST(SoundDescription, VoiceLinesTakeTheSpeakerAboveThem)
     EXPECT_EQ(voices[1].gap, 2);
     EXPECT_EQ(voices[1].levelDb, -3.0);
     for (const char* bad : {"voice VO_A\n", "speaker en speed\n", "speaker en volume 3\n", "say \"x\"\n"}) {
-        IxoGenErrors more;
+        IxoGenErrors                 more;
         std::vector<IxoGenVoiceLine> none;
         EXPECT_FALSE(IxoGenVoices::parse(linesOf(bad, more), none, more)) << bad;
         EXPECT_NE(more.text().find(":1: error:"), std::string::npos) << bad;
@@ -137,7 +137,7 @@ const char* const kSong = "track Music_Test\n"
 TEST(MusicDescription, NotesChordsAndRhythmsBecomeNotes)
 {
     IxoGenErrors errors;
-    IxoGenSong song;
+    IxoGenSong   song;
     ASSERT_TRUE(IxoGenMusic::parse(linesOf(kSong, errors), song, errors)) << errors.text();
     ASSERT_EQ(song.patterns.size(), 1u);
     auto notesOf = [&](int instrument) {
@@ -204,7 +204,7 @@ TEST(MusicDescription, ErrorsNameTheLine)
         std::string text = kSong;
         text.insert(text.find("end\n"), c.line);
         IxoGenErrors errors;
-        IxoGenSong song;
+        IxoGenSong   song;
         EXPECT_FALSE(IxoGenMusic::parse(linesOf(text, errors), song, errors));
         EXPECT_NE(errors.text().find(c.error), std::string::npos) << errors.text();
         EXPECT_NE(errors.text().find(":15: error:"), std::string::npos) << errors.text();
@@ -216,7 +216,7 @@ TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
     // One note on the last step with a long release: played as a loop, its tail is heard at the
     // start, and the start joins the end without a step.
     IxoGenErrors errors;
-    IxoGenSong song;
+    IxoGenSong   song;
     ASSERT_TRUE(IxoGenMusic::parse(linesOf("track Music_Tail\n"
                                            "tempo 120\n"
                                            "instrument lead melody wave sine attack 0.001 release 1.0\n"
@@ -231,7 +231,7 @@ TEST(MusicRendering, TheLoopIsWholeChunksAndWhatRingsPastTheEndSoundsAtTheStart)
     EXPECT_EQ(frames % IxoGenMusic::kChunkFrames, 0u);
     EXPECT_NEAR(double(frames), 2.0 * 44100, double(IxoGenMusic::kChunkFrames));
     IxoGenDsp::Samples stereo;
-    std::string error;
+    std::string        error;
     ASSERT_TRUE(IxoGenMusic::render(song, IxoGenSampler::defaultSoundFont(), stereo, error)) << error;
     ASSERT_EQ(stereo.size(), frames * 2);
     float early = 0.0f;
@@ -256,13 +256,13 @@ double strongestHz(const std::vector<float>& mono, double low, double high)
         double coefficient = 2.0 * std::cos(2.0 * IxoGenDsp::kPi * hz / 44100.0), s1 = 0.0, s2 = 0.0;
         for (float x : mono) {
             double s0 = x + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
+            s2        = s1;
+            s1        = s0;
         }
         double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
         if (power > bestPower) {
             bestPower = power;
-            best = hz;
+            best      = hz;
         }
     }
     return best;
@@ -275,7 +275,7 @@ TEST(MusicRendering, SampledInstrumentsPlayTheirNotesFromTheSoundFont)
     const struct {
         const char* instrument;
         const char* line;
-        bool pitched;
+        bool        pitched;
     } kCases[] = {
         {"instrument i melody gm 74\n", "  i A4:12 r:4\n", true},
         {"instrument i melody gm 81\n", "  i A4:12 r:4\n", true},
@@ -285,17 +285,17 @@ TEST(MusicRendering, SampledInstrumentsPlayTheirNotesFromTheSoundFont)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.instrument);
         IxoGenErrors errors;
-        IxoGenSong song;
-        std::string text = std::string("track Music_Sampled\ntempo 120\n") + c.instrument + "pattern A 1\n" +
+        IxoGenSong   song;
+        std::string  text = std::string("track Music_Sampled\ntempo 120\n") + c.instrument + "pattern A 1\n" +
                            c.line + "end\nsong A\n";
         ASSERT_TRUE(IxoGenMusic::parse(linesOf(text, errors), song, errors)) << errors.text();
         IxoGenDsp::Samples stereo;
-        std::string error;
+        std::string        error;
         ASSERT_TRUE(IxoGenMusic::render(song, IxoGenSampler::defaultSoundFont(), stereo, error)) << error;
         // A quarter second from 0.3 s, in the held part of the note (the kick: its first 0.2 s).
-        size_t from = c.pitched ? 13230 : 0, count = c.pitched ? 11025 : 8820;
+        size_t             from = c.pitched ? 13230 : 0, count = c.pitched ? 11025 : 8820;
         std::vector<float> mono(count);
-        double power = 0.0;
+        double             power = 0.0;
         for (size_t i = 0; i < count; ++i) {
             mono[i] = 0.5f * (stereo[2 * (from + i)] + stereo[2 * (from + i) + 1]);
             power += double(mono[i]) * mono[i];
@@ -321,18 +321,18 @@ TEST(MusicRendering, ASoundFontOrProgramThatIsNotThereIsAnError)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.instrument);
         IxoGenErrors errors;
-        IxoGenSong song;
-        std::string text = std::string("track Music_Missing\n") + c.instrument + "pattern A 1\n" +
+        IxoGenSong   song;
+        std::string  text = std::string("track Music_Missing\n") + c.instrument + "pattern A 1\n" +
                            (c.instrument[0] == 'd' ? "  i x...\n" : "  i A4:16\n") + "end\nsong A\n";
         ASSERT_TRUE(IxoGenMusic::parse(linesOf(text, errors), song, errors)) << errors.text();
         IxoGenDsp::Samples stereo;
-        std::string error;
+        std::string        error;
         EXPECT_FALSE(IxoGenMusic::render(song, c.font, stereo, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // A program outside General MIDI's numbers is refused when the track is read.
     IxoGenErrors errors;
-    IxoGenSong song;
+    IxoGenSong   song;
     EXPECT_FALSE(IxoGenMusic::parse(
         linesOf("track Music_Wrong\ninstrument i melody gm 129\npattern A 1\n  i A4:16\nend\nsong A\n",
                 errors),

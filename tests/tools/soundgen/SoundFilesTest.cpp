@@ -69,13 +69,13 @@ const char* const kSounds[] = {"SFX_Splash",
                                "VO_WONDRFL",
                                "VO_THTGREAT",
                                "VO_TIME"};
-const char* const kMusic[] = {"Music_Lantern", "Music_ZigZag", "Music_LanternDream"};
+const char* const kMusic[]  = {"Music_Lantern", "Music_ZigZag", "Music_LanternDream"};
 
 struct Decoded {
-    int channels = 0;
-    long rate = 0;
+    int                channels = 0;
+    long               rate     = 0;
     std::vector<float> samples; // interleaved
-    size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
+    size_t             frames() const { return channels ? samples.size() / size_t(channels) : 0; }
 };
 
 // Decodes the way the player does: 16-bit signed little-endian through vorbisfile.
@@ -85,10 +85,10 @@ bool decode(const std::filesystem::path& path, Decoded& out)
     if (ov_fopen(path.c_str(), &file) != 0)
         return false;
     vorbis_info* info = ov_info(&file, -1);
-    out.channels = info->channels;
-    out.rate = info->rate;
+    out.channels      = info->channels;
+    out.rate          = info->rate;
     char buffer[16384];
-    int section = 0;
+    int  section = 0;
     long got;
     while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0)
         for (long i = 0; i + 1 < got; i += 2)
@@ -102,10 +102,10 @@ bool decode(const std::filesystem::path& path, Decoded& out)
 std::map<std::string, size_t> manifestFrames()
 {
     std::map<std::string, size_t> frames;
-    std::ifstream in(PLO_SOUND_MANIFEST);
-    std::string name;
-    int channels = 0, rate = 0;
-    size_t count = 0;
+    std::ifstream                 in(PLO_SOUND_MANIFEST);
+    std::string                   name;
+    int                           channels = 0, rate = 0;
+    size_t                        count = 0;
     while (in >> name >> channels >> rate >> count)
         frames[name] = count;
     return frames;
@@ -139,11 +139,11 @@ protected:
         for (const char* name : kMusic)
             decode(kSoundFolder / (std::string(name) + ".ogg"), cDecoded[name]);
     }
-    static std::map<std::string, size_t> cManifest;
+    static std::map<std::string, size_t>  cManifest;
     static std::map<std::string, Decoded> cDecoded;
 };
 
-std::map<std::string, size_t> SoundFiles::cManifest;
+std::map<std::string, size_t>  SoundFiles::cManifest;
 std::map<std::string, Decoded> SoundFiles::cDecoded;
 
 TEST_F(SoundFiles, EveryNameOfTheGameDecodesToTheLengthTheGeneratorReported)
@@ -168,8 +168,8 @@ TEST_F(SoundFiles, NothingIsSilentOrClippedAndEffectsShareOneLoudness)
         if (name.rfind("Music_", 0) == 0)
             continue;
         double loudness = IxoGenDsp::loudnessDb(d.samples, d.channels);
-        quietest = std::min(quietest, loudness);
-        loudest = std::max(loudest, loudness);
+        quietest        = std::min(quietest, loudness);
+        loudest         = std::max(loudest, loudness);
     }
     // The quick ticks of the falling piece sit a few dB under the rest, no further.
     EXPECT_LT(loudest - quietest, 8.0);
@@ -199,15 +199,15 @@ TEST_F(SoundFiles, MusicLoopsJoinWithoutAStep)
 {
     for (const char* name : kMusic) {
         SCOPED_TRACE(name);
-        const Decoded& d = cDecoded[name];
-        double seconds = double(d.frames()) / 44100.0;
+        const Decoded& d       = cDecoded[name];
+        double         seconds = double(d.frames()) / 44100.0;
         EXPECT_GE(seconds, 60.0);
         EXPECT_LE(seconds, 120.0);
         // Whole stereo read chunks of the music player, so none is left partial at the loop.
         EXPECT_EQ(d.frames() % 2756, 0u);
         const size_t window = 44100 / 20, n = d.frames();
         for (int c = 0; c < 2; ++c) {
-            float seam = std::fabs(d.samples[size_t(c)] - d.samples[(n - 1) * 2 + size_t(c)]);
+            float seam   = std::fabs(d.samples[size_t(c)] - d.samples[(n - 1) * 2 + size_t(c)]);
             float around = std::max(largestStep(d, c, 0, window), largestStep(d, c, n - window, n));
             EXPECT_LE(seam, around) << "channel " << c;
             // The last and first 50 ms are equally loud: the end does not fade or stop.
@@ -237,16 +237,16 @@ TEST(SoundGenerator, MakesTheSameBytesAgain)
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("soundgen-again-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::string names = "SFX_SpecialPlomir,VO_WOW,Music_ZigZag";
-    std::string command = std::string(PLO_SOUNDGEN) +
+    const std::string names   = "SFX_SpecialPlomir,VO_WOW,Music_ZigZag";
+    std::string       command = std::string(PLO_SOUNDGEN) +
                           " --sound " PLO_SOURCE_DIR "/assets/sound --music " PLO_SOURCE_DIR
                           "/assets/music --out " +
                           folder.string() + " --only " + names;
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"SFX_SpecialPlomir", "VO_WOW", "Music_ZigZag"}) {
         SCOPED_TRACE(name);
-        std::ifstream again(folder / (std::string(name) + ".ogg"), std::ios::binary);
-        std::ifstream built(kSoundFolder / (std::string(name) + ".ogg"), std::ios::binary);
+        std::ifstream     again(folder / (std::string(name) + ".ogg"), std::ios::binary);
+        std::ifstream     built(kSoundFolder / (std::string(name) + ".ogg"), std::ios::binary);
         std::stringstream a, b;
         a << again.rdbuf();
         b << built.rdbuf();

@@ -56,8 +56,8 @@ TEST(SpeakerWave, ReadsStreamedAndSizedData)
     std::vector<int16_t> samples = {0, 16384, -32768, 32767};
     for (uint32_t size : {8u, 0xffffffffu}) {
         IxoGenDsp::Samples out;
-        int rate = 0;
-        std::string error;
+        int                rate = 0;
+        std::string        error;
         ASSERT_TRUE(IxoGenVoices::readWave(wave(samples, size), out, rate, error)) << error;
         EXPECT_EQ(rate, 22050);
         ASSERT_EQ(out.size(), 4u);
@@ -66,20 +66,20 @@ TEST(SpeakerWave, ReadsStreamedAndSizedData)
     }
     // A size shorter than the bytes reads only what it says.
     IxoGenDsp::Samples out;
-    int rate = 0;
-    std::string error;
+    int                rate = 0;
+    std::string        error;
     ASSERT_TRUE(IxoGenVoices::readWave(wave(samples, 4), out, rate, error));
     EXPECT_EQ(out.size(), 2u);
 }
 
 TEST(SpeakerWave, RefusesWhatIsNotSixteenBitMono)
 {
-    std::vector<int16_t> samples = {1, 2, 3};
-    std::vector<unsigned char> good = wave(samples, 6);
+    std::vector<int16_t>       samples = {1, 2, 3};
+    std::vector<unsigned char> good    = wave(samples, 6);
     std::vector<unsigned char> noData(good.begin(), good.begin() + 36);
     std::vector<unsigned char> shortFormat(good.begin(), good.begin() + 28);
-    std::vector<unsigned char> notRiff = good;
-    notRiff[0] = 'X';
+    std::vector<unsigned char> notRiff   = good;
+    notRiff[0]                           = 'X';
     std::vector<unsigned char> hugeChunk = good;
     hugeChunk[16] = 0xff, hugeChunk[17] = 0xff, hugeChunk[18] = 0xff, hugeChunk[19] = 0x7f;
     std::vector<unsigned char> dataFirst;
@@ -90,7 +90,7 @@ TEST(SpeakerWave, RefusesWhatIsNotSixteenBitMono)
     put32(dataFirst, 2);
     put16(dataFirst, 7);
     const struct {
-        const char* what;
+        const char*                what;
         std::vector<unsigned char> bytes;
     } kCases[] = {
         {"empty", {}},
@@ -105,8 +105,8 @@ TEST(SpeakerWave, RefusesWhatIsNotSixteenBitMono)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         IxoGenDsp::Samples out;
-        int rate = 0;
-        std::string error;
+        int                rate = 0;
+        std::string        error;
         EXPECT_FALSE(IxoGenVoices::readWave(c.bytes, out, rate, error));
         EXPECT_FALSE(error.empty());
     }

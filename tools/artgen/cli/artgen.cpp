@@ -29,8 +29,8 @@ int failed(const std::string& error)
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
-    std::string sheet;
-    bool list = false;
+    std::string              sheet;
+    bool                     list = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--sheet" && i + 1 < argc)
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     if (positional.size() != 2)
         return usage();
 
-    std::string error;
+    std::string              error;
     std::vector<IxoArtEntry> entries;
     if (!IxoArtGenerator::build(positional[0], entries, error))
         return failed(error);

@@ -21,31 +21,35 @@
 namespace {
 
 constexpr uint32_t kDefaultLimitMs = 3600000;
-constexpr size_t kMaxRuleFile = 64u << 20;
+constexpr size_t   kMaxRuleFile    = 64u << 20;
 
 // A fault of the input or the output: one line.
-int fail(const std::string& reason) {
+int fail(const std::string& reason)
+{
     std::fprintf(stderr, "plobot: %s\n", reason.c_str());
     return 1;
 }
 
-int usage(const char* message) {
-    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]\n", message);
+int usage(const char* message)
+{
+    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]\n",
+                 message);
     return 1;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* rulesPath = nullptr;
-    const char* keysPath = nullptr;
-    uint64_t seed = 1, limit = kDefaultLimitMs;
-    bool timed = false;
+    const char* keysPath  = nullptr;
+    uint64_t    seed = 1, limit = kDefaultLimitMs;
+    bool        timed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--seed" || arg == "--limit") && i + 1 < argc) {
-            const uint64_t max = arg == "--seed" ? 0xFFFF : 0xFFFFFFFF;
-            const char* text = argv[++i];
+            const uint64_t max  = arg == "--seed" ? 0xFFFF : 0xFFFFFFFF;
+            const char*    text = argv[++i];
             if (!qeToolNumber::parse(text, 0, max, arg == "--seed" ? seed : limit))
                 return fail(qeToolNumber::refusal(arg, text, 0, max));
         } else if (arg == "--time") {
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     if (!rulesPath)
         return usage("no rule file");
     std::vector<uint8_t> bytes;
-    std::string error;
+    std::string          error;
     if (!qeToolFile::read(rulesPath, kMaxRuleFile, bytes, error))
         return fail(error);
     if (bytes.empty())
@@ -75,8 +79,8 @@ int main(int argc, char** argv) {
     timer.stop();
     static const char* const kResults[] = {"running", "won", "lost"};
     std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
-                kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level,
-                r.pieces, r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
+                kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level, r.pieces,
+                r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
     if (timed)
         timer.report("plobot");
     if (!qeToolFile::flushStandardOutput(error) ||

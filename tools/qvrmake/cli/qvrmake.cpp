@@ -22,8 +22,8 @@ namespace {
 
 using KorPloRecordedGameMaker::Game;
 
-constexpr int kModes = 4;
-constexpr int kCandidates = 3;
+constexpr int    kModes       = 4;
+constexpr int    kCandidates  = 3;
 constexpr size_t kMaxRuleFile = 64u << 20;
 
 // Candidate seeds of each mode, seeds the bot wins with on the current rules; no seed serves
@@ -34,17 +34,17 @@ constexpr uint16_t kSeeds[kModes][kCandidates] = {
     {7014, 4000, 50104},
     {41969, 28986, 2000},
 };
-constexpr int kWon = 1;
+constexpr int kWon    = 1;
 constexpr int kSprint = 2;
 
 // The players of the recorded games, today's and the all-time best of each mode. They are made up.
-constexpr const char* kTodayPlayers[kModes] = {"Vesna Korlid", "Tamsin Oberhale", "Ruxo Pellandri",
-                                               "Idra Venmark"};
+constexpr const char* kTodayPlayers[kModes]   = {"Vesna Korlid", "Tamsin Oberhale", "Ruxo Pellandri",
+                                                 "Idra Venmark"};
 constexpr const char* kAllTimePlayers[kModes] = {"Oskar Mirvaldt", "Lyse Amberthorn", "Cato Brennivar",
                                                  "Hedda Quillon"};
 
 // Fixed days, so the files do not change from build to build: 2026-11-02 and 2026-03-14, noon UTC.
-constexpr uint32_t kTodayStamp = 1793620800u;
+constexpr uint32_t kTodayStamp   = 1793620800u;
 constexpr uint32_t kAllTimeStamp = 1773489600u;
 
 int usage(const char* message)
@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     const std::string mode = argv[2];
     if (mode.size() != 1 || mode[0] < '0' || mode[0] >= '0' + kModes)
         return usage("MODE is 0, 1, 2 or 3");
-    const int m = mode[0] - '0';
-    std::ifstream in(argv[1], std::ios::binary);
+    const int            m = mode[0] - '0';
+    std::ifstream        in(argv[1], std::ios::binary);
     std::vector<uint8_t> rules;
     if (in)
         rules.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -98,13 +98,13 @@ int main(int argc, char** argv)
     struct Slot {
         const Game& game;
         const char* player;
-        uint32_t stamp;
-        int prefix;
+        uint32_t    stamp;
+        int         prefix;
     } slots[] = {{games[0], kAllTimePlayers[m], kAllTimeStamp, 3},
                  {games[1], kTodayPlayers[m], kTodayStamp, 0}};
     for (const Slot& slot : slots) {
-        GameRecord& record = *slot.game.record;
-        record.timeStamp = slot.stamp;
+        GameRecord& record     = *slot.game.record;
+        record.timeStamp       = slot.stamp;
         const std::string path = std::string(argv[3]) + "/pv" + std::to_string(slot.prefix) + mode + ".qvr";
         if (!writeFile(path, KorPloRecordedGameMaker::fileBytes(record, slot.player, false)))
             return usage(("cannot write " + path).c_str());

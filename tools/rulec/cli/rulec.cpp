@@ -22,7 +22,7 @@ int usage()
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
-    std::string plainPath;
+    std::string              plainPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--qpf" && i + 1 < argc)
@@ -35,9 +35,9 @@ int main(int argc, char** argv)
     if (positional.size() != 2)
         return usage();
 
-    qeDiagnostics diagnostics;
+    qeDiagnostics          diagnostics;
     qeRuleCompiler::Output output;
-    bool ok = qeRuleCompiler::compileFile(positional[0], output, diagnostics);
+    bool                   ok = qeRuleCompiler::compileFile(positional[0], output, diagnostics);
     std::fputs(diagnostics.format().c_str(), stderr);
     if (!ok)
         return 1;

@@ -8,8 +8,8 @@
 
 namespace {
 
-PloGLRecording* gActive = nullptr;
-std::vector<std::string>* gCalls = nullptr;
+PloGLRecording*           gActive = nullptr;
+std::vector<std::string>* gCalls  = nullptr;
 
 void note(const char* name)
 {
@@ -37,7 +37,7 @@ void GLAPIENTRY recordedBlendEquation(GLenum mode)
 #define PLO_GL_FORWARD(name, params, args)                                                                   \
     extern "C" void GLAPIENTRY name params                                                                   \
     {                                                                                                        \
-        using Fn = void(GLAPIENTRY*) params;                                                                 \
+        using Fn       = void(GLAPIENTRY*) params;                                                           \
         static Fn real = realFunction<Fn>(#name);                                                            \
         note(#name);                                                                                         \
         real args;                                                                                           \
@@ -77,10 +77,10 @@ PLO_GL_FORWARD(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, f
 PloGLRecording::PloGLRecording() : mPrevious(gActive), mSavedBlendEquation(nullptr)
 {
     gActive = this;
-    gCalls = &mCalls;
+    gCalls  = &mCalls;
     if (__glewBlendEquation != nullptr && __glewBlendEquation != &recordedBlendEquation) {
         mSavedBlendEquation = reinterpret_cast<void*>(__glewBlendEquation);
-        gRealBlendEquation = __glewBlendEquation;
+        gRealBlendEquation  = __glewBlendEquation;
         __glewBlendEquation = &recordedBlendEquation;
     }
 }
@@ -90,7 +90,7 @@ PloGLRecording::~PloGLRecording()
     if (mSavedBlendEquation != nullptr)
         __glewBlendEquation = reinterpret_cast<PFNGLBLENDEQUATIONPROC>(mSavedBlendEquation);
     gActive = mPrevious;
-    gCalls = mPrevious != nullptr ? &mPrevious->mCalls : nullptr;
+    gCalls  = mPrevious != nullptr ? &mPrevious->mCalls : nullptr;
 }
 
 int PloGLRecording::count(const std::string& name) const

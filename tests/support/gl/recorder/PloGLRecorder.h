@@ -12,15 +12,15 @@ class PloGLRecording {
 public:
     PloGLRecording();
     ~PloGLRecording();
-    PloGLRecording(const PloGLRecording&) = delete;
+    PloGLRecording(const PloGLRecording&)            = delete;
     PloGLRecording& operator=(const PloGLRecording&) = delete;
 
     const std::vector<std::string>& calls() const { return mCalls; }
-    int count(const std::string& name) const;
-    void clear() { mCalls.clear(); }
+    int                             count(const std::string& name) const;
+    void                            clear() { mCalls.clear(); }
 
 private:
     std::vector<std::string> mCalls;
-    PloGLRecording* mPrevious;
-    void* mSavedBlendEquation;
+    PloGLRecording*          mPrevious;
+    void*                    mSavedBlendEquation;
 };

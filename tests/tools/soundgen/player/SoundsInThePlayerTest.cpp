@@ -15,7 +15,7 @@ const std::string kSoundFolder = std::string(PLO_RUN_DIR) + "/rsrc/SFX/";
 TEST(SoundsInThePlayer, EveryEffectAndVoiceLoadsIntoItsSlot)
 {
     PloPlayerRig rig;
-    int loaded = 0;
+    int          loaded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kSoundFolder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("Music_", 0) == 0)
@@ -30,14 +30,14 @@ TEST(SoundsInThePlayer, EveryEffectAndVoiceLoadsIntoItsSlot)
 
 TEST(SoundsInThePlayer, AMusicTrackLoopsWithoutASeam)
 {
-    PloPlayerRig rig;
-    const std::string path = kSoundFolder + "Music_ZigZag.ogg";
+    PloPlayerRig               rig;
+    const std::string          path  = kSoundFolder + "Music_ZigZag.ogg";
     const std::vector<int16_t> track = PloOgg::decode(path);
     ASSERT_GT(track.size(), 44100u * 2 * 60);
     rig.player.SetMusicFile(1, path);
     rig.player.PlayBGM(1, true);
     std::vector<float> out;
-    size_t start = 0;
+    size_t             start = 0;
     for (int i = 0; i < 5 && rig.player.BGMStateNow() != IxoWIN32OggPlayer3::PLAYING; ++i) {
         start = out.size();
         rig.passAndRender(out);
