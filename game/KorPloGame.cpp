@@ -95,18 +95,18 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     if (replay) {
         mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(*mRecord));
         mMatch->setPlayback(mPlayback.get());
-        mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
+        mMatch->selectPlaybackChannels(qeInputRecord::kChannelInput);
     } else {
         std::memset(mReplay, 0, sizeof mReplay);
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordMagic, KorPloReplay::cMagic);
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordLength, KorPloReplay::cHeaderBytes);
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordMode, uint32_t(mMode));
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordSeed, seed & qeRandomState::kSeedMask);
-        KorPloReplay::setWord(mReplay, KorPloReplay::cWordStreamLength, 0);
+        KorPloReplay::setWord(mReplay, KorPloReplay::kWordMagic, KorPloReplay::kMagic);
+        KorPloReplay::setWord(mReplay, KorPloReplay::kWordLength, KorPloReplay::kHeaderBytes);
+        KorPloReplay::setWord(mReplay, KorPloReplay::kWordMode, uint32_t(mMode));
+        KorPloReplay::setWord(mReplay, KorPloReplay::kWordSeed, seed & qeRandomState::kSeedMask);
+        KorPloReplay::setWord(mReplay, KorPloReplay::kWordStreamLength, 0);
         mPlayback.reset();
         mRecord =
-            std::make_unique<qeInputRecord>(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes,
-                                            qeInputRecord::cRate, uint16_t(seed));
+            std::make_unique<qeInputRecord>(mReplay + KorPloReplay::kHeaderBytes, KorPloReplay::kStreamBytes,
+                                            qeInputRecord::kRate, uint16_t(seed));
         mMatch->setRecorder(mRecord.get());
     }
     mTimeSeconds = 0.0f;
@@ -139,8 +139,8 @@ bool KorPloGame::loadRecord(const uint8_t* stored, size_t size, uint32_t guardVa
     mMatch->setRecorder(nullptr);
     mPlayback.reset();
     mRecord = std::make_unique<qeInputRecord>(
-        qeInputRecord::fromBuffer(mReplay + KorPloReplay::cHeaderBytes, KorPloReplay::cStreamBytes));
-    return startGame(KorPloReplay::word(mReplay, KorPloReplay::cWordSeed) & qeRandomState::kSeedMask,
+        qeInputRecord::fromBuffer(mReplay + KorPloReplay::kHeaderBytes, KorPloReplay::kStreamBytes));
+    return startGame(KorPloReplay::word(mReplay, KorPloReplay::kWordSeed) & qeRandomState::kSeedMask,
                      guardValue, 0, true);
 }
 
@@ -154,13 +154,13 @@ void KorPloGame::step(float seconds)
     if (!mRunning || mPaused || mOver)
         return;
     mStepAccumulator = qeTruncate(seconds * 1000.0f + float(mStepAccumulator));
-    while (mStepAccumulator >= cStepMs) {
-        mStepAccumulator -= cStepMs;
-        mMatch->step(cStepMs);
+    while (mStepAccumulator >= kStepMs) {
+        mStepAccumulator -= kStepMs;
+        mMatch->step(kStepMs);
         if (mOver)
             break;
         updateStats();
-        onStep(cStepSeconds);
+        onStep(kStepSeconds);
     }
 }
 
@@ -205,10 +205,10 @@ void KorPloGame::gameOver(int, float)
         return;
     // The bytes the recorder wrote into, never more than the stream holds.
     size_t n = mRecord->bytePosition() + (mRecord->bitPosition() != 0 ? 1 : 0);
-    n        = std::min(n, KorPloReplay::cStreamBytes);
-    KorPloReplay::setWord(mReplay, KorPloReplay::cWordLength,
-                          KorPloReplay::word(mReplay, KorPloReplay::cWordLength) + uint32_t(n));
-    KorPloReplay::setWord(mReplay, KorPloReplay::cWordStreamLength, uint32_t(n));
+    n        = std::min(n, KorPloReplay::kStreamBytes);
+    KorPloReplay::setWord(mReplay, KorPloReplay::kWordLength,
+                          KorPloReplay::word(mReplay, KorPloReplay::kWordLength) + uint32_t(n));
+    KorPloReplay::setWord(mReplay, KorPloReplay::kWordStreamLength, uint32_t(n));
     mMatch->stop();
 }
 
@@ -252,11 +252,11 @@ void KorPloGame::updateStats()
     mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
     mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
     mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
-    mFourLineClears = qeTruncate(mMatch->getD(cFourLinesIndex));
+    mFourLineClears = qeTruncate(mMatch->getD(kFourLinesIndex));
     mLines          = qeTruncate(mMatch->getD(mLinesIndex));
     mRateLines      = qeTruncate(mMatch->getD(mRateIndex));
-    mTSpins         = qeTruncate(mMatch->getD(cTSpinsIndex));
-    mCombos         = qeTruncate(mMatch->getD(cCombosIndex));
+    mTSpins         = qeTruncate(mMatch->getD(kTSpinsIndex));
+    mCombos         = qeTruncate(mMatch->getD(kCombosIndex));
     if (mTimeSeconds > 0.0f) {
         const float minutes = mTimeSeconds / 60.0f;
         mPiecesPerMinute    = qeTruncate(float(mPieces) / minutes);

@@ -37,12 +37,12 @@ struct KorPloRect {
 class KorPloGame : public IxoObject {
 public:
     // The match's step, and the same step in the seconds the views count.
-    static constexpr int   cStepMs      = qePlayfield::kStepMs;
-    static constexpr float cStepSeconds = 0.016f;
+    static constexpr int   kStepMs      = qePlayfield::kStepMs;
+    static constexpr float kStepSeconds = 0.016f;
     // Playfield d-entries shown by the display.
-    static constexpr int cFourLinesIndex = 10;
-    static constexpr int cTSpinsIndex    = 11;
-    static constexpr int cCombosIndex    = 12;
+    static constexpr int kFourLinesIndex = 10;
+    static constexpr int kTSpinsIndex    = 11;
+    static constexpr int kCombosIndex    = 12;
 
     // Keeps a reference to the rule resource and reads the rule set from its bytes (the
     // resource is loaded to the end first when it is not yet).
@@ -187,6 +187,6 @@ private:
     std::unique_ptr<qeInputRecord>          mRecord;
     std::unique_ptr<qeInputRecord>          mPlayback;
     // The replay header, directly in front of the stream.
-    uint8_t mReplay[KorPloReplay::cDataBytes] = {};
+    uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;
 };

@@ -11,7 +11,7 @@ namespace KorPloReplay {
 
 namespace {
 
-static_assert(encodeText6Length(cDataBytes) + 1 <= GameRecord::kReplayBytes,
+static_assert(encodeText6Length(kDataBytes) + 1 <= GameRecord::kReplayBytes,
               "the largest replay's text fits the field");
 
 uint32_t readBigEndian(const uint8_t* p)
@@ -46,28 +46,28 @@ void setWord(uint8_t* data, int k, uint32_t value)
 
 size_t usedLength(const uint8_t* data, size_t size)
 {
-    const size_t limit = std::min(size, cDataBytes);
-    return std::clamp<size_t>(word(data, cWordLength), cHeaderBytes, std::max(limit, cHeaderBytes));
+    const size_t limit = std::min(size, kDataBytes);
+    return std::clamp<size_t>(word(data, kWordLength), kHeaderBytes, std::max(limit, kHeaderBytes));
 }
 
 bool accepts(const uint8_t* data, size_t size, int mode)
 {
-    if (data == nullptr || size < cHeaderBytes)
+    if (data == nullptr || size < kHeaderBytes)
         return false;
-    const uint32_t length = word(data, cWordLength);
-    return word(data, cWordMagic) == cMagic && mode >= 0 && mode < cModeCount &&
-           word(data, cWordMode) == uint32_t(mode) && length >= cHeaderBytes && length <= cDataBytes;
+    const uint32_t length = word(data, kWordLength);
+    return word(data, kWordMagic) == kMagic && mode >= 0 && mode < kModeCount &&
+           word(data, kWordMode) == uint32_t(mode) && length >= kHeaderBytes && length <= kDataBytes;
 }
 
 bool playable(const uint8_t* data, size_t size, int mode)
 {
     return accepts(data, size, mode) &&
-           word(data, cWordStreamLength) == word(data, cWordLength) - uint32_t(cHeaderBytes);
+           word(data, kWordStreamLength) == word(data, kWordLength) - uint32_t(kHeaderBytes);
 }
 
 bool storeBytes(GameRecord& record, const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < cHeaderBytes) {
+    if (data == nullptr || size < kHeaderBytes) {
         clearField(record);
         return false;
     }
@@ -80,13 +80,13 @@ bool storeBytes(GameRecord& record, const uint8_t* data, size_t size)
 
 bool storeText(GameRecord& record, const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < cHeaderBytes) {
+    if (data == nullptr || size < kHeaderBytes) {
         clearField(record);
         return false;
     }
     const size_t         length = usedLength(data, size);
     std::vector<uint8_t> copy(data, data + length);
-    for (int k = 0; k < cWordCount; ++k)
+    for (int k = 0; k < kWordCount; ++k)
         writeBigEndian(copy.data() + 4 * k, word(data, k));
     clearField(record);
     return encodeText6(copy.data(), int(length), reinterpret_cast<char*>(record.replay),
@@ -104,11 +104,11 @@ bool decodeText(GameRecord& record)
     std::vector<char> copy(text, text + textLength + 1);
     clearField(record);
     const int got = decodeText6(copy.data(), record.replay, sizeof record.replay);
-    if (got == kText6Failure || size_t(got) < cHeaderBytes) {
+    if (got == kText6Failure || size_t(got) < kHeaderBytes) {
         clearField(record);
         return false;
     }
-    for (int k = 0; k < cWordCount; ++k)
+    for (int k = 0; k < kWordCount; ++k)
         setWord(record.replay, k, readBigEndian(record.replay + 4 * k));
     return true;
 }
@@ -125,7 +125,7 @@ bool isEmpty(const GameRecord& record)
 
 bool isPlayable(const GameRecord& record)
 {
-    return word(record.replay, cWordMagic) == cMagic;
+    return word(record.replay, kWordMagic) == kMagic;
 }
 
 } // namespace KorPloReplay

@@ -23,16 +23,16 @@
 // big-endian (upload records and the wire).
 namespace KorPloReplay {
 
-constexpr uint32_t cMagic       = qeReplayData::cTag;
-constexpr int      cWordCount   = 5;
-constexpr size_t   cHeaderBytes = qeReplayData::cHeaderBytes;
-constexpr size_t   cStreamBytes = qeInputRecord::cSessionCapacity; // 122,880
-constexpr size_t   cDataBytes   = cHeaderBytes + cStreamBytes;     // 122,900: what a session plays
-constexpr int      cModeCount   = 4;
+constexpr uint32_t kMagic       = qeReplayData::kTag;
+constexpr int      kWordCount   = 5;
+constexpr size_t   kHeaderBytes = qeReplayData::kHeaderBytes;
+constexpr size_t   kStreamBytes = qeInputRecord::kSessionCapacity; // 122,880
+constexpr size_t   kDataBytes   = kHeaderBytes + kStreamBytes;     // 122,900: what a session plays
+constexpr int      kModeCount   = 4;
 
-enum Word { cWordMagic = 0, cWordLength = 1, cWordMode = 2, cWordSeed = 3, cWordStreamLength = 4 };
+enum Word { kWordMagic = 0, kWordLength = 1, kWordMode = 2, kWordSeed = 3, kWordStreamLength = 4 };
 
-static_assert(cDataBytes <= GameRecord::kReplayBytes);
+static_assert(kDataBytes <= GameRecord::kReplayBytes);
 
 // Header word k (0..4) of replay data, little-endian.
 uint32_t word(const uint8_t* data, int k);

@@ -163,7 +163,7 @@ void ZorIZHandlerGame::startGame(bool replay)
         else
             mSession->startGame(seed, seed, 0, false); // always level 0: a replay starts there
     } else if (mProfile != nullptr && mProfile->watchedRecord() != nullptr) {
-        mSession->loadRecord(mProfile->watchedRecord(), KorPloReplay::cDataBytes, seed);
+        mSession->loadRecord(mProfile->watchedRecord(), KorPloReplay::kDataBytes, seed);
     }
     const int32_t mode =
         ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : mSession->mode();

@@ -197,7 +197,7 @@ int32_t ZorIZProfile::currentMode() const
         return mHost->selectedMode();
     if (mWatchedRecord == nullptr)
         return 0;
-    const uint32_t mode = KorPloReplay::word(mWatchedRecord, KorPloReplay::cWordMode);
+    const uint32_t mode = KorPloReplay::word(mWatchedRecord, KorPloReplay::kWordMode);
     return mode < static_cast<uint32_t>(ZorIZProfileBlock::kModeCount) ? static_cast<int32_t>(mode) : 0;
 }
 

@@ -127,7 +127,7 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     std::strncpy(record.ruleSetName, ruleSetName(m), sizeof record.ruleSetName - 1);
     std::strncpy(record.modeName, modeName(m), sizeof record.modeName - 1);
     record.score = session.mScore;
-    KorPloReplay::storeText(record, session.replayData(), KorPloReplay::cDataBytes);
+    KorPloReplay::storeText(record, session.replayData(), KorPloReplay::kDataBytes);
     if (better) {
         b.personalBest[m] = record;
         KorPloReplay::decodeText(b.personalBest[m]);

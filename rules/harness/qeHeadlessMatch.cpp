@@ -135,7 +135,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, co
     mRecorder.reset();
     // As the session does: the match start is not recorded, only the ticks after it.
     if (recordBuffer) {
-        mRecorder = std::make_unique<qeInputRecord>(recordBuffer, recordCapacity, qeInputRecord::cRate, seed);
+        mRecorder = std::make_unique<qeInputRecord>(recordBuffer, recordCapacity, qeInputRecord::kRate, seed);
         mMatch->setRecorder(mRecorder.get());
     }
     // Keys change between steps only, as key presses reach the game between frames.
@@ -158,7 +158,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::replay(const qeInputRecord& record, ui
     start(seed, startLevel);
     mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(record));
     mMatch->setPlayback(mPlayback.get());
-    mMatch->selectPlaybackChannels(qeInputRecord::cChannelInput);
+    mMatch->selectPlaybackChannels(qeInputRecord::kChannelInput);
     Summary summary = run(limitMs, {}, {});
     mMatch->setPlayback(nullptr);
     return summary;

@@ -9,8 +9,8 @@
 // {9, 20 + n, mode, seed, n}, n being the stream bytes the recorder wrote into. The game record
 // carries it; the runner reads and writes it as a file.
 struct qeReplayData {
-    static constexpr uint32_t cTag         = 9;
-    static constexpr size_t   cHeaderBytes = 20;
+    static constexpr uint32_t kTag         = 9;
+    static constexpr size_t   kHeaderBytes = 20;
 
     uint32_t             mode = 0;
     uint16_t             seed = 0;

@@ -4,15 +4,15 @@
 #include "engine/core/IxoDebug.h"
 
 qeInputRecord::qeInputRecord(uint8_t* buffer, size_t capacity, int rate, uint16_t seed)
-    : mMode(cRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0), mVersion(cVersion),
-      mRate(rate), mChannels(cChannelInput), mTimeWidth(cTimeWidth), mSeed(seed)
+    : mMode(cRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0), mVersion(kVersion),
+      mRate(rate), mChannels(kChannelInput), mTimeWidth(kTimeWidth), mSeed(seed)
 {
-    writeBits(8, cMagic);
-    writeBits(8, cVersion);
+    writeBits(8, kMagic);
+    writeBits(8, kVersion);
     writeBits(8, static_cast<uint32_t>(rate) & 0xFF);
-    writeBits(8, cTimeWidth);
+    writeBits(8, kTimeWidth);
     writeBits(16, seed);
-    writeBits(8, cChannelInput);
+    writeBits(8, kChannelInput);
     // A buffer too small for the header cannot hold an event either.
     mFull = mBit > capacityBits();
 }
@@ -37,14 +37,14 @@ bool qeInputRecord::readHeader()
     const uint32_t magic   = readBits(8);
     const uint32_t version = readBits(8);
     mChannels              = 0;
-    if (magic != cMagic || version != cVersion)
+    if (magic != kMagic || version != kVersion)
         return false;
     const uint32_t rate      = readBits(8);
     const uint32_t timeWidth = readBits(8);
     const uint32_t seed      = readBits(16);
     const uint32_t channels  = readBits(8);
     // Only 32 is ever written; a wider time cannot be compared with the game's clock.
-    if (timeWidth > cTimeWidth)
+    if (timeWidth > kTimeWidth)
         return false;
     mVersion   = static_cast<int>(version);
     mRate      = static_cast<int>(rate);
@@ -56,33 +56,33 @@ bool qeInputRecord::readHeader()
 
 void qeInputRecord::writeInput(uint32_t timeMs, uint8_t input)
 {
-    if (!(mChannels & cChannelInput) || input == mLastInput || mFull)
+    if (!(mChannels & kChannelInput) || input == mLastInput || mFull)
         return;
     // A part of an event would replay as a false change; past this point nothing is recorded.
-    if (bitsLeft() < static_cast<uint64_t>(cKindBits + mTimeWidth + cInputBits)) {
+    if (bitsLeft() < static_cast<uint64_t>(kKindBits + mTimeWidth + kInputBits)) {
         mFull = true;
         return;
     }
     mLastInput = input;
-    writeBits(cKindBits, cKindInput);
+    writeBits(kKindBits, kKindInput);
     writeBits(mTimeWidth, timeMs);
-    writeBits(cInputBits, input);
+    writeBits(kInputBits, input);
 }
 
 bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
 {
-    if (!(mChannels & cChannelInput)) {
+    if (!(mChannels & kChannelInput)) {
         event = Event{};
         return false;
     }
-    if (bitsLeft() < static_cast<uint64_t>(cKindBits))
+    if (bitsLeft() < static_cast<uint64_t>(kKindBits))
         return false;
     const uint64_t before = mBit;
-    event.kind            = readBits(cKindBits);
-    if (event.kind != cKindInput)
+    event.kind            = readBits(kKindBits);
+    if (event.kind != kKindInput)
         return true;
     // An event cut short by the end of the buffer ends the stream.
-    if (bitsLeft() < static_cast<uint64_t>(mTimeWidth + cInputBits)) {
+    if (bitsLeft() < static_cast<uint64_t>(mTimeWidth + kInputBits)) {
         mBit = capacityBits();
         return false;
     }
@@ -91,7 +91,7 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
         mBit = before;
         return false;
     }
-    event.input = static_cast<uint8_t>(readBits(cInputBits));
+    event.input = static_cast<uint8_t>(readBits(kInputBits));
     return true;
 }
 

@@ -14,18 +14,18 @@
 // [buffer, buffer + capacity) is ever touched, whatever the stream holds.
 class qeInputRecord {
 public:
-    static constexpr uint8_t  cMagic        = 11;
-    static constexpr uint8_t  cVersion      = 5;
-    static constexpr int      cRate         = 60; // written, never used by the replay
-    static constexpr uint8_t  cTimeWidth    = 32; // the only width written; wider is refused
-    static constexpr uint8_t  cChannelInput = 16; // channel bit of input events
-    static constexpr uint32_t cKindInput    = 1;
-    static constexpr int      cKindBits     = 2;
-    static constexpr int      cInputBits    = 8;
-    static constexpr int      cEventBits    = cKindBits + cTimeWidth + cInputBits; // 42
-    static constexpr size_t   cHeaderBytes  = 7;
+    static constexpr uint8_t  kMagic        = 11;
+    static constexpr uint8_t  kVersion      = 5;
+    static constexpr int      kRate         = 60; // written, never used by the replay
+    static constexpr uint8_t  kTimeWidth    = 32; // the only width written; wider is refused
+    static constexpr uint8_t  kChannelInput = 16; // channel bit of input events
+    static constexpr uint32_t kKindInput    = 1;
+    static constexpr int      kKindBits     = 2;
+    static constexpr int      kInputBits    = 8;
+    static constexpr int      kEventBits    = kKindBits + kTimeWidth + kInputBits; // 42
+    static constexpr size_t   kHeaderBytes  = 7;
     // The game session's stream area; after the header it holds 23,404 events.
-    static constexpr size_t cSessionCapacity = 0x1E000;
+    static constexpr size_t kSessionCapacity = 0x1E000;
 
     enum Mode { cRecording = 0, cPlayback = 1 };
 

@@ -64,7 +64,7 @@ bool qeInputTimeline::parse(const std::string& text, std::string& error)
             mEntries.clear();
             return false;
         };
-        if (line.size() > cMaxLine)
+        if (line.size() > kMaxLine)
             return fail("too long");
         const char* p    = line.c_str();
         uint64_t    time = 0, input = 0;
@@ -78,7 +78,7 @@ bool qeInputTimeline::parse(const std::string& text, std::string& error)
             return fail("unexpected text after the input byte");
         if (!mEntries.empty() && time < mEntries.back().timeMs)
             return fail("time goes backward");
-        if (mEntries.size() >= cMaxEntries)
+        if (mEntries.size() >= kMaxEntries)
             return fail("too many entries");
         add(static_cast<uint32_t>(time), static_cast<uint8_t>(input));
     }

@@ -19,8 +19,8 @@ public:
     };
 
     // Longest line and most entries a text may have.
-    static constexpr size_t cMaxLine    = 200;
-    static constexpr size_t cMaxEntries = 1000000;
+    static constexpr size_t kMaxLine    = 200;
+    static constexpr size_t kMaxEntries = 1000000;
 
     // Parses the text; false with a message naming the line on the first fault (the timeline is
     // then empty).

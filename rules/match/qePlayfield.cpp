@@ -229,10 +229,10 @@ void qePlayfield::pollTickInput()
     if (mPhaseId < kPhaseGeneration || mPhaseId > kPhaseLock)
         return;
     // A replay reads its events in place of the live keys, at most one per tick.
-    if (mPlayback && (mPlaybackChannels & qeInputRecord::cChannelInput)) {
+    if (mPlayback && (mPlaybackChannels & qeInputRecord::kChannelInput)) {
         qeInputRecord::Event event;
         if (mPlayback->readInput(event, static_cast<uint32_t>(mGameTimeMs)) &&
-            event.kind == qeInputRecord::cKindInput)
+            event.kind == qeInputRecord::kKindInput)
             mPlayer->setPolledInput(event.input);
         return;
     }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(byte == 0);
         return 0;
     }
-    for (int mode = 0; mode < KorPloReplay::cModeCount; ++mode)
+    for (int mode = 0; mode < KorPloReplay::kModeCount; ++mode)
         KorPloReplay::accepts(record->replay, sizeof record->replay, mode);
 
     // The decoded first L bytes survive a trip through the text form.

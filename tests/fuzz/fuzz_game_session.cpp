@@ -99,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && (data[0] & 1) != 0) {
         stored.assign(data + 1, data + size);
     } else {
-        const size_t n = std::min(size, KorPloReplay::cStreamBytes);
-        stored.assign(KorPloReplay::cHeaderBytes, 0);
+        const size_t n = std::min(size, KorPloReplay::kStreamBytes);
+        stored.assign(KorPloReplay::kHeaderBytes, 0);
         stored.insert(stored.end(), data, data + n);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordMagic, KorPloReplay::cMagic);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordLength,
-                              uint32_t(KorPloReplay::cHeaderBytes + n));
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordSeed, size > 2 ? data[1] | data[2] << 8 : 0);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordStreamLength, uint32_t(n));
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordMagic, KorPloReplay::kMagic);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordLength,
+                              uint32_t(KorPloReplay::kHeaderBytes + n));
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordSeed, size > 2 ? data[1] | data[2] << 8 : 0);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordStreamLength, uint32_t(n));
     }
     const bool accepted = game.loadRecord(stored.data(), stored.size(), 0);
     require(accepted == KorPloReplay::accepts(stored.data(), stored.size(), 0));

@@ -38,7 +38,7 @@ void readHostile(const std::vector<uint8_t>& bytes, uint32_t step)
         const uint64_t after  = cursor(record);
         require(after <= (before > end ? before : end));
         if (got)
-            require(after > before && (event.kind != qeInputRecord::cKindInput || event.timeMs <= now));
+            require(after > before && (event.kind != qeInputRecord::kKindInput || event.timeMs <= now));
         else
             require(after == before || after == end);
     }
@@ -49,7 +49,7 @@ void readHostile(const std::vector<uint8_t>& bytes, uint32_t step)
 void roundTrip(const uint8_t* data, size_t size, size_t capacity)
 {
     std::vector<uint8_t>                      buffer(capacity + 16, 0);
-    qeInputRecord                             recorder(buffer.data(), capacity, qeInputRecord::cRate, 0x5A5A);
+    qeInputRecord                             recorder(buffer.data(), capacity, qeInputRecord::kRate, 0x5A5A);
     std::vector<std::pair<uint32_t, uint8_t>> changes;
     uint8_t                                   last = 0;
     uint32_t                                  time = 0;
@@ -72,7 +72,7 @@ void roundTrip(const uint8_t* data, size_t size, size_t capacity)
     qeInputRecord::Event event;
     size_t               next = 0;
     for (size_t guard = 0; guard < 8 * capacity + 64 && record.readInput(event, UINT32_MAX); ++guard) {
-        if (event.kind != qeInputRecord::cKindInput)
+        if (event.kind != qeInputRecord::kKindInput)
             continue;
         require(next < changes.size());
         require(event.timeMs == changes[next].first && event.input == changes[next].second);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readHostile(bytes, step);
     qeReplayData stored;
     if (stored.parse(bytes.data(), bytes.size())) {
-        require(qeReplayData::cHeaderBytes + stored.stream.size() <= bytes.size());
+        require(qeReplayData::kHeaderBytes + stored.stream.size() <= bytes.size());
         // Written again, it reads back the same (the seed word keeps its low 16 bits only).
         const std::vector<uint8_t> again = stored.bytes();
         qeReplayData               reread;

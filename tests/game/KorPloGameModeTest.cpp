@@ -342,7 +342,7 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
                 continue;
             const bool fits =
                 answered < feedback.size() && int(e.timeMs) <= feedback[answered].second &&
-                feedback[answered].second < int(e.timeMs) + KorPloGame::cStepMs &&
+                feedback[answered].second < int(e.timeMs) + KorPloGame::kStepMs &&
                 (feedback[answered].first == tap.moved || feedback[answered].first == tap.failed);
             if (!fits)
                 unanswered.push_back(std::to_string(e.timeMs) + " key " + std::to_string(tap.key));
@@ -379,7 +379,7 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
 
     // The header says what the recorder wrote: the same bytes the match runner records from the
     // same keys.
-    std::vector<uint8_t>       runnerStream(KorPloReplay::cStreamBytes, 0);
+    std::vector<uint8_t>       runnerStream(KorPloReplay::kStreamBytes, 0);
     qeHeadlessMatch            runner;
     const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(modeRuleBytes(setup.ruleFile));
     ASSERT_TRUE(runner.load(plain.data(), plain.size()));
@@ -387,13 +387,13 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
         runner.play(seed(), 0, bot.keys, cLimitMs, runnerStream.data(), runnerStream.size());
     EXPECT_EQ(recorded.score, bot.score);
     const uint32_t n = uint32_t(recorded.recordBytes);
-    ASSERT_GT(n, qeInputRecord::cHeaderBytes);
+    ASSERT_GT(n, qeInputRecord::kHeaderBytes);
     std::vector<uint32_t> header;
-    for (int k = 0; k < KorPloReplay::cWordCount; ++k)
+    for (int k = 0; k < KorPloReplay::kWordCount; ++k)
         header.push_back(game.replayWord(k));
     EXPECT_EQ(header, (std::vector<uint32_t>{9, 20 + n, uint32_t(setup.mode), seed(), n}));
-    const uint8_t* stream = game.replayData() + KorPloReplay::cHeaderBytes;
-    EXPECT_EQ(std::vector<uint8_t>(stream, stream + KorPloReplay::cStreamBytes), runnerStream);
+    const uint8_t* stream = game.replayData() + KorPloReplay::kHeaderBytes;
+    EXPECT_EQ(std::vector<uint8_t>(stream, stream + KorPloReplay::kStreamBytes), runnerStream);
     EXPECT_TRUE(game.match()->isStopped());
 }
 
@@ -409,15 +409,15 @@ TEST_P(KorPloGameModes, TheGameReplaysFromItsRecordAndFromAStoredRecord)
     play(game, &bot.keys);
     ASSERT_TRUE(game.over());
     const GameResult           played = resultOf(game);
-    const std::vector<uint8_t> data(game.replayData(), game.replayData() + KorPloReplay::cDataBytes);
-    const size_t               length = game.replayWord(KorPloReplay::cWordLength);
+    const std::vector<uint8_t> data(game.replayData(), game.replayData() + KorPloReplay::kDataBytes);
+    const size_t               length = game.replayWord(KorPloReplay::kWordLength);
 
     game.hooks.clear();
     ASSERT_TRUE(game.replayLast(12));
     EXPECT_EQ(game.seed(), seed());
     play(game, nullptr);
     EXPECT_EQ(resultOf(game), played);
-    EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cDataBytes), data)
+    EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::kDataBytes), data)
         << "a replay leaves the replay data";
 
     auto record = std::make_unique<GameRecord>();

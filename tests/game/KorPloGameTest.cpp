@@ -160,15 +160,15 @@ TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
     EXPECT_TRUE(game.match()->isStopped());
 
     const uint32_t n = uint32_t(game.record()->bytesUsed());
-    EXPECT_GT(n, qeInputRecord::cHeaderBytes);
+    EXPECT_GT(n, qeInputRecord::kHeaderBytes);
     Lines header;
-    for (int k = 0; k < KorPloReplay::cWordCount; ++k)
+    for (int k = 0; k < KorPloReplay::kWordCount; ++k)
         header.push_back(std::to_string(game.replayWord(k)));
     EXPECT_EQ(header, (Lines{"9", std::to_string(20 + n), "0", std::to_string(0x1234), std::to_string(n)}));
 
     // The match runner reads the same data.
     qeReplayData runnerData;
-    ASSERT_TRUE(runnerData.parse(game.replayData(), KorPloReplay::cDataBytes));
+    ASSERT_TRUE(runnerData.parse(game.replayData(), KorPloReplay::kDataBytes));
     EXPECT_EQ(runnerData.seed, 0x1234);
     EXPECT_EQ(runnerData.stream, std::vector<uint8_t>(game.replayData() + 20, game.replayData() + 20 + n));
 }
@@ -246,7 +246,7 @@ TEST(KorPloGame, AGameOfTheWholeLoopReportsClearsGainsLevelsAndTheWin)
     EXPECT_EQ(game.mPieces, 3);
     EXPECT_EQ(game.topClearedRow(), 0);
     EXPECT_GT(game.mLinesPerMinute, 0);
-    EXPECT_GT(game.replayWord(KorPloReplay::cWordStreamLength), qeInputRecord::cHeaderBytes);
+    EXPECT_GT(game.replayWord(KorPloReplay::kWordStreamLength), qeInputRecord::kHeaderBytes);
 
     const Result played = resultOf(game);
     game.hooks.clear();
@@ -269,21 +269,21 @@ TEST(KorPloGame, EveryModeReplaysAndLoadsTheSameGame)
         playToTheEnd(game, true);
         ASSERT_TRUE(game.over());
         const Result result = resultOf(game);
-        EXPECT_EQ(game.replayWord(KorPloReplay::cWordMode), uint32_t(setup.mode));
-        const std::vector<uint8_t> header(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes);
+        EXPECT_EQ(game.replayWord(KorPloReplay::kWordMode), uint32_t(setup.mode));
+        const std::vector<uint8_t> header(game.replayData(), game.replayData() + KorPloReplay::kHeaderBytes);
 
         game.hooks.clear();
         ASSERT_TRUE(game.replayLast(2));
         EXPECT_NE(game.playback(), nullptr);
         playToTheEnd(game, false);
         EXPECT_EQ(resultOf(game), result);
-        EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cHeaderBytes),
+        EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::kHeaderBytes),
                   header)
             << "a replay's game over leaves the header";
 
         // Stored as an upload record is, read back as a download is.
         auto record = zeroRecord();
-        ASSERT_TRUE(KorPloReplay::storeText(*record, game.replayData(), KorPloReplay::cDataBytes));
+        ASSERT_TRUE(KorPloReplay::storeText(*record, game.replayData(), KorPloReplay::kDataBytes));
         ASSERT_TRUE(KorPloReplay::decodeText(*record));
 
         ModeGame loaded(setup);
@@ -324,10 +324,10 @@ TEST(KorPloGame, ANewGameAfterAReplayRecordsFromAnEmptyStream)
     ASSERT_TRUE(game.startGame(99, 0, 0, false));
     EXPECT_EQ(game.playback(), nullptr);
     EXPECT_EQ(game.inputFlags()->held(), 0) << "a start clears the held keys";
-    EXPECT_EQ(game.replayWord(KorPloReplay::cWordLength), 20u);
-    EXPECT_EQ(game.replayWord(KorPloReplay::cWordStreamLength), 0u);
-    const uint8_t* stream = game.replayData() + KorPloReplay::cHeaderBytes;
-    for (size_t k = qeInputRecord::cHeaderBytes; k < KorPloReplay::cStreamBytes; ++k)
+    EXPECT_EQ(game.replayWord(KorPloReplay::kWordLength), 20u);
+    EXPECT_EQ(game.replayWord(KorPloReplay::kWordStreamLength), 0u);
+    const uint8_t* stream = game.replayData() + KorPloReplay::kHeaderBytes;
+    for (size_t k = qeInputRecord::kHeaderBytes; k < KorPloReplay::kStreamBytes; ++k)
         ASSERT_EQ(stream[k], 0) << k;
 }
 
@@ -395,8 +395,8 @@ TEST(KorPloGame, GameOverWritesTheStreamLengthIntoTheHeader)
         {"1,000 bits", 1000, 125},
         {"one bit into a byte", 1001, 126},
         {"the header only", 56, 7},
-        {"past the stream", uint64_t(KorPloReplay::cStreamBytes) * 8 + 4000,
-         uint32_t(KorPloReplay::cStreamBytes)},
+        {"past the stream", uint64_t(KorPloReplay::kStreamBytes) * 8 + 4000,
+         uint32_t(KorPloReplay::kStreamBytes)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,18 +426,18 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
     ASSERT_TRUE(source.game->startGame(7, 0, 0, false));
     playToTheEnd(*source.game, true);
     const std::vector<uint8_t> good(source.game->replayData(),
-                                    source.game->replayData() + KorPloReplay::cDataBytes);
+                                    source.game->replayData() + KorPloReplay::kDataBytes);
 
     struct Case {
         const char* name;
         int         word;
         uint32_t    value;
     } cases[] = {
-        {"first word not 9", KorPloReplay::cWordMagic, 0},
-        {"mode outside 0..3", KorPloReplay::cWordMode, 4},
-        {"another mode", KorPloReplay::cWordMode, 2},
-        {"length below a header", KorPloReplay::cWordLength, 19},
-        {"length past the stream", KorPloReplay::cWordLength, 122901},
+        {"first word not 9", KorPloReplay::kWordMagic, 0},
+        {"mode outside 0..3", KorPloReplay::kWordMode, 4},
+        {"another mode", KorPloReplay::kWordMode, 2},
+        {"length below a header", KorPloReplay::kWordLength, 19},
+        {"length past the stream", KorPloReplay::kWordLength, 122901},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,7 +451,7 @@ TEST(KorPloGame, UnplayableRecordsAreRefusedAndNothingPlays)
         EXPECT_TRUE(small.game->hooks.empty());
     }
     ModeGame small;
-    EXPECT_FALSE(small.game->loadRecord(good.data(), KorPloReplay::cHeaderBytes - 1, 0));
+    EXPECT_FALSE(small.game->loadRecord(good.data(), KorPloReplay::kHeaderBytes - 1, 0));
     EXPECT_FALSE(small.game->replayLast(0)) << "no record yet";
     EXPECT_TRUE(small.game->hooks.empty());
     EXPECT_TRUE(small.game->loadRecord(good.data(), good.size(), 0));
@@ -463,21 +463,21 @@ TEST(KorPloGame, AnyStreamInAnAcceptedRecordPlaysTheSameTwice)
 {
     for (bool recorderHeader : {true, false}) {
         SCOPED_TRACE(recorderHeader ? "events of any time and input" : "no stream header");
-        std::vector<uint8_t> stored(KorPloReplay::cDataBytes, 0);
+        std::vector<uint8_t> stored(KorPloReplay::kDataBytes, 0);
         uint32_t             x = 12345;
-        for (size_t k = KorPloReplay::cHeaderBytes; k < stored.size(); ++k) {
+        for (size_t k = KorPloReplay::kHeaderBytes; k < stored.size(); ++k) {
             x         = x * 1103515245u + 12345u;
             stored[k] = uint8_t(x >> 16);
         }
         if (recorderHeader) {
             const uint8_t header[] = {11, 5, 60, 32, 0x12, 0x34, 16};
-            std::memcpy(stored.data() + KorPloReplay::cHeaderBytes, header, sizeof header);
+            std::memcpy(stored.data() + KorPloReplay::kHeaderBytes, header, sizeof header);
         }
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordMagic, 9);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordLength, uint32_t(KorPloReplay::cDataBytes));
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordSeed, 0x1234);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordStreamLength,
-                              uint32_t(KorPloReplay::cStreamBytes));
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordMagic, 9);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordLength, uint32_t(KorPloReplay::kDataBytes));
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordSeed, 0x1234);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordStreamLength,
+                              uint32_t(KorPloReplay::kStreamBytes));
 
         Result results[2];
         for (Result& result : results) {
@@ -498,11 +498,11 @@ TEST(KorPloGame, ARefusedRecordKeepsTheLastGame)
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(7, 0, 0, false));
     playToTheEnd(game, true);
-    const std::vector<uint8_t> before(game.replayData(), game.replayData() + KorPloReplay::cDataBytes);
+    const std::vector<uint8_t> before(game.replayData(), game.replayData() + KorPloReplay::kDataBytes);
     std::vector<uint8_t>       wrong = before;
-    KorPloReplay::setWord(wrong.data(), KorPloReplay::cWordMode, 3);
+    KorPloReplay::setWord(wrong.data(), KorPloReplay::kWordMode, 3);
     EXPECT_FALSE(game.loadRecord(wrong.data(), wrong.size(), 0));
-    EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::cDataBytes), before);
+    EXPECT_EQ(std::vector<uint8_t>(game.replayData(), game.replayData() + KorPloReplay::kDataBytes), before);
     EXPECT_TRUE(game.replayLast(0));
 }
 
@@ -533,9 +533,9 @@ TEST(KorPloGame, ARuleFileThatFailsToLoadLeavesASessionThatStartsNothing)
         EXPECT_TRUE(capture.contains(game.rules().lastReport()));
         EXPECT_FALSE(game.startGame(1, 0, 0, false));
         EXPECT_FALSE(game.replayLast(0));
-        std::vector<uint8_t> stored(KorPloReplay::cDataBytes, 0);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordMagic, 9);
-        KorPloReplay::setWord(stored.data(), KorPloReplay::cWordLength, 20);
+        std::vector<uint8_t> stored(KorPloReplay::kDataBytes, 0);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordMagic, 9);
+        KorPloReplay::setWord(stored.data(), KorPloReplay::kWordLength, 20);
         EXPECT_FALSE(game.loadRecord(stored.data(), stored.size(), 0));
         game.step(1.0f);
         game.keyDown(cHold);

@@ -14,18 +14,18 @@ namespace {
 
 using namespace KorPloReplay;
 
-// Replay data of cDataBytes: a header {9, 20 + n, mode, seed, n} and n stream bytes of a
+// Replay data of kDataBytes: a header {9, 20 + n, mode, seed, n} and n stream bytes of a
 // pattern that touches every byte value; the bytes after the stream stay zero.
 std::vector<uint8_t> replayData(size_t n, int mode = 1, uint32_t seed = 0xBEEF)
 {
-    std::vector<uint8_t> data(cDataBytes, 0);
-    setWord(data.data(), cWordMagic, cMagic);
-    setWord(data.data(), cWordLength, uint32_t(cHeaderBytes + n));
-    setWord(data.data(), cWordMode, uint32_t(mode));
-    setWord(data.data(), cWordSeed, seed);
-    setWord(data.data(), cWordStreamLength, uint32_t(n));
+    std::vector<uint8_t> data(kDataBytes, 0);
+    setWord(data.data(), kWordMagic, kMagic);
+    setWord(data.data(), kWordLength, uint32_t(kHeaderBytes + n));
+    setWord(data.data(), kWordMode, uint32_t(mode));
+    setWord(data.data(), kWordSeed, seed);
+    setWord(data.data(), kWordStreamLength, uint32_t(n));
     for (size_t k = 0; k < n; ++k)
-        data[cHeaderBytes + k] = uint8_t(k * 37 + 11);
+        data[kHeaderBytes + k] = uint8_t(k * 37 + 11);
     return data;
 }
 
@@ -85,20 +85,20 @@ TEST(GameRecordLayout, FieldsLieAtTheirOffsetsInLittleEndian)
 
 TEST(KorPloReplay, HeaderWordsAreLittleEndianBytes)
 {
-    uint8_t data[cHeaderBytes] = {};
-    setWord(data, cWordSeed, 0x11223344);
+    uint8_t data[kHeaderBytes] = {};
+    setWord(data, kWordSeed, 0x11223344);
     EXPECT_EQ(std::vector<uint8_t>(data + 12, data + 16), (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11}));
-    EXPECT_EQ(word(data, cWordSeed), 0x11223344u);
-    EXPECT_EQ(word(data, cWordMagic), 0u);
+    EXPECT_EQ(word(data, kWordSeed), 0x11223344u);
+    EXPECT_EQ(word(data, kWordMagic), 0u);
 }
 
 // Known text from an independent reference encoder: header {9, 23, 2, 0x1234, 3} big-endian,
 // then the bytes 0B 05 3C.
 TEST(KorPloReplay, TextFormPutsTheHeaderBigEndian)
 {
-    std::vector<uint8_t> data(cHeaderBytes + 3, 0);
-    const uint32_t       header[cWordCount] = {9, 23, 2, 0x1234, 3};
-    for (int k = 0; k < cWordCount; ++k)
+    std::vector<uint8_t> data(kHeaderBytes + 3, 0);
+    const uint32_t       header[kWordCount] = {9, 23, 2, 0x1234, 3};
+    for (int k = 0; k < kWordCount; ++k)
         setWord(data.data(), k, header[k]);
     data[20]                          = 0x0B;
     data[21]                          = 0x05;
@@ -121,10 +121,10 @@ TEST(KorPloReplay, TextFormPutsTheHeaderBigEndian)
 // six-bit group in each of the three ways, and for the largest replay.
 TEST(KorPloReplay, RoundTripsKeepEveryByte)
 {
-    for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(125), cStreamBytes}) {
+    for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(125), kStreamBytes}) {
         SCOPED_TRACE("stream bytes " + std::to_string(n));
         const std::vector<uint8_t> data   = replayData(n);
-        const size_t               length = cHeaderBytes + n;
+        const size_t               length = kHeaderBytes + n;
 
         auto record = zeroRecord();
         ASSERT_TRUE(storeText(*record, data.data(), data.size()));
@@ -148,7 +148,7 @@ TEST(KorPloReplay, RoundTripsKeepEveryByte)
 
 TEST(KorPloReplay, TheLargestReplayFillsTheFieldToItsLastText)
 {
-    const std::vector<uint8_t> data   = replayData(cStreamBytes);
+    const std::vector<uint8_t> data   = replayData(kStreamBytes);
     auto                       record = zeroRecord();
     ASSERT_TRUE(storeText(*record, data.data(), data.size()));
     EXPECT_EQ(std::strlen(fieldText(*record)), 163868u);
@@ -163,17 +163,17 @@ TEST(KorPloReplay, TheLengthWordIsClamped)
         size_t   size;
         size_t   stored;
     } cases[] = {
-        {0, cDataBytes, cHeaderBytes},
-        {19, cDataBytes, cHeaderBytes},
-        {0xFFFFFFFF, cDataBytes, cDataBytes},
-        {uint32_t(cDataBytes + 1), cDataBytes, cDataBytes},
-        {uint32_t(cDataBytes), sizeof(GameRecord::replay), cDataBytes},
+        {0, kDataBytes, kHeaderBytes},
+        {19, kDataBytes, kHeaderBytes},
+        {0xFFFFFFFF, kDataBytes, kDataBytes},
+        {uint32_t(kDataBytes + 1), kDataBytes, kDataBytes},
+        {uint32_t(kDataBytes), sizeof(GameRecord::replay), kDataBytes},
         {100, 50, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lengthWord);
-        std::vector<uint8_t> data(std::max(c.size, cDataBytes), 0xC3);
-        setWord(data.data(), cWordLength, c.lengthWord);
+        std::vector<uint8_t> data(std::max(c.size, kDataBytes), 0xC3);
+        setWord(data.data(), kWordLength, c.lengthWord);
         EXPECT_EQ(usedLength(data.data(), c.size), c.stored);
 
         auto text = zeroRecord();
@@ -192,10 +192,10 @@ TEST(KorPloReplay, TooLittleDataStoresAnEmptyField)
     const std::vector<uint8_t> data   = replayData(4);
     auto                       record = zeroRecord();
     record->replay[0]                 = 9;
-    EXPECT_FALSE(storeText(*record, data.data(), cHeaderBytes - 1));
+    EXPECT_FALSE(storeText(*record, data.data(), kHeaderBytes - 1));
     EXPECT_TRUE(zeroFrom(*record, 0));
     record->replay[0] = 9;
-    EXPECT_FALSE(storeBytes(*record, nullptr, cDataBytes));
+    EXPECT_FALSE(storeBytes(*record, nullptr, kDataBytes));
     EXPECT_TRUE(zeroFrom(*record, 0));
 }
 
@@ -234,27 +234,27 @@ TEST(KorPloReplay, AcceptsOnlyAPlayableHeaderOfTheSessionsMode)
         size_t      size;
         bool        accepted;
     } cases[] = {
-        {"a played game", 9, 145, 2, 2, cDataBytes, true},
-        {"the shortest", 9, 20, 0, 0, cDataBytes, true},
-        {"the longest", 9, 122900, 3, 3, cDataBytes, true},
-        {"wrong first word", 8, 145, 2, 2, cDataBytes, false},
-        {"empty record", 0, 0, 0, 0, cDataBytes, false},
-        {"mode outside 0..3", 9, 145, 4, 4, cDataBytes, false},
-        {"another mode", 9, 145, 1, 2, cDataBytes, false},
-        {"negative mode word", 9, 145, 0xFFFFFFFF, -1, cDataBytes, false},
-        {"length below a header", 9, 19, 2, 2, cDataBytes, false},
-        {"length past the stream", 9, 122901, 2, 2, cDataBytes, false},
-        {"data shorter than a header", 9, 145, 2, 2, cHeaderBytes - 1, false},
+        {"a played game", 9, 145, 2, 2, kDataBytes, true},
+        {"the shortest", 9, 20, 0, 0, kDataBytes, true},
+        {"the longest", 9, 122900, 3, 3, kDataBytes, true},
+        {"wrong first word", 8, 145, 2, 2, kDataBytes, false},
+        {"empty record", 0, 0, 0, 0, kDataBytes, false},
+        {"mode outside 0..3", 9, 145, 4, 4, kDataBytes, false},
+        {"another mode", 9, 145, 1, 2, kDataBytes, false},
+        {"negative mode word", 9, 145, 0xFFFFFFFF, -1, kDataBytes, false},
+        {"length below a header", 9, 19, 2, 2, kDataBytes, false},
+        {"length past the stream", 9, 122901, 2, 2, kDataBytes, false},
+        {"data shorter than a header", 9, 145, 2, 2, kHeaderBytes - 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> data(cDataBytes, 0);
-        setWord(data.data(), cWordMagic, c.magic);
-        setWord(data.data(), cWordLength, c.length);
-        setWord(data.data(), cWordMode, c.mode);
+        std::vector<uint8_t> data(kDataBytes, 0);
+        setWord(data.data(), kWordMagic, c.magic);
+        setWord(data.data(), kWordLength, c.length);
+        setWord(data.data(), kWordMode, c.mode);
         EXPECT_EQ(accepts(data.data(), c.size, c.sessionMode), c.accepted);
     }
-    EXPECT_FALSE(accepts(nullptr, cDataBytes, 0));
+    EXPECT_FALSE(accepts(nullptr, kDataBytes, 0));
 }
 
 TEST(KorPloReplay, AnEmptyCacheRecordIsScoreMinusOneOnly)
@@ -282,11 +282,11 @@ TEST(KorPloReplay, PlayableNeedsTheStreamLengthOfTheLength)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        std::vector<uint8_t> data(cDataBytes, 0);
-        setWord(data.data(), cWordMagic, 9);
-        setWord(data.data(), cWordLength, c.length);
-        setWord(data.data(), cWordMode, 1);
-        setWord(data.data(), cWordStreamLength, c.streamLength);
+        std::vector<uint8_t> data(kDataBytes, 0);
+        setWord(data.data(), kWordMagic, 9);
+        setWord(data.data(), kWordLength, c.length);
+        setWord(data.data(), kWordMode, 1);
+        setWord(data.data(), kWordStreamLength, c.streamLength);
         EXPECT_EQ(playable(data.data(), data.size(), 1), c.playable);
         EXPECT_FALSE(playable(data.data(), data.size(), 2)) << "another mode";
     }

@@ -22,7 +22,7 @@ inline int play(KorPloGame& game, const qeInputTimeline* keys)
     size_t  next  = 0;
     uint8_t held  = 0;
     int     frame = 0;
-    for (; frame < int(cLimitMs / KorPloGame::cStepMs) && !game.over(); ++frame) {
+    for (; frame < int(cLimitMs / KorPloGame::kStepMs) && !game.over(); ++frame) {
         if (keys != nullptr) {
             uint8_t     want    = held;
             const auto& entries = keys->entries();

@@ -132,8 +132,8 @@ TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
         const uint8_t* aReplay = a + offsetof(GameRecord, replay);
         EXPECT_TRUE(KorPloReplay::playable(tReplay, GameRecord::kReplayBytes, mode));
         EXPECT_TRUE(KorPloReplay::playable(aReplay, GameRecord::kReplayBytes, mode));
-        EXPECT_NE(KorPloReplay::word(tReplay, KorPloReplay::cWordSeed),
-                  KorPloReplay::word(aReplay, KorPloReplay::cWordSeed));
+        EXPECT_NE(KorPloReplay::word(tReplay, KorPloReplay::kWordSeed),
+                  KorPloReplay::word(aReplay, KorPloReplay::kWordSeed));
         if (mode == 2)
             EXPECT_LE(fieldAt<int32_t>(a, offsetof(GameRecord, duration)),
                       fieldAt<int32_t>(t, offsetof(GameRecord, duration)));

@@ -34,12 +34,12 @@ public:
     void stepAtSecondsLeft(float left)
     {
         session->mTimeSeconds = ZorIZGameSession::kChallengeSeconds - left;
-        session->onStep(KorPloGame::cStepSeconds);
+        session->onStep(KorPloGame::kStepSeconds);
     }
     void stepAtGoal(int goal)
     {
         session->mGoal = goal;
-        session->onStep(KorPloGame::cStepSeconds);
+        session->onStep(KorPloGame::kStepSeconds);
     }
     const Sounds& played() const { return setup.os.playedSounds; }
 
@@ -156,7 +156,7 @@ TEST(ZorIZGameSession, LineClearSoundsWaitForTheEndOfTheStepAndTheBannerShowsAtO
         EXPECT_EQ(rig.session->pendingSound(), c.sound);
         EXPECT_EQ(rig.played(), Sounds{}) << "nothing before the end of the step";
         ASSERT_EQ(rig.hud.calls.size(), 1u);
-        rig.session->onStep(KorPloGame::cStepSeconds);
+        rig.session->onStep(KorPloGame::kStepSeconds);
         EXPECT_EQ(rig.played(), c.sound == kNone ? Sounds{} : Sounds{c.sound});
     }
 }
@@ -183,7 +183,7 @@ TEST(ZorIZGameSession, TSpinWithoutLinesShowsTheBannerTwiceAndSoundsAtTheEndOfTh
     rig.session->onTSpinNoLines();
     EXPECT_EQ(rig.hud.calls, (Calls{"showLineClear 0 1 0 0 0", "showLineClear 0 1 0 0 0"}));
     EXPECT_EQ(rig.played(), Sounds{});
-    rig.session->onStep(KorPloGame::cStepSeconds);
+    rig.session->onStep(KorPloGame::kStepSeconds);
     EXPECT_EQ(rig.played(), Sounds{20});
 }
 
@@ -255,7 +255,7 @@ TEST(ZorIZGameSession, LevelSecondsWrapAfter119)
     SessionRig rig(kMarathon);
     for (auto [before, after] : {std::pair{119, 119}, {120, 0}, {125, 5}, {0, 0}}) {
         rig.session->mLevelSeconds = before;
-        rig.session->onStep(KorPloGame::cStepSeconds);
+        rig.session->onStep(KorPloGame::kStepSeconds);
         EXPECT_EQ(rig.session->mLevelSeconds, after) << before;
     }
 }

@@ -254,7 +254,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     }
     ASSERT_TRUE(game->session()->over());
     std::vector<uint8_t> record(game->session()->replayData(),
-                                game->session()->replayData() + KorPloReplay::cDataBytes);
+                                game->session()->replayData() + KorPloReplay::kDataBytes);
     const int32_t        score    = game->session()->mScore;
     const int            playedMs = game->session()->match()->gameTimeMs();
     ASSERT_GT(score, 0);
@@ -286,7 +286,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     backToMenu();
 
     // A record whose mode is not one of the four goes back to the menu at once.
-    KorPloReplay::setWord(record.data(), KorPloReplay::cWordMode, 7);
+    KorPloReplay::setWord(record.data(), KorPloReplay::kWordMode, 7);
     const int menuBefore = app.menu->activations;
     startIn(0, holder);
     frames(1);

@@ -31,14 +31,14 @@ constexpr int     kSprint  = 2;
 // stream bytes of a pattern.
 std::vector<uint8_t> replayData(int mode, uint32_t n, uint16_t seed = 0x1234)
 {
-    std::vector<uint8_t> data(cDataBytes, 0);
-    setWord(data.data(), cWordMagic, 9);
-    setWord(data.data(), cWordLength, uint32_t(cHeaderBytes) + n);
-    setWord(data.data(), cWordMode, uint32_t(mode));
-    setWord(data.data(), cWordSeed, seed);
-    setWord(data.data(), cWordStreamLength, n);
+    std::vector<uint8_t> data(kDataBytes, 0);
+    setWord(data.data(), kWordMagic, 9);
+    setWord(data.data(), kWordLength, uint32_t(kHeaderBytes) + n);
+    setWord(data.data(), kWordMode, uint32_t(mode));
+    setWord(data.data(), kWordSeed, seed);
+    setWord(data.data(), kWordStreamLength, n);
     for (uint32_t i = 0; i < n; ++i)
-        data[cHeaderBytes + i] = uint8_t(i * 7 + mode + 1);
+        data[kHeaderBytes + i] = uint8_t(i * 7 + mode + 1);
     return data;
 }
 
@@ -61,8 +61,8 @@ std::unique_ptr<GameRecord> gameRecord(int mode, int32_t score, int32_t duration
 
 bool sameReplay(const uint8_t* a, const uint8_t* b)
 {
-    return std::memcmp(a, b, usedLength(a, cDataBytes)) == 0 &&
-           usedLength(a, cDataBytes) == usedLength(b, cDataBytes);
+    return std::memcmp(a, b, usedLength(a, kDataBytes)) == 0 &&
+           usedLength(a, kDataBytes) == usedLength(b, kDataBytes);
 }
 
 // The own profile and the replay holder on one fake platform that also serves the resources.
@@ -205,7 +205,7 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
             // Zeroed before it was filled: the reserved bytes and everything after the text.
             EXPECT_EQ(up.reserved[0] | up.reserved[1] | up.reserved[2], 0);
             const size_t text = strnlen(reinterpret_cast<const char*>(up.replay), sizeof up.replay);
-            EXPECT_EQ(text, encodeText6Length(usedLength(game->replayData(), cDataBytes)));
+            EXPECT_EQ(text, encodeText6Length(usedLength(game->replayData(), kDataBytes)));
             for (size_t i = text; i < sizeof up.replay; ++i)
                 ASSERT_EQ(up.replay[i], 0) << i;
             for (size_t i = std::strlen(up.modeName); i < sizeof up.modeName; ++i)
@@ -382,21 +382,21 @@ TEST_F(ZorIZProfileRecords, UnplayableAnswersAndFailuresFallBack)
         {"word 0 not 9", kIxoOSAnswerSuccess,
          [] {
              auto d = replayData(0, 50);
-             setWord(d.data(), cWordMagic, 8);
+             setWord(d.data(), kWordMagic, 8);
              return d;
          }(),
          false, 1},
         {"a mode word outside 0..3", kIxoOSAnswerSuccess,
          [] {
              auto d = replayData(0, 50);
-             setWord(d.data(), cWordMode, 7);
+             setWord(d.data(), kWordMode, 7);
              return d;
          }(),
          false, 1},
         {"stream length not length - 20", kIxoOSAnswerSuccess,
          [] {
              auto d = replayData(0, 50);
-             setWord(d.data(), cWordStreamLength, 49);
+             setWord(d.data(), kWordStreamLength, 49);
              return d;
          }(),
          false, 1},

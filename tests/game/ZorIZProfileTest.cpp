@@ -173,14 +173,14 @@ TEST_F(ZorIZProfileTest, CurrentModeIsTheSelectedOneOrTheWatchedRecordsValidMode
 
     ZorIZProfile holder(0, &host);
     EXPECT_EQ(holder.currentMode(), 0);
-    uint8_t replay[KorPloReplay::cHeaderBytes] = {};
+    uint8_t replay[KorPloReplay::kHeaderBytes] = {};
     holder.setWatchedRecord(replay);
     for (uint32_t mode : {3u, 1u}) {
-        KorPloReplay::setWord(replay, KorPloReplay::cWordMode, mode);
+        KorPloReplay::setWord(replay, KorPloReplay::kWordMode, mode);
         EXPECT_EQ(holder.currentMode(), int(mode));
     }
     for (uint32_t bad : {4u, 0xFFFFFFFFu}) {
-        KorPloReplay::setWord(replay, KorPloReplay::cWordMode, bad);
+        KorPloReplay::setWord(replay, KorPloReplay::kWordMode, bad);
         EXPECT_EQ(holder.currentMode(), 0);
     }
 }

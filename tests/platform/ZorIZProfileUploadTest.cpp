@@ -40,11 +40,11 @@ void waitingRecord(ZorIZProfileBlock& block, int mode, int32_t score)
 {
     GameRecord& record = block.uploads[mode];
     std::memset(&record, 0, sizeof record);
-    std::vector<uint8_t> data(KorPloReplay::cDataBytes, 0);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordMagic, 9);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordLength, 20 + 40);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordMode, uint32_t(mode));
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordStreamLength, 40);
+    std::vector<uint8_t> data(KorPloReplay::kDataBytes, 0);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordMagic, 9);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordLength, 20 + 40);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordMode, uint32_t(mode));
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordStreamLength, 40);
     for (int i = 0; i < 40; ++i)
         data[20 + i] = uint8_t(i * 3 + mode);
     ASSERT_TRUE(KorPloReplay::storeText(record, data.data(), data.size()));

@@ -26,7 +26,7 @@ std::vector<Change> drain(qeInputRecord& record, size_t limit = 1000000)
     std::vector<Change> out;
     Event               event;
     for (size_t k = 0; k < limit && record.readInput(event, UINT32_MAX); ++k)
-        if (event.kind == qeInputRecord::cKindInput)
+        if (event.kind == qeInputRecord::kKindInput)
             out.push_back({event.timeMs, event.input});
     return out;
 }
@@ -51,7 +51,7 @@ std::vector<Change> recordTicks(qeInputRecord& record, const std::vector<uint8_t
 TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
 {
     std::vector<uint8_t> header(10, 0);
-    qeInputRecord        fresh(header.data(), header.size(), qeInputRecord::cRate, 0x1234);
+    qeInputRecord        fresh(header.data(), header.size(), qeInputRecord::kRate, 0x1234);
     EXPECT_EQ(header, (std::vector<uint8_t>{0x0B, 0x05, 0x3C, 0x20, 0x12, 0x34, 0x10, 0, 0, 0}));
     EXPECT_EQ(fresh.bytePosition(), 6u);
     EXPECT_EQ(fresh.bitPosition(), 8);
@@ -59,7 +59,7 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
     EXPECT_EQ(fresh.mode(), qeInputRecord::cRecording);
 
     std::vector<uint8_t> stream(24, 0);
-    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0x1234);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate, 0x1234);
     const uint8_t        inputs[] = {0, 0, 1, 1, 0};
     for (int k = 0; k < 5; ++k)
         recorder.writeInput(16u * k, inputs[k]);
@@ -91,7 +91,7 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
 TEST(qeInputRecord, EventsWaitForTheirTime)
 {
     std::vector<uint8_t> stream(32, 0);
-    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 7);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate, 7);
     recorder.writeInput(100, 0x21);
     recorder.writeInput(0x80000000u, 0x02); // beyond the signed range: must still compare as later
 
@@ -126,7 +126,7 @@ TEST(qeInputRecord, OtherKindsConsumeTwoBits)
 {
     // After the header: kind 3, kind 2, then an input event (5, 9).
     std::vector<uint8_t> stream(16, 0);
-    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 0);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate, 0);
     recorder.writeBits(2, 3);
     recorder.writeBits(2, 2);
     recorder.writeBits(2, 1);
@@ -183,7 +183,7 @@ TEST(qeInputRecord, RefusedAndShortHeaders)
         again.readHeader(); // a second header read, past the first, stays in bounds too
         drain(again);
         const std::vector<Change> played = drain(record);
-        if (c.accepted && c.channels & qeInputRecord::cChannelInput)
+        if (c.accepted && c.channels & qeInputRecord::kChannelInput)
             EXPECT_EQ(played, (std::vector<Change>{{0, 0x14}}));
         else
             EXPECT_TRUE(played.empty());
@@ -221,13 +221,13 @@ TEST(qeInputRecord, RecordingAtCapacityKeepsWholeEvents)
     const Case cases[] = {
         {0, 0},  {3, 0},    {7, 0},
         {12, 0}, {13, 1},   {17, 1},
-        {18, 2}, {100, 17}, {qeInputRecord::cSessionCapacity, 23404},
+        {18, 2}, {100, 17}, {qeInputRecord::kSessionCapacity, 23404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
         // Guard bytes after the capacity must never change.
         std::vector<uint8_t> buffer(c.capacity + 8, 0);
-        qeInputRecord        recorder(buffer.data(), c.capacity, qeInputRecord::cRate, 0xBEEF);
+        qeInputRecord        recorder(buffer.data(), c.capacity, qeInputRecord::kRate, 0xBEEF);
         std::vector<uint8_t> inputs;
         for (size_t k = 0; k < c.events + 6; ++k)
             inputs.push_back(static_cast<uint8_t>(1 + k % 127));
@@ -267,7 +267,7 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
             inputs.push_back(held);
         }
         std::vector<uint8_t> stream(4096, 0);
-        qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate,
+        qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate,
                                       static_cast<uint16_t>(round));
         std::vector<Change>  written;
         uint8_t              last = 0;
@@ -285,7 +285,7 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
         uint8_t             polled = 0;
         Event               event;
         for (size_t k = 0; k < times.size(); ++k) {
-            if (record.readInput(event, times[k]) && event.kind == qeInputRecord::cKindInput) {
+            if (record.readInput(event, times[k]) && event.kind == qeInputRecord::kKindInput) {
                 read.push_back({event.timeMs, event.input});
                 polled = event.input;
             }
@@ -298,19 +298,19 @@ TEST(qeInputRecord, RoundTripOfRandomChanges)
 TEST(qeInputRecord, EveryRecordingStartsFromNoKeys)
 {
     std::vector<uint8_t> first(32, 0), second(32, 0);
-    qeInputRecord        one(first.data(), first.size(), qeInputRecord::cRate, 1);
+    qeInputRecord        one(first.data(), first.size(), qeInputRecord::kRate, 1);
     one.writeInput(0, 0); // no key: nothing
     one.writeInput(16, 0x10);
     EXPECT_EQ(one.bytesUsed(), 13u);
     // The next game begins with the same key still held: it is recorded at its first tick.
-    qeInputRecord two(second.data(), second.size(), qeInputRecord::cRate, 2);
+    qeInputRecord two(second.data(), second.size(), qeInputRecord::kRate, 2);
     two.writeInput(0, 0x10);
     qeInputRecord record = qeInputRecord::fromRecord(two);
     EXPECT_EQ(drain(record), (std::vector<Change>{{0, 0x10}}));
 
     // A byte held by the replay without an event is the base for the next change.
     std::vector<uint8_t> third(32, 0);
-    qeInputRecord        three(third.data(), third.size(), qeInputRecord::cRate, 3);
+    qeInputRecord        three(third.data(), third.size(), qeInputRecord::kRate, 3);
     three.writeInput(0, 0x21);
     three.holdInput(0x01);
     three.writeInput(16, 0x01); // the replay already holds it

@@ -81,7 +81,7 @@ std::vector<Change> events(qeInputRecord record)
     std::vector<Change>  out;
     qeInputRecord::Event e;
     while (record.readInput(e, UINT32_MAX))
-        if (e.kind == qeInputRecord::cKindInput)
+        if (e.kind == qeInputRecord::kKindInput)
             out.push_back({e.timeMs, e.input});
     return out;
 }
@@ -96,7 +96,7 @@ TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay)
     std::vector<uint8_t>       stream(64, 0);
     Loop                       played;
     played.start();
-    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::cRate, 1);
+    qeInputRecord recorder(stream.data(), stream.size(), qeInputRecord::kRate, 1);
     played.match->setRecorder(&recorder);
     played.run(held);
     // Phase 4 sees the byte the last phase-1 tick left, the keys of its own steps unseen.
@@ -113,7 +113,7 @@ TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay)
     replayed.start();
     qeInputRecord playback = qeInputRecord::fromRecord(recorder);
     replayed.match->setPlayback(&playback);
-    ASSERT_TRUE(replayed.match->selectPlaybackChannels(qeInputRecord::cChannelInput));
+    ASSERT_TRUE(replayed.match->selectPlaybackChannels(qeInputRecord::kChannelInput));
     replayed.input->mQueries.clear();
     replayed.run(std::vector<uint8_t>(held.size(), 0x7F));
     EXPECT_EQ(replayed.generation.mSeen, played.generation.mSeen);
@@ -124,7 +124,7 @@ TEST(qePlayfieldRecording, OnlyThePiecePhasesPollRecordAndReplay)
 TEST(qePlayfieldRecording, PlaybackChannelSelection)
 {
     std::vector<uint8_t> stream(16, 0);
-    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::cRate, 1);
+    qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate, 1);
     qeInputRecord        good = qeInputRecord::fromRecord(recorder);
     std::vector<uint8_t> version6(stream);
     version6[1]           = 6;
@@ -133,15 +133,15 @@ TEST(qePlayfieldRecording, PlaybackChannelSelection)
     Loop loop;
     loop.start();
     qePlayfield& match = *loop.match;
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // no record
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::kChannelInput)); // no record
     match.setPlayback(&refused);
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // no channels
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::kChannelInput)); // no channels
     EXPECT_EQ(match.playbackChannels(), 0u);
     match.setPlayback(&good);
-    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::cChannelInput | 1)); // lacks bit 1
-    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::cChannelInput));
-    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::cChannelInput)); // already selected
-    EXPECT_EQ(match.playbackChannels(), uint32_t(qeInputRecord::cChannelInput));
+    EXPECT_FALSE(match.selectPlaybackChannels(qeInputRecord::kChannelInput | 1)); // lacks bit 1
+    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::kChannelInput));
+    EXPECT_TRUE(match.selectPlaybackChannels(qeInputRecord::kChannelInput)); // already selected
+    EXPECT_EQ(match.playbackChannels(), uint32_t(qeInputRecord::kChannelInput));
     // Attaching again clears the selection: the keys are live until it is made anew.
     match.setPlayback(&good);
     EXPECT_EQ(match.playbackChannels(), 0u);

@@ -43,9 +43,9 @@ TEST(qeReplay, RecordedGamesReplayToTheSameGame)
         for (uint16_t seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(seed);
             const qeInputTimeline keys = qeInputTimeline::random(seed * 7u, kLimitMs);
-            std::vector<uint8_t>  stream(qeInputRecord::cSessionCapacity, 0);
+            std::vector<uint8_t>  stream(qeInputRecord::kSessionCapacity, 0);
             const Summary played = runner.match.play(seed, 0, keys, kLimitMs, stream.data(), stream.size());
-            ASSERT_GT(played.recordBytes, qeInputRecord::cHeaderBytes);
+            ASSERT_GT(played.recordBytes, qeInputRecord::kHeaderBytes);
 
             // The replay of the session's own stream, and of a stored copy of only its written bytes.
             qeInputRecord        recorded = qeInputRecord::fromBuffer(stream.data(), stream.size());
@@ -136,7 +136,7 @@ TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent)
 {
     Runner                             runner(qeDemoRules::paced());
     const qeInputTimeline              keys = qeInputTimeline::random(11, kLimitMs);
-    std::vector<uint8_t>               whole(qeInputRecord::cSessionCapacity, 0);
+    std::vector<uint8_t>               whole(qeInputRecord::kSessionCapacity, 0);
     std::vector<qeHeadlessMatch::Step> played, replayed;
     runner.match.collectSteps(&played);
     const Summary game = runner.match.play(4, 0, keys, kLimitMs, whole.data(), whole.size());
@@ -150,7 +150,7 @@ TEST(qeReplay, ARecordingAtCapacityReplaysExactlyUpToItsLastEvent)
     std::vector<qeInputRecord::Event> events;
     qeInputRecord::Event              e;
     while (events.size() <= kEvents && full.readInput(e, UINT32_MAX))
-        if (e.kind == qeInputRecord::cKindInput)
+        if (e.kind == qeInputRecord::kKindInput)
             events.push_back(e);
     ASSERT_EQ(events.size(), kEvents + 1);
     const uint32_t firstDropped = events[kEvents].timeMs;
@@ -179,7 +179,7 @@ TEST(qeReplay, RefusedAndCutRecordingsEndCleanly)
 {
     Runner                runner(qeDemoRules::paced());
     const qeInputTimeline keys = qeInputTimeline::random(21, 20000);
-    std::vector<uint8_t>  stream(qeInputRecord::cSessionCapacity, 0);
+    std::vector<uint8_t>  stream(qeInputRecord::kSessionCapacity, 0);
     const Summary         game   = runner.match.play(2, 0, keys, 20000, stream.data(), stream.size());
     const Summary         noKeys = runner.match.play(2, 0, qeInputTimeline(), 20000);
 

@@ -71,8 +71,8 @@ bool writeFile(const char* path, const std::vector<uint8_t>& bytes)
 // whose header is refused.
 bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream, uint16_t& seed)
 {
-    if (!file.empty() && file[0] == qeInputRecord::cMagic) {
-        if (file.size() > qeInputRecord::cSessionCapacity)
+    if (!file.empty() && file[0] == qeInputRecord::kMagic) {
+        if (file.size() > qeInputRecord::kSessionCapacity)
             return false;
         stream                     = file;
         const qeInputRecord record = qeInputRecord::fromBuffer(stream.data(), stream.size());
@@ -192,11 +192,11 @@ int main(int argc, char** argv)
 
     qeHeadlessMatch::Summary summary;
     qeToolTimer              timer;
-    std::vector<uint8_t>     stream(qeInputRecord::cSessionCapacity, 0);
+    std::vector<uint8_t>     stream(qeInputRecord::kSessionCapacity, 0);
     uint16_t                 gameSeed = static_cast<uint16_t>(seed);
     if (replayPath) {
         std::vector<uint8_t> recording;
-        if (!readFile(replayPath, qeReplayData::cHeaderBytes + qeInputRecord::cSessionCapacity, recording))
+        if (!readFile(replayPath, qeReplayData::kHeaderBytes + qeInputRecord::kSessionCapacity, recording))
             return 1;
         std::vector<uint8_t> stored;
         if (!openRecording(recording, stored, gameSeed)) {

@@ -37,7 +37,7 @@ ModeIndexes indexesOf(int mode)
 bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uint32_t timeStamp, Game& game,
               std::string& error)
 {
-    if (mode < 0 || mode >= KorPloReplay::cModeCount) {
+    if (mode < 0 || mode >= KorPloReplay::kModeCount) {
         error = "no such mode";
         return false;
     }
@@ -55,10 +55,10 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
         error = "the rule file does not load: " + match.report();
         return false;
     }
-    std::vector<uint8_t>           data(KorPloReplay::cDataBytes, 0);
-    uint8_t*                       stream = data.data() + KorPloReplay::cHeaderBytes;
+    std::vector<uint8_t>           data(KorPloReplay::kDataBytes, 0);
+    uint8_t*                       stream = data.data() + KorPloReplay::kHeaderBytes;
     const qeHeadlessMatch::Summary recorded =
-        match.play(seed, 0, played.keys, kLimitMs, stream, KorPloReplay::cStreamBytes);
+        match.play(seed, 0, played.keys, kLimitMs, stream, KorPloReplay::kStreamBytes);
     if (recorded.result != played.result || recorded.score != played.score ||
         recorded.lines != played.lines || recorded.level != played.level ||
         recorded.gameTimeMs != played.gameTimeMs) {
@@ -72,17 +72,17 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
     const int32_t     rateLines = qeTruncate(match.match()->getD(indexes.rate));
 
     const uint32_t n = uint32_t(recorded.recordBytes);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordMagic, KorPloReplay::cMagic);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordLength, uint32_t(KorPloReplay::cHeaderBytes) + n);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordMode, uint32_t(mode));
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordSeed, seed);
-    KorPloReplay::setWord(data.data(), KorPloReplay::cWordStreamLength, n);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordMagic, KorPloReplay::kMagic);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordLength, uint32_t(KorPloReplay::kHeaderBytes) + n);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordMode, uint32_t(mode));
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordSeed, seed);
+    KorPloReplay::setWord(data.data(), KorPloReplay::kWordStreamLength, n);
 
     // The recording alone must play the same game.
     qeHeadlessMatch check;
     check.load(plain.data(), plain.size());
     const qeHeadlessMatch::Summary replayed =
-        check.replay(qeInputRecord::fromBuffer(stream, KorPloReplay::cStreamBytes), seed, 0, kLimitMs);
+        check.replay(qeInputRecord::fromBuffer(stream, KorPloReplay::kStreamBytes), seed, 0, kLimitMs);
     if (!replayed.sameGame(recorded)) {
         error = summaryText("the recording replays to", replayed.score, replayed.lines, replayed.level,
                             replayed.gameTimeMs);
