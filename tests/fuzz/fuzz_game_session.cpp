@@ -8,6 +8,7 @@
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileData.h"
 #include "rules/harness/qeDemoRules.h"
+#include "tests/support/PloQuietGame.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,36 +53,12 @@ public:
     }
 };
 
-class QuietGame : public KorPloGame {
-public:
-    using KorPloGame::KorPloGame;
-    void onStep(float) override {}
-    void onNextPiece() override {}
-    void onPieceEnterPlay() override {}
-    void onPieceStep() override {}
-    void onHardDropStart() override {}
-    void onHardDropStep() override {}
-    void onSoftDropStep() override {}
-    void onMoveFeedback(int, bool) override {}
-    void onRotateFeedback(int, bool) override {}
-    void onLockStart() override {}
-    void onLockEnd(bool) override {}
-    void onHoldKey(bool) override {}
-    void onHold() override {}
-    void onLinesCleared(int, bool, bool, bool) override {}
-    void onTSpinNoLines() override {}
-    void onLevelUp() override {}
-    void onScoreChanged(int) override {}
-    void onMatchStart() override {}
-    void onGameOver() override {}
-};
-
 // One session for the whole run: every load starts it afresh.
-QuietGame& session()
+PloQuietGame& session()
 {
     static IxoResourceMgr* manager = new IxoResourceMgr;
     static Factory*        factory = new Factory(manager);
-    static QuietGame*      game    = new QuietGame(0, manager->loadResourceBlocking(kRuleId), 20, 21);
+    static PloQuietGame*   game    = new PloQuietGame(0, manager->loadResourceBlocking(kRuleId), 20, 21);
     (void)factory;
     return *game;
 }
@@ -90,7 +67,7 @@ QuietGame& session()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QuietGame& game = session();
+    PloQuietGame& game = session();
     require(game.usable());
 
     // Odd first byte: the input is the stored data as it is, header and all. Even: the input is

@@ -10,6 +10,7 @@
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileData.h"
 #include "rules/harness/qeDemoRules.h"
+#include "tests/support/PloQuietGame.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -81,30 +82,6 @@ public:
     IxoFactory*   factory = nullptr;
 };
 
-class QuietGame : public KorPloGame {
-public:
-    using KorPloGame::KorPloGame;
-    void onStep(float) override {}
-    void onNextPiece() override {}
-    void onPieceEnterPlay() override {}
-    void onPieceStep() override {}
-    void onHardDropStart() override {}
-    void onHardDropStep() override {}
-    void onSoftDropStep() override {}
-    void onMoveFeedback(int, bool) override {}
-    void onRotateFeedback(int, bool) override {}
-    void onLockStart() override {}
-    void onLockEnd(bool) override {}
-    void onHoldKey(bool) override {}
-    void onHold() override {}
-    void onLinesCleared(int, bool, bool, bool) override {}
-    void onTSpinNoLines() override {}
-    void onLevelUp() override {}
-    void onScoreChanged(int) override {}
-    void onMatchStart() override {}
-    void onGameOver() override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -151,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (watched == nullptr)
         return 0;
     require(KorPloReplay::playable(watched, GameRecord::kReplayBytes, 0));
-    QuietGame game(0, manager.loadResourceBlocking(kRuleId), 20, 21);
+    PloQuietGame game(0, manager.loadResourceBlocking(kRuleId), 20, 21);
     require(game.usable());
     require(game.loadRecord(watched, GameRecord::kReplayBytes, 0));
     for (int frame = 0; frame < kFrameLimit && !game.over(); ++frame)
