@@ -3,8 +3,10 @@
 // allows it for loopback), writes its port to PORTFILE, serves COUNT requests at most and at
 // most 30 seconds, and writes what it decoded of every request to LOG, one "name=value" line
 // per field ("(nil)" for a missing string). Answers are canned, chosen by the input.
-#include "PloPeer.nsmap"
 #include "soapH.h"
+
+// The namespace table needs the declarations above.
+#include "PloPeer.nsmap"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
