@@ -24,10 +24,14 @@ endfunction()
 # test carrying the label (unit, gl, audio, net or e2e). Tests that name the same LOCK never run
 # at the same time (tests that show windows and type into them share "desktop").
 function(plo_test name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR;LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;DIR;LOCK" "DEPS;ENVIRONMENT" ${ARGN})
   set(lock_property)
   if(ARG_LOCK)
     set(lock_property RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  set(environment_property)
+  if(ARG_ENVIRONMENT)
+    set(environment_property ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -43,5 +47,5 @@ function(plo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL} ${lock_property})
+    PROPERTIES LABELS ${ARG_LABEL} ${lock_property} ${environment_property})
 endfunction()
