@@ -19,12 +19,17 @@ function(plo_library name)
   endif()
 endfunction()
 
-# plo_test(<name> LABEL <label> [DEPS <targets>...] [DIR <folder>] [LOCK <resource>])
+# plo_test(<name> LABEL <label> [DEPS <targets>...] [DIR <folder>] [LOCK <resource>] [TIMEOUT <s>])
 # One GoogleTest executable made of every .cpp in the folder; each test case becomes a CTest
 # test carrying the label (unit, gl, audio, net or e2e). Tests that name the same LOCK never run
-# at the same time (tests that show windows and type into them share "desktop").
+# at the same time (tests that show windows and type into them share "desktop"). TIMEOUT bounds
+# each test case's run time in place of the test command's limit.
 function(plo_test name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR;LOCK" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;DIR;LOCK;TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
+  set(timeout_property)
+  if(ARG_TIMEOUT)
+    set(timeout_property TIMEOUT ${ARG_TIMEOUT})
+  endif()
   set(lock_property)
   if(ARG_LOCK)
     set(lock_property RESOURCE_LOCK ${ARG_LOCK})
@@ -47,5 +52,5 @@ function(plo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL} ${lock_property} ${environment_property})
+    PROPERTIES LABELS ${ARG_LABEL} ${lock_property} ${environment_property} ${timeout_property})
 endfunction()

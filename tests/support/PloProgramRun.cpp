@@ -1,14 +1,19 @@
 // PloProgramRun: the game program started as a process of its own, for end-to-end tests.
 #include "tests/support/PloProgramRun.h"
 
+#include "tests/support/PloPNGWriter.h"
+
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +25,8 @@ namespace {
 
 namespace fs                       = std::filesystem;
 constexpr const char* kProgramName = "PlomirVekt";
+// Pictures kept per run for the failure report: the last ones tell what went wrong.
+constexpr size_t kKeptPictures = 16;
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -55,54 +62,183 @@ std::vector<std::string> environmentFor(const PloProgramRun::Options& options)
     return environment;
 }
 
+// A file name made of the label's letters and digits.
+std::string fileWord(const std::string& text)
+{
+    std::string word;
+    for (char c : text)
+        word += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return word;
+}
+
+// The numbers of a binary PPM (P6, maximum 255) as ImageMagick writes it.
+bool parsePPM(const std::string& bytes, PloPicture& picture)
+{
+    size_t at    = 0;
+    auto   token = [&]() -> std::string {
+        while (at < bytes.size()) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+            } else if (std::isspace(static_cast<unsigned char>(bytes[at]))) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        const size_t start = at;
+        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at])))
+            ++at;
+        return bytes.substr(start, at - start);
+    };
+    if (token() != "P6")
+        return false;
+    const int width  = std::atoi(token().c_str());
+    const int height = std::atoi(token().c_str());
+    const int max    = std::atoi(token().c_str());
+    ++at; // the one white-space byte before the pixels
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || max != 255)
+        return false;
+    const size_t size = static_cast<size_t>(width) * height * 3;
+    if (at > bytes.size() || bytes.size() - at < size)
+        return false;
+    picture.width  = width;
+    picture.height = height;
+    picture.rgb.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+    return true;
+}
+
+std::string shellWord(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace
 
-PloProgramRun::PloProgramRun(const Options& options)
+const unsigned char* PloPicture::atGame(int x, int y) const
 {
-    mFolder = options.runFolder;
-    if (options.ownFolder) {
-        char pattern[] = "/tmp/plo_program_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        mFolder    = pattern;
-        mOwnFolder = true;
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(options.runFolder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name == kProgramName)
-                fs::copy_file(entry.path(), fs::path(mFolder) / name, error);
-            else if (name != "Profiles")
-                fs::create_symlink(entry.path(), fs::path(mFolder) / name, error);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return nullptr;
+    return &rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
+}
+
+long PloPicture::differing(const PloPicture& other, int x, int y, int w, int h, int tolerance) const
+{
+    if (other.width != width || other.height != height)
+        return -1;
+    long count = 0;
+    for (int row = std::max(0, y); row < std::min(height, y + h); ++row) {
+        for (int column = std::max(0, x); column < std::min(width, x + w); ++column) {
+            const unsigned char* a = atGame(column, row);
+            const unsigned char* b = other.atGame(column, row);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(int(a[c]) - int(b[c])) > tolerance) {
+                    ++count;
+                    break;
+                }
+            }
         }
     }
-    mErrors = mFolder + "/.errors-" + std::to_string(getpid());
-    if (!mOwnFolder)
-        mErrors = fs::temp_directory_path().string() + "/plo_program_" + std::to_string(getpid()) + "_" +
-                  options.lockName;
+    return count;
+}
 
+void PloPicture::meanColour(int x, int y, int w, int h, double out[3]) const
+{
+    double sum[3] = {0, 0, 0};
+    long   count  = 0;
+    for (int row = std::max(0, y); row < std::min(height, y + h); ++row) {
+        for (int column = std::max(0, x); column < std::min(width, x + w); ++column) {
+            const unsigned char* p = atGame(column, row);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += p[c];
+            ++count;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = count > 0 ? sum[c] / double(count) : 0.0;
+}
+
+PloRunFolder::PloRunFolder(const std::string& runFolder)
+{
+    char pattern[] = "/tmp/plo_program_XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    mPath = pattern;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(runFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kProgramName)
+            fs::copy_file(entry.path(), fs::path(mPath) / name, error);
+        else if (name != "Profiles" && name != "online.cfg")
+            fs::create_symlink(entry.path(), fs::path(mPath) / name, error);
+    }
+}
+
+PloRunFolder::~PloRunFolder()
+{
+    std::error_code error;
+    if (!mPath.empty())
+        fs::remove_all(mPath, error);
+}
+
+std::vector<std::string> PloRunFolder::storedProfiles() const
+{
+    std::vector<std::string> found;
+    std::error_code          error;
+    for (const fs::directory_entry& folder : fs::directory_iterator(fs::path(mPath) / "Profiles", error))
+        if (fs::exists(folder.path() / "UPREFS"))
+            found.push_back(folder.path().string());
+    return found;
+}
+
+PloProgramRun::PloProgramRun(const Options& options) : mDisplay(options.display)
+{
+    static int cRuns = 0;
+    mRunNumber       = ++cRuns;
+    mFolder          = options.runFolder;
+    if (options.folder != nullptr) {
+        mFolder = options.folder->path();
+    } else if (options.ownFolder) {
+        mOwnFolder = std::make_unique<PloRunFolder>(options.runFolder);
+        if (!mOwnFolder->ok())
+            return;
+        mFolder = mOwnFolder->path();
+    }
+    mErrors = fs::temp_directory_path().string() + "/plo_program_" + std::to_string(getpid()) + "_" +
+              std::to_string(mRunNumber) + ".errors";
+
+    // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
     std::vector<std::string> environment = environmentFor(options);
     std::vector<char*>       envp;
     for (std::string& item : environment)
         envp.push_back(item.data());
     envp.push_back(nullptr);
-    const std::string          program = mFolder + "/" + kProgramName;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, mErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // Started from elsewhere: the program must find its own folder.
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    // A group of its own, so that what it starts (a message box runs in a child) goes with it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&mPid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
-        mPid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string program = mFolder + "/" + kProgramName;
+    char*             argv[]  = {const_cast<char*>(program.c_str()), nullptr};
+    const int         errors  = open(mErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t       parent  = getpid();
+    mPid                      = fork();
+    if (mPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(errors >= 0 ? errors : quiet, 2);
+        // A group of its own, so that what it starts (a message box runs in a child) goes with it.
+        setpgid(0, 0);
+        // Started from elsewhere: the program must find its own folder.
+        if (chdir("/") != 0)
+            _exit(127);
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    if (errors >= 0)
+        close(errors);
 }
 
 PloProgramRun::~PloProgramRun()
@@ -114,10 +250,10 @@ PloProgramRun::~PloProgramRun()
         }
         kill(-mPid, SIGKILL);
     }
+    if (::testing::Test::HasFailure())
+        writeFailurePictures();
     std::error_code error;
     fs::remove(mErrors, error);
-    if (mOwnFolder)
-        fs::remove_all(mFolder, error);
 }
 
 int PloProgramRun::waitExit(std::chrono::milliseconds limit)
@@ -137,6 +273,18 @@ int PloProgramRun::waitExit(std::chrono::milliseconds limit)
     }
 }
 
+bool PloProgramRun::running()
+{
+    if (mPid <= 0 || mEnded)
+        return false;
+    int status = 0;
+    if (waitpid(mPid, &status, WNOHANG) == mPid) {
+        mEnded = true;
+        return false;
+    }
+    return true;
+}
+
 std::string PloProgramRun::errors() const
 {
     std::ifstream     in(mErrors);
@@ -148,7 +296,7 @@ std::string PloProgramRun::errors() const
 std::vector<std::string> PloProgramRun::windows() const
 {
     std::stringstream list(
-        output("xdotool search --onlyvisible --pid " + std::to_string(mPid) + " 2>/dev/null"));
+        onDisplay("xdotool search --onlyvisible --pid " + std::to_string(mPid) + " 2>/dev/null"));
     std::vector<std::string> found;
     for (std::string line; std::getline(list, line);)
         if (!line.empty())
@@ -156,24 +304,138 @@ std::vector<std::string> PloProgramRun::windows() const
     return found;
 }
 
-std::string PloProgramRun::waitForWindow(std::chrono::milliseconds limit) const
+std::string PloProgramRun::waitForWindow(std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::vector<std::string> found = windows();
-        if (!found.empty())
-            return found.front();
+        if (!found.empty()) {
+            mWindow = found.front();
+            return mWindow;
+        }
         if (std::chrono::steady_clock::now() >= end)
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
+void PloProgramRun::key(const std::string& keys, int delayMs) const
+{
+    onDisplay("xdotool key --delay " + std::to_string(delayMs) + " " + keys);
+}
+
+void PloProgramRun::keyDown(const std::string& key) const
+{
+    onDisplay("xdotool keydown " + key);
+}
+
+void PloProgramRun::keyUp(const std::string& key) const
+{
+    onDisplay("xdotool keyup " + key);
+}
+
+void PloProgramRun::movePointer(int x, int y) const
+{
+    onDisplay("xdotool mousemove --window " + mWindow + " " + std::to_string(x) + " " +
+              std::to_string(kHeight - 1 - y));
+}
+
+void PloProgramRun::click(int x, int y) const
+{
+    // The press is taken where the pointer is when it is handled: put it there first, and let
+    // the move arrive before the press, as a hand would.
+    movePointer(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    onDisplay("xdotool mousedown 1 sleep 0.05 mouseup 1");
+}
+
+void PloProgramRun::closeWindow() const
+{
+    onDisplay("xdotool windowclose " + mWindow);
+}
+
+PloPicture PloProgramRun::picture(const std::string& label)
+{
+    PloPicture taken;
+    taken.label = label;
+    if (!mWindow.empty())
+        parsePPM(onDisplay("import -window " + mWindow + " -depth 8 ppm:- 2>/dev/null"), taken);
+    keepPicture(taken);
+    return taken;
+}
+
+PloPicture PloProgramRun::waitForPicture(const std::string& label, std::chrono::milliseconds limit,
+                                         const std::function<bool(const PloPicture&)>& passes)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        PloPicture taken = picture(label);
+        if ((!taken.empty() && passes(taken)) || std::chrono::steady_clock::now() >= end)
+            return taken;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+long PloProgramRun::differingFrom(const std::string& referencePNG, const PloPicture& picture,
+                                  double fuzzPercent)
+{
+    if (picture.empty())
+        return -1;
+    const std::string path = fs::temp_directory_path().string() + "/plo_picture_" + std::to_string(getpid()) +
+                             "_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) +
+                             ".png";
+    if (!ploWritePNG(path, picture.width, picture.height, picture.rgb))
+        return -1;
+    const std::string answer = output("compare -metric AE -fuzz " + std::to_string(fuzzPercent) + "% " +
+                                      shellWord(referencePNG) + " " + shellWord(path) + " null: 2>&1");
+    std::error_code   error;
+    fs::remove(path, error);
+    char*        end    = nullptr;
+    const double pixels = std::strtod(answer.c_str(), &end);
+    return end == answer.c_str() ? -1 : long(pixels);
+}
+
+bool PloProgramRun::writePicture(const PloPicture& picture, const std::string& path) const
+{
+    return !picture.empty() && ploWritePNG(path, picture.width, picture.height, picture.rgb);
+}
+
+void PloProgramRun::keepPicture(const PloPicture& picture)
+{
+    if (mPictures.size() == kKeptPictures)
+        mPictures.erase(mPictures.begin());
+    mPictures.push_back(picture);
+}
+
+void PloProgramRun::writeFailurePictures() const
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr || mPictures.empty())
+        return;
+    std::error_code error;
+    fs::create_directories("e2e-frames", error);
+    const std::string prefix = std::string("e2e-frames/") + test->test_suite_name() + "." + test->name() +
+                               "-" + std::to_string(mRunNumber) + "-";
+    int n = 0;
+    for (const PloPicture& kept : mPictures) {
+        const std::string path = prefix + std::to_string(++n) + "-" + fileWord(kept.label) + ".png";
+        if (writePicture(kept, path))
+            std::fprintf(stderr, "picture: %s\n", fs::absolute(path).c_str());
+    }
+}
+
+std::string PloProgramRun::onDisplay(const std::string& command) const
+{
+    if (mDisplay.empty())
+        return output(command);
+    return output("DISPLAY=" + mDisplay + " " + command);
+}
+
 std::string PloProgramRun::output(const std::string& command)
 {
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
-        char   buffer[4096];
+        char   buffer[65536];
         size_t count = 0;
         while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
             text.append(buffer, count);

@@ -1,5 +1,5 @@
 // The program itself under Xvfb: its window in its own folder, one copy at a time, how it ends.
-#include "tests/support/PloProgramRun.h"
+#include "tests/platform/e2e/PloProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,65 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-PloProgramRun::Options options(const char* what, const std::string& display = "")
-{
-    PloProgramRun::Options o;
-    o.runFolder = PLO_RUN_DIR;
-    o.lockName  = std::string("PlomirVekt.e2e.") + what + "." + std::to_string(getpid());
-    o.display   = display;
-    return o;
-}
-
-// How many pixels of the picture differ from the reference beyond the fuzz; -1 when the
-// comparison fails.
-long differingPixels(const std::string& reference, const std::string& picture, const std::string& diff)
-{
-    // The paths are the test's own; they never hold a quote.
-    const std::string answer = PloProgramRun::output("compare -metric AE -fuzz 6% '" + reference + "' '" +
-                                                     picture + "' '" + diff + "' 2>&1");
-    char*             end    = nullptr;
-    const double      pixels = std::strtod(answer.c_str(), &end);
-    return end == answer.c_str() ? -1 : long(pixels);
-}
+using PlomirVektProgram = PloProgramTest;
 
 // The splash screen once loaded: its logo and "PRESS ANY KEY", as kept in the reference picture.
-// Pictures are taken from the screen until one matches (loading takes a few seconds, and a window
-// of another test may lie over it for a moment). PLO_GL_UPDATE_REFERENCES=1 keeps the picture
-// taken 6 s after start as the new reference.
-void expectSplashShown(const std::string& window)
-{
-    // The loading text in place of "PRESS ANY KEY" differs in some 600 pixels.
-    constexpr long    kSplashTolerance = 60;
-    const std::string reference = std::string(PLO_SOURCE_DIR) + "/tests/platform/e2e/reference/splash.png";
-    const std::string picture =
-        fs::temp_directory_path() / ("plo_splash_" + std::to_string(getpid()) + ".png");
-    const std::string diff = picture.substr(0, picture.size() - 4) + "-diff.png";
-    if (std::getenv("PLO_GL_UPDATE_REFERENCES") != nullptr) {
-        std::this_thread::sleep_for(6s);
-        PloProgramRun::output("import -window " + window + " '" + reference + "'");
-        return;
-    }
-    long best = -1;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        std::this_thread::sleep_for(250ms);
-        PloProgramRun::output("import -window " + window + " '" + picture + "' 2>/dev/null");
-        const long differing = differingPixels(reference, picture, diff);
-        if (differing >= 0 && (best < 0 || differing < best))
-            best = differing;
-        if (differing >= 0 && differing <= kSplashTolerance)
-            break;
-    }
-    EXPECT_GE(best, 0) << "no picture could be compared with " << reference;
-    EXPECT_LE(best, kSplashTolerance) << "the splash screen differs from " << reference << "; last picture "
-                                      << picture << ", difference " << diff;
-    if (best >= 0 && best <= kSplashTolerance) {
-        std::error_code error;
-        fs::remove(picture, error);
-        fs::remove(diff, error);
-    }
-}
+// The loading text in place of "PRESS ANY KEY" differs in some 600 pixels.
+constexpr long kSplashTolerance = 60;
 
-TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZero)
+TEST_F(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZero)
 {
     const PloProgramRun::Options o = options("run");
     PloProgramRun                game(o);
@@ -82,7 +30,7 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZer
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
 
-    EXPECT_NE(PloProgramRun::output("xdotool getwindowgeometry " + window).find("Geometry: 484x508"),
+    EXPECT_NE(game.onDisplay("xdotool getwindowgeometry " + window).find("Geometry: 484x508"),
               std::string::npos);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(game.pid()) + "/cwd"), fs::path(game.folder()));
     // A peer that hangs up must not end the program: SIGPIPE is ignored.
@@ -91,7 +39,7 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZer
     ASSERT_GT(status.size(), 8u);
     EXPECT_NE(std::stoull(status.substr(status.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
     // The game opens on its splash screen, which loads the game and then waits for a key.
-    expectSplashShown(window);
+    EXPECT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 20s, 6000));
 
     // A second copy ends at once, with 0, and shows nothing.
     PloProgramRun second(o);
@@ -110,7 +58,7 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZer
     EXPECT_TRUE(stored);
 }
 
-TEST(PlomirVektProgram, AnInterruptEndsItLikeClosingTheWindow)
+TEST_F(PlomirVektProgram, AnInterruptEndsItLikeClosingTheWindow)
 {
     PloProgramRun game(options("interrupt"));
     ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
@@ -118,16 +66,18 @@ TEST(PlomirVektProgram, AnInterruptEndsItLikeClosingTheWindow)
     EXPECT_EQ(game.waitExit(5s), 0) << game.errors();
 }
 
-TEST(PlomirVektProgram, WithoutADisplayItSaysSoAndFails)
+TEST_F(PlomirVektProgram, WithoutADisplayItSaysSoAndFails)
 {
-    PloProgramRun game(options("nodisplay", ":4095"));
+    PloProgramRun::Options o = options("nodisplay");
+    o.display                = ":4095";
+    PloProgramRun game(o);
     EXPECT_EQ(game.waitExit(10s), 1);
     EXPECT_NE(game.errors().find("Init error!: Unable to register class with O/S!"), std::string::npos)
         << game.errors();
 }
 
 // F1 hands the help's first page to the desktop as a full path, with nothing else.
-TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
+TEST_F(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
 {
     char pattern[] = "/tmp/plo_opener_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -144,7 +94,7 @@ TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
     std::this_thread::sleep_for(200ms);
-    PloProgramRun::output("xdotool key F1");
+    game.key("F1");
     for (int waited = 0; !fs::exists(seen) && waited < 5000; waited += 20)
         std::this_thread::sleep_for(20ms);
     std::ifstream in(seen);

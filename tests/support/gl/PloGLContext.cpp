@@ -2,11 +2,11 @@
 #include "PloGLContext.h"
 
 #include "engine/render/IxoGLExtensions.h"
+#include "tests/support/PloPNGWriter.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -31,22 +31,6 @@ namespace {
 
 constexpr int    kConnectAttempts = 5;
 constexpr Uint32 kConnectRetryMs  = 200;
-
-void putWord(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
-{
-    putWord(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    putWord(out, static_cast<uint32_t>(crc));
-}
 
 PloGLMatrix readMatrix(GLenum which)
 {
@@ -136,36 +120,16 @@ std::vector<unsigned char> PloGLContext::readFrame() const
 bool PloGLContext::writePNG(const std::string& path) const
 {
     const std::vector<unsigned char> frame = readFrame();
-    // Filter byte 0 before each row; GL's bottom row goes last.
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(mHeight) * (mWidth * 3 + 1));
+    // GL's bottom row goes last.
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<size_t>(mHeight) * mWidth * 3);
     for (int row = mHeight - 1; row >= 0; --row) {
-        raw.push_back(0);
         for (int x = 0; x < mWidth; ++x) {
             const unsigned char* p = &frame[(static_cast<size_t>(row) * mWidth + x) * 4];
-            raw.insert(raw.end(), p, p + 3);
+            rgb.insert(rgb.end(), p, p + 3);
         }
     }
-    uLongf                     packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    putWord(header, static_cast<uint32_t>(mWidth));
-    putWord(header, static_cast<uint32_t>(mHeight));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", packed);
-    putChunk(png, "IEND", {});
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    return ploWritePNG(path, mWidth, mHeight, rgb);
 }
 
 void PloGLContext::beginPixelFrame(float r, float g, float b) const
