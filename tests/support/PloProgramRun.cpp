@@ -118,6 +118,25 @@ std::string shellWord(const std::string& text)
 
 } // namespace
 
+PloPicture PloPicture::load(const std::string& path)
+{
+    PloPicture picture;
+    picture.label = path;
+    std::istringstream size(
+        PloProgramRun::output("identify -format '%w %h' " + shellWord(path) + " 2>/dev/null"));
+    int width = 0, height = 0;
+    if (!(size >> width >> height) || width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return picture;
+    const std::string rgb =
+        PloProgramRun::output("stream -map rgb -storage-type char " + shellWord(path) + " - 2>/dev/null");
+    if (rgb.size() != static_cast<size_t>(width) * height * 3)
+        return picture;
+    picture.width  = width;
+    picture.height = height;
+    picture.rgb.assign(rgb.begin(), rgb.end());
+    return picture;
+}
+
 const unsigned char* PloPicture::atGame(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

@@ -17,6 +17,9 @@ struct PloPicture {
     std::vector<unsigned char> rgb;
     std::string                label; // what the test took it for
 
+    // A PNG file read back through ImageMagick; empty when it cannot be read.
+    static PloPicture load(const std::string& path);
+
     bool empty() const { return width <= 0 || height <= 0; }
     // The pixel at (x, y) of the game area: (0, 0) bottom-left, as the game places things.
     const unsigned char* atGame(int x, int y) const;

@@ -14,6 +14,11 @@
 #include <string>
 #include <thread>
 
+// A part of the game area: x and y its lower left corner, as the game places things.
+struct PloArea {
+    int x = 0, y = 0, w = PloProgramRun::kWidth, h = PloProgramRun::kHeight;
+};
+
 class PloProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mDisplay.ok()) << "Xvfb did not start"; }
@@ -34,25 +39,32 @@ protected:
         return std::string(PLO_SOURCE_DIR) + "/tests/platform/e2e/reference/" + name + ".png";
     }
 
-    // Waits until the window shows the reference picture within maxPixels pixels beyond the
-    // fuzz; answers whether it did. With PLO_GL_UPDATE_REFERENCES set, the picture taken after
-    // settleMs becomes the new reference instead.
+    // A channel may differ by this much before a pixel counts as different (6 %).
+    static constexpr int kTolerance = 15;
+
+    // Waits until the area of the window shows the same area of the reference picture, with at
+    // most maxPixels pixels different; answers whether it did. With PLO_GL_UPDATE_REFERENCES set,
+    // the picture taken after settleMs becomes the new reference instead.
     static bool waitForScreen(PloProgramRun& run, const std::string& name, long maxPixels,
-                              std::chrono::milliseconds limit, int settleMs = 1500)
+                              std::chrono::milliseconds limit, PloArea area = PloArea(), int settleMs = 1500)
     {
         if (std::getenv("PLO_GL_UPDATE_REFERENCES") != nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
             return run.writePicture(run.picture(name), reference(name));
         }
-        long       best  = -1;
-        PloPicture shown = run.waitForPicture(name, limit, [&](const PloPicture& picture) {
-            const long differing = PloProgramRun::differingFrom(reference(name), picture);
+        const PloPicture expected = PloPicture::load(reference(name));
+        EXPECT_FALSE(expected.empty()) << "no reference picture " << reference(name);
+        if (expected.empty())
+            return false;
+        long best = -1;
+        run.waitForPicture(name, limit, [&](const PloPicture& picture) {
+            const long differing = picture.differing(expected, area.x, area.y, area.w, area.h, kTolerance);
             if (differing >= 0 && (best < 0 || differing < best))
                 best = differing;
             return differing >= 0 && differing <= maxPixels;
         });
-        EXPECT_GE(best, 0) << "no picture could be compared with " << reference(name);
-        EXPECT_LE(best, maxPixels) << "the screen never matched " << reference(name);
+        EXPECT_LE(best, maxPixels) << "the screen never matched " << reference(name) << " (best " << best
+                                   << " pixels differ)";
         return best >= 0 && best <= maxPixels;
     }
 

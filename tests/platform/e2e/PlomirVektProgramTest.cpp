@@ -39,7 +39,7 @@ TEST_F(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZ
     ASSERT_GT(status.size(), 8u);
     EXPECT_NE(std::stoull(status.substr(status.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
     // The game opens on its splash screen, which loads the game and then waits for a key.
-    EXPECT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 20s, 6000));
+    EXPECT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 20s, {}, 6000));
 
     // A second copy ends at once, with 0, and shows nothing.
     PloProgramRun second(o);
