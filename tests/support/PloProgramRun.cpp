@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -340,7 +341,15 @@ std::string PloProgramRun::waitForWindow(std::chrono::milliseconds limit)
 
 void PloProgramRun::key(const std::string& keys, int delayMs) const
 {
-    onDisplay("xdotool key --delay " + std::to_string(delayMs) + " " + keys);
+    // Each key is held for a few frames, as a finger holds it: a press and release handled in
+    // the same frame would leave the game nothing to see.
+    std::istringstream names(keys);
+    std::string        chain;
+    const std::string  pause = " sleep " + std::to_string(delayMs / 1000.0);
+    for (std::string name; names >> name;)
+        chain += " keydown " + name + " sleep 0.06 keyup " + name + pause;
+    if (!chain.empty())
+        onDisplay("xdotool" + chain);
 }
 
 void PloProgramRun::keyDown(const std::string& key) const
@@ -370,7 +379,20 @@ void PloProgramRun::click(int x, int y) const
 
 void PloProgramRun::closeWindow() const
 {
-    onDisplay("xdotool windowclose " + mWindow);
+    // What a window manager sends when its close button is pressed.
+    const std::string name    = mDisplay.empty() ? std::string() : mDisplay;
+    Display*          display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (display == nullptr)
+        return;
+    XEvent event{};
+    event.xclient.type         = ClientMessage;
+    event.xclient.window       = static_cast<Window>(std::strtoul(mWindow.c_str(), nullptr, 10));
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format       = 32;
+    event.xclient.data.l[0]    = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1]    = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
 }
 
 PloPicture PloProgramRun::picture(const std::string& label)
@@ -414,13 +436,18 @@ long PloProgramRun::differingFrom(const std::string& referencePNG, const PloPict
     return end == answer.c_str() ? -1 : long(pixels);
 }
 
-bool PloProgramRun::writePicture(const PloPicture& picture, const std::string& path) const
+bool PloProgramRun::writePicture(const PloPicture& picture, const std::string& path)
 {
     return !picture.empty() && ploWritePNG(path, picture.width, picture.height, picture.rgb);
 }
 
 void PloProgramRun::keepPicture(const PloPicture& picture)
 {
+    // Of the pictures a wait takes one after another, the last tells what the wait saw.
+    if (!mPictures.empty() && mPictures.back().label == picture.label) {
+        mPictures.back() = picture;
+        return;
+    }
     if (mPictures.size() == kKeptPictures)
         mPictures.erase(mPictures.begin());
     mPictures.push_back(picture);

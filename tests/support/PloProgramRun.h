@@ -95,8 +95,9 @@ public:
     std::string              waitForWindow(std::chrono::milliseconds limit);
 
     // Real input through the X server's test extension (xdotool): key names as xdotool takes them
-    // ("Left", "Escape", "space", "F2"); a key held down for a time; the left button at a point
-    // of the game area (0, 0 bottom-left). The pointer stays where it was put.
+    // ("Left", "Escape", "space", "F2"), each held for 60 ms with delayMs between them; a key held
+    // down until released; the left button at a point of the game area (0, 0 bottom-left). The
+    // pointer stays where it was put.
     void key(const std::string& keys, int delayMs = 40) const;
     void keyDown(const std::string& key) const;
     void keyUp(const std::string& key) const;
@@ -115,7 +116,7 @@ public:
     // -1 when they cannot be compared.
     static long differingFrom(const std::string& referencePNG, const PloPicture& picture,
                               double fuzzPercent = 6.0);
-    bool        writePicture(const PloPicture& picture, const std::string& path) const;
+    static bool writePicture(const PloPicture& picture, const std::string& path);
 
     // A shell command on the run's display, and its standard output.
     std::string onDisplay(const std::string& command) const;

@@ -27,12 +27,15 @@ protected:
     PloProgramRun::Options options(const std::string& what, PloRunFolder* folder = nullptr) const
     {
         PloProgramRun::Options o;
-        o.runFolder = PLO_RUN_DIR;
+        o.runFolder = runDir();
         o.lockName  = "PlomirVekt.e2e." + what + "." + std::to_string(getpid());
         o.display   = mDisplay.name();
         o.folder    = folder;
         return o;
     }
+
+    // The build's run folder: the program and its resources.
+    static const char* runDir() { return PLO_RUN_DIR; }
 
     static std::string reference(const std::string& name)
     {
