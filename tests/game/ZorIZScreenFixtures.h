@@ -1,5 +1,5 @@
-// Screen fixtures: stand-ins for the screens that are not part of this build, and the game's
-// application with them registered.
+// Screen fixtures: the game's application headless on the fake platform, with stand-ins for the
+// online screens when they are not part of the build.
 #pragma once
 
 #include "engine/core/IxoHandler.h"
@@ -28,12 +28,19 @@ public:
 
 class AppWithStandIns : public ZorIZApp {
 public:
-    void registerHandlers() override
+    static constexpr const char* kOnlineScreens[3] = {"ZorIZHandlerLogin2", "ZorIZHandlerNewVersion",
+                                                      "ZorIZHandlerMenuViewGames"};
+    void                         registerHandlers() override
     {
         ZorIZApp::registerHandlers();
-        registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
+        for (const char* name : kOnlineScreens) {
+            if (findHandler(name) == nullptr)
+                registerHandler(new StandIn(), name);
+        }
+        menu = findHandler("ZorIZHandlerMenuGame");
     }
-    StandIn* menu = nullptr;
+    // The game-mode tab of the main menu.
+    IxoHandler* menu = nullptr;
 };
 
 // The fake platform with the run folder's files and the application on it, stepped in 16 ms
