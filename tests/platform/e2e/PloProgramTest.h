@@ -19,6 +19,9 @@ struct PloArea {
     int x = 0, y = 0, w = PloProgramRun::kWidth, h = PloProgramRun::kHeight;
 };
 
+// A channel may differ by this much before a pixel counts as different (6 %).
+constexpr int kPloChannelTolerance = 15;
+
 class PloProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mDisplay.ok()) << "Xvfb did not start"; }
@@ -42,9 +45,6 @@ protected:
         return std::string(PLO_SOURCE_DIR) + "/tests/platform/e2e/reference/" + name + ".png";
     }
 
-    // A channel may differ by this much before a pixel counts as different (6 %).
-    static constexpr int kTolerance = 15;
-
     // Waits until the area of the window shows the same area of the reference picture, with at
     // most maxPixels pixels different; answers whether it did. With PLO_GL_UPDATE_REFERENCES set,
     // the picture taken after settleMs becomes the new reference instead.
@@ -61,7 +61,8 @@ protected:
             return false;
         long best = -1;
         run.waitForPicture(name, limit, [&](const PloPicture& picture) {
-            const long differing = picture.differing(expected, area.x, area.y, area.w, area.h, kTolerance);
+            const long differing =
+                picture.differing(expected, area.x, area.y, area.w, area.h, kPloChannelTolerance);
             if (differing >= 0 && (best < 0 || differing < best))
                 best = differing;
             return differing >= 0 && differing <= maxPixels;

@@ -22,28 +22,29 @@ using namespace std::chrono_literals;
 struct Point {
     int x, y;
 };
-constexpr Point kPlay     = {410, 34};
-constexpr Point kExit     = {57, 34};
-constexpr Point kTabs[4]  = {{78, 356}, {190, 356}, {300, 356}, {410, 356}}; // game, music, sound, keys
-constexpr Point kModes[4] = {
-    {135, 305}, {135, 253}, {135, 201}, {135, 149}}; // marathon, challenge, sprint, master
-constexpr Point kPauseEnd    = {123, 193};
-constexpr Point kPauseResume = {396, 143};
-constexpr Point kTrackZigZag = {235, 250};
-constexpr Point kMusicMinus  = {230, 268};
-constexpr Point kEffectsPlus = {372, 208};
-constexpr Point kKeyMoveLeft = {105, 310};
+constexpr Point kPlay      = {410, 34};
+constexpr Point kExit      = {57, 34};
+constexpr Point kTabs[4]   = {{78, 356}, {190, 356}, {300, 356}, {410, 356}};  // game, music, sound, keys
+constexpr Point kModes[4]  = {{135, 305}, {135, 253}, {135, 201}, {135, 149}}; // marathon .. master
+constexpr Point kTrack2    = {238, 264};
+constexpr Point kMusicDown = {232, 274};
+constexpr Point kSoundUp   = {375, 214};
+constexpr Point kMoveLeft  = {128, 306};
+constexpr Point kEndGame   = {123, 193};
+constexpr Point kResume    = {396, 143};
 
 // The menu's row of buttons at the foot, the same on every tab and still while the waves move.
 constexpr PloArea kMenuButtons = {20, 20, 445, 28};
-// The panel of the menu's tabs, which shows a tab's settings.
-constexpr PloArea kMenuPanel = {30, 118, 425, 210};
+// The inside of the tabs' panel, which shows a tab's settings.
+constexpr PloArea kMenuPanel = {40, 128, 405, 195};
 // The playfield, and the mode's name above the next pieces.
 constexpr PloArea kPlayfield = {130, 18, 225, 450};
 constexpr PloArea kModeName  = {372, 482, 96, 20};
-// The pause and game-over panels with their titles.
-constexpr PloArea kPausePanel     = {20, 118, 445, 230};
+// The pause panel above its buttons (a button may keep the look of the pointer over it from
+// the last pause); the game-over panel's labels and the score beside them.
+constexpr PloArea kPausePanel     = {25, 218, 435, 90};
 constexpr PloArea kGameOverLabels = {150, 148, 75, 150};
+constexpr PloArea kGameOverScore  = {262, 275, 70, 18};
 
 constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
@@ -71,8 +72,31 @@ double pieceColumn(const PloPicture& picture)
     return count > 50 ? sum / double(count) : -1.0;
 }
 
+// Pixels of the area bright enough to be text.
+long brightPixels(const PloPicture& picture, const PloArea& area)
+{
+    long count = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if (const unsigned char* p = picture.atGame(x, y);
+                p != nullptr && std::min({p[0], p[1], p[2]}) > 170)
+                ++count;
+    return count;
+}
+
+long differingIn(const PloPicture& a, const PloPicture& b, const PloArea& area)
+{
+    return a.differing(b, area.x, area.y, area.w, area.h, kPloChannelTolerance);
+}
+
+// A new profile's best result of the mode: none.
+int32_t noBest(int mode)
+{
+    return mode == 2 ? ZorIZProfile::kNoSprintTime : -1;
+}
+
 // The stored profile's block, unscrambled; empty when there is none.
-[[maybe_unused]] std::vector<uint8_t> storedBlock(const PloRunFolder& folder)
+std::vector<uint8_t> storedBlock(const PloRunFolder& folder)
 {
     const std::vector<std::string> stored = folder.storedProfiles();
     if (stored.size() != 1)
@@ -104,11 +128,15 @@ protected:
         return run;
     }
 
-    // Clicks and waits for the screen to settle (buttons answer on the next frames).
+    // Clicks, lets the program take the release where it was made (it reads the pointer when
+    // it handles the event), then takes the pointer off the buttons (a button under it shows its
+    // hover look) and waits for the screen to settle.
     static void click(PloProgramRun& run, Point at)
     {
         run.click(at.x, at.y);
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(250ms);
+        run.movePointer(2, 2);
+        std::this_thread::sleep_for(150ms);
     }
 
     // The game screen of the mode after its count-down, with a piece falling.
@@ -168,6 +196,169 @@ TEST_F(PlomirVektPlay, StartsAMarathonFromTheMenuMovesThePiecePausesAndClosesWit
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
     EXPECT_EQ(folder.storedProfiles().size(), 1u);
+}
+
+// Every tab's setting changed with the mouse (a mode, a track, two volumes, a key) shows at
+// once; the game left with its Exit button ends with 0. A guest's settings are stored as the
+// defaults, so the next start shows every tab as it first was and the old keys play.
+TEST_F(PlomirVektPlay, SettingsChangedWithTheMouseOnEveryTabShowAndAGuestStartsAgainFromTheDefaults)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    const char* const tabNames[4] = {"game", "music", "sound", "keys"};
+    PloPicture        first[4];
+    {
+        auto game = startToMenu(folder, "settings");
+        ASSERT_FALSE(HasFailure());
+        struct Change {
+            std::vector<Point> clicks;
+            const char*        key; // typed after the clicks
+        };
+        const Change changes[4] = {
+            {{kModes[2]}, nullptr},
+            {{kTrack2}, nullptr},
+            {{kMusicDown, kMusicDown, kSoundUp}, nullptr},
+            {{kMoveLeft}, "a"},
+        };
+        for (int tab = 0; tab < 4; ++tab) {
+            click(*game, kTabs[tab]);
+            first[tab] = game->picture(std::string("first ") + tabNames[tab]);
+            keep(first[tab], std::string("menu-") + tabNames[tab]);
+            for (const Point& at : changes[tab].clicks)
+                click(*game, at);
+            if (changes[tab].key != nullptr) {
+                game->key(changes[tab].key);
+                std::this_thread::sleep_for(300ms);
+            }
+            const PloPicture set = game->picture(std::string("set ") + tabNames[tab]);
+            EXPECT_GT(differingIn(set, first[tab], kMenuPanel), 200) << tabNames[tab] << " shows the change";
+        }
+        click(*game, kExit);
+        EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    }
+    EXPECT_EQ(folder.storedProfiles().size(), 1u);
+
+    auto game = startToMenu(folder, "settings-again");
+    ASSERT_FALSE(HasFailure());
+    for (int tab = 0; tab < 4; ++tab) {
+        click(*game, kTabs[tab]);
+        const PloPicture shown =
+            game->waitForPicture(std::string("again ") + tabNames[tab], 3s, [&](const PloPicture& p) {
+                return differingIn(p, first[tab], kMenuPanel) <= 40;
+            });
+        EXPECT_LE(differingIn(shown, first[tab], kMenuPanel), 40) << tabNames[tab] << " after the restart";
+    }
+    // A marathon again, played with the arrows.
+    click(*game, kPlay);
+    ASSERT_TRUE(waitForPlay(*game, 0));
+    const PloPicture before = game->picture("before the arrows");
+    game->key("Left Left Left");
+    const PloPicture left = game->waitForPicture("left", 3s, [&](const PloPicture& p) {
+        return pieceColumn(p) >= 0 && pieceColumn(p) < pieceColumn(before) - 50;
+    });
+    EXPECT_LT(pieceColumn(left), pieceColumn(before) - 50);
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+}
+
+// A marathon played with the keys (moves, both rotations, hold, soft and hard drops) until it
+// tops out: the game-over screen shows the game's figures, and Enter goes back to the menu. A
+// guest's game is not kept: best results belong to a logged-in player.
+TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "marathon");
+    ASSERT_FALSE(HasFailure());
+    click(*game, kPlay);
+    ASSERT_TRUE(waitForPlay(*game, 0));
+    const char* const turns[]  = {"Left Up space", "Right Control_L space", "Shift_L",
+                                  "space",         "x Left space",          "z Right space"};
+    const PloPicture  gameOver = PloPicture::load(reference("game-over"));
+    bool              over     = false;
+    for (int turn = 0; turn < 120 && !over; ++turn) {
+        game->key(turns[turn % 6]);
+        if (turn % 4 == 3) {
+            game->keyDown("Down");
+            std::this_thread::sleep_for(250ms);
+            game->keyUp("Down");
+        }
+        const long differing = differingIn(game->picture("playing"), gameOver, kGameOverLabels);
+        over                 = differing >= 0 && differing <= kScreenTolerance;
+    }
+    ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
+    const PloPicture shown = game->picture("game over");
+    EXPECT_GT(brightPixels(shown, kGameOverScore), 20) << "the score is shown";
+    keep(shown, "game-over");
+    game->key("Return");
+    EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    const std::vector<uint8_t> block = storedBlock(folder);
+    ASSERT_FALSE(block.empty());
+    const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
+    EXPECT_EQ(stored.best[0], noBest(0));
+    EXPECT_EQ(stored.uploadFlags[0], 0);
+}
+
+// Sprint, challenge and master: each started, paused, resumed, paused again and ended from the
+// pause screen, back on the menu, and nothing of them stored.
+TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "modes");
+    ASSERT_FALSE(HasFailure());
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(kModeNames[mode]);
+        click(*game, kModes[mode]);
+        click(*game, kPlay);
+        ASSERT_TRUE(waitForPlay(*game, mode));
+        game->key("Left Left");
+        keep(game->picture("playing"), std::string("game-") + kModeNames[mode]);
+        game->key("Escape");
+        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        click(*game, kResume);
+        const PloPicture paused  = PloPicture::load(reference("paused"));
+        const PloPicture resumed = game->waitForPicture(
+            "resumed", 5s, [&](const PloPicture& p) { return differingIn(p, paused, kPausePanel) > 5000; });
+        EXPECT_GT(differingIn(resumed, paused, kPausePanel), 5000) << "resumed";
+        game->key("Escape");
+        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        click(*game, kEndGame);
+        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+    }
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    const std::vector<uint8_t> block = storedBlock(folder);
+    ASSERT_FALSE(block.empty());
+    const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
+    for (int mode = 0; mode < 4; ++mode) {
+        EXPECT_EQ(stored.best[mode], noBest(mode)) << mode;
+        EXPECT_EQ(stored.uploadFlags[mode], 0) << mode;
+    }
+}
+
+// The hide key takes the window off the desktop and brings it back, drawing again.
+TEST_F(PlomirVektPlay, TheHideKeyHidesTheWindowAndBringsItBack)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "hide");
+    ASSERT_FALSE(HasFailure());
+    game->key("F2");
+    bool hidden = false;
+    for (int waited = 0; waited < 3000 && !hidden; waited += 50) {
+        hidden = game->windows().empty();
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(hidden);
+    std::this_thread::sleep_for(500ms);
+    game->key("F2");
+    EXPECT_FALSE(game->waitForWindow(3s).empty());
+    EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 5s, kMenuButtons));
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
 }
 
 } // namespace
