@@ -51,6 +51,25 @@ constexpr long kScreenTolerance = 150;
 
 const char* const kModeNames[4] = {"marathon", "challenge", "sprint", "master"};
 
+bool coloured(const unsigned char* p)
+{
+    const int hi = std::max({p[0], p[1], p[2]});
+    const int lo = std::min({p[0], p[1], p[2]});
+    return hi > 120 && hi - lo > 90;
+}
+
+// Pixels of pieces in the field (its grid and the grey ghost are not coloured), outside the
+// middle where the count-down's golden digits show.
+long colouredPixels(const PloPicture& picture)
+{
+    long count = 0;
+    for (int y = kPlayfield.y + 10; y < kPlayfield.y + kPlayfield.h - 10; ++y)
+        for (int x = kPlayfield.x + 10; x < kPlayfield.x + kPlayfield.w - 10; ++x)
+            if (!(x >= 210 && x < 275 && y >= 215 && y < 275))
+                count += coloured(picture.atGame(x, y)) ? 1 : 0;
+    return count;
+}
+
 // The mean column of the falling piece's coloured pixels in the playfield (the field's grid
 // and the grey ghost are not coloured); -1 when none shows.
 double pieceColumn(const PloPicture& picture)
@@ -60,10 +79,7 @@ double pieceColumn(const PloPicture& picture)
     // The upper part of the field, inside its frame, where a new piece falls.
     for (int y = kPlayfield.y + kPlayfield.h - 110; y < kPlayfield.y + kPlayfield.h - 10; ++y) {
         for (int x = kPlayfield.x + 10; x < kPlayfield.x + kPlayfield.w - 10; ++x) {
-            const unsigned char* p  = picture.atGame(x, y);
-            const int            hi = std::max({p[0], p[1], p[2]});
-            const int            lo = std::min({p[0], p[1], p[2]});
-            if (hi > 120 && hi - lo > 90) {
+            if (coloured(picture.atGame(x, y))) {
                 sum += x;
                 ++count;
             }
@@ -145,9 +161,9 @@ protected:
         if (!waitForScreen(run, std::string("game-") + kModeNames[mode], kScreenTolerance, 10s, kModeName))
             return false;
         const PloPicture shown =
-            run.waitForPicture("piece", 8s, [](const PloPicture& p) { return pieceColumn(p) >= 0; });
-        EXPECT_GE(pieceColumn(shown), 0) << "no piece falls";
-        return pieceColumn(shown) >= 0;
+            run.waitForPicture("piece", 8s, [](const PloPicture& p) { return colouredPixels(p) > 50; });
+        EXPECT_GT(colouredPixels(shown), 50) << "no piece falls";
+        return colouredPixels(shown) > 50;
     }
 
     // With PLO_E2E_SCREENSHOTS=FOLDER the named pictures a player sees are written there (the
@@ -176,7 +192,8 @@ TEST_F(PlomirVektPlay, StartsAMarathonFromTheMenuMovesThePiecePausesAndClosesWit
 
     click(*game, kPlay);
     ASSERT_TRUE(waitForPlay(*game, 0));
-    const PloPicture before = game->picture("before the arrows");
+    const PloPicture before = game->waitForPicture("before the arrows", 3s,
+                                                   [](const PloPicture& p) { return pieceColumn(p) >= 0; });
     game->key("Left Left Left");
     const PloPicture left = game->waitForPicture("left", 3s, [&](const PloPicture& p) {
         return pieceColumn(p) >= 0 && pieceColumn(p) < pieceColumn(before) - 50;
@@ -187,7 +204,6 @@ TEST_F(PlomirVektPlay, StartsAMarathonFromTheMenuMovesThePiecePausesAndClosesWit
     const PloPicture right = game->waitForPicture(
         "right", 3s, [&](const PloPicture& p) { return pieceColumn(p) > pieceColumn(left) + 70; });
     EXPECT_GT(pieceColumn(right), pieceColumn(left) + 70) << "four cells to the right";
-    keep(right, "game-marathon");
 
     game->key("Escape");
     EXPECT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
@@ -251,7 +267,8 @@ TEST_F(PlomirVektPlay, SettingsChangedWithTheMouseOnEveryTabShowAndAGuestStartsA
     // A marathon again, played with the arrows.
     click(*game, kPlay);
     ASSERT_TRUE(waitForPlay(*game, 0));
-    const PloPicture before = game->picture("before the arrows");
+    const PloPicture before = game->waitForPicture("before the arrows", 3s,
+                                                   [](const PloPicture& p) { return pieceColumn(p) >= 0; });
     game->key("Left Left Left");
     const PloPicture left = game->waitForPicture("left", 3s, [&](const PloPicture& p) {
         return pieceColumn(p) >= 0 && pieceColumn(p) < pieceColumn(before) - 50;
@@ -283,8 +300,11 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
             std::this_thread::sleep_for(250ms);
             game->keyUp("Down");
         }
-        const long differing = differingIn(game->picture("playing"), gameOver, kGameOverLabels);
-        over                 = differing >= 0 && differing <= kScreenTolerance;
+        const PloPicture playing   = game->picture("playing");
+        const long       differing = differingIn(playing, gameOver, kGameOverLabels);
+        if (turn == 9)
+            keep(playing, "game-marathon");
+        over = differing >= 0 && differing <= kScreenTolerance;
     }
     ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
     const PloPicture shown = game->picture("game over");
@@ -314,7 +334,11 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         click(*game, kModes[mode]);
         click(*game, kPlay);
         ASSERT_TRUE(waitForPlay(*game, mode));
-        game->key("Left Left");
+        // Master's pieces fall at once and fill the field within seconds: it is paused at once.
+        if (mode != 3) {
+            game->key("Left Left space Right space Shift_L Right Right Right space");
+            std::this_thread::sleep_for(200ms);
+        }
         keep(game->picture("playing"), std::string("game-") + kModeNames[mode]);
         game->key("Escape");
         ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
