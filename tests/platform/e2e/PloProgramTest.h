@@ -37,8 +37,11 @@ protected:
         return o;
     }
 
+public:
     // The build's run folder: the program and its resources.
     static const char* runDir() { return PLO_RUN_DIR; }
+
+protected:
 
     static std::string reference(const std::string& name)
     {
