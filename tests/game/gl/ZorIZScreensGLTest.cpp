@@ -86,4 +86,46 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
     expectPicture("gameover");
 }
 
+// The main menu's four tabs, the keys tab waiting for a key, the login area of a player who is
+// logged in, and the sound tab as the options of a paused game.
+TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
+{
+    ixoInstallGLScreenClear();
+    ASSERT_TRUE(loadToMenu());
+    frames(30);
+    draw();
+    expectPicture("menu-game");
+    const char* const tabs[][2] = {{"music", "ZorIZHandlerMenuMusic"},
+                                   {"sound", "ZorIZHandlerMenuSound"},
+                                   {"keys", "ZorIZHandlerMenuControls"}};
+    for (const auto& tab : tabs) {
+        app.postScreenMessage(kIxoMsgSwapHandler, tab[1]);
+        frames(30);
+        draw();
+        expectPicture(std::string("menu-") + tab[0]);
+    }
+    app.currentHandler()->command(5100 + kZorIZKeyHold);
+    frames(30);
+    draw();
+    expectPicture("menu-keys-waiting");
+    app.keyDown(kIxoKeyTab);
+
+    logIn();
+    app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
+    frames(30);
+    draw();
+    expectPicture("menu-logged-in");
+
+    std::srand(1);
+    startIn(2);
+    game->session()->startGame(0x1234, 0x1234, 0, false);
+    frames(200);
+    app.keyDown(app.ownProfile()->block().keys[kZorIZKeyPause]);
+    frames(1);
+    app.currentHandler()->command(8003);
+    frames(30);
+    draw();
+    expectPicture("options-sound");
+}
+
 } // namespace
