@@ -547,6 +547,23 @@ TEST_F(ZorIZHandlerMenuTest, KeysTabKeepsItsKeysFromTheMenuAndTheNameEntry)
     // A version answer while the list shows is no row click.
     keys->command(kZorIZCommandVersionAnswer);
     EXPECT_EQ(keys->state(), Controls::kStateList);
+
+    // While a key is awaited, neither a version answer nor a screen closing above gives the
+    // pointer or the name entry back.
+    keys->command(Controls::kFirstRow + kZorIZKeyHold);
+    keys->command(kZorIZCommandVersionAnswer);
+    EXPECT_FALSE(keys->mPointerInputEnabled);
+    app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerNewVersion");
+    frames(1);
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    ASSERT_EQ(app.currentHandler(), keys);
+    EXPECT_EQ(keys->state(), Controls::kStateWait);
+    EXPECT_FALSE(keys->mPointerInputEnabled);
+    EXPECT_EQ(keys->focused(), nullptr);
+    app.keyDown(ixoKeyLower('x'));
+    EXPECT_STREQ(own().userName().getText(), "Mira");
+    EXPECT_EQ(own().block().keys[kZorIZKeyHold], ixoKeyLower('x'));
 }
 
 // The options of a paused game: the sound tab above the pause screen in its pause form; the
