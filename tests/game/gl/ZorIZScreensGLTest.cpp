@@ -86,8 +86,8 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
     expectPicture("gameover");
 }
 
-// The main menu's four tabs, the keys tab waiting for a key, the login area of a player who is
-// logged in, and the sound tab as the options of a paused game.
+// The main menu's four tabs, the keys tab waiting for a key after an invalid one, the login area of a player
+// who is logged in, and the sound tab as the options of a paused game.
 TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
 {
     ixoInstallGLScreenClear();
@@ -104,11 +104,14 @@ TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
         draw();
         expectPicture(std::string("menu-") + tab[0]);
     }
+    // Waiting for a key, just after one that cannot be bound.
     app.currentHandler()->command(5100 + kZorIZKeyHold);
     frames(30);
+    app.keyDown(0);
+    frames(15);
     draw();
     expectPicture("menu-keys-waiting");
-    app.keyDown(kIxoKeyTab);
+    app.keyDown(kIxoKeyTab); // bound to Hold, which ends the wait
 
     logIn();
     app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
