@@ -66,7 +66,8 @@ public:
     virtual bool pollEvent(IxoHostEvent* event) = 0;
     // Queues a kQuitRequested event.
     virtual void postQuit() = 0;
-    // The pointer position now, relative to the client area's top-left corner.
+    // The pointer position of the last pointer event (before any, the pointer's position now),
+    // relative to the client area's top-left corner.
     virtual void cursorInClient(int32_t* x, int32_t* y) = 0;
     // Whether Caps Lock is on.
     virtual bool capsLockOn() = 0;

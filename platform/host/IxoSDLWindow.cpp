@@ -225,11 +225,17 @@ bool IxoSDLWindow::pollEvent(IxoHostEvent* event)
         break;
     }
     case SDL_MOUSEMOTION:
-        event->kind = IxoHostEvent::kMouseMove;
+        event->kind   = IxoHostEvent::kMouseMove;
+        mPointerKnown = true;
+        mPointerX     = raw.motion.x;
+        mPointerY     = raw.motion.y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         event->kind   = raw.type == SDL_MOUSEBUTTONDOWN ? IxoHostEvent::kMouseDown : IxoHostEvent::kMouseUp;
+        mPointerKnown = true;
+        mPointerX     = raw.button.x;
+        mPointerY     = raw.button.y;
         event->button = raw.button.button == SDL_BUTTON_LEFT     ? 0
                         : raw.button.button == SDL_BUTTON_MIDDLE ? 1
                         : raw.button.button == SDL_BUTTON_RIGHT  ? 2
@@ -265,6 +271,11 @@ void IxoSDLWindow::postQuit()
 
 void IxoSDLWindow::cursorInClient(int32_t* x, int32_t* y)
 {
+    if (mPointerKnown) {
+        *x = mPointerX;
+        *y = mPointerY;
+        return;
+    }
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     if (mWindow != nullptr)

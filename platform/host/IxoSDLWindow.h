@@ -42,4 +42,10 @@ private:
     SDL_Window* mWindow        = nullptr;
     void*       mContext       = nullptr;
     uint32_t    mQuitEventType = 0;
+    // Where the last pointer event of the window put the pointer. The window system's global
+    // pointer state is a cache that only raw device motion refreshes, so a pointer moved by
+    // other means (a warp, a test's fake motion) would read as where it last was.
+    bool    mPointerKnown = false;
+    int32_t mPointerX     = 0;
+    int32_t mPointerY     = 0;
 };
