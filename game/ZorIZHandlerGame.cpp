@@ -106,6 +106,15 @@ void ZorIZHandlerGame::setPaused(bool paused)
         mSession->setPaused(paused);
 }
 
+// A panel over the game carries the game's mark itself: the one under the veil would show twice.
+void ZorIZHandlerGame::setCovered(bool covered)
+{
+    if (mHud != nullptr)
+        mHud->setHidden(covered);
+    if (mLogo != nullptr)
+        mLogo->setVisible(!covered, false);
+}
+
 void ZorIZHandlerGame::buildScene()
 {
     IxoEntity* root = new IxoEntity();
@@ -114,10 +123,10 @@ void ZorIZHandlerGame::buildScene()
     box->mTransform.mTranslation[0] = 4.0f;
     box->mTransform.mTranslation[1] = 4.0f;
     IxoEntity* content              = attach("content", root, std::move(box));
-    attach("logo", content,
-           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
-                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    mLogo                           = attach("logo", content,
+                                             factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
+                                                                  62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
@@ -132,8 +141,7 @@ void ZorIZHandlerGame::onActivate()
     // A game left from the pause or game-over screen stayed covered: a new one runs and shows.
     mLeaving  = false;
     mUpdating = true;
-    if (mHud != nullptr)
-        mHud->setHidden(false);
+    setCovered(false);
     const int32_t mode = mProfile != nullptr ? mProfile->currentMode() : -1;
     if (mHud != nullptr)
         mHud->bindSession(nullptr, 0);
@@ -276,8 +284,7 @@ void ZorIZHandlerGame::onCovered()
     mRememberedTrack  = own != nullptr ? own->block().track : 0;
     if (os() != nullptr)
         os()->IxoOSApp_audioPauseMusic();
-    if (mHud != nullptr)
-        mHud->setHidden(true);
+    setCovered(true);
 }
 
 void ZorIZHandlerGame::onRevealed()
@@ -296,8 +303,7 @@ void ZorIZHandlerGame::onRevealed()
     setPaused(false);
     if (!replaying())
         mSession->clearInput();
-    if (mHud != nullptr)
-        mHud->setHidden(false);
+    setCovered(false);
     mUpdating = true;
 }
 

@@ -83,6 +83,7 @@ public:
 
 private:
     void                 setPaused(bool paused);
+    void                 setCovered(bool covered);
     bool                 ownProfileInPlay() const;
     static ZorIZProfile* ownProfile();
 
@@ -96,6 +97,7 @@ private:
 
     // Parts of the scene, which the view owns.
     ZorIZGameHud*    mHud             = nullptr;
+    IxoEntity*       mLogo            = nullptr;
     IxoFramesEntity* mCountdownEntity = nullptr;
     IxoAnimation*    mCountdownFade   = nullptr;
 };

@@ -4,8 +4,10 @@
 
 #include "engine/core/IxoHandler.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerSplash.h"
+#include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
@@ -85,6 +87,34 @@ public:
         for (int k = 0; k < n; ++k)
             app.update(kDt);
     }
+    // Hard drops through the profile's key until the game in play ends; false when it does not.
+    bool dropToTheEnd()
+    {
+        const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
+        for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+            app.keyDown(hard);
+            frames(2);
+            app.keyUp(hard);
+            frames(2);
+        }
+        return game->session()->over();
+    }
+    // Logs the own profile in, the service answering with an account, and forgets the call.
+    bool logIn()
+    {
+        ZorIZProfile& own = *app.ownProfile();
+        own.userName().setText("alice");
+        own.password().setText("secret");
+        own.login(nullptr);
+        if (!os.serviceCalls().empty() && os.serviceCalls().back().auth != nullptr) {
+            os.serviceCalls().back().auth->accountId = 4711;
+            os.serviceCalls().back().auth->status    = kIxoOSAnswerSuccess;
+            frames(1); // the application hands the answer over
+        }
+        os.serviceCalls().clear();
+        return own.isLoggedIn();
+    }
+    int uploads() const { return count("IxoOSApp_vektServerUploadGame"); }
     int count(const std::string& call) const { return os.count(call); }
 
     PloFakeOS         os;
