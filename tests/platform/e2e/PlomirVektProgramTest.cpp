@@ -84,6 +84,10 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZer
 
     EXPECT_NE(PloProgramRun::output("xdotool getwindowgeometry " + window).find("Geometry: 484x508"),
               std::string::npos);
+    // The window carries the game's icon at both its sizes, as the art generator drew them.
+    const std::string icon = PloProgramRun::output("xprop -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (32 x 32):"), std::string::npos);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(game.pid()) + "/cwd"), fs::path(game.folder()));
     // A peer that hangs up must not end the program: SIGPIPE is ignored.
     const std::string status =
