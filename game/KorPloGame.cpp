@@ -246,9 +246,11 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore          = mPlayer->score();
-    mLevel          = mMatch->level() + 1;
-    mGoal           = mPlayer->goal();
+    mScore = mPlayer->score();
+    mLevel = mMatch->level() + 1;
+    mGoal  = mPlayer->goal();
+    // The last clear of a game may go past its goal.
+    mGoalShown      = std::max(mGoal, 0);
     mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
     mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
     mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
@@ -316,7 +318,7 @@ uint32_t KorPloGame::holdPieceType() const
 
 void KorPloGame::resetStats()
 {
-    mScore = mLastGain = mLevel = mGoal = mTimeMs = mLevelSeconds = mPieces = 0;
+    mScore = mLastGain = mLevel = mGoal = mGoalShown = mTimeMs = mLevelSeconds = mPieces = 0;
     mLines = mRateLines = mFourLineClears = mTSpins = mCombos = 0;
     mPiecesPerMinute = mLinesPerMinute = 0;
 }

@@ -147,6 +147,7 @@ public:
     int32_t mLastGain        = 0;
     int32_t mLevel           = 0; // the match's level + 1
     int32_t mGoal            = 0;
+    int32_t mGoalShown       = 0; // the goal as lines still to clear: never below none
     int32_t mTimeMs          = 0;
     float   mTimeSeconds     = 0.0f;
     int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
