@@ -246,11 +246,10 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore = mPlayer->score();
-    mLevel = mMatch->level() + 1;
-    mGoal  = mPlayer->goal();
-    // The last clear of a game may go past its goal.
-    mGoalShown      = std::max(mGoal, 0);
+    mScore          = mPlayer->score();
+    mLevel          = mMatch->level() + 1;
+    mGoal           = mPlayer->goal();
+    mGoalShown      = std::max(mGoal, 0); // a game's last clear may go past its goal
     mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
     mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
     mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
