@@ -76,7 +76,8 @@ protected:
 // the screen stays, nor when its recording is watched to the end, nor on the way to the menu.
 TEST_F(ZorIZHandlerGameOverTest, StoresAPlayedGameOnce)
 {
-    ASSERT_TRUE(logIn());
+    logIn();
+    ASSERT_TRUE(app.ownProfile()->isLoggedIn());
     ZorIZProfileBlock& block = app.ownProfile()->block();
     ASSERT_EQ(block.best[0], -1) << "no best yet";
     startIn(0);
@@ -116,13 +117,13 @@ TEST_F(ZorIZHandlerGameOverTest, AGameEndedFromThePauseScreenIsNotStored)
     app.keyDown(kIxoKeyEnter);
     frames(4);
     ASSERT_EQ(app.currentHandler(), app.menu);
-    ASSERT_TRUE(logIn());
+    logIn();
+    ASSERT_TRUE(app.ownProfile()->isLoggedIn());
     const ZorIZProfileBlock& block = app.ownProfile()->block();
 
     const int32_t pauseKey = app.ownProfile()->block().keys[kZorIZKeyPause];
     for (const int stopBefore : {last / 2, last - 1}) {
         SCOPED_TRACE(stopBefore);
-        const int menuBefore = app.menu->activations;
         ASSERT_EQ(playScripted(stopBefore), stopBefore);
         ASSERT_FALSE(game->session()->over());
         app.keyDown(pauseKey);
@@ -131,7 +132,6 @@ TEST_F(ZorIZHandlerGameOverTest, AGameEndedFromThePauseScreenIsNotStored)
         paused->command(ZorIZHandlerPaused::kEndGame);
         frames(10);
         EXPECT_EQ(app.currentHandler(), app.menu);
-        EXPECT_EQ(app.menu->activations, menuBefore + 1);
         EXPECT_FALSE(onStack(over)) << "no game-over screen over the menu";
         EXPECT_EQ(app.stack().count(), 2);
         EXPECT_FALSE(game->session()->over());

@@ -114,21 +114,6 @@ public:
         }
         return game->session()->over();
     }
-    // Logs the own profile in, the service answering with an account, and forgets the call.
-    bool logIn()
-    {
-        ZorIZProfile& own = *app.ownProfile();
-        own.userName().setText("alice");
-        own.password().setText("secret");
-        own.login(nullptr);
-        if (!os.serviceCalls().empty() && os.serviceCalls().back().auth != nullptr) {
-            os.serviceCalls().back().auth->accountId = 4711;
-            os.serviceCalls().back().auth->status    = kIxoOSAnswerSuccess;
-            frames(1); // the application hands the answer over
-        }
-        os.serviceCalls().clear();
-        return own.isLoggedIn();
-    }
     int uploads() const { return count("IxoOSApp_vektServerUploadGame"); }
     int count(const std::string& call) const { return os.count(call); }
 
