@@ -147,7 +147,6 @@ public:
     int32_t mLastGain        = 0;
     int32_t mLevel           = 0; // the match's level + 1
     int32_t mGoal            = 0;
-    int32_t mGoalShown       = 0; // the goal as lines still to clear: never below none
     int32_t mTimeMs          = 0;
     float   mTimeSeconds     = 0.0f;
     int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
@@ -159,6 +158,10 @@ public:
     int32_t mCombos          = 0;
     int32_t mPiecesPerMinute = 0;
     int32_t mLinesPerMinute  = 0;
+    // What the display shows of level and goal: from the start of a match, before its first
+    // step, and the goal as lines still to clear, never below none.
+    int32_t mLevelShown = 0;
+    int32_t mGoalShown  = 0;
 
 private:
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;

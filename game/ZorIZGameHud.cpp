@@ -338,7 +338,7 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
         return;
     }
     mScore->mValue          = &session->mScore;
-    mLevel->mValue          = &session->mLevel;
+    mLevel->mValue          = &session->mLevelShown;
     mGoal->mValue           = &session->mGoalShown;
     const int32_t* stats[5] = {&session->mFourLineClears, &session->mTSpins, &session->mCombos,
                                &session->mPiecesPerMinute, &session->mLinesPerMinute};

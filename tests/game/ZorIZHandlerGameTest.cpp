@@ -5,9 +5,11 @@
 #include "engine/core/IxoKeys.h"
 #include "engine/core/IxoString.h"
 #include "engine/scene/IxoFramesEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameHud.h"
 #include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGameOver.h"
 #include "game/ZorIZHandlerSplash.h"
@@ -60,6 +62,9 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->session()->match()->level(), 0);
     EXPECT_FALSE(game->paused());
     EXPECT_TRUE(game->countdownEntity()->mVisible);
+    // The display shows the level and goal the game starts with, not the statistics' zeros.
+    EXPECT_EQ(*game->hud()->mLevel->mValue, 1);
+    EXPECT_EQ(*game->hud()->mGoal->mValue, 10);
 
     int framesToEnd = 1; // the push frame ran the first count-down frame
     while (game->countdown() > 0.0f && framesToEnd < 500) {
