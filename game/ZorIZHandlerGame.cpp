@@ -127,10 +127,11 @@ void ZorIZHandlerGame::buildScene()
                                              factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
                                                                   62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
     mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
+                                             IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
     mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
     addSceneView(root);
