@@ -9,6 +9,8 @@
 #include "engine/scene/IxoAnimation.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "engine/scene/IxoTimeBarEntity.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZApp.h"
 #include "game/ZorIZFactory.h"
@@ -106,13 +108,29 @@ void ZorIZHandlerGame::setPaused(bool paused)
         mSession->setPaused(paused);
 }
 
-// A panel over the game carries the game's mark itself: the one under the veil would show twice.
+// A panel over the game carries the game's mark and a title: the mark under the veil would show
+// twice, and the display's timer column and next preview would show through the panel's mark and
+// title. They hide with the pieces and come back as they were.
 void ZorIZHandlerGame::setCovered(bool covered)
 {
+    if (covered == mCovered)
+        return;
+    mCovered = covered;
     if (mHud != nullptr)
         mHud->setHidden(covered);
-    if (mLogo != nullptr)
-        mLogo->setVisible(!covered, false);
+    IxoEntity* const under[kUnderPanel] = {mLogo,
+                                           mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
+                                           mHud != nullptr ? mHud->mClock : nullptr,
+                                           mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
+                                           mHud != nullptr ? mHud->mLevelBar : nullptr,
+                                           mHud != nullptr ? mHud->mNextPreview : nullptr};
+    for (int32_t k = 0; k < kUnderPanel; ++k) {
+        if (under[k] == nullptr)
+            continue;
+        if (covered)
+            mShownUnderPanel[k] = under[k]->mVisible;
+        under[k]->setVisible(covered ? false : mShownUnderPanel[k], false);
+    }
 }
 
 void ZorIZHandlerGame::buildScene()

@@ -224,6 +224,10 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     frames(1);
     EXPECT_EQ(app.currentHandler(), pauseScreen);
     EXPECT_EQ(count("IxoOSApp_audioPauseMusic"), 1);
+    // The pause panel's mark and title would sit over the screen's mark and the next preview.
+    const ZorIZGameHud* hud = game->hud();
+    EXPECT_FALSE(hud->mNextPreview->mVisible);
+    EXPECT_FALSE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), time) << "the clock stops while covered";
@@ -235,6 +239,9 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
+    EXPECT_TRUE(hud->mNextPreview->mVisible);
+    EXPECT_TRUE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
+    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "back as it was: a marathon shows no game timer";
     frames(5);
     EXPECT_GT(game->session()->match()->gameTimeMs(), time);
 
