@@ -38,6 +38,8 @@ ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
 
 ZorIZApp::~ZorIZApp()
 {
+    // The menu's texts are the own profile's name fields: its screens go first.
+    deleteHandlers();
     mReplayHolder.reset();
     mOwnProfile.reset();
     if (cInstance == this)

@@ -24,6 +24,15 @@ IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
 
 IxoApp::~IxoApp()
 {
+    deleteHandlers();
+    delete mFactory;
+    delete mResourceMgr;
+    if (cInstance == this)
+        cInstance = nullptr;
+}
+
+void IxoApp::deleteHandlers()
+{
     // A screen registered under two names is deleted once.
     std::vector<IxoObject*> deleted;
     for (IxoObjectListNode* node = mHandlers.first(); node != nullptr; node = node->mNext) {
@@ -36,10 +45,9 @@ IxoApp::~IxoApp()
             delete handler;
         }
     }
-    delete mFactory;
-    delete mResourceMgr;
-    if (cInstance == this)
-        cInstance = nullptr;
+    mHandlers.clear();
+    while (mStack.pop() != nullptr) {
+    }
 }
 
 IxoApp::QuitHook IxoApp::setQuitHook(QuitHook hook)
