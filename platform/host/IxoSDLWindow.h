@@ -21,6 +21,7 @@ public:
     void        outerSize(int32_t* width, int32_t* height) override;
     void        screenSize(int32_t* width, int32_t* height) override;
     void        moveTo(int32_t x, int32_t y) override;
+    void        setIcons(const std::vector<std::vector<uint8_t>>& bmpFiles) override;
     void        show() override;
     void        hide() override;
     IxoHostStep createContext() override;

@@ -4,6 +4,7 @@
 
 #include "engine/core/IxoHandler.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZHandlerSplash.h"
@@ -101,6 +102,19 @@ public:
         for (int k = 0; k < n; ++k)
             app.update(kDt);
     }
+    // Hard drops through the profile's key until the game in play ends; false when it does not.
+    bool dropToTheEnd()
+    {
+        const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
+        for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+            app.keyDown(hard);
+            frames(2);
+            app.keyUp(hard);
+            frames(2);
+        }
+        return game->session()->over();
+    }
+    int uploads() const { return count("IxoOSApp_vektServerUploadGame"); }
     int count(const std::string& call) const { return os.count(call); }
 
     // The messages waiting in the ring, oldest first; they stay waiting.
