@@ -8,6 +8,9 @@
 #include "game/ZorIZHandlerBG.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerGameOver.h"
+#include "game/ZorIZHandlerLogin2.h"
+#include "game/ZorIZHandlerMenuViewGames.h"
+#include "game/ZorIZHandlerNewVersion.h"
 #include "game/ZorIZHandlerPaused.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
@@ -68,8 +71,11 @@ void ZorIZApp::registerHandlers()
     registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
     registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
     registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+    registerHandler(new ZorIZHandlerLogin2(game), kScreenNames[7]);
     registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
     registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
+    registerHandler(new ZorIZHandlerNewVersion(game), kScreenNames[10]);
+    registerHandler(new ZorIZHandlerMenuViewGames(game), kScreenNames[11]);
 }
 
 void ZorIZApp::shutdown()

@@ -36,13 +36,13 @@ public:
     StandIn* menu = nullptr;
 };
 
-// The fake platform with the run folder's files and the application on it, stepped in 16 ms
-// frames.
-class ScreensRig {
+// The fake platform (PloFakeOS or one made from it) with the run folder's files and the
+// application on it, stepped in 16 ms frames.
+template <class OS> class ScreensRigOn {
 public:
     static constexpr float kDt = 0.016f;
 
-    ScreensRig()
+    ScreensRigOn()
     {
         ZorIZHandlerSplash::resetTimers();
         for (const std::string& name : factoryFileNames())
@@ -87,7 +87,9 @@ public:
     }
     int count(const std::string& call) const { return os.count(call); }
 
-    PloFakeOS         os;
+    OS                os;
     AppWithStandIns   app;
     ZorIZHandlerGame* game = nullptr;
 };
+
+using ScreensRig = ScreensRigOn<PloFakeOS>;
