@@ -6,6 +6,7 @@
 #include "game/ZorIZApp.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerSplash.h"
+#include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
@@ -44,7 +45,9 @@ public:
 
     ScreensRigOn()
     {
+        // A new run: its timers and built-in recorded games start as the program's do.
         ZorIZHandlerSplash::resetTimers();
+        ZorIZProfile::resetBuiltInRecords();
         for (const std::string& name : factoryFileNames())
             os.addFile(name, runFolderBytes(name.c_str()));
     }
