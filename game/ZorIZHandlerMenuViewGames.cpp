@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kBigFont   = 1044;
 constexpr int32_t kSmallFont = 1042;
 // The second line of the "not yet played" text, below the first.
-constexpr float kLineStep = 14.0f;
+constexpr float kLineStep = 16.0f;
 
 // What a download command asks for: the period, on the personal best or the best games.
 struct Request {
