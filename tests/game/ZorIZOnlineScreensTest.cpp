@@ -745,6 +745,9 @@ TEST_F(ZorIZOnlineScreensTest, ARecordThatIsNotAGameOfTheModeIsNotPlayed)
         EXPECT_TRUE(shown("uiOKButton"));
         EXPECT_EQ(stack(), stackWith("ZorIZHandlerMenuViewGames"));
     }
+    // Escape, like Enter and OK, closes the screen.
+    app.keyDown(kIxoKeyEsc);
+    EXPECT_EQ(posted(), Lines{"pop"});
     holder->setWatchedRecord(record.data());
     watch()->command(ZorIZHandlerMenuViewGames::kDownloadFinished);
     EXPECT_EQ(posted().size(), 4u);
