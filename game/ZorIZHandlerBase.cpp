@@ -37,6 +37,19 @@ void ZorIZHandlerBase::disableInput()
     mKeyInputEnabled     = false;
 }
 
+bool ZorIZHandlerBase::isRegistered(const char* screen)
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(screen) != nullptr;
+}
+
+bool ZorIZHandlerBase::postChange(int32_t type, const char* screen)
+{
+    if (IxoApp::cInstance == nullptr || (screen != nullptr && !isRegistered(screen)))
+        return false;
+    IxoApp::cInstance->postScreenMessage(type, screen);
+    return true;
+}
+
 void ZorIZHandlerBase::addSceneView(IxoEntity* root)
 {
     IxoOrthoCamera* camera = new IxoOrthoCamera();
@@ -53,10 +66,11 @@ void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* ent
 
 IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
                                                 int32_t clickId, float x, float y, int32_t hAnchor,
-                                                int32_t vAnchor)
+                                                int32_t vAnchor, int32_t hoverId)
 {
     IxoButtonEntity* button =
-        mFactory->makeButton(nullptr, this, clickId, 0, 0, imageId, 0, 0, x, y, hAnchor, vAnchor).release();
+        mFactory->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
+            .release();
     if (parent != nullptr)
         parent->addChild(button);
     addUIEntity(name, button);

@@ -274,6 +274,7 @@ void ZorIZHandlerGame::onCovered()
     setPaused(true);
     ZorIZProfile* own = ownProfile();
     mRememberedTrack  = own != nullptr ? own->block().track : 0;
+    mMusicReleased    = false;
     if (os() != nullptr)
         os()->IxoOSApp_audioPauseMusic();
     if (mHud != nullptr)
@@ -288,11 +289,12 @@ void ZorIZHandlerGame::onRevealed()
         return;
     ZorIZProfile* own = ownProfile();
     if (mCountdown <= 0.0f && os() != nullptr && own != nullptr) {
-        if (own->block().track != mRememberedTrack)
+        if (own->block().track != mRememberedTrack || mMusicReleased)
             os()->IxoOSApp_audioPlayMusic(own->block().track);
         else
             os()->IxoOSApp_audioResumeMusic();
     }
+    mMusicReleased = false;
     setPaused(false);
     if (!replaying())
         mSession->clearInput();

@@ -71,6 +71,9 @@ public:
     // Set by a screen that ends the game before it posts the change to the menu: the game screen
     // revealed on the way stays paused and silent.
     void setLeaving(bool leaving) { mLeaving = leaving; }
+    // Told by the options of the paused game when they stopped the music or played something else
+    // on its channel: the reveal then starts the player's track again instead of resuming.
+    void musicReleased() { mMusicReleased = true; }
 
     ZorIZGameSession* session() const { return mSession.get(); }
     ZorIZProfile*     profile() const { return mProfile; }
@@ -93,6 +96,7 @@ private:
     int32_t                           mRememberedTrack = 0;
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
+    bool                              mMusicReleased   = false;
 
     // Parts of the scene, which the view owns.
     ZorIZGameHud*    mHud             = nullptr;

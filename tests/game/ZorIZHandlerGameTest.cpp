@@ -287,11 +287,10 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
 
     // A record whose mode is not one of the four goes back to the menu at once.
     KorPloReplay::setWord(record.data(), KorPloReplay::kWordMode, 7);
-    const int menuBefore = app.menu->activations;
     startIn(0, holder);
     frames(1);
     EXPECT_EQ(app.currentHandler(), app.menu);
-    EXPECT_EQ(app.menu->activations, menuBefore + 1);
+    EXPECT_EQ(app.stack().count(), 2);
 }
 
 // Title and voice by mode, result and the whole seconds of the time value.

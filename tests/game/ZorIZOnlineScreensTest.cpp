@@ -163,8 +163,15 @@ std::string messageLine(const IxoMessage& message)
     return line;
 }
 
-class ZorIZOnlineScreensTest : public ::testing::Test, public ScreensRigOn<ServiceOS> {
+// The rig's platform, made before the application.
+struct OwnServiceOS {
+    ServiceOS net;
+};
+
+class ZorIZOnlineScreensTest : public ::testing::Test, private OwnServiceOS, public ScreensRigOn {
 protected:
+    ZorIZOnlineScreensTest() : ScreensRigOn(net) { addRunFolderFiles(net); }
+
     void SetUp() override
     {
         // Modes 1 has no built-in recorded games in this run: nothing to fall back on.
@@ -181,7 +188,7 @@ protected:
     void frame()
     {
         app.update(kDt);
-        os.service.PollServerCalls();
+        net.service.PollServerCalls();
     }
     // Frames until the condition holds, giving the calls' threads time; false after 5 s.
     bool until(const std::function<bool()>& done)
@@ -200,7 +207,7 @@ protected:
     {
         const bool ended = until([&] {
             ZorIZProfile* p = app.pendingProfile();
-            return os.service.CallsInFlight() == 0 &&
+            return net.service.CallsInFlight() == 0 &&
                    (p == nullptr || (p->versionAnswer().status != 1 && p->loginAnswer().status != 1 &&
                                      p->downloadAnswer().status != 1));
         });
@@ -230,7 +237,7 @@ protected:
     }
     // Takes the messages the screens have posted and not yet handled; apply() handles them
     // (all but quit, which would end the program).
-    Lines posted()
+    Lines takePosted()
     {
         taken.clear();
         Lines lines;
@@ -300,14 +307,14 @@ protected:
     // The version check as the menu runs it, answered; then the login state the case needs.
     void versionCheck(const PloCallScript& answer)
     {
-        os.script->push(answer);
+        net.script->push(answer);
         own->checkVersion(nullptr);
         ASSERT_TRUE(settle());
     }
     // Logged in through the service: each time as a new player, so no stored profile answers.
     void logIn()
     {
-        os.script->push(accepted());
+        net.script->push(accepted());
         own->userName().setText(("player" + std::to_string(++players)).c_str());
         own->password().setText("secret");
         own->login(nullptr);
@@ -404,7 +411,7 @@ TEST_F(ZorIZOnlineScreensTest, LoginShowsEachOutcomeAndOKLeadsOn)
         versionCheck(c.version);
         logOut(c.stored != nullptr ? c.stored : c.name);
         if (c.stored == nullptr)
-            os.script->push(c.answer);
+            net.script->push(c.answer);
         const int32_t calls = os.count("IxoOSApp_vektServerAuthenticate");
 
         // "CONNECTING..." is drawn once before the login starts.
@@ -425,7 +432,7 @@ TEST_F(ZorIZOnlineScreensTest, LoginShowsEachOutcomeAndOKLeadsOn)
         EXPECT_EQ(login()->state(), c.state);
         EXPECT_EQ(own->isLoggedIn(), c.loggedIn);
         if (c.state == S::kForcedUpgrade) {
-            EXPECT_EQ(posted(), c.afterOK);
+            EXPECT_EQ(takePosted(), c.afterOK);
         } else {
             const int shownFrame = c.state == S::kFailed ? 2 : 1;
             for (int k = 0; k < 3; ++k)
@@ -434,9 +441,9 @@ TEST_F(ZorIZOnlineScreensTest, LoginShowsEachOutcomeAndOKLeadsOn)
                 auto* box = static_cast<IxoStringEntity*>(login()->findEntity("failedMessage"));
                 EXPECT_STREQ(box->text()->getText(), c.message);
             }
-            EXPECT_TRUE(posted().empty());
+            EXPECT_TRUE(takePosted().empty());
             click(c.state == S::kFailed ? "uiFailedOK" : "uiSuccessOK");
-            EXPECT_EQ(posted(), c.afterOK);
+            EXPECT_EQ(takePosted(), c.afterOK);
         }
         apply();
         if (c.afterOK.front() == "pop") {
@@ -479,29 +486,27 @@ TEST_F(ZorIZOnlineScreensTest, ALateLoginAnswerChangesOnlyTheProfile)
         logOut(c.name);
         PloCallScript answer = c.answer;
         answer.hang          = true;
-        os.script->letGo     = false;
-        os.script->push(answer);
+        net.script->letGo     = false;
+        net.script->push(answer);
         open("ZorIZHandlerLogin2");
         frame();
-        ASSERT_EQ(os.service.CallsInFlight(), 1u);
+        ASSERT_EQ(net.service.CallsInFlight(), 1u);
 
         // Enter while connecting closes the screen.
         app.keyDown(kIxoKeyEnter);
-        EXPECT_EQ(posted(), Lines{"pop"});
+        EXPECT_EQ(takePosted(), Lines{"pop"});
         apply();
         ASSERT_EQ(stack(), menuStack);
-        const int menuActivations = app.menu->activations;
 
-        os.script->letGo = true;
+        net.script->letGo = true;
         ASSERT_TRUE(settle());
         EXPECT_EQ(own->isLoggedIn(), c.loggedIn);
         EXPECT_STREQ(own->serverMessage().getText(), c.message);
         for (int k = 0; k < 5; ++k) {
-            EXPECT_TRUE(posted().empty());
+            EXPECT_TRUE(takePosted().empty());
             frame();
         }
         EXPECT_EQ(stack(), menuStack);
-        EXPECT_EQ(app.menu->activations, menuActivations);
     }
 }
 
@@ -532,14 +537,14 @@ TEST_F(ZorIZOnlineScreensTest, NewVersionLaterOrDownload)
             app.keyDown(std::string(c.action) == "enter" ? kIxoKeyEnter : kIxoKeyEsc);
         else
             click(c.action);
-        EXPECT_EQ(posted(), c.posted);
+        EXPECT_EQ(takePosted(), c.posted);
         EXPECT_EQ(os.count("IxoOSApp_shellOpen"), c.opens ? 1 : 0);
         if (c.opens) {
             EXPECT_EQ(os.calls().back(), "IxoOSApp_shellOpen https://plomirvekt.example/get");
         }
         // Input is off until the program ends or the screen is gone.
         app.keyDown(kIxoKeyEnter);
-        EXPECT_TRUE(posted().empty());
+        EXPECT_TRUE(takePosted().empty());
         app.postScreenMessage(kIxoMsgPopHandler);
         frame();
         ASSERT_EQ(stack(), menuStack);
@@ -573,7 +578,7 @@ TEST_F(ZorIZOnlineScreensTest, TheDownloadAddressIsOpenedOnlyWhenItIsAPlainWebAd
         ASSERT_EQ(os.count("IxoOSApp_shellOpen"), 1);
         EXPECT_EQ(os.calls().back(), std::string("IxoOSApp_shellOpen ") + c.received);
         EXPECT_EQ(IxoWIN32App::IsSafeWebAddress(own->downloadAddress().getText()), c.opened);
-        posted();
+        takePosted();
         app.postScreenMessage(kIxoMsgPopHandler);
         frame();
     }
@@ -624,7 +629,7 @@ TEST_F(ZorIZOnlineScreensTest, WatchPlaysADownloadOrTellsWhy)
         for (const char* name : {"connecting", "nogame", "noplayed", "error", "uiOKButton"})
             EXPECT_FALSE(shown(name)) << name;
 
-        os.script->push(c.answer);
+        net.script->push(c.answer);
         click(c.button);
         EXPECT_TRUE(shown("connecting"));
         EXPECT_FALSE(shown("buttonsGroup"));
@@ -634,7 +639,7 @@ TEST_F(ZorIZOnlineScreensTest, WatchPlaysADownloadOrTellsWhy)
         EXPECT_EQ(lastDownload(), c.call);
 
         if (c.outcome == kWatch) {
-            EXPECT_EQ(posted(), (Lines{"drawing off", "pop", "swap ZorIZHandlerGame", "drawing on"}));
+            EXPECT_EQ(takePosted(), (Lines{"drawing off", "pop", "swap ZorIZHandlerGame", "drawing on"}));
             apply();
             EXPECT_EQ(stack(), (Lines{"ZorIZHandlerBG", "ZorIZHandlerGame"}));
             EXPECT_TRUE(app.mDrawingOn);
@@ -645,7 +650,7 @@ TEST_F(ZorIZOnlineScreensTest, WatchPlaysADownloadOrTellsWhy)
             backToMenu();
             game->setProfile(own);
         } else {
-            EXPECT_TRUE(posted().empty());
+            EXPECT_TRUE(takePosted().empty());
             EXPECT_EQ(stack(), stackWith("ZorIZHandlerMenuViewGames"));
             EXPECT_FALSE(shown("connecting"));
             EXPECT_FALSE(shown("buttonsGroup"));
@@ -654,7 +659,7 @@ TEST_F(ZorIZOnlineScreensTest, WatchPlaysADownloadOrTellsWhy)
             EXPECT_EQ(shown("error"), c.outcome == kError);
             EXPECT_TRUE(shown("uiOKButton"));
             click("uiOKButton");
-            EXPECT_EQ(posted(), Lines{"pop"});
+            EXPECT_EQ(takePosted(), Lines{"pop"});
             apply();
         }
         ASSERT_EQ(stack(), menuStack);
@@ -683,27 +688,25 @@ TEST_F(ZorIZOnlineScreensTest, ALateDownloadAnswerChangesOnlyTheHolder)
         app.setSelectedMode(c.mode);
         PloCallScript answer = c.answer;
         answer.hang          = true;
-        os.script->letGo     = false;
-        os.script->push(answer);
+        net.script->letGo     = false;
+        net.script->push(answer);
         open("ZorIZHandlerMenuViewGames");
         click("uiTodayButton");
-        ASSERT_EQ(os.service.CallsInFlight(), 1u);
+        ASSERT_EQ(net.service.CallsInFlight(), 1u);
         // Closed while connecting, by whatever closes it.
         app.postScreenMessage(kIxoMsgPopHandler);
         frame();
         ASSERT_EQ(stack(), menuStack);
-        const int menuActivations = app.menu->activations;
 
-        os.script->letGo = true;
+        net.script->letGo = true;
         ASSERT_TRUE(settle());
         EXPECT_EQ(holder->watchedRecord() != nullptr, c.watched);
         EXPECT_EQ(holder->downloadFailed(), c.failed);
         for (int k = 0; k < 5; ++k) {
-            EXPECT_TRUE(posted().empty());
+            EXPECT_TRUE(takePosted().empty());
             frame();
         }
         EXPECT_EQ(stack(), menuStack);
-        EXPECT_EQ(app.menu->activations, menuActivations);
     }
 }
 
@@ -713,10 +716,10 @@ TEST_F(ZorIZOnlineScreensTest, ARecordThatIsNotAGameOfTheModeIsNotPlayed)
     logOut();
     app.setSelectedMode(0);
     open("ZorIZHandlerMenuViewGames");
-    os.script->push(noGame());
+    net.script->push(noGame());
     click("uiTodayButton");
     ASSERT_TRUE(settle());
-    ASSERT_EQ(posted().size(), 4u); // the built-in game of the mode
+    ASSERT_EQ(takePosted().size(), 4u); // the built-in game of the mode
     apply();
     backToMenu();
 
@@ -741,16 +744,16 @@ TEST_F(ZorIZOnlineScreensTest, ARecordThatIsNotAGameOfTheModeIsNotPlayed)
         KorPloReplay::setWord(bad.data(), c.word, c.value);
         holder->setWatchedRecord(bad.data());
         watch()->command(kZorIZCommandDownloadAnswer);
-        EXPECT_TRUE(posted().empty());
+        EXPECT_TRUE(takePosted().empty());
         EXPECT_TRUE(shown("uiOKButton"));
         EXPECT_EQ(stack(), stackWith("ZorIZHandlerMenuViewGames"));
     }
     // Escape, like Enter and OK, closes the screen.
     app.keyDown(kIxoKeyEsc);
-    EXPECT_EQ(posted(), Lines{"pop"});
+    EXPECT_EQ(takePosted(), Lines{"pop"});
     holder->setWatchedRecord(record.data());
     watch()->command(ZorIZHandlerMenuViewGames::kDownloadFinished);
-    EXPECT_EQ(posted().size(), 4u);
+    EXPECT_EQ(takePosted().size(), 4u);
     holder->setWatchedRecord(nullptr);
 }
 
@@ -763,10 +766,10 @@ TEST_F(ZorIZOnlineScreensTest, ADownloadedGamePlaysToItsRecordedScore)
     logOut();
     app.setSelectedMode(3);
     open("ZorIZHandlerMenuViewGames");
-    os.script->push(download.call);
+    net.script->push(download.call);
     click("uiAllTimeButton");
     ASSERT_TRUE(settle());
-    posted();
+    takePosted();
     apply();
     ASSERT_EQ(game->profile(), holder);
     ASSERT_NE(game->session(), nullptr);

@@ -127,6 +127,11 @@ TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
     os.file(ZorIZFactory::dataFileName(1009)).bytes.clear();
     ASSERT_TRUE(loadToMenu());
     ZorIZProfile* own = app.ownProfile();
+    // The menu's version check, answered with nothing new.
+    for (int n = 0; n < 100 && !own->versionCheckStarted(); ++n)
+        frames(1);
+    ASSERT_TRUE(own->versionCheckStarted());
+    answer(kIxoOSAnswerSuccess);
 
     typeLogin();
     app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerLogin2");
