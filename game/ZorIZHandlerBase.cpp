@@ -91,7 +91,7 @@ IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
     return attach(name, parent, std::make_unique<IxoEntity>());
 }
 
-void ZorIZHandlerBase::show(const char* name, bool visible)
+void ZorIZHandlerBase::setShown(const char* name, bool visible)
 {
     if (IxoEntity* entity = dynamic_cast<IxoEntity*>(findEntity(name)))
         entity->setVisible(visible, true);

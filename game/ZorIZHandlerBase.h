@@ -61,7 +61,7 @@ protected:
     // A plain entity at the parent's origin that only groups its children, to show or hide them.
     IxoEntity* attachGroup(const char* name, IxoEntity* parent);
     // Shows or hides a named entity and everything under it.
-    void show(const char* name, bool visible);
+    void setShown(const char* name, bool visible);
 
     // The application's two profiles: the player's own and the replay holder (null without it).
     static ZorIZProfile* ownProfile();

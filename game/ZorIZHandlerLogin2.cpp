@@ -67,17 +67,17 @@ void ZorIZHandlerLogin2::onRevealed()
 void ZorIZHandlerLogin2::onEnterState(int32_t, int32_t newState, int32_t)
 {
     for (const char* name : kStateFrames)
-        show(name, false);
+        setShown(name, false);
     switch (newState) {
     case kConnecting:
-        show(kStateFrames[0], true);
+        setShown(kStateFrames[0], true);
         break;
     case kSuccess:
     case kSuccessNewVersion:
-        show(kStateFrames[1], true);
+        setShown(kStateFrames[1], true);
         break;
     case kFailed:
-        show(kStateFrames[2], true);
+        setShown(kStateFrames[2], true);
         if (ZorIZProfile* profile = ownProfile(); profile != nullptr && mFailedMessage != nullptr)
             mFailedMessage->setText(profile->serverMessage().getText());
         break;

@@ -73,13 +73,13 @@ void ZorIZHandlerMenuViewGames::buildScene()
 void ZorIZHandlerMenuViewGames::onActivate()
 {
     enableInput();
-    show("buttonsGroup", true);
+    setShown("buttonsGroup", true);
     for (const char* name : {"connecting", "nogame", "noplayed", "error", "uiOKButton"})
-        show(name, false);
+        setShown(name, false);
     const ZorIZProfile* own      = ownProfile();
     const bool          loggedIn = own != nullptr && own->isLoggedIn();
-    show("uiPersonalButton", loggedIn);
-    show("uiPersonalButtonGray", !loggedIn);
+    setShown("uiPersonalButton", loggedIn);
+    setShown("uiPersonalButtonGray", !loggedIn);
 }
 
 void ZorIZHandlerMenuViewGames::keyDown(int32_t key)
@@ -135,8 +135,8 @@ void ZorIZHandlerMenuViewGames::download(int32_t id)
             holder->downloadBest(mode, request.period, this);
     }
     for (const char* name : {"buttonsGroup", "nogame", "error", "uiOKButton"})
-        show(name, false);
-    show("connecting", true);
+        setShown(name, false);
+    setShown("connecting", true);
 }
 
 bool ZorIZHandlerMenuViewGames::watchable(const ZorIZProfile& holder, int32_t mode)
@@ -163,11 +163,11 @@ void ZorIZHandlerMenuViewGames::onDownloaded()
         return;
     }
     const bool failed = holder->downloadFailed() != 0;
-    show("buttonsGroup", false);
-    show("connecting", false);
-    show("noplayed", !failed && mPersonal);
-    show("nogame", !failed && !mPersonal);
-    show("error", failed);
-    show("uiOKButton", true);
+    setShown("buttonsGroup", false);
+    setShown("connecting", false);
+    setShown("noplayed", !failed && mPersonal);
+    setShown("nogame", !failed && !mPersonal);
+    setShown("error", failed);
+    setShown("uiOKButton", true);
     enableInput();
 }

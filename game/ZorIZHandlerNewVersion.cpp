@@ -43,7 +43,7 @@ void ZorIZHandlerNewVersion::buildScene()
 void ZorIZHandlerNewVersion::onActivate()
 {
     enableInput();
-    show("download", forcedUpgrade());
+    setShown("download", forcedUpgrade());
 }
 
 void ZorIZHandlerNewVersion::onRevealed()

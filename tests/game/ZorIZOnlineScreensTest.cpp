@@ -168,18 +168,21 @@ struct OwnServiceOS {
     ServiceOS net;
 };
 
-class ZorIZOnlineScreensTest : public ::testing::Test, private OwnServiceOS, public ScreensRigOn {
+class ZorIZOnlineScreensTest : public ::testing::Test, protected OwnServiceOS, public ScreensRigOn {
 protected:
     ZorIZOnlineScreensTest() : ScreensRigOn(net) { addRunFolderFiles(net); }
 
     void SetUp() override
     {
-        // Modes 1 has no built-in recorded games in this run: nothing to fall back on.
+        // Mode 1 has no built-in recorded games in this run: nothing to fall back on.
         for (int32_t id : {1005, 1009})
             os.file(ZorIZFactory::dataFileName(id)).bytes.clear();
         ASSERT_TRUE(loadToMenu());
-        own       = app.ownProfile();
-        holder    = app.replayHolder();
+        own    = app.ownProfile();
+        holder = app.replayHolder();
+        // The menu's own version check, once per run, answered before anything else is asked.
+        ASSERT_TRUE(until([&] { return own->versionCheckStarted(); }));
+        ASSERT_TRUE(settle());
         menuStack = stack();
     }
     void TearDown() override { app.shutdown(); }
@@ -486,7 +489,7 @@ TEST_F(ZorIZOnlineScreensTest, ALateLoginAnswerChangesOnlyTheProfile)
         logOut(c.name);
         PloCallScript answer = c.answer;
         answer.hang          = true;
-        net.script->letGo     = false;
+        net.script->letGo    = false;
         net.script->push(answer);
         open("ZorIZHandlerLogin2");
         frame();
@@ -688,7 +691,7 @@ TEST_F(ZorIZOnlineScreensTest, ALateDownloadAnswerChangesOnlyTheHolder)
         app.setSelectedMode(c.mode);
         PloCallScript answer = c.answer;
         answer.hang          = true;
-        net.script->letGo     = false;
+        net.script->letGo    = false;
         net.script->push(answer);
         open("ZorIZHandlerMenuViewGames");
         click("uiTodayButton");
@@ -786,3 +789,55 @@ TEST_F(ZorIZOnlineScreensTest, ADownloadedGamePlaysToItsRecordedScore)
 }
 
 } // namespace
+
+// Through the real menu: its login button opens the login screen with what was typed, and the menu
+// shows the player logged in after OK; its watch button opens the watch screen, whose game
+// replaces the menu.
+TEST_F(ZorIZOnlineScreensTest, TheMenuOpensLoginAndWatch)
+{
+    logOut("menuplayer");
+    net.script->push(accepted());
+    click("loginBtn");
+    EXPECT_EQ(takePosted(), Lines{"push ZorIZHandlerLogin2"});
+    apply();
+    ASSERT_EQ(stack(), stackWith("ZorIZHandlerLogin2"));
+    ASSERT_TRUE(until([&] { return login()->state() == ZorIZHandlerLogin2::kSuccess; }));
+    app.keyDown(kIxoKeyEnter);
+    EXPECT_EQ(takePosted(), Lines{"pop"});
+    apply();
+    ASSERT_EQ(stack(), menuStack);
+    EXPECT_TRUE(own->isLoggedIn());
+    EXPECT_TRUE(shown("authFrame"));
+    EXPECT_FALSE(shown("unauthFrame"));
+
+    app.setSelectedMode(0);
+    click("uiWatch");
+    EXPECT_EQ(takePosted(), Lines{"push ZorIZHandlerMenuViewGames"});
+    apply();
+    ASSERT_EQ(stack(), stackWith("ZorIZHandlerMenuViewGames"));
+    EXPECT_TRUE(shown("uiPersonalButton"));
+    net.script->push(serviceGame(0).call);
+    click("uiPersonalButton");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(takePosted(), (Lines{"drawing off", "pop", "swap ZorIZHandlerGame", "drawing on"}));
+    apply();
+    EXPECT_EQ(stack(), (Lines{"ZorIZHandlerBG", "ZorIZHandlerGame"}));
+    EXPECT_TRUE(game->replaying());
+}
+
+// A menu whose version check reports a new client opens the new-version screen over itself.
+class ZorIZOnlineScreensNewClientTest : public ZorIZOnlineScreensTest {
+protected:
+    ZorIZOnlineScreensNewClientTest() { net.script->push(versionAnswer("SuggestUpgrade")); }
+};
+
+TEST_F(ZorIZOnlineScreensNewClientTest, TheMenusVersionAnswerOpensTheNewVersionScreen)
+{
+    EXPECT_TRUE(own->hasNewVersion());
+    EXPECT_EQ(takePosted(), Lines{"push ZorIZHandlerNewVersion"});
+    apply();
+    ASSERT_EQ(stack(), stackWith("ZorIZHandlerNewVersion"));
+    EXPECT_FALSE(shown("download"));
+    click("uiLater");
+    EXPECT_EQ(takePosted(), Lines{"pop"});
+}

@@ -4,6 +4,7 @@
 #include "engine/core/IxoKeys.h"
 #include "engine/render/IxoGLScreen.h"
 #include "game/ZorIZGameSession.h"
+#include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
@@ -134,7 +135,7 @@ TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
     answer(kIxoOSAnswerSuccess);
 
     typeLogin();
-    app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerLogin2");
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogin);
     frames(1);
     draw();
     expectPicture("login-connecting");
@@ -146,7 +147,8 @@ TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
     close();
 
     typeLogin();
-    open("ZorIZHandlerLogin2");
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogin);
+    frames(3);
     os.serviceCalls().back().auth->accountId = 4711;
     answer(kIxoOSAnswerSuccess);
     ASSERT_TRUE(own->isLoggedIn());
@@ -169,7 +171,8 @@ TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
 
     // Not logged in, the personal best grey; the best of all time out of reach, with nothing to
     // fall back on.
-    own->logout();
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogout);
+    frames(1);
     app.setSelectedMode(1);
     open("ZorIZHandlerMenuViewGames");
     draw();
