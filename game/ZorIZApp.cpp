@@ -41,6 +41,8 @@ ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
 
 ZorIZApp::~ZorIZApp()
 {
+    // The menu's entries and labels hold the own profile's texts: the screens go first.
+    deleteHandlers();
     mReplayHolder.reset();
     mOwnProfile.reset();
     if (cInstance == this)

@@ -98,6 +98,11 @@ public:
     int32_t mHeight;
     int32_t mHideKey = 0; // 0: no hide key
 
+protected:
+    // Deletes every registered screen and empties the stack; the destructor does it too. An
+    // application whose screens show objects it owns calls it before it lets those objects go.
+    void deleteHandlers();
+
 private:
     void runStartup(IxoStateRecord* record);
     bool stackFull() const { return mStack.count() >= mStack.capacity(); }
