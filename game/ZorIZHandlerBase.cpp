@@ -111,9 +111,3 @@ bool ZorIZHandlerBase::onTop() const
 {
     return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
 }
-
-void ZorIZHandlerBase::postScreen(int32_t type, const char* name)
-{
-    if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(type, name);
-}

@@ -68,8 +68,6 @@ protected:
     static ZorIZProfile* replayHolder();
     // True while this screen is the top of the application's stack.
     bool onTop() const;
-    // Posts a screen message (IxoAppMessage) to the application; the name must be static text.
-    static void postScreen(int32_t type, const char* name = nullptr);
 
 private:
     void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);

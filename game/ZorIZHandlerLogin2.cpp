@@ -83,7 +83,7 @@ void ZorIZHandlerLogin2::onEnterState(int32_t, int32_t newState, int32_t)
         break;
     case kForcedUpgrade:
         disableInput();
-        postScreen(kIxoMsgSwapHandler, kNewVersionScreen);
+        postChange(kIxoMsgSwapHandler, kNewVersionScreen);
         break;
     default:
         break;
@@ -123,9 +123,9 @@ bool ZorIZHandlerLogin2::command(int32_t id)
     case kOK:
         disableInput();
         if (state() == kSuccessNewVersion)
-            postScreen(kIxoMsgSwapHandler, kNewVersionScreen);
+            postChange(kIxoMsgSwapHandler, kNewVersionScreen);
         else
-            postScreen(kIxoMsgPopHandler);
+            postChange(kIxoMsgPopHandler);
         break;
     case kRetry:
         changeState(0, kConnecting);

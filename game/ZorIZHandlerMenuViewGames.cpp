@@ -101,7 +101,7 @@ bool ZorIZHandlerMenuViewGames::command(int32_t id)
     case kClose:
         // A download still running goes on; its answer reaches the holder and nothing else.
         disableInput();
-        postScreen(kIxoMsgPopHandler);
+        postChange(kIxoMsgPopHandler);
         break;
     case kDownloadFinished:
     case kZorIZCommandDownloadAnswer:
@@ -156,10 +156,10 @@ void ZorIZHandlerMenuViewGames::onDownloaded()
     if (game != nullptr && watchable(*holder, holder->downloadMode())) {
         game->setProfile(holder);
         // The watch screen closes and the game screen replaces the menu below it.
-        postScreen(kIxoMsgDrawingOff);
-        postScreen(kIxoMsgPopHandler);
-        postScreen(kIxoMsgSwapHandler, kGameScreen);
-        postScreen(kIxoMsgDrawingOn);
+        postChange(kIxoMsgDrawingOff);
+        postChange(kIxoMsgPopHandler);
+        postChange(kIxoMsgSwapHandler, kGameScreen);
+        postChange(kIxoMsgDrawingOn);
         return;
     }
     const bool failed = holder->downloadFailed() != 0;

@@ -63,14 +63,14 @@ bool ZorIZHandlerNewVersion::command(int32_t id)
     case kLater:
         disableInput();
         // A client that must be upgraded goes no further.
-        postScreen(forcedUpgrade() ? kIxoMsgQuit : kIxoMsgPopHandler);
+        postChange(forcedUpgrade() ? kIxoMsgQuit : kIxoMsgPopHandler);
         break;
     case kDownload:
         disableInput();
         // The address is the service's: the platform opens it only when it is a plain web address.
         if (ZorIZProfile* profile = ownProfile(); profile != nullptr && IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_shellOpen(profile->downloadAddress().getText());
-        postScreen(kIxoMsgQuit);
+        postChange(kIxoMsgQuit);
         break;
     default:
         break;
