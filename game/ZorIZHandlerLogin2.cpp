@@ -3,7 +3,6 @@
 
 #include "engine/core/IxoApp.h"
 #include "engine/core/IxoKeys.h"
-#include "engine/core/IxoString.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
@@ -13,12 +12,10 @@
 
 namespace {
 
-constexpr int32_t kBigFont     = 1044;
-constexpr int32_t kMessageFont = 1042;
-constexpr int32_t kOKImage     = 1118;
-// Room for the longest message an answer leaves (the text grows when one is longer).
-constexpr int32_t     kMessageCapacity = 256;
-constexpr const char* kStateFrames[]   = {"kZorIZStateConnecting", "kZorIZStateSuccess", "kZorIZStateFailed"};
+constexpr int32_t     kBigFont       = 1044;
+constexpr int32_t     kMessageFont   = 1042;
+constexpr int32_t     kOKImage       = 1118;
+constexpr const char* kStateFrames[] = {"kZorIZStateConnecting", "kZorIZStateSuccess", "kZorIZStateFailed"};
 
 } // namespace
 
@@ -40,14 +37,13 @@ void ZorIZHandlerLogin2::buildScene()
 
     IxoEntity* failed = attachGroup(kStateFrames[2], frame);
     attachLabel("failed", failed, "LOGIN FAILED", kBigFont, 225.0f, 140.0f, -1, centre, middle);
-    // The box keeps a copy of the profile's message, taken at every failure: the screens outlive
-    // the profiles at the end of a run, so none may hold the profile's own text object.
-    IxoString* message = new IxoString("", kMessageCapacity);
-    message->dropInitialRef();
-    mFailedMessage = attach("failedMessage", failed,
-                            factory()->makeTextBox(message, kMessageFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                   IxoRenderState::kBlendAlpha, 80.0f, 120.0f, -2, 10, 360,
-                                                   IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
+    // The box shows the own profile's message object, laid out again at every failure.
+    ZorIZProfile* own = ownProfile();
+    mFailedMessage =
+        attach("failedMessage", failed,
+               factory()->makeTextBox(own != nullptr ? &own->serverMessage() : nullptr, kMessageFont, 1.0f,
+                                      1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 80.0f, 120.0f, -2, 10,
+                                      360, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
     attachButton("uiFailedOK", failed, kOKImage, kOK, 430.0f, 15.0f, right, bottom);
 
     addSceneView(static_cast<IxoEntity*>(findEntity("root")));
@@ -78,8 +74,8 @@ void ZorIZHandlerLogin2::onEnterState(int32_t, int32_t newState, int32_t)
         break;
     case kFailed:
         setShown(kStateFrames[2], true);
-        if (ZorIZProfile* profile = ownProfile(); profile != nullptr && mFailedMessage != nullptr)
-            mFailedMessage->setText(profile->serverMessage().getText());
+        if (mFailedMessage != nullptr)
+            mFailedMessage->relayout();
         break;
     case kForcedUpgrade:
         disableInput();
