@@ -88,11 +88,6 @@ std::string ZorIZHandlerMenu::leaderboardAddress(const char* siteRoot)
     return address + kLeaderboardPath;
 }
 
-ZorIZProfile* ZorIZHandlerMenu::ownProfile()
-{
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
-}
-
 void ZorIZHandlerMenu::playSound(int32_t id)
 {
     if (IxoOS::cInstance != nullptr)
@@ -328,11 +323,6 @@ void ZorIZHandlerMenu::keyDown(int32_t key)
     default:
         break;
     }
-}
-
-bool ZorIZHandlerMenu::onTop() const
-{
-    return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
 }
 
 bool ZorIZHandlerMenu::command(int32_t id)

@@ -33,6 +33,8 @@ IxoApp::~IxoApp()
 
 void IxoApp::deleteHandlers()
 {
+    while (mStack.count() > 0)
+        mStack.pop();
     // A screen registered under two names is deleted once.
     std::vector<IxoObject*> deleted;
     for (IxoObjectListNode* node = mHandlers.first(); node != nullptr; node = node->mNext) {
@@ -46,8 +48,6 @@ void IxoApp::deleteHandlers()
         }
     }
     mHandlers.clear();
-    while (mStack.pop() != nullptr) {
-    }
 }
 
 IxoApp::QuitHook IxoApp::setQuitHook(QuitHook hook)

@@ -62,8 +62,10 @@ public:
 
     explicit ScreensRigOn(PloFakeOS& fake) : os(fake)
     {
+        // A new run: its timers and built-in recorded games start as the program's do.
         ZorIZHandlerSplash::resetTimers();
         ZorIZHandlerMenu::resetVersionCheckTimer();
+        ZorIZProfile::resetBuiltInRecords();
     }
 
     // Starts the application, loads through the splash screen and changes to the menu with a
