@@ -112,6 +112,10 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     mTimeSeconds = 0.0f;
     mSeed        = int(seed & qeRandomState::kSeedMask);
     resetStats();
+    // The display shows the level and goal the match starts with during the count-down, before
+    // any step; the statistics themselves start at 0.
+    mLevelShown      = mMatch->level() + 1;
+    mGoalShown       = std::max(mPlayer->goal(), 0);
     mScoreChanged    = false;
     mRunning         = true;
     mOver            = false;
@@ -249,6 +253,8 @@ void KorPloGame::updateStats()
     mScore          = mPlayer->score();
     mLevel          = mMatch->level() + 1;
     mGoal           = mPlayer->goal();
+    mLevelShown     = mLevel;
+    mGoalShown      = std::max(mGoal, 0); // a game's last clear may go past its goal
     mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
     mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
     mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
@@ -316,7 +322,7 @@ uint32_t KorPloGame::holdPieceType() const
 
 void KorPloGame::resetStats()
 {
-    mScore = mLastGain = mLevel = mGoal = mTimeMs = mLevelSeconds = mPieces = 0;
+    mScore = mLastGain = mLevel = mGoal = mLevelShown = mGoalShown = mTimeMs = mLevelSeconds = mPieces = 0;
     mLines = mRateLines = mFourLineClears = mTSpins = mCombos = 0;
     mPiecesPerMinute = mLinesPerMinute = 0;
 }

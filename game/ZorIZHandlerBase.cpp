@@ -3,10 +3,13 @@
 
 #include "engine/core/IxoApp.h"
 #include "engine/render/IxoCamera.h"
+#include "engine/render/IxoRenderState.h"
 #include "engine/render/IxoViewport.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoView.h"
+#include "game/ZorIZApp.h"
 #include "game/ZorIZFactory.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
@@ -72,4 +75,39 @@ IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* par
         parent->addChild(button);
     addUIEntity(name, button);
     return button;
+}
+
+IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const char* text,
+                                               int32_t fontId, float x, float y, int32_t letterSpacing,
+                                               int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  mFactory->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
+                                      letterSpacing, hAnchor, vAnchor));
+}
+
+IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
+{
+    return attach(name, parent, std::make_unique<IxoEntity>());
+}
+
+void ZorIZHandlerBase::setShown(const char* name, bool visible)
+{
+    if (IxoEntity* entity = dynamic_cast<IxoEntity*>(findEntity(name)))
+        entity->setVisible(visible, true);
+}
+
+ZorIZProfile* ZorIZHandlerBase::ownProfile()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+}
+
+ZorIZProfile* ZorIZHandlerBase::replayHolder()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->replayHolder() : nullptr;
+}
+
+bool ZorIZHandlerBase::onTop() const
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
 }

@@ -86,6 +86,7 @@ public:
 
 private:
     void                 setPaused(bool paused);
+    void                 setCovered(bool covered);
     bool                 ownProfileInPlay() const;
     static ZorIZProfile* ownProfile();
 
@@ -99,7 +100,12 @@ private:
     bool                              mMusicReleased   = false;
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud*    mHud             = nullptr;
-    IxoFramesEntity* mCountdownEntity = nullptr;
-    IxoAnimation*    mCountdownFade   = nullptr;
+    ZorIZGameHud* mHud  = nullptr;
+    IxoEntity*    mLogo = nullptr;
+    // What a panel over the screen hides, and whether each was shown before.
+    static constexpr int32_t kUnderPanel                   = 6;
+    bool                     mCovered                      = false;
+    bool                     mShownUnderPanel[kUnderPanel] = {true, true, true, true, true, true};
+    IxoFramesEntity*         mCountdownEntity              = nullptr;
+    IxoAnimation*            mCountdownFade                = nullptr;
 };

@@ -33,6 +33,8 @@ constexpr int32_t kLoginImage  = 1080;
 constexpr int32_t kLogoutImage = 1082;
 constexpr int32_t kOKImage     = 1118;
 constexpr int32_t kTabButton   = 1074;
+// The alpha of what a paused game's options cannot offer.
+constexpr float kUnavailableAlpha = 0.3f;
 
 void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor)
 {
@@ -84,11 +86,6 @@ std::string ZorIZHandlerMenu::leaderboardAddress(const char* siteRoot)
     if (address.back() != '/')
         address += '/';
     return address + kLeaderboardPath;
-}
-
-ZorIZProfile* ZorIZHandlerMenu::ownProfile()
-{
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
 }
 
 void ZorIZHandlerMenu::playSound(int32_t id)
@@ -168,6 +165,14 @@ void ZorIZHandlerMenu::buildScene()
 
     IxoEntity* paused = attachGroup("paused", content, 0.0f, 0.0f);
     attachButton("uiOK", paused, kOKImage, kBack, 450.0f, 122.0f, kRight, kBottom, kHover);
+    // The game tab cannot be reached from a paused game: its place in the strip shows it dimmed.
+    const TabButton& gameTab = kTabButtons[0];
+    attach("gameLabelOff", paused,
+           factory()->makeTextBox(gameTab.label, kFont, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
+                                  IxoRenderState::kBlendAlpha, gameTab.x, 360.0f, -1, 3, 50, kLeft, kTop));
+    attach("gameIconOff", paused,
+           factory()->makeImage(gameTab.icon, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
+                                IxoRenderState::kBlendAlpha, gameTab.x + 80.0f, 352.0f, kCentre, kMiddle));
 
     buildTab(content);
     addSceneView(root);
@@ -318,11 +323,6 @@ void ZorIZHandlerMenu::keyDown(int32_t key)
     default:
         break;
     }
-}
-
-bool ZorIZHandlerMenu::onTop() const
-{
-    return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
 }
 
 bool ZorIZHandlerMenu::command(int32_t id)

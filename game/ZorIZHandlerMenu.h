@@ -83,8 +83,7 @@ protected:
     // Adds the tab's own entities to "content".
     virtual void buildTab(IxoEntity* content) = 0;
 
-    static ZorIZProfile* ownProfile();
-    static void          playSound(int32_t id);
+    static void playSound(int32_t id);
     // The name entry takes the keyboard while the login area is shown; otherwise nothing has it.
     void focusLogin();
     bool loginShown() const;
@@ -107,7 +106,6 @@ private:
     void            login();
     void            play();
     void            leave();
-    bool            onTop() const;
 
     const char*      mTabName;
     bool             mOpenedFromPause = false;

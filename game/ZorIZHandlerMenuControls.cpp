@@ -101,10 +101,22 @@ void ZorIZHandlerMenuControls::onEnterState(int32_t slot, int32_t newState, int3
     } else if (newState == kStateWait) {
         mList->setVisible(true, false);
         mWaiting->setVisible(true, false);
-        mPointerInputEnabled = false;
-        // The awaited key must not reach the name entry too.
-        setFocus(nullptr);
+        holdForKey();
     }
+}
+
+void ZorIZHandlerMenuControls::holdForKey()
+{
+    mPointerInputEnabled = false;
+    // The awaited key must not reach the name entry too.
+    setFocus(nullptr);
+}
+
+void ZorIZHandlerMenuControls::onRevealed()
+{
+    ZorIZHandlerMenu::onRevealed();
+    if (state() == kStateWait)
+        holdForKey();
 }
 
 bool ZorIZHandlerMenuControls::command(int32_t id)
@@ -121,7 +133,11 @@ bool ZorIZHandlerMenuControls::command(int32_t id)
         showKeyNames();
         return true;
     }
-    return ZorIZHandlerMenu::command(id);
+    ZorIZHandlerMenu::command(id);
+    // A version answer switches the input on.
+    if (state() == kStateWait)
+        holdForKey();
+    return true;
 }
 
 int32_t ZorIZHandlerMenuControls::filterKey(int32_t key)

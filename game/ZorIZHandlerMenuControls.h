@@ -28,6 +28,8 @@ public:
     bool command(int32_t id) override;
     void keyDown(int32_t key) override;
     void onActivate() override;
+    // A screen above may close while a key is awaited: the wait keeps its input.
+    void onRevealed() override;
     void onEnterState(int32_t slot, int32_t newState, int32_t oldState) override;
 
     // A key as a binding: Shift and Caps Lock letters as the plain letter, 0 for a key that
@@ -45,6 +47,8 @@ protected:
 
 private:
     void bind(int32_t key);
+    // While a key is awaited: no pointer input, and no entry takes the keys.
+    void holdForKey();
 
     int32_t          mRow                 = kFirstRow;
     IxoEntity*       mList                = nullptr;

@@ -283,4 +283,27 @@ TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
     EXPECT_EQ(ZorIZApp::cInstance, nullptr);
 }
 
+// The menu shows the own profile's texts: every screen is gone before the profiles are.
+bool gProfileSeenByAScreenGoing = false;
+
+TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
+{
+    struct Screen : MenuStandIn {
+        ~Screen() override
+        {
+            gProfileSeenByAScreenGoing =
+                ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr;
+        }
+    };
+    struct App : ZorIZApp {
+        void registerHandlers() override { registerHandler(new Screen(), "screen"); }
+    };
+    gProfileSeenByAScreenGoing = false;
+    {
+        App app;
+        app.registerHandlers();
+    }
+    EXPECT_TRUE(gProfileSeenByAScreenGoing);
+}
+
 } // namespace

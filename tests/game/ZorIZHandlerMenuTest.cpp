@@ -7,6 +7,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoSceneNode.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoUITextEntry.h"
 #include "game/KorPloPieceColour.h"
@@ -78,7 +79,62 @@ protected:
         return tab(kSoundTab);
     }
     ZorIZProfile& own() { return *app.ownProfile(); }
+    // The middle of an entity in game-area units, as the pointer finds it.
+    static void centreOf(IxoHandler* screen, const char* name, int32_t* x, int32_t* y)
+    {
+        float rect[4];
+        entity(screen, name)->anchorOffset(rect, true);
+        for (IxoSceneNode* node = entity(screen, name)->mNode.mParent; node != nullptr;
+             node               = node->mParent) {
+            float outer[4];
+            node->mOwner->anchorOffset(outer, true);
+            rect[0] += outer[0];
+            rect[1] += outer[1];
+        }
+        *x = int32_t(rect[0] + rect[2] / 2);
+        *y = int32_t(rect[1] + rect[3] / 2);
+    }
+    // The pointer over the entity and a click on it.
+    void clickOn(IxoHandler* screen, const char* name)
+    {
+        int32_t x = 0, y = 0;
+        centreOf(screen, name, &x, &y);
+        app.mouseMove(x, y);
+        app.mouseDown(0, x, y);
+        app.mouseUp(0, x, y);
+    }
 };
+
+// The pointer: buttons sound when it comes over them (tab buttons do not), and clicks send their
+// commands; the hidden main area of the pause form takes no clicks.
+TEST_F(ZorIZHandlerMenuTest, PointerHoversAndClicks)
+{
+    auto* modes = tab<ZorIZHandlerMenuGame>(kGameTab);
+    os.playedSounds.clear();
+    clickOn(modes, "uiSprint");
+    EXPECT_EQ(os.playedSounds, (std::vector<int32_t>{Menu::kHoverSound, Menu::kClickSound}));
+    EXPECT_EQ(app.selectedMode(), 2);
+    os.playedSounds.clear();
+    clickOn(modes, "musicBtn");
+    EXPECT_TRUE(os.playedSounds.empty()) << "tab buttons make no sound";
+    EXPECT_EQ(posted(), (std::vector<Posted>{{kIxoMsgSwapHandler, kMusicTab}}));
+    dropPosted();
+    modes->enableInput();
+    clickOn(modes, "uiPlay");
+    EXPECT_EQ(os.playedSounds, std::vector<int32_t>{Menu::kHoverSound});
+    EXPECT_EQ(posted(), (std::vector<Posted>{{kIxoMsgSwapHandler, "ZorIZHandlerGame"}}));
+    dropPosted();
+
+    // The options of a paused game: the play button's place takes no click.
+    Menu*   sound = openOptions();
+    int32_t x = 0, y = 0;
+    centreOf(sound, "uiPlay", &x, &y);
+    app.mouseDown(0, x, y);
+    app.mouseUp(0, x, y);
+    EXPECT_TRUE(posted().empty());
+    clickOn(sound, "uiOK");
+    EXPECT_EQ(posted(), (std::vector<Posted>{{kIxoMsgPopHandler, ""}}));
+}
 
 // Each command of the menu, on the game-mode tab of a guest with empty login fields: what it
 // posts, whether the input is still on, what it asks of the platform.
@@ -547,6 +603,23 @@ TEST_F(ZorIZHandlerMenuTest, KeysTabKeepsItsKeysFromTheMenuAndTheNameEntry)
     // A version answer while the list shows is no row click.
     keys->command(kZorIZCommandVersionAnswer);
     EXPECT_EQ(keys->state(), Controls::kStateList);
+
+    // While a key is awaited, neither a version answer nor a screen closing above gives the
+    // pointer or the name entry back.
+    keys->command(Controls::kFirstRow + kZorIZKeyHold);
+    keys->command(kZorIZCommandVersionAnswer);
+    EXPECT_FALSE(keys->mPointerInputEnabled);
+    app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerNewVersion");
+    frames(1);
+    app.postScreenMessage(kIxoMsgPopHandler);
+    frames(1);
+    ASSERT_EQ(app.currentHandler(), keys);
+    EXPECT_EQ(keys->state(), Controls::kStateWait);
+    EXPECT_FALSE(keys->mPointerInputEnabled);
+    EXPECT_EQ(keys->focused(), nullptr);
+    app.keyDown(ixoKeyLower('x'));
+    EXPECT_STREQ(own().userName().getText(), "Mira");
+    EXPECT_EQ(own().block().keys[kZorIZKeyHold], ixoKeyLower('x'));
 }
 
 // The options of a paused game: the sound tab above the pause screen in its pause form; the

@@ -4,6 +4,7 @@
 
 #include "engine/core/IxoHandler.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZHandlerSplash.h"
@@ -61,8 +62,10 @@ public:
 
     explicit ScreensRigOn(PloFakeOS& fake) : os(fake)
     {
+        // A new run: its timers and built-in recorded games start as the program's do.
         ZorIZHandlerSplash::resetTimers();
         ZorIZHandlerMenu::resetVersionCheckTimer();
+        ZorIZProfile::resetBuiltInRecords();
     }
 
     // Starts the application, loads through the splash screen and changes to the menu with a
@@ -101,6 +104,19 @@ public:
         for (int k = 0; k < n; ++k)
             app.update(kDt);
     }
+    // Hard drops through the profile's key until the game in play ends; false when it does not.
+    bool dropToTheEnd()
+    {
+        const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
+        for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+            app.keyDown(hard);
+            frames(2);
+            app.keyUp(hard);
+            frames(2);
+        }
+        return game->session()->over();
+    }
+    int uploads() const { return count("IxoOSApp_vektServerUploadGame"); }
     int count(const std::string& call) const { return os.count(call); }
 
     // The messages waiting in the ring, oldest first; they stay waiting.

@@ -74,6 +74,8 @@ public:
         std::string   pathPrefix;          // a folder searched for programs before the test's PATH
         bool          ownFolder = true;    // false: run in runFolder itself
         PloRunFolder* folder    = nullptr; // a folder made by the test, kept after the run
+        // More environment entries ("NAME=value"), in place of the test's own of those names.
+        std::vector<std::string> environment;
     };
 
     explicit PloProgramRun(const Options& options);
