@@ -31,6 +31,8 @@ constexpr Point kMusicDown = {232, 274};
 constexpr Point kSoundUp   = {375, 214};
 constexpr Point kMoveLeft  = {128, 306};
 constexpr Point kEndGame   = {123, 193};
+constexpr Point kWatch     = {410, 65};
+constexpr Point kAllTime   = {363, 193}; // on the watch screen
 constexpr Point kResume    = {396, 143};
 
 // The menu's row of buttons at the foot, the same on every tab and still while the waves move.
@@ -381,6 +383,34 @@ TEST_F(PlomirVektPlay, TheHideKeyHidesTheWindowAndBringsItBack)
     game->key("F2");
     EXPECT_FALSE(game->waitForWindow(3s).empty());
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 5s, kMenuButtons));
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+}
+
+// Watching each mode's best game of all time without a service: the built-in recorded game
+// plays by itself on the game screen (that each plays to its recorded result is shown by the
+// game's own tests, which watch them to the end through the same screen).
+TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "watch");
+    ASSERT_FALSE(HasFailure());
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(kModeNames[mode]);
+        click(*game, kModes[mode]);
+        click(*game, kWatch);
+        click(*game, kAllTime);
+        ASSERT_TRUE(waitForPlay(*game, mode));
+        const PloPicture first = game->picture("watching");
+        const PloPicture later = game->waitForPicture(
+            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
+        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the recorded game plays by itself";
+        game->key("Escape");
+        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        click(*game, kEndGame);
+        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+    }
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
 }
