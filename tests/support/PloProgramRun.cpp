@@ -346,12 +346,13 @@ std::string PloProgramRun::waitForWindow(std::chrono::milliseconds limit)
 void PloProgramRun::key(const std::string& keys, int delayMs) const
 {
     // Each key is held for a few frames, as a finger holds it: a press and release handled in
-    // the same frame would leave the game nothing to see.
+    // one go, with no frame between them (a busy machine draws slowly), leave the game nothing
+    // to see.
     std::istringstream names(keys);
     std::string        chain;
     const std::string  pause = " sleep " + std::to_string(delayMs / 1000.0);
     for (std::string name; names >> name;)
-        chain += " keydown " + name + " sleep 0.06 keyup " + name + pause;
+        chain += " keydown " + name + " sleep 0.1 keyup " + name + pause;
     if (!chain.empty())
         onDisplay("xdotool" + chain);
 }

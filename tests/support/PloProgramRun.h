@@ -97,7 +97,7 @@ public:
     std::string              waitForWindow(std::chrono::milliseconds limit);
 
     // Real input through the X server's test extension (xdotool): key names as xdotool takes them
-    // ("Left", "Escape", "space", "F2"), each held for 60 ms with delayMs between them; a key held
+    // ("Left", "Escape", "space", "F2"), each held for 100 ms with delayMs between them; a key held
     // down until released; the left button at a point of the game area (0, 0 bottom-left). The
     // pointer stays where it was put.
     void key(const std::string& keys, int delayMs = 40) const;

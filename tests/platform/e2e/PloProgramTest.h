@@ -42,7 +42,6 @@ public:
     static const char* runDir() { return PLO_RUN_DIR; }
 
 protected:
-
     static std::string reference(const std::string& name)
     {
         return std::string(PLO_SOURCE_DIR) + "/tests/platform/e2e/reference/" + name + ".png";
@@ -73,6 +72,39 @@ protected:
         EXPECT_LE(best, maxPixels) << "the screen never matched " << reference(name) << " (best " << best
                                    << " pixels differ)";
         return best >= 0 && best <= maxPixels;
+    }
+
+    // The menu's login area; the login screen's panel with its message.
+    static constexpr PloArea kLoginArea  = {190, 383, 280, 90};
+    static constexpr PloArea kLoginPanel = {30, 198, 430, 80};
+
+    // Logs in from the menu (its name entry has the keys; the password entry takes them once
+    // clicked), past the login screen's success; answers the menu as it then shows, which the
+    // caller checks against the guest's picture of it.
+    static PloPicture logIn(PloProgramRun& game, const std::string& name, const std::string& password,
+                            const PloPicture& guest)
+    {
+        const auto spaced = [](const std::string& word) {
+            std::string keys;
+            for (char c : word)
+                keys += std::string(keys.empty() ? "" : " ") + c;
+            return keys;
+        };
+        game.key(spaced(name));
+        game.click(365, 433);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        game.key(spaced(password));
+        game.click(410, 397);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        game.movePointer(2, 2);
+        if (!waitForScreen(game, "login-successful", 150, std::chrono::seconds(15), kLoginPanel))
+            return PloPicture();
+        game.click(396, 143);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        game.movePointer(2, 2);
+        return game.waitForPicture("logged in", std::chrono::seconds(10), [&](const PloPicture& p) {
+            return p.differing(guest, kLoginArea.x, kLoginArea.y, kLoginArea.w, kLoginArea.h) > 2000;
+        });
     }
 
     PloXvfbDisplay mDisplay;

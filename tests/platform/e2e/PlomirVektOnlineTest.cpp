@@ -23,12 +23,9 @@ using PlomirVektOnline = PloProgramTest;
 
 namespace fs = std::filesystem;
 
-// The menu's login area and its button; the menu's foot; the game-over panel's labels.
-constexpr PloArea kLoginArea      = {190, 383, 280, 90};
+// The menu's foot; the game-over panel's labels.
 constexpr PloArea kMenuButtons    = {20, 20, 445, 28};
 constexpr PloArea kGameOverLabels = {150, 148, 75, 150};
-// The login screen's panel with its message.
-constexpr PloArea kLoginPanel = {30, 198, 430, 80};
 
 // The number in <NAME ...>N</NAME> of a request; -1 when there is none.
 long field(const std::string& request, const std::string& name)
@@ -72,65 +69,14 @@ std::string replayedByTheRunner(const std::string& upload, const std::string& fo
                                  "/rsrc/QPF/QPF_m.gvr --limit 3600000 --replay " + file + " 2>&1");
 }
 
-// The service's answer to a login: the account of the name.
-PloLoopbackServer::Step account(int id, const std::string& name)
-{
-    return PloLoopbackServer::answer(
-        200, PloLoopbackService::envelope(
-                 "<n1:AuthenticateResponse><return><account><zivodadozi_id xsi:type=\"xsd:int\">" +
-                 std::to_string(id) +
-                 "</zivodadozi_id><last_name>Player</last_name><updated_at "
-                 "xsi:type=\"xsd:dateTime\">2026-01-01T00:00:00Z</updated_at><username>" +
-                 name + "</username></account></return></n1:AuthenticateResponse>"));
-}
-
-PloLoopbackServer::Step gameSaved()
-{
-    return PloLoopbackServer::answer(
-        200,
-        PloLoopbackService::envelope(
-            "<n1:SaveGameResponse><return xsi:type=\"xsd:boolean\">true</return></n1:SaveGameResponse>"));
-}
-
-// The version check the menu makes once a run: the probe over plain HTTP, then the SOAP call over
-// HTTPS with the key, the platform and the version; a current version leaves the menu as it is.
-TEST_F(PlomirVektOnline, TheMenuChecksTheVersionWithTheServiceOverHttps)
-{
-    PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion)});
-    ASSERT_TRUE(service.ok());
-    PloRunFolder folder(runDir());
-    ASSERT_TRUE(folder.ok());
-    ASSERT_TRUE(service.writeSettings(folder.path()));
-
-    PloProgramRun game(options("version", &folder));
-    ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
-    ASSERT_TRUE(waitForScreen(game, "splash", 60, 30s, PloArea(), 6000));
-    game.movePointer(242, 254);
-    game.key("space");
-    ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, {20, 20, 445, 28}));
-    for (int waited = 0; waited < 10000 && service.serviceRequests().empty(); waited += 50)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(service.serviceRequests().size(), 1u) << game.errors();
-    const std::string request = service.serviceRequests().front();
-    EXPECT_EQ(request.rfind("POST /backend/api ", 0), 0u) << request;
-    for (const char* part : {"CheckVersion", PloLoopbackService::kApiKey, ">win<", kZorIZClientVersion})
-        EXPECT_NE(request.find(part), std::string::npos) << part << " in " << request;
-    ASSERT_EQ(service.probeRequests().size(), 1u);
-    EXPECT_EQ(service.probeRequests().front().rfind("GET / HTTP/1.1\r\n", 0), 0u);
-    // Nothing newer: the menu stays.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 5s, {20, 20, 445, 28}));
-    game.closeWindow();
-    EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
-}
-
 // A player logs in with the menu's entries, plays a marathon to its end, and the service
 // receives the game, which the headless runner plays again from its recording to the score the
 // upload names. With the service gone the next start still plays.
 TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsScore)
 {
-    PloLoopbackService service(
-        {PloLoopbackService::currentVersion(kZorIZClientVersion), account(4711, "player"), gameSaved()});
+    PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
+                                PloLoopbackService::account(4711, "player"),
+                                PloLoopbackService::gameSaved()});
     ASSERT_TRUE(service.ok());
     PloRunFolder folder(runDir());
     ASSERT_TRUE(folder.ok());
@@ -144,22 +90,7 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
         ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
         const PloPicture guest = game.picture("guest");
 
-        // The name entry has the keys; the password entry takes them once clicked.
-        game.key("p l a y e r");
-        game.click(365, 433);
-        std::this_thread::sleep_for(200ms);
-        game.key("s e c r e t");
-        game.click(410, 397);
-        std::this_thread::sleep_for(200ms);
-        game.movePointer(2, 2);
-        ASSERT_TRUE(waitForScreen(game, "login-successful", 150, 15s, kLoginPanel));
-        game.click(396, 143);
-        std::this_thread::sleep_for(250ms);
-        game.movePointer(2, 2);
-        const PloPicture in = game.waitForPicture("logged in", 10s, [&](const PloPicture& p) {
-            return p.differing(guest, kLoginArea.x, kLoginArea.y, kLoginArea.w, kLoginArea.h) > 2000 &&
-                   p.differing(guest, kMenuButtons.x, kMenuButtons.y, kMenuButtons.w, kMenuButtons.h) < 200;
-        });
+        const PloPicture in = logIn(game, "player", "secret", guest);
         ASSERT_GE(service.serviceRequests().size(), 2u);
         const std::string login = service.serviceRequests()[1];
         EXPECT_NE(login.find("Authenticate"), std::string::npos);

@@ -34,6 +34,24 @@ PloLoopbackService::Step PloLoopbackService::currentVersion(const std::string& v
                  "enc:arrayType=\"xsd:string[0]\"></messages></return></n1:CheckVersionResponse>"));
 }
 
+PloLoopbackService::Step PloLoopbackService::account(int id, const std::string& name)
+{
+    return PloLoopbackServer::answer(
+        200, envelope("<n1:AuthenticateResponse><return><account><zivodadozi_id xsi:type=\"xsd:int\">" +
+                      std::to_string(id) +
+                      "</zivodadozi_id><last_name>Player</last_name><updated_at "
+                      "xsi:type=\"xsd:dateTime\">2026-01-01T00:00:00Z</updated_at><username>" +
+                      name + "</username></account></return></n1:AuthenticateResponse>"));
+}
+
+PloLoopbackService::Step PloLoopbackService::gameSaved()
+{
+    return PloLoopbackServer::answer(
+        200,
+        envelope(
+            "<n1:SaveGameResponse><return xsi:type=\"xsd:boolean\">true</return></n1:SaveGameResponse>"));
+}
+
 PloLoopbackService::PloLoopbackService(std::vector<Step> script, std::chrono::milliseconds limit)
     : mService(certificates() != nullptr ? certificates()->serverCert : std::string(),
                certificates() != nullptr ? certificates()->serverKey : std::string())

@@ -23,6 +23,10 @@ public:
     static std::string envelope(const std::string& content);
     // A version answer that tells the client it is current (no newer version, no messages).
     static Step currentVersion(const std::string& version);
+    // A login answer: the account of the name.
+    static Step account(int id, const std::string& name);
+    // The answer to an upload.
+    static Step gameSaved();
 
     explicit PloLoopbackService(std::vector<Step>         script,
                                 std::chrono::milliseconds limit = std::chrono::seconds(120));
