@@ -13,6 +13,7 @@ class KorPloGameEventAdapter;
 class KorPloInputFlags;
 class KorPloMemoryReader;
 class qeInputRecord;
+class qeMatchDriver;
 class qePlayer;
 class qePlayfield;
 class qePlomirino;
@@ -123,7 +124,7 @@ public:
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
     // The recorder of the game played, or the record of the game loaded; the playback running.
     qeInputRecord* record() const { return mRecord.get(); }
-    qeInputRecord* playback() const { return mPlayback.get(); }
+    qeInputRecord* playback() const;
     // Header and stream, 122,900 bytes, header words little-endian.
     const uint8_t* replayData() const { return mReplay; }
     uint32_t       replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<qeRuleSet>              mRules;
     std::unique_ptr<qePlayfield>            mMatch;
     std::unique_ptr<qePlayer>               mPlayer;
+    std::unique_ptr<qeMatchDriver>          mDriver; // starts and steps mMatch; null when not usable
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
     bool                                    mRunning = false;
     bool                                    mOver    = false;
@@ -185,7 +187,6 @@ private:
     int                                     mRateIndex;
     int                                     mSeed = 0;
     std::unique_ptr<qeInputRecord>          mRecord;
-    std::unique_ptr<qeInputRecord>          mPlayback;
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;
