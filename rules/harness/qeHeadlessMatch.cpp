@@ -191,7 +191,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
     }
     summary.result       = mMatch->endState();
     summary.score        = mPlayer->score();
-    summary.lines        = mMatch->mLines;
+    summary.lines        = mMatch->lines();
     summary.level        = mMatch->level() + 1;
     summary.pieces       = hash.piecesLocked();
     summary.gameTimeMs   = mMatch->gameTimeMs();

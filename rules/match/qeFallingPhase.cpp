@@ -85,7 +85,7 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
     if (player->mDropMode == qePiece::kHardDrop) {
         qePiecePhaseSteps::lockAndFinish(*match, *player, context);
     } else {
-        match->mFieldChanged = false;
+        match->clearFieldChanged();
         match->setPhase(qePlayfield::kPhaseLock);
     }
     return std::clamp(used, 0, ms);
