@@ -14,6 +14,7 @@ class qeLoadReport;
 class KorPloInputStream;
 class qeCell;
 class qePlayfield;
+class qePlayfieldGrid;
 class qeShape;
 class QpfWriter;
 
@@ -135,7 +136,7 @@ public:
 
 private:
     // Pushes the group reached from (x, y), each cell marked matched as it is taken.
-    void walk(qePlayfield& field, qePatternMatches& table, int x, int y) const;
+    void walk(qePlayfieldGrid& grid, qePatternMatches& table, int x, int y) const;
     bool runFrom(qeScriptContext& context, int x, int y, bool everyCell);
 };
 

@@ -47,6 +47,8 @@ class qeTrash;
 //   qePlayfieldVariables.cpp the expression variables and script events of the match
 //   qePlayfieldHold.cpp      the hold slot
 class qePlayfield : public qeRandomSource, public qeScriptHost {
+// Patterns, cascade gravity and the landing of falling bodies read cells straight from the grid
+// and change them through the match, which keeps the field-changed and redraw flags.
 public:
     static constexpr int     kStepMs       = 16;                        // one tick of the phase loop
     static constexpr int32_t kRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
