@@ -7,6 +7,7 @@
 #include "rules/lang/qeScriptContext.h"
 #include "rules/match/KorPloEngineListener.h"
 #include "rules/match/qeCell.h"
+#include "rules/match/qePhase.h"
 #include "rules/match/qePlayfieldGrid.h"
 #include "rules/match/qeRandomState.h"
 
@@ -46,9 +47,9 @@ class qeTrash;
 //                            rows, layouts, shapes and garbage blocks
 //   qePlayfieldVariables.cpp the expression variables and script events of the match
 //   qePlayfieldHold.cpp      the hold slot
-class qePlayfield : public qeRandomSource, public qeScriptHost {
 // Patterns, cascade gravity and the landing of falling bodies read cells straight from the grid
 // and change them through the match, which keeps the field-changed and redraw flags.
+class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
     static constexpr int     kStepMs       = 16;                        // one tick of the phase loop
     static constexpr int32_t kRowUnit      = qePlayfieldGrid::kRowUnit; // millionths of a row
@@ -64,19 +65,8 @@ public:
 
     enum EndState { kRunning = 0, kWon = 1, kLost = 2 };
 
-    // Phase numbers.
-    enum {
-        kPhaseGeneration = 1,
-        kPhaseFalling    = 2,
-        kPhaseLock       = 3,
-        kPhasePattern    = 4,
-        kPhaseIterate    = 5,
-        kPhaseAnimate    = 6,
-        kPhaseEliminate  = 7,
-        kPhaseSolidify   = 8,
-        kPhaseGravity    = 9,
-        kPhaseComplete   = 10
-    };
+    // Phase numbers (kPhaseGeneration .. kPhaseComplete), defined with the phases.
+    using enum qePhase::Id;
 
     // The match for a rule set: grid size and queue length from its data (qeRuleSet::createPlayfield).
     explicit qePlayfield(qeRuleSet& rules);
