@@ -10,6 +10,8 @@
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/KorPloInputFlags.h"
 #include "rules/input/KorPloInputSource.h"
+#include "rules/input/qeInputTimeline.h"
+#include "rules/match/qeCell.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayer.h"
@@ -456,6 +458,36 @@ TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes)
     EXPECT_EQ(m.player().goal(), 10);
     EXPECT_EQ(m.match().getD(40), 120.0f);
     EXPECT_EQ(m.match().getD(41), 1.0f);
+}
+
+// A match cut off by its time limit in the middle of a piece cycle leaves marks in its cells;
+// the next match of the same runner starts clean all the same.
+TEST(ModePlay, AMatchStartsCleanAfterOneCutOffMidCycle)
+{
+    const std::vector<uint8_t> bytes = modeRuleBytes("QPF_c.gvr");
+    const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
+    qeHeadlessMatch            fresh, reused;
+    ASSERT_TRUE(fresh.load(plain.data(), plain.size()));
+    ASSERT_TRUE(reused.load(plain.data(), plain.size()));
+    const uint32_t limit = 30000;
+    qePlacementBot bot;
+    ASSERT_TRUE(bot.load(bytes));
+    const qeInputTimeline          keys     = bot.play(2, limit).keys;
+    const qeHeadlessMatch::Summary expected = fresh.play(2, 0, keys, limit);
+    int                            marked   = 0;
+    for (uint32_t cut = 1000; cut < limit; cut += 1011) {
+        SCOPED_TRACE(cut);
+        reused.play(2, 0, keys, cut);
+        const qeCell* cells = reused.match()->grid().cells();
+        for (int k = 0; k < reused.match()->width() * reused.match()->height(); ++k)
+            if (cells[k].hasFlag(qeCell::kDirty | qeCell::kFresh)) {
+                ++marked;
+                break;
+            }
+        const qeHeadlessMatch::Summary again = reused.play(2, 0, keys, limit);
+        EXPECT_TRUE(again.sameGame(expected)) << expected.line() << "\n" << again.line();
+    }
+    EXPECT_GT(marked, 0) << "no match was cut off in the middle of a cycle";
 }
 
 TEST(ModePlay, ASpawnOnTheStackLoses)
