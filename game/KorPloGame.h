@@ -30,8 +30,9 @@ struct KorPloRect {
 
 // The session owns its rule set, match, player and adapter, and the replay data (header and
 // stream) of the last game played or loaded. The game screen gives it the frame time and the
-// key bits; the rules engine reports through the adapter, which calls the twenty hooks that the
-// per-mode session implements.
+// key bits; the match is started, recorded or replayed and stepped through the rules engine's
+// match driver (qeMatchDriver), the one the headless match uses too. The rules engine reports
+// through the adapter, which calls the twenty hooks that the per-mode session implements.
 //
 // A rule file that fails to load leaves a session that is not usable: it refuses every start,
 // so a half-read rule set is never stepped.
