@@ -338,7 +338,7 @@ const qeShape* qePatternShape::shapeIn(const qePlayfield& field) const
     return field.rules() ? field.rules()->mShapes.findById<qeShape>(mShapeId) : nullptr;
 }
 
-bool qePatternShape::run(qeScriptContext& context)
+template <typename Placements> bool qePatternShape::search(qeScriptContext& context, Placements&& placements)
 {
     qePlayfield* field = context.playfield;
     if (!field)
@@ -352,49 +352,41 @@ bool qePatternShape::run(qeScriptContext& context)
     qePlayfieldGrid& grid        = field->grid();
     auto             isAvailable = [this](const qeCell* cell) { return available(cell); };
     bool             accepted    = false;
-    for (int y = 0; y < grid.height(); ++y)
-        for (int x = 0; x < grid.width(); ++x) {
-            if (!available(grid.cellAt(x, y)))
-                continue;
-            if (fits(*shape, grid, table, x - shape->mAnchorColumn, y - shape->mAnchorRow, isAvailable) &&
-                distinctValuesOk(table)) {
-                commit(context, table, true);
-                accepted = true;
-            }
-            table.reset();
+    auto             tryAt       = [&](int ox, int oy) {
+        const bool taken = fits(*shape, grid, table, ox, oy, isAvailable) && distinctValuesOk(table);
+        if (taken) {
+            commit(context, table, true);
+            accepted = true;
         }
+        table.reset();
+        return taken;
+    };
+    placements(*shape, grid, tryAt);
     context.cell = nullptr;
     return accepted;
 }
 
+bool qePatternShape::run(qeScriptContext& context)
+{
+    return search(context, [this](const qeShape& shape, qePlayfieldGrid& grid, const auto& tryAt) {
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                if (available(grid.cellAt(x, y)))
+                    tryAt(x - shape.mAnchorColumn, y - shape.mAnchorRow);
+    });
+}
+
+// Every placement that covers (x, y) with one of its cells, until one is taken.
 bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
 {
-    qePlayfield* field = context.playfield;
-    if (!field)
-        return false;
-    TableLease        lease(*field);
-    qePatternMatches& table = lease.table();
-    field->clearMatched();
-    const qeShape* shape = shapeIn(*field);
-    if (!shape)
-        return false;
-    qePlayfieldGrid& grid        = field->grid();
-    auto             isAvailable = [this](const qeCell* cell) { return available(cell); };
-    bool             accepted    = false;
-    if (available(grid.cellAt(x, y))) {
-        for (int a = 0; a < qeShape::kSize && !accepted; ++a)
-            for (int b = 0; b < qeShape::kSize && !accepted; ++b) {
-                if (!shape->mStamp[a][b])
-                    continue;
-                if (fits(*shape, grid, table, x - b, y - a, isAvailable) && distinctValuesOk(table)) {
-                    commit(context, table, true);
-                    accepted = true;
-                }
-                table.reset();
-            }
-    }
-    context.cell = nullptr;
-    return accepted;
+    return search(context, [&](const qeShape& shape, qePlayfieldGrid& grid, const auto& tryAt) {
+        if (!available(grid.cellAt(x, y)))
+            return;
+        for (int a = 0; a < qeShape::kSize; ++a)
+            for (int b = 0; b < qeShape::kSize; ++b)
+                if (shape.mStamp[a][b] && tryAt(x - b, y - a))
+                    return;
+    });
 }
 
 // ---- the list ----

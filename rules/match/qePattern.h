@@ -154,6 +154,9 @@ public:
 private:
     // The shape this pattern places, from the match's rule set; null when it names none.
     const qeShape* shapeIn(const qePlayfield& field) const;
+    // The frame of a run: a match table, the matched marks cleared, the shape looked up. The
+    // placements call tryAt(ox, oy) for each origin to try; it answers whether one was taken.
+    template <typename Placements> bool search(qeScriptContext& context, Placements&& placements);
 };
 
 // The rule set's patterns in file order.
