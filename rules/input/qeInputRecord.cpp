@@ -75,6 +75,12 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
         event = Event{};
         return false;
     }
+    // A playback stream never changes, so the event found ahead of its time last tick is known.
+    if (!mWrite && mBit == mAheadAt && mAheadTimeMs > nowMs) {
+        event.kind   = kKindInput;
+        event.timeMs = mAheadTimeMs;
+        return false;
+    }
     if (bitsLeft() < static_cast<uint64_t>(kKindBits))
         return false;
     const uint64_t before = mBit;
@@ -88,7 +94,9 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
     }
     event.timeMs = readBits(mTimeWidth);
     if (event.timeMs > nowMs) {
-        mBit = before;
+        mBit         = before;
+        mAheadAt     = before;
+        mAheadTimeMs = event.timeMs;
         return false;
     }
     event.input = static_cast<uint8_t>(readBits(kInputBits));
