@@ -22,15 +22,12 @@ qePlayfield* fieldOf(qeScriptContext* context)
     return context ? context->playfield : nullptr;
 }
 
-// Every cell, rows from the top down and each row from left to right. The grid keeps its size
-// and its cells in place for the whole match, so scripts run on a cell leave the walk valid.
+// Every cell that is not blank (and some that are), rows from the top down and each row from
+// left to right; the walks below do nothing on a blank cell. The grid keeps its size and its
+// cells in place for the whole match, so scripts run on a cell leave the walk valid.
 template <typename Visit> void forEachCell(qePlayfield& field, Visit&& visit)
 {
-    qeCell*   cell  = field.grid().cells();
-    const int width = field.width(), height = field.height();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, ++cell)
-            visit(*cell, x, y);
+    field.grid().forEachCellInUse(visit);
 }
 
 // A per-cell script sees the cell and its coordinates; the context keeps them afterwards, so
@@ -192,8 +189,11 @@ void qeEliminatePhase::enter(qeScriptContext* context)
     // next row to look at is the one below.
     const int width = field->width(), height = field->height();
     for (int y = 0; y < height; ++y) {
+        // A row out of use holds neither minos nor killed cells.
+        if (!field->grid().rowInUse(y))
+            continue;
         bool    heldMino = false, holdsMino = false;
-        qeCell* row = field->grid().cells() + size_t(y) * size_t(width);
+        qeCell* row = field->grid().cellAt(0, y);
         // Kill walks and stamps also flag empty cells; those are cleared too, and that counts
         // as a change of the field.
         for (int x = 0; x < width; ++x) {

@@ -1,11 +1,16 @@
 // Tests of the grid operations on small fields written as text.
+#include "rules/match/qePlayfieldGrid.h"
+#include "rules/data/qeRandomSource.h"
 #include "rules/match/qePlayfield.h"
 
 #include "tests/support/PloFieldText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,4 +329,132 @@ TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange)
     }
     EXPECT_EQ(qeDArray::read(nullptr, 3), 0.0f);
     qeDArray::write(nullptr, 3, 1.0f);
+}
+
+namespace {
+
+// Draws from a generator of the test's own.
+class TestRandom : public qeRandomSource {
+public:
+    explicit TestRandom(std::mt19937& engine) : mEngine(engine) {}
+    int nextRandom() override { return int(mEngine() % 2048); }
+
+private:
+    std::mt19937& mEngine;
+};
+
+// The rows that hold a cell that is not blank, which the walks must not pass over.
+std::string rowsNotBlank(const qePlayfieldGrid& grid)
+{
+    std::string rows;
+    for (int y = 0; y < grid.height(); ++y) {
+        bool blank = true;
+        for (int x = 0; x < grid.width(); ++x)
+            blank = blank && std::as_const(grid).cellAt(x, y)->isBlank();
+        rows += blank ? '.' : '#';
+    }
+    return rows;
+}
+
+std::string rowsInUse(const qePlayfieldGrid& grid)
+{
+    std::string rows;
+    for (int y = 0; y < grid.height(); ++y)
+        rows += grid.rowInUse(y) ? '#' : '.';
+    return rows;
+}
+
+// Every row that holds a cell that is not blank is in use.
+::testing::AssertionResult coversEveryCell(const qePlayfieldGrid& grid)
+{
+    const std::string held = rowsNotBlank(grid), used = rowsInUse(grid);
+    for (size_t y = 0; y < held.size(); ++y)
+        if (held[y] == '#' && used[y] != '#')
+            return ::testing::AssertionFailure() << "rows held " << held << ", in use " << used;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Random changes through every operation of the grid, and through cells visited by a walk: a
+// row that holds anything stays in use, and the walks take emptied rows out of use again.
+TEST(qePlayfieldGrid, RowsInUseCoverEveryCellThatIsNotBlank)
+{
+    PloTestMinos    minos;
+    std::mt19937    engine(7);
+    TestRandom      random(engine);
+    qePlayfieldGrid grid(6, 9);
+    EXPECT_EQ(rowsInUse(grid), ".........");
+    auto pick             = [&](int n) { return int(engine() % uint32_t(n)); };
+    auto x                = [&] { return pick(grid.width() + 2) - 1; }; // now and then outside
+    auto y                = [&] { return pick(grid.height() + 2) - 1; };
+    int  unusedAfterWalks = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int what = pick(14);
+        SCOPED_TRACE(what);
+        switch (what) {
+        case 0:
+        case 1:
+            grid.setCell(x(), y(), minos[char('A' + pick(3))], pick(3), uint8_t(engine()), uint8_t(engine()));
+            break;
+        case 2:
+        case 3:
+            grid.killCell(x(), y());
+            break;
+        case 4:
+            grid.markDirtyAround(x(), y());
+            break;
+        case 5:
+            grid.walkFlag(x(), y(), uint8_t(1u << pick(8)));
+            break;
+        case 6:
+            grid.removeRow(y());
+            break;
+        case 7:
+            grid.liftCells();
+            break;
+        case 8:
+            grid.moveField(pick(4), pick(2) == 0);
+            break;
+        case 9:
+            grid.clearGarbageTemplate();
+            grid.fillGarbageTemplate(pick(grid.width()), minos['G'], random);
+            grid.placeGarbageRow(y());
+            break;
+        case 10:
+            if (qeCell* cell = grid.cellAt(x(), y()))
+                cell->mFlags |= uint8_t(1u << pick(8));
+            break;
+        case 11:
+            grid.clearFlags(uint8_t(engine()));
+            break;
+        case 12:
+            grid.updateJoins(nullptr);
+            break;
+        default: {
+            // A walk whose visits change cells behind it, beside it and ahead of it; a blank
+            // cell visited is one the full walk would have passed too.
+            const uint32_t seen = engine() % 4;
+            grid.forEachCellInUse([&](qeCell& cell, int cx, int cy) {
+                if (cell.isBlank())
+                    return;
+                if (seen == 0 && pick(8) == 0)
+                    grid.killCell(cx, cy);
+                else if (seen == 1 && pick(8) == 0)
+                    grid.setCell(x(), y(), minos['B'], 0, 0, 0);
+                else if (seen == 2 && pick(8) == 0)
+                    if (qeCell* other = grid.cellAt(x(), y()))
+                        other->mFlags |= qeCell::kMark;
+                cell.mFlags = 0;
+            });
+            const std::string used = rowsInUse(grid);
+            unusedAfterWalks += int(std::count(used.begin(), used.end(), '.'));
+            break;
+        }
+        }
+        ASSERT_TRUE(coversEveryCell(grid)) << "after step " << step;
+        if (pick(50) == 0)
+            grid.resetCells();
+    }
+    EXPECT_GT(unusedAfterWalks, 1000) << "walks never took a row out of use";
 }

@@ -547,6 +547,19 @@ TEST(qeScriptOperations, AnEventSeesTheCallersLocalValuesAndCannotChangeThem)
     EXPECT_EQ(f.match->getD(0), 5); // the event read the caller's d1
     EXPECT_EQ(f.match->getD(2), 9); // and wrote its own
     EXPECT_EQ(f.match->getD(3), 5); // which the caller never saw
+
+    // Fired before the caller wrote anything, it reads the values the caller was given; the
+    // caller's first write later starts from them too, and the given array never changes.
+    float given[kDArraySize] = {};
+    given[1]                 = 4;
+    given[2]                 = 6;
+    f.context.localD         = given;
+    f.run("event\"ev\"\rsetpf.d3tod1\rsetd1tod1+d2\rsetpf.d4tod1\revent\"ev\"");
+    EXPECT_EQ(f.match->getD(3), 4);
+    EXPECT_EQ(f.match->getD(4), 10);
+    EXPECT_EQ(f.match->getD(0), 10); // the second event read the caller's own d1
+    EXPECT_EQ(given[1], 4);
+    f.context.localD = nullptr;
 }
 
 // The expression variable x draws from the match's generator, so an operation's evaluation
