@@ -26,6 +26,37 @@ const float kChancePerDraw = std::bit_cast<float>(0x3D481904u);
 // Neighbour bits of the join and stick masks, indexed [dy + 1][dx + 1].
 constexpr uint8_t kNeighbourBit[3][3] = {{1, 2, 4}, {8, 0, 16}, {32, 64, 128}};
 
+// A mask as it reads after the grid turned `turns` quarters clockwise: a quarter turn takes the
+// neighbour at offset (dx, dy) to (-dy, dx).
+constexpr uint8_t turnedMask(uint8_t mask, int turns)
+{
+    uint8_t turned = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if ((dx || dy) && (mask & kNeighbourBit[dy + 1][dx + 1])) {
+                int x = dx, y = dy;
+                for (int k = 0; k < turns; ++k) {
+                    const int t = x;
+                    x           = -y;
+                    y           = t;
+                }
+                turned = uint8_t(turned | kNeighbourBit[y + 1][x + 1]);
+            }
+        }
+    return turned;
+}
+
+struct TurnedMasks {
+    uint8_t table[qePlomirino::kDirections][256] = {};
+    constexpr TurnedMasks()
+    {
+        for (int d = 0; d < qePlomirino::kDirections; ++d)
+            for (int m = 0; m < 256; ++m)
+                table[d][m] = turnedMask(uint8_t(m), d);
+    }
+};
+constexpr TurnedMasks kTurned;
+
 bool validDirection(int direction)
 {
     return direction >= 0 && direction < qePlomirino::kDirections;
@@ -127,29 +158,34 @@ void qePlomirino::computeMasks(const qeMinoList& minos)
     computeCellMasks();
     std::memset(mStickMasks, 0, sizeof mStickMasks);
     std::memset(mJoinMasks, 0, sizeof mJoinMasks);
-    for (int d = 0; d < kDirections; ++d) {
-        const uint64_t cells = mCellMasks[d];
-        // Only covered cells get masks, and only covered neighbours count.
-        for (uint64_t left = cells; left != 0; left &= left - 1) {
-            const int     bit = std::countr_zero(left);
-            const int     x = bit & 7, y = bit >> 3;
-            const qeMino* self  = cellAt(x, y, d);
-            uint8_t       stick = 0, join = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if ((!dx && !dy) || nx < 0 || ny < 0 || nx > kLast || ny > kLast ||
-                        !(cells >> (ny * 8 + nx) & 1))
-                        continue;
-                    const qeMino* other = cellAt(nx, ny, d);
-                    if (minos.sticks(self, other))
-                        stick |= kNeighbourBit[dy + 1][dx + 1];
-                    if (minos.joins(self, other))
-                        join |= kNeighbourBit[dy + 1][dx + 1];
-                }
+    // The stored grid's masks; the relations are between the two minos alone, so each turned
+    // grid's masks are the same masks turned with it.
+    const uint64_t cells = mCellMasks[0];
+    for (uint64_t left = cells; left != 0; left &= left - 1) {
+        const int     bit = std::countr_zero(left);
+        const int     x = bit & 7, y = bit >> 3;
+        const qeMino* self  = mGrid[y][x];
+        uint8_t       stick = 0, join = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                // Only covered cells get masks, and only covered neighbours count.
+                if ((!dx && !dy) || nx < 0 || ny < 0 || nx > kLast || ny > kLast ||
+                    !(cells >> (ny * 8 + nx) & 1))
+                    continue;
+                const qeMino* other = mGrid[ny][nx];
+                if (minos.sticks(self, other))
+                    stick |= kNeighbourBit[dy + 1][dx + 1];
+                if (minos.joins(self, other))
+                    join |= kNeighbourBit[dy + 1][dx + 1];
             }
-            mStickMasks[d][y][x] = stick;
-            mJoinMasks[d][y][x]  = join;
+        }
+        // The cell's place in each turned grid, as cellAt turns them.
+        const int rows[kDirections]    = {y, x, kLast - y, kLast - x};
+        const int columns[kDirections] = {x, kLast - y, kLast - x, y};
+        for (int d = 0; d < kDirections; ++d) {
+            mStickMasks[d][rows[d]][columns[d]] = kTurned.table[d][stick];
+            mJoinMasks[d][rows[d]][columns[d]]  = kTurned.table[d][join];
         }
     }
 }

@@ -75,6 +75,12 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
         event = Event{};
         return false;
     }
+    // A playback stream never changes, so the event found ahead of its time last tick is known.
+    if (!mWrite && mBit == mAheadAt && mAheadTimeMs > nowMs) {
+        event.kind   = kKindInput;
+        event.timeMs = mAheadTimeMs;
+        return false;
+    }
     if (bitsLeft() < static_cast<uint64_t>(kKindBits))
         return false;
     const uint64_t before = mBit;
@@ -88,7 +94,9 @@ bool qeInputRecord::readInput(Event& event, uint32_t nowMs)
     }
     event.timeMs = readBits(mTimeWidth);
     if (event.timeMs > nowMs) {
-        mBit = before;
+        mBit         = before;
+        mAheadAt     = before;
+        mAheadTimeMs = event.timeMs;
         return false;
     }
     event.input = static_cast<uint8_t>(readBits(kInputBits));
@@ -110,6 +118,17 @@ void qeInputRecord::writeBits(int count, uint32_t value)
 
 uint32_t qeInputRecord::readBits(int count)
 {
+    // Whole bytes at a time while the bits lie inside the buffer (at most five bytes).
+    if (count >= 0 && count <= 32 && mBit + static_cast<uint64_t>(count) <= capacityBits()) {
+        const size_t first  = static_cast<size_t>(mBit / 8);
+        const int    skip   = static_cast<int>(mBit % 8);
+        const int    bytes  = (skip + count + 7) / 8;
+        uint64_t     window = 0;
+        for (int k = 0; k < bytes; ++k)
+            window = window << 8 | mStart[first + static_cast<size_t>(k)];
+        mBit += static_cast<uint64_t>(count);
+        return static_cast<uint32_t>((window >> (bytes * 8 - skip - count)) & ((uint64_t(1) << count) - 1));
+    }
     // Unsigned throughout: a count above 32 keeps the low 32 bits and never shifts too far.
     uint32_t value = 0;
     for (int k = 0; k < count; ++k, ++mBit) {

@@ -97,4 +97,7 @@ private:
     uint16_t       mSeed      = 0;
     uint8_t        mLastInput = 0;
     bool           mFull      = false;
+    // The input event read last ahead of its time: where it starts, and its time.
+    uint64_t mAheadAt     = UINT64_MAX;
+    uint32_t mAheadTimeMs = 0;
 };

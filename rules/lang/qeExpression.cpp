@@ -758,5 +758,11 @@ float qeExpression::evaluate(const qeScriptContext* context, int32_t scale) cons
     if (mCode.empty())
         return 0.0f;
     const int64_t result = mConstant ? mConstantResult : run(context);
-    return float(double(wrapMul(result, scale)) / 10000.0);
+    const int64_t scaled = wrapMul(result, scale);
+    // A whole number below 2^53 divides exactly, so the integer quotient is the same float
+    // without the slow division.
+    constexpr int64_t kExact = int64_t(1) << 53;
+    if (scaled % kOne == 0 && scaled < kExact && scaled > -kExact)
+        return float(scaled / kOne);
+    return float(double(scaled) / 10000.0);
 }

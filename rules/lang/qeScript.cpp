@@ -317,13 +317,19 @@ void qeScript::compile(const char* text)
         mCode.emplace_back();
 }
 
-qeScriptRun::qeScriptRun(const qeScriptContext& callerContext) : caller(callerContext), work(callerContext)
+qeScriptRun::qeScriptRun(const qeScriptContext& callerContext) : caller(callerContext), work(callerContext) {}
+
+float* qeScriptRun::localD()
 {
-    if (callerContext.localD != nullptr)
-        std::memcpy(localD, callerContext.localD, sizeof localD);
-    else
-        std::memset(localD, 0, sizeof localD);
-    work.localD = localD;
+    if (!mOwnLocal) {
+        if (caller.localD != nullptr)
+            std::memcpy(mLocalD, caller.localD, sizeof mLocalD);
+        else
+            std::memset(mLocalD, 0, sizeof mLocalD);
+        work.localD = mLocalD;
+        mOwnLocal   = true;
+    }
+    return mLocalD;
 }
 
 float qeScriptRun::value(const qeScriptOperand& operand) const

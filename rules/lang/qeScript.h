@@ -32,16 +32,23 @@ class qeScript;
 // One run of a script: the caller's context, the working copy every expression is evaluated on,
 // and the run's own local d-array (a copy of the caller's, or zeros). A nested run (a custom
 // event, the scripts of an immediate pattern) runs on `work`, so it starts from this run's local
-// values and cannot change them.
+// values and cannot change them. Most runs never write a local value, so the own array is made
+// at the first write; until then `work` reads the caller's, which nothing changes meanwhile (the
+// caller waits for this run, and nested runs write arrays of their own).
 struct qeScriptRun {
     explicit qeScriptRun(const qeScriptContext& callerContext);
 
     // Value of an expression operand on the working copy at scale 1; 0 when it has none.
     float value(const qeScriptOperand& operand) const;
+    // The run's own local d-array, for writing; `work` reads it from then on.
+    float* localD();
 
     const qeScriptContext& caller; // operations take cell, x, y and serial from here
-    qeScriptContext        work;   // its localD points at localD below
-    float                  localD[kDArraySize];
+    qeScriptContext        work;   // its localD points at the caller's array, then at the own one
+
+private:
+    bool  mOwnLocal = false;
+    float mLocalD[kDArraySize];
 };
 
 // Carries out one operation. Control flow (0 to 4) is the interpreter's own; every other

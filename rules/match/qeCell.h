@@ -49,6 +49,8 @@ public:
     // A mino that is neither killed nor matched; a mino that is not killed.
     bool isLive() const { return mMino && !(mFlags & (kKilled | kMatched)); }
     bool isUnkilled() const { return mMino && !(mFlags & kKilled); }
+    // No mino, no animation and no flag: a cell the field phases pass over (its masks aside).
+    bool isBlank() const { return !mMino && !mAnimation && mFlags == 0; }
 
     const qeMino* mMino      = nullptr;
     int32_t       mValue     = 0;

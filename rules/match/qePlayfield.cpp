@@ -132,6 +132,9 @@ void qePlayfield::startMatch(qePlayer* player, KorPloEngineListener* listener, i
     openContext();
     mCascades = 0;
     resetCells();
+    // A reset keeps the dirty, visited and fresh marks for the phases of a running match; a new
+    // match must not inherit those of a match that ended in the middle of its piece cycle.
+    clearFlags(0xFF);
     if (mRules)
         runScript(mRules->mGameData.mStartScript, mContext);
     notify(&KorPloEngineListener::onMatchStart);

@@ -9,19 +9,28 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 qePlayfieldGrid::qePlayfieldGrid(int width, int height)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0))
 {
     const size_t cells = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
     mCells.resize(cells);
+    mRowUse.assign(static_cast<size_t>(mHeight), kUnused);
     mGarbageTemplate.assign(static_cast<size_t>(mWidth), nullptr);
     mRowOffsets.assign(static_cast<size_t>(mHeight), 0);
     mWalkStack.reserve(4 * cells + 4);
 }
 
+void qePlayfieldGrid::useAround(int y)
+{
+    for (int r = std::max(y - 1, 0); r <= y + 1 && r < mHeight; ++r)
+        use(r);
+}
+
 void qePlayfieldGrid::markDirtyAround(int x, int y)
 {
+    useAround(y);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (inGrid(x + dx, y + dy))
@@ -33,6 +42,7 @@ bool qePlayfieldGrid::setCell(int x, int y, const qeMino* mino, int32_t value, u
 {
     if (!inGrid(x, y))
         return false;
+    use(y);
     qeCell& cell    = at(x, y);
     bool    changed = false;
     if (cell.mMino != mino || cell.mValue != value) {
@@ -59,6 +69,7 @@ bool qePlayfieldGrid::mutateCell(int x, int y, int32_t value, const qeMinoList& 
     // An empty cell has no mino whose mutation target could be read: nothing happens.
     if (!inGrid(x, y) || !at(x, y).mMino)
         return false;
+    use(y);
     qeCell&       cell   = at(x, y);
     const qeMino* target = minos.find(cell.mMino->mMutateTarget);
     if (!target) {
@@ -74,8 +85,19 @@ bool qePlayfieldGrid::mutateCell(int x, int y, int32_t value, const qeMinoList& 
 
 void qePlayfieldGrid::clearFlags(uint8_t flags)
 {
-    for (qeCell& cell : mCells)
-        cell.mFlags &= static_cast<uint8_t>(~flags);
+    // Only rows in use hold flags; one left blank goes out of use (not one a walk is in).
+    for (int y = 0; y < mHeight; ++y) {
+        if (mRowUse[size_t(y)] == kUnused)
+            continue;
+        qeCell* const row   = &mCells[index(0, y)];
+        bool          blank = true;
+        for (int x = 0; x < mWidth; ++x) {
+            row[x].mFlags &= static_cast<uint8_t>(~flags);
+            blank = blank && row[x].isBlank();
+        }
+        if (blank && mRowUse[size_t(y)] == kInUse)
+            mRowUse[size_t(y)] = kUnused;
+    }
 }
 
 void qePlayfieldGrid::resetCells()
@@ -95,6 +117,7 @@ template <typename Action> void qePlayfieldGrid::walk(int x, int y, Action actio
         qeCell& cell = at(cx, cy);
         if (cell.hasFlag(qeCell::kVisited))
             return false;
+        use(cy);
         cell.mFlags |= qeCell::kVisited;
         const uint8_t mask = cell.mStickMask;
         action(cx, cy, cell);
@@ -138,7 +161,7 @@ bool qePlayfieldGrid::recomputeJoins(int x, int y, const qeMinoList* minos)
     uint8_t join = 0, stick = 0;
     if (cell.mMino && minos) {
         for (int k = 0; k < 8; ++k) {
-            const qeCell* other = cellAt(x + kNeighbour[k][0], y + kNeighbour[k][1]);
+            const qeCell* other = std::as_const(*this).cellAt(x + kNeighbour[k][0], y + kNeighbour[k][1]);
             if (!other)
                 continue;
             if (minos->joins(cell.mMino, uint32_t(cell.mValue), other->mMino, uint32_t(other->mValue)))
@@ -179,6 +202,13 @@ bool qePlayfieldGrid::removeRow(int row)
     for (int k = row; k >= 1; --k)
         mRowOffsets[k] = mRowOffsets[k - 1];
     mRowOffsets[0] = 0;
+    // A row takes the cells of the row above, or keeps its own marks: in use if either was.
+    for (int k = row; k >= 1; --k)
+        mRowUse[size_t(k)] =
+            (mRowUse[size_t(k)] != kUnused || mRowUse[size_t(k - 1)] != kUnused) ? kInUse : kUnused;
+    if (row + 1 < mHeight)
+        use(row + 1);
+    use(row);
     for (int y = row - 1; y >= 0; --y) {
         bool heldMino = false;
         for (int x = 0; x < mWidth; ++x) {
@@ -224,6 +254,11 @@ int qePlayfieldGrid::liftCells()
             at(x, y - 1) = at(x, y);
     for (int x = 0; x < mWidth; ++x)
         at(x, mHeight - 1).reset();
+    // The bottom row keeps its marks through the reset.
+    for (int y = 1; y < mHeight; ++y)
+        mRowUse[size_t(y - 1)] = mRowUse[size_t(y)] != kUnused ? kInUse : kUnused;
+    if (mRowUse[size_t(mHeight - 1)] != kUnused)
+        use(mHeight - 1);
     return mHeight - 1;
 }
 
@@ -242,8 +277,11 @@ void qePlayfieldGrid::moveField(int direction, bool wrap)
         return;
     const bool alongRows  = direction < 2;
     const bool towardZero = direction == 0 || direction == 2;
-    const int  lines      = alongRows ? mHeight : mWidth;
-    const int  length     = alongRows ? mWidth : mHeight;
+    // Cells move between rows only when the field moves up or down.
+    if (!alongRows)
+        std::fill(mRowUse.begin(), mRowUse.end(), kInUse);
+    const int lines  = alongRows ? mHeight : mWidth;
+    const int length = alongRows ? mWidth : mHeight;
     for (int line = 0; line < lines; ++line) {
         auto         cell   = [&](int k) -> qeCell& { return alongRows ? at(k, line) : at(line, k); };
         const int    from   = towardZero ? 0 : length - 1;
@@ -333,6 +371,7 @@ void qePlayfieldGrid::placeGarbageRow(int row)
 {
     if (row < 0 || row >= mHeight)
         return;
+    useAround(row);
     for (int x = 0; x < mWidth; ++x) {
         if (!mGarbageTemplate[x])
             continue;
@@ -354,7 +393,10 @@ int qePlayfieldGrid::stackHeight() const
 
 void qePlayfieldGrid::stampShape(const qeShape& shape, int px, int py, uint8_t flag)
 {
-    shape.forEachCovered(px, py, mWidth, mHeight, [&](int x, int y) { at(x, y).mFlags |= flag; });
+    shape.forEachCovered(px, py, mWidth, mHeight, [&](int x, int y) {
+        use(y);
+        at(x, y).mFlags |= flag;
+    });
 }
 
 int qePlayfieldGrid::shapeFilled(const qeShape& shape, int px, int py) const
@@ -367,6 +409,7 @@ void qePlayfieldGrid::copyLayoutCells(const qeLayout& layout)
 {
     if (static_cast<int>(layout.mWidth) != mWidth || static_cast<int>(layout.mHeight) != mHeight)
         return;
+    std::fill(mRowUse.begin(), mRowUse.end(), kInUse);
     for (size_t k = 0; k < mCells.size() && k < layout.mCells.size(); ++k) {
         const qeLayout::Cell& stored = layout.mCells[k];
         qeCell                from;

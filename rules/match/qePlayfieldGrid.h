@@ -3,6 +3,7 @@
 
 #include "rules/match/qeCell.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -24,14 +25,35 @@ public:
     // Sizes below 0 count as 0.
     qePlayfieldGrid(int width, int height);
 
-    int           width() const { return mWidth; }
-    int           height() const { return mHeight; }
-    bool          inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
-    qeCell*       cellAt(int x, int y) { return inGrid(x, y) ? &at(x, y) : nullptr; }
+    int  width() const { return mWidth; }
+    int  height() const { return mHeight; }
+    bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+    // A cell that may be changed through the pointer: its row is in use from now on.
+    qeCell* cellAt(int x, int y)
+    {
+        if (!inGrid(x, y))
+            return nullptr;
+        use(y);
+        return &at(x, y);
+    }
     const qeCell* cellAt(int x, int y) const { return inGrid(x, y) ? &mCells[index(x, y)] : nullptr; }
-    // Every cell, row-major: width() x height() of them.
+    // Every cell, row-major: width() x height() of them. Through the changeable form every row
+    // is in use from now on.
     const qeCell* cells() const { return mCells.data(); }
-    qeCell*       cells() { return mCells.data(); }
+    qeCell*       cells()
+    {
+        std::fill(mRowUse.begin(), mRowUse.end(), kInUse);
+        return mCells.data();
+    }
+
+    // A row not in use holds only blank cells (qeCell::isBlank), on which none of the field
+    // phases' walks does anything, so they pass over it. Every change that can leave a cell
+    // other than blank puts its row in use; a walk that finds a row blank takes it out again.
+    bool rowInUse(int y) const { return y >= 0 && y < mHeight && mRowUse[size_t(y)] != kUnused; }
+    // Every cell of the rows in use, rows from the top down and each from left to right, as
+    // visit(cell, x, y). The cells stay in place for the grid's life, so a visit may change any
+    // cell (through cellAt or the grid's operations) and leave the walk valid.
+    template <typename Visit> void forEachCellInUse(Visit&& visit);
 
     // Gives the cell the mino, value and masks when its mino or value differs, and marks the
     // 3 x 3 block around it dirty either way. Answers whether the cell changed.
@@ -99,14 +121,37 @@ public:
     void copyLayoutCells(const qeLayout& layout);
 
 private:
+    // Row use: a row being walked by forEachCellInUse goes back in use when anything used it
+    // meanwhile, and out of use when it was left blank.
+    enum RowUse : uint8_t { kUnused = 0, kInUse = 1, kWalked = 2 };
+
     size_t                          index(int x, int y) const { return static_cast<size_t>(y) * mWidth + x; }
     qeCell&                         at(int x, int y) { return mCells[index(x, y)]; }
+    void                            use(int y) { mRowUse[size_t(y)] = kInUse; }
+    void                            useAround(int y);
     template <typename Action> void walk(int x, int y, Action action);
 
     int                              mWidth  = 0;
     int                              mHeight = 0;
     std::vector<qeCell>              mCells;
+    std::vector<uint8_t>             mRowUse; // RowUse per row
     std::vector<int32_t>             mRowOffsets;
     std::vector<const qeMino*>       mGarbageTemplate;
     std::vector<std::pair<int, int>> mWalkStack; // reused by every walk
 };
+
+template <typename Visit> void qePlayfieldGrid::forEachCellInUse(Visit&& visit)
+{
+    for (int y = 0; y < mHeight; ++y) {
+        if (mRowUse[size_t(y)] == kUnused)
+            continue;
+        mRowUse[size_t(y)]  = kWalked;
+        qeCell* const row   = &mCells[index(0, y)];
+        bool          blank = true;
+        for (int x = 0; x < mWidth; ++x) {
+            visit(row[x], x, y);
+            blank = blank && row[x].isBlank();
+        }
+        mRowUse[size_t(y)] = (blank && mRowUse[size_t(y)] == kWalked) ? kUnused : kInUse;
+    }
+}

@@ -66,7 +66,7 @@ void setLocalD(const In& in, Run& run)
 {
     // Evaluated even when the index is out of range: evaluating may draw a random number.
     const float value = run.value(in.a);
-    qeDArray::write(run.localD, in.index, value);
+    qeDArray::write(run.localD(), in.index, value);
 }
 
 void setPhaseD(const In& in, Run& run)
@@ -314,26 +314,26 @@ void pattern(const In& in, Run& run)
 // Runs on the working copy, so later expressions of this run see the pattern's last cell.
 void immediatePattern(const In& in, Run& run)
 {
-    run.localD[kResultSlot] = 0.0f;
-    qePattern* found        = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
+    run.localD()[kResultSlot] = 0.0f;
+    qePattern* found          = named<qePattern>(run, &qeRuleSet::mPatterns, in.a.hash);
     if (!found)
         return;
     const float y = run.value(in.c);
     const float x = run.value(in.b);
     if (found->runAt(run.work, truncated(x), truncated(y)))
-        run.localD[kResultSlot] = 1.0f;
+        run.localD()[kResultSlot] = 1.0f;
 }
 
 void shapeTest(const In& in, Run& run)
 {
     const qeShape* shape = shapeNamed(run, in.a.hash);
     if (!shape) {
-        run.localD[kResultSlot] = 0.0f;
+        run.localD()[kResultSlot] = 0.0f;
         return;
     }
     const float y = run.value(in.c);
     const float x = run.value(in.b);
-    run.localD[kResultSlot] =
+    run.localD()[kResultSlot] =
         static_cast<float>(fieldOf(run)->shapeFilled(*shape, truncated(x), truncated(y)));
 }
 
@@ -451,7 +451,7 @@ template <int Direction> void rotate(const In&, Run& run)
 void touch(const In&, Run& run)
 {
     if (qePlayfield* field = fieldOf(run))
-        field->mFieldChanged = true;
+        field->markFieldChanged();
 }
 
 void hold(const In&, Run& run)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -211,6 +213,25 @@ TEST(qeExpression, ScaleAndResultRounding)
     qeExpression e;
     e.compile("1\r+5");
     EXPECT_EQ(e.evaluate(nullptr, 1), 1.0f);
+
+    // Whole and broken values on both sides of 2^53 ten-thousandths (8388608 and 0.5 are exact in
+    // single precision): the result is always the scaled fixed-point value divided in double
+    // precision, then made a float.
+    struct Case {
+        const char* text;
+        int32_t     scale;
+        int64_t     fixed; // the scaled register value
+    };
+    const int64_t k2p23 = 8388608LL * 10000;
+    for (const Case& c :
+         {Case{"8388608", 107373, k2p23 * 107373}, Case{"8388608", 107374, k2p23 * 107374},
+          Case{"-8388608", 107373, -k2p23 * 107373}, Case{"-8388608", 107374, -k2p23 * 107374},
+          Case{"0.5", 3, 15000}, Case{"-0.5", 3, -15000}, Case{"0.5", 2, 10000}, Case{"3", -1, -30000},
+          Case{"0", 7, 0}}) {
+        EXPECT_EQ(evaluateText(c.text, nullptr, c.scale), float(double(c.fixed) / 10000.0))
+            << c.text << " x " << c.scale;
+        EXPECT_FALSE(std::signbit(evaluateText("0", nullptr, c.scale)));
+    }
 }
 
 TEST(qeExpression, VariablesReadTheContextAndTheHost)

@@ -318,3 +318,27 @@ TEST(qeInputRecord, EveryRecordingStartsFromNoKeys)
     qeInputRecord thirdRecord = qeInputRecord::fromRecord(three);
     EXPECT_EQ(drain(thirdRecord), (std::vector<Change>{{0, 0x21}, {32, 0x21}}));
 }
+
+// Reads of every width from every bit of a random buffer, running off its end: the bits in
+// order, most significant first, zeros past the end, and the position moved by the width.
+TEST(qeInputRecord, BitReadsMatchTheBitsOneByOne)
+{
+    std::mt19937         engine(5);
+    std::vector<uint8_t> bytes(9);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(engine());
+    bytes[0]   = 0; // not the magic: the header read stops after its first 16 bits
+    auto bitAt = [&](size_t k) { return k < bytes.size() * 8 ? (bytes[k / 8] >> (7 - k % 8)) & 1u : 0u; };
+    for (size_t start = 16; start <= bytes.size() * 8 + 2; ++start) {
+        for (int count = 0; count <= 40; ++count) {
+            qeInputRecord record = qeInputRecord::fromBuffer(bytes.data(), bytes.size());
+            for (size_t k = 16; k < start; ++k)
+                record.readBits(1);
+            uint32_t expected = 0;
+            for (int k = 0; k < count; ++k)
+                expected = (expected << 1) | bitAt(start + size_t(k));
+            EXPECT_EQ(record.readBits(count), expected) << start << " " << count;
+            EXPECT_EQ(record.readBits(1), bitAt(start + size_t(count))) << start << " " << count;
+        }
+    }
+}

@@ -1,11 +1,16 @@
 // Tests of the grid operations on small fields written as text.
+#include "rules/match/qePlayfieldGrid.h"
+#include "rules/data/qeRandomSource.h"
 #include "rules/match/qePlayfield.h"
 
 #include "tests/support/PloFieldText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +47,8 @@ TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored)
     f.removeRow(-1);
     f.removeRow(4);
     EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "...", "..."}));
-    EXPECT_EQ(f.mLines, 0);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_EQ(f.lines(), 0);
+    EXPECT_FALSE(f.fieldChanged());
 }
 
 TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirty)
@@ -51,7 +56,7 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     PloTestMinos minos;
     qePlayfield  f(nullptr, 4, 4, 0);
     f.setCell(0, 0, minos['A'], 5, 0x40, 0x10);
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
@@ -59,19 +64,19 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             f.cellAt(x, y)->mFlags = 0;
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.setCell(0, 0, minos['A'], 5, 0xFF, 0xFF);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
 
     f.setCell(0, 0, minos['A'], 6, 0, 0); // a new value is a change
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
 
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.killCell(2, 2);
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "####", ".###", ".###"}));
 }
 
@@ -105,8 +110,8 @@ TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets)
         f.removeRow(c.row);
         EXPECT_EQ(minos.rows(f), c.after) << c.name;
         EXPECT_EQ(offsets(f), c.offsets) << c.name;
-        EXPECT_EQ(f.mLines, 1) << c.name;
-        EXPECT_TRUE(f.mFieldChanged) << c.name;
+        EXPECT_EQ(f.lines(), 1) << c.name;
+        EXPECT_TRUE(f.fieldChanged()) << c.name;
         // Moved minos carry the animating flag; row r and the row below it are dirty.
         for (int y = 1; y <= c.row; ++y)
             for (int x = 0; x < 3; ++x)
@@ -130,7 +135,7 @@ TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets)
     f.removeRow(3);
     EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "A..", "..."}));
     EXPECT_EQ(offsets(f), (std::vector<int32_t>{0, 0, 2 * cRow, 0}));
-    EXPECT_EQ(f.mLines, 2);
+    EXPECT_EQ(f.lines(), 2);
     EXPECT_FALSE(f.rowsSettled());
     f.clearRowOffsets();
     EXPECT_TRUE(f.rowsSettled());
@@ -145,7 +150,7 @@ TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom)
     EXPECT_EQ(f.pushUp(), 3);
     EXPECT_EQ(minos.rows(f), (Rows{"A..", ".B.", "CCC", "..."}));
     EXPECT_TRUE(f.cellAt(1, 1)->hasFlag(qeCell::kMark)); // whole records move
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
 }
 
 TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections)
@@ -169,7 +174,7 @@ TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections)
         shifted.cellAt(1, 0)->mFlags = qeCell::kKilled;
         shifted.shiftField(c.direction);
         EXPECT_EQ(minos.rows(shifted), c.shifted) << c.direction;
-        EXPECT_FALSE(shifted.mFieldChanged);
+        EXPECT_FALSE(shifted.fieldChanged());
 
         qePlayfield rotated(nullptr, 4, 4, 0);
         minos.fill(rotated, start);
@@ -289,7 +294,7 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles)
     minos.fill(f, {"....", "....", "....", "AB.."});
     f.seedRandom(0x1234);
     f.fillGarbageTemplate(3, minos['G']);
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.insertGarbageRow();
     const Rows rows = minos.rows(f);
     EXPECT_EQ(rows[2], "AB..");
@@ -297,7 +302,7 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles)
     for (char c : rows[3])
         filled += (c == 'G');
     EXPECT_EQ(filled, 3);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
     EXPECT_EQ(f.garbageRowsPushed(), 0); // the count flag is clear
     f.setCountGarbageRows(true);
     f.insertGarbageRow();
@@ -324,4 +329,132 @@ TEST(qePlayfieldGrid, DArraysReadZeroAndIgnoreWritesOutsideTheirRange)
     }
     EXPECT_EQ(qeDArray::read(nullptr, 3), 0.0f);
     qeDArray::write(nullptr, 3, 1.0f);
+}
+
+namespace {
+
+// Draws from a generator of the test's own.
+class TestRandom : public qeRandomSource {
+public:
+    explicit TestRandom(std::mt19937& engine) : mEngine(engine) {}
+    int nextRandom() override { return int(mEngine() % 2048); }
+
+private:
+    std::mt19937& mEngine;
+};
+
+// The rows that hold a cell that is not blank, which the walks must not pass over.
+std::string rowsNotBlank(const qePlayfieldGrid& grid)
+{
+    std::string rows;
+    for (int y = 0; y < grid.height(); ++y) {
+        bool blank = true;
+        for (int x = 0; x < grid.width(); ++x)
+            blank = blank && std::as_const(grid).cellAt(x, y)->isBlank();
+        rows += blank ? '.' : '#';
+    }
+    return rows;
+}
+
+std::string rowsInUse(const qePlayfieldGrid& grid)
+{
+    std::string rows;
+    for (int y = 0; y < grid.height(); ++y)
+        rows += grid.rowInUse(y) ? '#' : '.';
+    return rows;
+}
+
+// Every row that holds a cell that is not blank is in use.
+::testing::AssertionResult coversEveryCell(const qePlayfieldGrid& grid)
+{
+    const std::string held = rowsNotBlank(grid), used = rowsInUse(grid);
+    for (size_t y = 0; y < held.size(); ++y)
+        if (held[y] == '#' && used[y] != '#')
+            return ::testing::AssertionFailure() << "rows held " << held << ", in use " << used;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Random changes through every operation of the grid, and through cells visited by a walk: a
+// row that holds anything stays in use, and the walks take emptied rows out of use again.
+TEST(qePlayfieldGrid, RowsInUseCoverEveryCellThatIsNotBlank)
+{
+    PloTestMinos    minos;
+    std::mt19937    engine(7);
+    TestRandom      random(engine);
+    qePlayfieldGrid grid(6, 9);
+    EXPECT_EQ(rowsInUse(grid), ".........");
+    auto pick             = [&](int n) { return int(engine() % uint32_t(n)); };
+    auto x                = [&] { return pick(grid.width() + 2) - 1; }; // now and then outside
+    auto y                = [&] { return pick(grid.height() + 2) - 1; };
+    int  unusedAfterWalks = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int what = pick(14);
+        SCOPED_TRACE(what);
+        switch (what) {
+        case 0:
+        case 1:
+            grid.setCell(x(), y(), minos[char('A' + pick(3))], pick(3), uint8_t(engine()), uint8_t(engine()));
+            break;
+        case 2:
+        case 3:
+            grid.killCell(x(), y());
+            break;
+        case 4:
+            grid.markDirtyAround(x(), y());
+            break;
+        case 5:
+            grid.walkFlag(x(), y(), uint8_t(1u << pick(8)));
+            break;
+        case 6:
+            grid.removeRow(y());
+            break;
+        case 7:
+            grid.liftCells();
+            break;
+        case 8:
+            grid.moveField(pick(4), pick(2) == 0);
+            break;
+        case 9:
+            grid.clearGarbageTemplate();
+            grid.fillGarbageTemplate(pick(grid.width()), minos['G'], random);
+            grid.placeGarbageRow(y());
+            break;
+        case 10:
+            if (qeCell* cell = grid.cellAt(x(), y()))
+                cell->mFlags |= uint8_t(1u << pick(8));
+            break;
+        case 11:
+            grid.clearFlags(uint8_t(engine()));
+            break;
+        case 12:
+            grid.updateJoins(nullptr);
+            break;
+        default: {
+            // A walk whose visits change cells behind it, beside it and ahead of it; a blank
+            // cell visited is one the full walk would have passed too.
+            const uint32_t seen = engine() % 4;
+            grid.forEachCellInUse([&](qeCell& cell, int cx, int cy) {
+                if (cell.isBlank())
+                    return;
+                if (seen == 0 && pick(8) == 0)
+                    grid.killCell(cx, cy);
+                else if (seen == 1 && pick(8) == 0)
+                    grid.setCell(x(), y(), minos['B'], 0, 0, 0);
+                else if (seen == 2 && pick(8) == 0)
+                    if (qeCell* other = grid.cellAt(x(), y()))
+                        other->mFlags |= qeCell::kMark;
+                cell.mFlags = 0;
+            });
+            const std::string used = rowsInUse(grid);
+            unusedAfterWalks += int(std::count(used.begin(), used.end(), '.'));
+            break;
+        }
+        }
+        ASSERT_TRUE(coversEveryCell(grid)) << "after step " << step;
+        if (pick(50) == 0)
+            grid.resetCells();
+    }
+    EXPECT_GT(unusedAfterWalks, 1000) << "walks never took a row out of use";
 }

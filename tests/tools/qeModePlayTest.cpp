@@ -10,6 +10,8 @@
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/KorPloInputFlags.h"
 #include "rules/input/KorPloInputSource.h"
+#include "rules/input/qeInputTimeline.h"
+#include "rules/match/qeCell.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayer.h"
@@ -256,7 +258,7 @@ TEST(ModePlay, EachClearScoresItsPointsEventsAndStatistics)
         // The points are in by the step that ends the cycle, so the game shows them as one gain.
         EXPECT_EQ(m.player().score(), c.points + 2 * dropped);
         EXPECT_EQ(m.specials(), c.events);
-        const int lines = m.match().mLines;
+        const int lines = m.match().lines();
         EXPECT_EQ(m.match().getD(20), float(lines));
         EXPECT_EQ(m.match().getD(21), float(lines));
         EXPECT_EQ(m.match().getD(10), float(c.fours));
@@ -374,7 +376,7 @@ TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack)
     ASSERT_TRUE(m.until("onScriptEvent evt:cmp:end"));
     EXPECT_EQ(m.specials(), (std::vector<std::string>{"evt:spc:tsb:2", "evt:spc:cmb"}));
     EXPECT_EQ(m.player().score() - before, 1200 * 3 / 2 + 50);
-    EXPECT_EQ(m.match().mLines, 6);
+    EXPECT_EQ(m.match().lines(), 6);
     EXPECT_EQ(m.match().getD(11), 1.0f);
 }
 
@@ -389,7 +391,7 @@ TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed)
     ASSERT_TRUE(m.nextPiece());
     EXPECT_EQ(m.player().mFallSpeedMs, 1000);
     // Eight lines already made: the double meets the goal.
-    m.match().mLines = 8;
+    m.match().setLines(8);
     m.match().setD(20, 8);
     m.place(4, 30, 0);
     m.tap(kHardDrop);
@@ -456,6 +458,36 @@ TEST(ModePlay, AChallengeLevelStartsAgainAfterTwoMinutes)
     EXPECT_EQ(m.player().goal(), 10);
     EXPECT_EQ(m.match().getD(40), 120.0f);
     EXPECT_EQ(m.match().getD(41), 1.0f);
+}
+
+// A match cut off by its time limit in the middle of a piece cycle leaves marks in its cells;
+// the next match of the same runner starts clean all the same.
+TEST(ModePlay, AMatchStartsCleanAfterOneCutOffMidCycle)
+{
+    const std::vector<uint8_t> bytes = modeRuleBytes("QPF_c.gvr");
+    const std::vector<uint8_t> plain = qeHeadlessMatch::unpack(bytes);
+    qeHeadlessMatch            fresh, reused;
+    ASSERT_TRUE(fresh.load(plain.data(), plain.size()));
+    ASSERT_TRUE(reused.load(plain.data(), plain.size()));
+    const uint32_t limit = 30000;
+    qePlacementBot bot;
+    ASSERT_TRUE(bot.load(bytes));
+    const qeInputTimeline          keys     = bot.play(2, limit).keys;
+    const qeHeadlessMatch::Summary expected = fresh.play(2, 0, keys, limit);
+    int                            marked   = 0;
+    for (uint32_t cut = 1000; cut < limit; cut += 1011) {
+        SCOPED_TRACE(cut);
+        reused.play(2, 0, keys, cut);
+        const qeCell* cells = reused.match()->grid().cells();
+        for (int k = 0; k < reused.match()->width() * reused.match()->height(); ++k)
+            if (cells[k].hasFlag(qeCell::kDirty | qeCell::kFresh)) {
+                ++marked;
+                break;
+            }
+        const qeHeadlessMatch::Summary again = reused.play(2, 0, keys, limit);
+        EXPECT_TRUE(again.sameGame(expected)) << expected.line() << "\n" << again.line();
+    }
+    EXPECT_GT(marked, 0) << "no match was cut off in the middle of a cycle";
 }
 
 TEST(ModePlay, ASpawnOnTheStackLoses)

@@ -15,9 +15,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <deque>
-#include <map>
-#include <tuple>
+#include <limits>
 
 namespace {
 
@@ -31,13 +29,18 @@ enum Action : uint8_t {
     kHold      = KorPloInputSource::kHold,
 };
 
-// Field score weights: a low, flat stack without holes, and cleared rows.
-constexpr double kHeightWeight     = -0.510066;
-constexpr double kLinesWeight      = 0.760666;
-constexpr double kHoleWeight       = -0.35663;
-constexpr double kBumpWeight       = -0.184483;
-constexpr double kHiddenRowPenalty = -1000.0; // any cell left in the hidden rows
-constexpr double kHoldMargin       = 0.5;     // holding must be this much better to be worth it
+// Field score weights, per feature of the field a placement leaves (after its full rows go): a
+// low landing, rows cleared with the piece's own cells, few changes between filled and empty
+// along rows and down columns, no covered holes, no deep one-wide wells.
+constexpr double kLandingWeight          = -4.500158825;
+constexpr double kErodedWeight           = 3.418126810;
+constexpr double kRowTransitionWeight    = -3.217888287;
+constexpr double kColumnTransitionWeight = -9.348695305;
+constexpr double kHoleWeight             = -7.899265427;
+constexpr double kWellWeight             = -3.385597225;
+constexpr double kHiddenRowPenalty       = -10000.0; // any cell left in the hidden rows
+constexpr double kHoldMargin             = 0.5;      // holding must be this much better to be worth it
+constexpr double kTapCost                = 1e-6;     // among equal fields, the shortest way
 
 } // namespace
 
@@ -72,29 +75,34 @@ private:
 
 struct qePlacementBot::Placement {
     int  column = 0, row = 0, direction = 0;
-    bool operator<(const Placement& o) const
-    {
-        return std::tie(column, row, direction) < std::tie(o.column, o.row, o.direction);
-    }
     bool operator==(const Placement& o) const = default;
 };
 
-// The shortest way found to a placement: its first tap and how many taps it takes (0: the
-// piece lies above it already).
-namespace {
-struct Way {
-    uint8_t first = 0;
-    int     taps  = 0;
-    bool    empty() const { return taps == 0; }
+// Where the piece lies on the way: column, row in millionths and direction.
+struct qePlacementBot::State {
+    int     column    = 0;
+    int32_t row       = 0;
+    int     direction = 0;
+    bool    resting   = false; // on the stack or the floor after the tap
 };
-} // namespace
 
-// Every placement reachable from where the piece lies, with the way that reaches it.
+// One state the search reached, the tap that reached it from the state before, and the
+// placement a hard drop from there locks.
+struct qePlacementBot::Node {
+    State     at;
+    Placement lands;
+    int       from   = -1; // the node before, -1 for the start
+    uint8_t   action = 0;
+    int       taps   = 0;
+};
+
+// Every placement reachable from where the piece lies, in the order the search reached them,
+// and the best of them.
 struct qePlacementBot::Plan {
-    std::map<Placement, Way> paths;
-    Placement                best;
-    double                   bestScore = -1e300;
-    bool                     any() const { return !paths.empty(); }
+    std::vector<Node> nodes;
+    int               best      = -1;
+    double            bestScore = -1e300;
+    bool              any() const { return best >= 0; }
 };
 
 qePlacementBot::qePlacementBot()
@@ -109,7 +117,9 @@ bool qePlacementBot::load(const std::vector<uint8_t>& file)
     const bool                 loaded = mHeadless->load(bytes.data(), bytes.size());
     mRules                            = loaded ? mHeadless->rules() : nullptr;
     mMatch                            = loaded ? mHeadless->match() : nullptr;
-    mPlayer                           = loaded ? mHeadless->player() : nullptr;
+    // The field score keeps a row in one word.
+    mFitsBot = loaded && mMatch && mMatch->width() >= 1 && mMatch->width() <= 63 && mMatch->height() >= 1;
+    mPlayer  = loaded ? mHeadless->player() : nullptr;
     return loaded;
 }
 
@@ -124,6 +134,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
     mListener->events = &result.events;
     mListener->spawns = 0;
     mPlannedSpawn     = -1;
+    mWay.clear();
     mHeadless->setListener(mListener.get());
     mHeadless->setStateCheck(false); // the bot compares games by their trace only
 
@@ -159,21 +170,39 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
     return result;
 }
 
-// The keys for the coming step: nothing outside the piece phases, else the first tap of the way
-// to the chosen placement, or the hard drop once the piece is above it.
+// The keys for the coming step: nothing outside the piece phases, else the next tap of the way
+// to the chosen placement, or the hard drop once the piece is above it. The way is kept while
+// its taps still lead there from where the piece lies and the field stays as it was; otherwise
+// the bot looks again.
 uint8_t qePlacementBot::nextKeys()
 {
     const int phase = mMatch->phaseId();
     qePiece*  piece = mPlayer->activePiece();
     if ((phase != qePlayfield::kPhaseFalling && phase != qePlayfield::kPhaseLock) || !piece ||
-        !piece->shape())
+        !piece->shape() || !mFitsBot)
         return 0;
     if (mPlannedSpawn != mListener->spawns) {
         mPlannedSpawn = mListener->spawns;
         mHoldDecided  = false;
-        mTargetSet    = false;
+        mWay.clear();
     }
-    Plan plan = search(*piece);
+    const State now{piece->column(), piece->rowMillionths(), piece->mDirection};
+    Field       field = occupancy();
+    if (!mWay.empty() && piece->shape() == mWayShape && field == mWayField && mWayStep <= mWay.size()) {
+        // The rest of the way, tried from where the piece lies now.
+        qePiece probe(mMatch, qePlomirino::copyForLayout(*piece->shape(), mRules->mMinos), 0, 0, 0);
+        State   at = now;
+        bool    on = true;
+        for (size_t k = mWayStep; k < mWay.size() && on; ++k)
+            on = tap(probe, at, mWay[k].action, field);
+        if (on && landing(probe, at, field) == mWay.back().lands) {
+            const uint8_t next = mWayStep < mWay.size() ? mWay[mWayStep].action : uint8_t(kHardDrop);
+            ++mWayStep;
+            return next;
+        }
+    }
+
+    Plan plan = searchFrom(*piece->shape(), now, field);
     if (!plan.any())
         return kHardDrop;
     if (!mHoldDecided) {
@@ -188,171 +217,267 @@ uint8_t qePlacementBot::nextKeys()
                 context.player    = mPlayer;
                 context.phaseD    = mMatch->phaseD();
                 context.host      = mMatch;
-                const int column  = mRules->mGeneration.startColumn(&context);
-                const int row = qePiece::wholeRow(mRules->mGeneration.startRowMillionths(*mMatch, &context));
-                Plan      alternative = searchFrom(*other, column, row, 0);
-                if (alternative.any() && alternative.bestScore > plan.bestScore + kHoldMargin)
+                const State spawn{mRules->mGeneration.startColumn(&context),
+                                  mRules->mGeneration.startRowMillionths(*mMatch, &context), 0};
+                Plan        alternative = searchFrom(*other, spawn, field);
+                if (alternative.any() && alternative.bestScore > plan.bestScore + kHoldMargin) {
+                    mWay.clear();
                     return kHold; // the next decision plans the piece that comes out
+                }
             }
         }
     }
-    if (!mTargetSet) {
-        mTargetSet       = true;
-        mTargetColumn    = plan.best.column;
-        mTargetRow       = plan.best.row;
-        mTargetDirection = plan.best.direction;
-    }
-    auto path = plan.paths.find({mTargetColumn, mTargetRow, mTargetDirection});
-    if (path == plan.paths.end()) {
-        // The piece went somewhere the plan did not expect: choose again from here.
-        mTargetColumn    = plan.best.column;
-        mTargetRow       = plan.best.row;
-        mTargetDirection = plan.best.direction;
-        path             = plan.paths.find(plan.best);
-    }
-    return path->second.empty() ? uint8_t(kHardDrop) : path->second.first;
+    // The taps to the best placement, first one first; none when the piece is above it already.
+    mWay.clear();
+    if (plan.nodes[size_t(plan.best)].from < 0)
+        return kHardDrop;
+    for (int k = plan.best; plan.nodes[size_t(k)].from >= 0; k = plan.nodes[size_t(k)].from)
+        mWay.push_back(plan.nodes[size_t(k)]);
+    std::reverse(mWay.begin(), mWay.end());
+    mWayShape = piece->shape();
+    mWayField = std::move(field);
+    mWayStep  = 1;
+    return mWay.front().action;
 }
 
-qePlacementBot::Plan qePlacementBot::search(const qePiece& piece) const
+// The rows the piece falls during one tap (a step pressed and a step released), in millionths;
+// a piece that falls the whole field at once comes to rest after every tap.
+int32_t qePlacementBot::fallPerTap() const
 {
-    return searchFrom(*piece.shape(), piece.column(), piece.row(), piece.mDirection);
+    const int msPerRow = mPlayer->mFallSpeedMs;
+    if (msPerRow <= 0)
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(std::min<int64_t>(int64_t(2) * qePlayfield::kStepMs * qePlayfield::kRowUnit / msPerRow,
+                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Breadth first over resting positions: each tap (move or turn, tried as the engine would) is
-// followed by the drop to rest, and every resting position is a placement a hard drop locks.
-qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, int column, int row,
-                                                int direction) const
+// One tap as the engine tries it, at the piece's row, then the fall while it is held and let go.
+bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field& field) const
+{
+    probe.setPosition(at.column, qePlayfield::kRowUnit * qePiece::wholeRow(at.row));
+    probe.mDirection = at.direction;
+    if (action == kLeft || action == kRight) {
+        const int dx = action == kLeft ? -1 : 1;
+        if (probe.collide(dx, 0) != qePiece::kFree)
+            return false;
+        at.column += dx;
+    } else {
+        const int e = (at.direction + (action == kTurnRight ? 1 : 3)) % 4;
+        int       m = 0, dx = 0, dy = 0;
+        if (!probe.tryRotate(e, m, dx, dy))
+            return false;
+        at.column += dx;
+        at.row += dy * qePlayfield::kRowUnit;
+        at.direction = e;
+    }
+    // Only the rows the fall crosses are looked at; a resting piece keeps its whole row.
+    const int32_t fall = fallPerTap();
+    const int     from = qePiece::wholeRow(at.row);
+    if (fall == std::numeric_limits<int32_t>::max()) {
+        at.row     = restRow(*probe.shape(), at, field) * qePlayfield::kRowUnit;
+        at.resting = true;
+        return true;
+    }
+    const int64_t target = std::min<int64_t>(int64_t(at.row) + fall, std::numeric_limits<int32_t>::max());
+    const int     to     = qePiece::wholeRow(int32_t(target));
+    const int     rest   = restRow(*probe.shape(), at, field, std::max(1, to - from));
+    at.resting           = rest == from || rest < to;
+    at.row               = at.resting ? rest * qePlayfield::kRowUnit : int32_t(target);
+    return true;
+}
+
+// The placement a hard drop from the state locks.
+qePlacementBot::Placement qePlacementBot::landing(qePiece& probe, const State& at, const Field& field) const
+{
+    return {at.column, restRow(*probe.shape(), at, field), at.direction};
+}
+
+// The whole row the piece comes to rest on when it falls from the state (at most `limit` rows),
+// read from the field's row words: as the match's own ghost row, the cells
+// above the grid free and the walls and the floor holding.
+int qePlacementBot::restRow(const qePlomirino& shape, const State& at, const Field& field, int limit) const
+{
+    const int row = qePiece::wholeRow(at.row);
+    if (at.direction < 0 || at.direction >= qePlomirino::kDirections)
+        return row;
+    const int                width = mMatch->width(), height = mMatch->height();
+    const qePlomirino::Point mark0   = shape.firstMark(at.direction);
+    const int                baseX   = at.column - mark0.column;
+    const uint64_t           cells   = shape.mCellMasks[at.direction];
+    uint64_t                 rows[8] = {};
+    int                      last    = -1;
+    for (int r = 0; r < 8; ++r) {
+        const uint64_t bits = (cells >> (8 * r)) & 0xFF;
+        if (bits == 0)
+            continue;
+        if (baseX + std::countr_zero(bits) < 0 || baseX + (63 - std::countl_zero(bits)) >= width)
+            return row; // against a wall: no fall
+        rows[r] = baseX >= 0 ? bits << baseX : bits >> -baseX;
+        last    = r;
+    }
+    if (last < 0)
+        return row;
+    auto fits = [&](int top) {
+        for (int r = 0; r <= last; ++r) {
+            const int y = top + r;
+            if (rows[r] == 0 || y < 0)
+                continue;
+            if (y >= height || (field[size_t(y)] & rows[r]) != 0)
+                return false;
+        }
+        return true;
+    };
+    const int top = row - mark0.row;
+    int       k   = 1;
+    while (k <= limit && fits(top + k))
+        ++k;
+    return row + k - 1;
+}
+
+// Breadth first over the states taps reach (each tried as the engine would, the piece falling
+// meanwhile); every state's hard drop is a placement, scored once, by the shortest way to it.
+qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, State start,
+                                                const Field& field) const
 {
     Plan    plan;
-    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), column, row, 0);
-    probe.mDirection = direction;
-    auto place       = [&](const Placement& p) {
-        probe.mColumn = p.column;
-        probe.setPosition(p.column, p.row * qePlayfield::kRowUnit);
-        probe.mDirection = p.direction;
-    };
-    auto rest = [&](Placement p) {
-        place(p);
-        p.row = probe.ghostRow();
-        return p;
-    };
-    Placement start{column, row, direction};
-    place(start);
+    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
+                  qePiece::wholeRow(start.row), 0);
+    probe.setPosition(start.column, qePlayfield::kRowUnit * qePiece::wholeRow(start.row));
+    probe.mDirection = start.direction;
     if (probe.collide(0, 0) != qePiece::kFree)
         return plan; // the piece overlaps already: nothing to search
-    start = rest(start);
-    std::deque<Placement> open{start};
-    plan.paths[start] = {};
-    while (!open.empty()) {
-        const Placement at = open.front();
-        open.pop_front();
-        const Way way = plan.paths[at];
+    if (fallPerTap() == std::numeric_limits<int32_t>::max())
+        start.row = landing(probe, start, field).row * qePlayfield::kRowUnit;
+    // States and placements seen, by column (with a margin for shapes that stick out), whole row
+    // and direction. A piece in the air is followed only the first time it reaches a column and
+    // direction (the highest it can be there); one at rest at every row, as it slides and turns.
+    const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
+    const int         rows  = mMatch->height() + 2 * margin;
+    const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
+    std::vector<bool> seenState(cells, false), seenPlacement(cells, false), seenAir(cells, false);
+    auto              first = [&](std::vector<bool>& seen, int column, int row, int direction) {
+        const int c = column + margin, r = row + margin;
+        if (c < 0 || c >= columns || r < 0 || r >= rows || direction < 0 ||
+            direction >= qePlomirino::kDirections)
+            return false;
+        const size_t k =
+            (size_t(r) * size_t(columns) + size_t(c)) * qePlomirino::kDirections + size_t(direction);
+        if (seen[k])
+            return false;
+        seen[k] = true;
+        return true;
+    };
+    auto firstVisit = [&](const State& at) {
+        return at.resting ? first(seenState, at.column, qePiece::wholeRow(at.row), at.direction)
+                          : first(seenAir, at.column, 0, at.direction);
+    };
+    start.resting = restRow(definition, start, field, 1) == qePiece::wholeRow(start.row);
+    firstVisit(start);
+    plan.nodes.push_back({start, landing(probe, start, field), -1, 0, 0});
+    for (size_t open = 0; open < plan.nodes.size(); ++open) {
+        const Node node = plan.nodes[open];
         for (uint8_t action : {kLeft, kRight, kTurnRight, kTurnLeft}) {
-            place(at);
-            Placement next = at;
-            if (action == kLeft || action == kRight) {
-                const int dx = action == kLeft ? -1 : 1;
-                if (probe.collide(dx, 0) != qePiece::kFree)
-                    continue;
-                next.column += dx;
-            } else {
-                const int e = (at.direction + (action == kTurnRight ? 1 : 3)) % 4;
-                int       m = 0, dx = 0, dy = 0;
-                if (!probe.tryRotate(e, m, dx, dy))
-                    continue;
-                next = {at.column + dx, at.row + dy, e};
-            }
-            next = rest(next);
-            if (plan.paths.count(next))
+            State next = node.at;
+            if (!tap(probe, next, action, field) || !firstVisit(next))
                 continue;
-            plan.paths[next] = Way{way.empty() ? action : way.first, way.taps + 1};
-            open.push_back(next);
+            plan.nodes.push_back({next, landing(probe, next, field), int(open), action, node.taps + 1});
         }
     }
     // The best field, and among equal ones the shortest way.
-    const std::vector<uint8_t> field = occupancy();
-    std::vector<int>           counts(size_t(mMatch->height()), 0);
-    for (size_t k = 0; k < field.size(); ++k)
-        counts[k / size_t(mMatch->width())] += field[k];
-    std::vector<uint8_t> scratch;
-    for (const auto& [p, way] : plan.paths) {
-        double score = evaluate(field, counts, scratch, definition, p.column, p.row, p.direction) -
-                       1e-6 * double(way.taps);
+    for (size_t k = 0; k < plan.nodes.size(); ++k) {
+        const Placement& p = plan.nodes[k].lands;
+        if (!first(seenPlacement, p.column, p.row, p.direction))
+            continue;
+        const double score = evaluate(field, definition, p) - kTapCost * double(plan.nodes[k].taps);
         if (score > plan.bestScore) {
             plan.bestScore = score;
-            plan.best      = p;
+            plan.best      = int(k);
         }
     }
     return plan;
 }
-
-std::vector<uint8_t> qePlacementBot::occupancy() const
+// One word a row, bit x for column x.
+qePlacementBot::Field qePlacementBot::occupancy() const
 {
-    const int            width = mMatch->width(), height = mMatch->height();
-    std::vector<uint8_t> filled(size_t(width) * size_t(height));
-    const qeCell*        cells = mMatch->grid().cells();
-    for (size_t k = 0; k < filled.size(); ++k)
-        filled[k] = cells[k].hasMino() ? 1 : 0;
-    return filled;
+    const int             width = mMatch->width(), height = mMatch->height();
+    std::vector<uint64_t> rows(size_t(height), 0);
+    const qeCell*         cell = mMatch->grid().cells();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, ++cell)
+            if (cell->hasMino())
+                rows[size_t(y)] |= uint64_t(1) << x;
+    return rows;
 }
 
-// The field after the piece locks there and full rows go: its height, holes and bumps.
-double qePlacementBot::evaluate(const std::vector<uint8_t>& field, const std::vector<int>& counts,
-                                std::vector<uint8_t>& scratch, const qePlomirino& shape, int column, int row,
-                                int direction) const
+// The field after the piece locks there and its full rows go, scored by its features.
+double qePlacementBot::evaluate(const Field& field, const qePlomirino& shape, const Placement& p) const
 {
-    const int width = mMatch->width(), height = mMatch->height();
-    // The field's cells, then per row a full flag and the piece's cells that fill an empty one.
-    const size_t cells = size_t(width) * size_t(height);
-    scratch.assign(field.begin(), field.end());
-    scratch.resize(cells + 2 * size_t(height));
-    uint8_t* filled = scratch.data();
-    uint8_t* full   = filled + cells;
-    uint8_t* added  = full + height; // at most a piece's width a row
-    std::fill(added, added + height, uint8_t(0));
-    const qePlomirino::Point mark0 = shape.firstMark(direction);
+    const int      width = mMatch->width(), height = mMatch->height();
+    const uint64_t full = width >= 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+    // The piece's cells by row, from its top row down (a shape spans at most kSize rows).
+    const qePlomirino::Point mark0 = shape.firstMark(p.direction);
     const uint64_t           covered =
-        (direction >= 0 && direction < qePlomirino::kDirections) ? shape.mCellMasks[direction] : 0;
-    bool hidden = false;
+        (p.direction >= 0 && p.direction < qePlomirino::kDirections) ? shape.mCellMasks[p.direction] : 0;
+    uint64_t pieceRows[8] = {};
+    int      top = height, bottom = -1;
+    bool     hidden = false;
     for (uint64_t left = covered; left != 0; left &= left - 1) {
         const int bit = std::countr_zero(left);
-        const int fx = column - mark0.column + (bit & 7), fy = row - mark0.row + (bit >> 3);
-        if (fx >= 0 && fx < width && fy >= 0 && fy < height && !filled[size_t(fy) * width + fx]) {
-            filled[size_t(fy) * width + fx] = 1;
-            ++added[fy];
-        }
+        const int fx = p.column - mark0.column + (bit & 7), fy = p.row - mark0.row + (bit >> 3);
         hidden = hidden || fy < height / 2;
+        if (fx < 0 || fx >= width || fy < 0 || fy >= height)
+            continue;
+        top    = std::min(top, fy);
+        bottom = std::max(bottom, fy);
+        pieceRows[fy - (p.row - mark0.row)] |= uint64_t(1) << fx;
     }
-    // A row is full when the field's cells of it and the piece's new ones fill it.
-    int lines = 0;
-    for (int y = 0; y < height; ++y) {
-        full[y] = counts[size_t(y)] + added[y] == width ? 1 : 0;
-        lines += full[y];
-    }
-    // The rows that stay, counted as if the full ones were gone.
-    const int rows      = height - lines;
-    int       aggregate = 0, holes = 0, bumps = 0, previous = -1;
-    for (int x = 0; x < width; ++x) {
-        int top = rows, kept = 0;
-        int y = 0;
-        for (; y < height; ++y) {
-            if (full[y])
-                continue;
-            if (filled[size_t(y) * width + x]) {
-                top = kept;
-                break;
-            }
-            ++kept;
+    if (bottom < 0)
+        return kHiddenRowPenalty;
+    const int base  = p.row - mark0.row;
+    auto      rowAt = [&](int y) {
+        const int k = y - base;
+        return field[size_t(y)] | ((k >= 0 && k < 8) ? pieceRows[k] : 0);
+    };
+    // The landing height of the piece's middle, counted from the floor.
+    const double landing = double(height) - double(top + bottom) / 2.0;
+    int          lines = 0, eroded = 0;
+    for (int y = top; y <= bottom; ++y)
+        if (rowAt(y) == full) {
+            ++lines;
+            eroded += std::popcount(pieceRows[y - base]);
         }
-        const int h = rows - top;
-        aggregate += h;
-        for (++y; y < height; ++y)
-            if (!full[y])
-                holes += filled[size_t(y) * width + x] ? 0 : 1;
-        if (previous >= 0)
-            bumps += std::abs(h - previous);
-        previous = h;
+    // The first row that holds a cell; the rows above are empty.
+    int first = top;
+    for (int y = 0; y < top; ++y)
+        if (field[size_t(y)] != 0) {
+            first = y;
+            break;
+        }
+    // Rows from the top down with the full ones gone: an empty row has a change at each wall.
+    int            rowTransitions = 2 * (first + lines), columnTransitions = 0, holes = 0, wells = 0;
+    uint64_t       above = 0, roof = 0, wellAbove = 0;
+    int            depth[64] = {};
+    const uint64_t rightWall = uint64_t(1) << (width - 1);
+    for (int y = first; y < height; ++y) {
+        const uint64_t r = rowAt(y);
+        if (r == full)
+            continue;
+        // Walls count as filled on both sides of a row.
+        const uint64_t left = (r << 1) | 1, right = (r >> 1) | rightWall;
+        rowTransitions += std::popcount((r ^ left) & full) + ((r & rightWall) == 0 ? 1 : 0);
+        columnTransitions += std::popcount(r ^ above);
+        holes += std::popcount(~r & roof & full);
+        const uint64_t well = ~r & full & left & right;
+        for (uint64_t ended = wellAbove & ~well; ended != 0; ended &= ended - 1)
+            depth[std::countr_zero(ended)] = 0;
+        for (uint64_t w = well; w != 0; w &= w - 1)
+            wells += ++depth[std::countr_zero(w)];
+        wellAbove = well;
+        above     = r;
+        roof |= r;
     }
-    return kHeightWeight * aggregate + kLinesWeight * lines + kHoleWeight * holes + kBumpWeight * bumps +
-           (hidden ? kHiddenRowPenalty : 0.0);
+    columnTransitions += std::popcount(above ^ full); // the floor counts as filled
+    return kLandingWeight * landing + kErodedWeight * double(lines * eroded) +
+           kRowTransitionWeight * rowTransitions + kColumnTransitionWeight * columnTransitions +
+           kHoleWeight * holes + kWellWeight * wells + (hidden ? kHiddenRowPenalty : 0.0);
 }

@@ -6,6 +6,7 @@
 #include "rules/input/qeInputTimeline.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +24,14 @@ class qeRuleSet;
 // replaying the timeline from the same seed plays the same game: the bot's games are honest
 // recordings.
 //
-// The search assumes the piece drops to rest after every action (as it does at the highest
-// speeds), so every placement it finds can be reached at any speed; the bot looks again after
-// every tap and follows the piece as it actually lies.
+// The search follows the piece as the match would move it: each tap tried at the row the piece
+// is in, then the fall of the two steps at the current fall speed (to rest at once where pieces
+// fall the whole field in a step), a piece at rest sliding and turning on the stack. The field
+// score is a weighted sum of the landing height, the rows cleared with the piece's own cells,
+// the changes between filled and empty along rows and down columns, the covered holes and the
+// depths of one-wide wells. The bot plays the chosen way tap by tap and looks again only when
+// the rest of the way no longer leads to its placement from where the piece lies (a kick or a
+// fall it did not foresee) or the field changed.
 class qePlacementBot {
 public:
     struct Event {
@@ -55,18 +61,23 @@ public:
 
 private:
     struct Placement;
+    struct State;
+    // The field's occupancy, one word a row (bit x for column x).
+    using Field = std::vector<uint64_t>;
+    struct Node;
     struct Plan;
     class Listener;
 
-    uint8_t nextKeys();
-    Plan    search(const qePiece& piece) const;
-    Plan    searchFrom(const qePlomirino& definition, int column, int row, int direction) const;
-    // The field's occupancy, row-major, read once per search with each row's count of cells;
-    // the score reads it with the piece laid in (scratch: the search's one working copy).
-    std::vector<uint8_t> occupancy() const;
-    double               evaluate(const std::vector<uint8_t>& field, const std::vector<int>& counts,
-                                  std::vector<uint8_t>& scratch, const qePlomirino& shape, int column, int row,
-                                  int direction) const;
+    uint8_t   nextKeys();
+    Plan      searchFrom(const qePlomirino& definition, State start, const Field& field) const;
+    int32_t   fallPerTap() const;
+    bool      tap(qePiece& probe, State& at, uint8_t action, const Field& field) const;
+    Placement landing(qePiece& probe, const State& at, const Field& field) const;
+    int       restRow(const qePlomirino& shape, const State& at, const Field& field,
+                      int limit = std::numeric_limits<int>::max()) const;
+    // Read once per look.
+    Field  occupancy() const;
+    double evaluate(const Field& field, const qePlomirino& shape, const Placement& p) const;
 
     // The match loop is the headless match's; the bot gives it the keys of every step.
     std::unique_ptr<qeHeadlessMatch> mHeadless;
@@ -78,6 +89,11 @@ private:
     // The piece being placed: which spawn it is, and whether the bot has decided about holding.
     int  mPlannedSpawn = -1;
     bool mHoldDecided  = false;
-    bool mTargetSet    = false;
-    int  mTargetColumn = 0, mTargetRow = 0, mTargetDirection = 0;
+    bool mFitsBot      = false; // a field of 1 to 63 columns
+    // The way being played: its placements from where the piece came to rest, each with the tap
+    // that reached it, the next one expected, and the piece and field it was planned on.
+    std::vector<Node>  mWay;
+    size_t             mWayStep  = 0;
+    const qePlomirino* mWayShape = nullptr;
+    Field              mWayField;
 };

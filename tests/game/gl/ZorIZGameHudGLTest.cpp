@@ -177,13 +177,13 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         const qePlayfield* match = rig.session->match();
         // The locking view shows only while the lock delay runs.
         EXPECT_EQ(rig.hud->mLocking->mVisible, match->phaseId() == qePlayfield::kPhaseLock) << frame;
-        // Far enough into a piece's fall for the ghost to have faded in.
-        // (master's pieces land at once and lock soon).
+        // Far enough into a piece's fall for its ghost to show, half faded in (the bot places a
+        // piece in a dozen frames or so; master's pieces land at once and lock soon).
         const bool inPlay =
             match->phaseId() == qePlayfield::kPhaseFalling || match->phaseId() == qePlayfield::kPhaseLock;
         fallFrames = inPlay ? fallFrames + 1 : 0;
         if (!midGame && rig.session->mPieces >= 30 && match->heldPiece() != nullptr &&
-            fallFrames == (mode == 3 ? 8 : 30)) {
+            fallFrames == (mode == 3 ? 8 : 12)) {
             midGame = true;
             rig.draw(mGL);
             expectPicture(name + "-mid");

@@ -238,5 +238,4 @@ TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
     close();
 }
 
-
 } // namespace
