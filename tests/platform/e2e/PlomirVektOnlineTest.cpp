@@ -69,9 +69,42 @@ std::string replayedByTheRunner(const std::string& upload, const std::string& fo
                                  "/rsrc/QPF/QPF_m.gvr --limit 3600000 --replay " + file + " 2>&1");
 }
 
+// The version check the menu makes once a run: the probe over plain HTTP, then the SOAP call over
+// HTTPS with the key, the platform and the version; a current version leaves the menu as it is.
+TEST_F(PlomirVektOnline, TheMenuChecksTheVersionWithTheServiceOverHttps)
+{
+    PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion)});
+    ASSERT_TRUE(service.ok());
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(service.writeSettings(folder.path()));
+
+    PloProgramRun game(options("version", &folder));
+    ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
+    ASSERT_TRUE(waitForScreen(game, "splash", 60, 30s, PloArea(), 6000));
+    game.movePointer(242, 254);
+    game.key("space");
+    ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
+    for (int waited = 0; waited < 10000 && service.serviceRequests().empty(); waited += 50)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(service.serviceRequests().size(), 1u) << game.errors();
+    const std::string request = service.serviceRequests().front();
+    EXPECT_EQ(request.rfind("POST /backend/api ", 0), 0u) << request;
+    for (const char* part : {"CheckVersion", PloLoopbackService::kApiKey, ">win<", kZorIZClientVersion})
+        EXPECT_NE(request.find(part), std::string::npos) << part << " in " << request;
+    ASSERT_EQ(service.probeRequests().size(), 1u);
+    EXPECT_EQ(service.probeRequests().front().rfind("GET / HTTP/1.1\r\n", 0), 0u);
+    // Nothing newer: the menu stays.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 5s, kMenuButtons));
+    game.closeWindow();
+    EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+}
+
 // A player logs in with the menu's entries, plays a marathon to its end, and the service
 // receives the game, which the headless runner plays again from its recording to the score the
-// upload names. With the service gone the next start still plays.
+// upload names. The next start downloads that game as the player's best and watches it. With
+// the service gone the next start still plays.
 TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsScore)
 {
     PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
@@ -125,8 +158,47 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
     const std::string replayed = replayedByTheRunner(upload, folder.path());
     EXPECT_NE(replayed.find(" score " + std::to_string(score) + " "), std::string::npos) << replayed;
 
-    // The service is gone: the game starts, plays and ends as before.
+    // The next start is logged in from the stored profile; the player's best game, as the
+    // service now has it, downloads and plays on the watch screen.
     service.stop();
+    const size_t gameStart = upload.find("<lpm");
+    const size_t gameEnd   = upload.find("</level>");
+    ASSERT_TRUE(gameStart != std::string::npos && gameEnd != std::string::npos);
+    const std::string best = upload.substr(gameStart, gameEnd + 8 - gameStart);
+    {
+        PloLoopbackService again(
+            {PloLoopbackService::currentVersion(kZorIZClientVersion),
+             PloLoopbackServer::answer(
+                 200, PloLoopbackService::envelope("<n1:FindBestGameByZivodadoziIdResponse><return>" + best +
+                                                   "</return></n1:FindBestGameByZivodadoziIdResponse>"))});
+        ASSERT_TRUE(again.ok());
+        ASSERT_TRUE(again.writeSettings(folder.path()));
+        PloProgramRun game(options("best", &folder));
+        ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
+        ASSERT_TRUE(waitForScreen(game, "splash", 60, 30s, PloArea(), 6000));
+        game.key("space");
+        ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
+        game.click(410, 65); // WATCH
+        std::this_thread::sleep_for(300ms);
+        game.click(123, 193); // the player's best
+        game.movePointer(2, 2);
+        ASSERT_TRUE(waitForScreen(game, "game-marathon", 150, 15s, {372, 482, 96, 20}));
+        ASSERT_EQ(again.serviceRequests().size(), 2u);
+        EXPECT_NE(again.serviceRequests()[1].find("FindBestGameByZivodadoziId"), std::string::npos);
+        EXPECT_EQ(field(again.serviceRequests()[1], "zivodadozi_id"), 4711);
+        // After the count-down the recorded game plays by itself.
+        std::this_thread::sleep_for(3500ms);
+        const PloPicture first = game.picture("watching");
+        const PloPicture later = game.waitForPicture("watching on", 5s, [&](const PloPicture& p) {
+            return p.differing(first, 130, 18, 225, 450) > 300;
+        });
+        EXPECT_GT(later.differing(first, 130, 18, 225, 450), 300) << "the downloaded game plays";
+        game.closeWindow();
+        EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+        again.stop();
+    }
+
+    // The service is gone: the game starts, plays and ends as before.
     PloProgramRun game(options("offline", &folder));
     ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
     ASSERT_TRUE(waitForScreen(game, "splash", 60, 30s, PloArea(), 6000));
