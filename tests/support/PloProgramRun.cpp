@@ -169,22 +169,6 @@ long PloPicture::differing(const PloPicture& other, int x, int y, int w, int h, 
     return count;
 }
 
-void PloPicture::meanColour(int x, int y, int w, int h, double out[3]) const
-{
-    double sum[3] = {0, 0, 0};
-    long   count  = 0;
-    for (int row = std::max(0, y); row < std::min(height, y + h); ++row) {
-        for (int column = std::max(0, x); column < std::min(width, x + w); ++column) {
-            const unsigned char* p = atGame(column, row);
-            for (int c = 0; c < 3; ++c)
-                sum[c] += p[c];
-            ++count;
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        out[c] = count > 0 ? sum[c] / double(count) : 0.0;
-}
-
 PloRunFolder::PloRunFolder(const std::string& runFolder)
 {
     char pattern[] = "/tmp/plo_program_XXXXXX";
@@ -295,18 +279,6 @@ int PloProgramRun::waitExit(std::chrono::milliseconds limit)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-}
-
-bool PloProgramRun::running()
-{
-    if (mPid <= 0 || mEnded)
-        return false;
-    int status = 0;
-    if (waitpid(mPid, &status, WNOHANG) == mPid) {
-        mEnded = true;
-        return false;
-    }
-    return true;
 }
 
 std::string PloProgramRun::errors() const
@@ -420,25 +392,6 @@ PloPicture PloProgramRun::waitForPicture(const std::string& label, std::chrono::
             return taken;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-}
-
-long PloProgramRun::differingFrom(const std::string& referencePNG, const PloPicture& picture,
-                                  double fuzzPercent)
-{
-    if (picture.empty())
-        return -1;
-    const std::string path = fs::temp_directory_path().string() + "/plo_picture_" + std::to_string(getpid()) +
-                             "_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) +
-                             ".png";
-    if (!ploWritePNG(path, picture.width, picture.height, picture.rgb))
-        return -1;
-    const std::string answer = output("compare -metric AE -fuzz " + std::to_string(fuzzPercent) + "% " +
-                                      shellWord(referencePNG) + " " + shellWord(path) + " null: 2>&1");
-    std::error_code   error;
-    fs::remove(path, error);
-    char*        end    = nullptr;
-    const double pixels = std::strtod(answer.c_str(), &end);
-    return end == answer.c_str() ? -1 : long(pixels);
 }
 
 bool PloProgramRun::writePicture(const PloPicture& picture, const std::string& path)

@@ -30,8 +30,6 @@ struct PloPicture {
     {
         return differing(other, 0, 0, width, height, tolerance);
     }
-    // The mean of each channel over the rectangle.
-    void meanColour(int x, int y, int w, int h, double out[3]) const;
 };
 
 // A folder to run the program in: a copy of the program beside links to the run folder's
@@ -89,7 +87,6 @@ public:
     // The exit code once the program has ended within the time; -1 when it has not, or when it
     // was ended by a signal.
     int         waitExit(std::chrono::milliseconds limit);
-    bool        running();
     std::string errors() const;
     // Its visible windows (X ids as xdotool writes them), and the first one to appear in time;
     // the window found is the one the input and pictures below go to.
@@ -112,12 +109,8 @@ public:
     PloPicture picture(const std::string& label);
     // Takes pictures until one passes the check or the time is up; answers the last one taken
     // (check it again, or use the answer of passes()).
-    PloPicture waitForPicture(const std::string& label, std::chrono::milliseconds limit,
-                              const std::function<bool(const PloPicture&)>& passes);
-    // The number of pixels differing from a reference PNG beyond the fuzz (ImageMagick's compare),
-    // -1 when they cannot be compared.
-    static long differingFrom(const std::string& referencePNG, const PloPicture& picture,
-                              double fuzzPercent = 6.0);
+    PloPicture  waitForPicture(const std::string& label, std::chrono::milliseconds limit,
+                               const std::function<bool(const PloPicture&)>& passes);
     static bool writePicture(const PloPicture& picture, const std::string& path);
 
     // A shell command on the run's display, and its standard output.
