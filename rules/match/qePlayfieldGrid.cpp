@@ -90,7 +90,7 @@ void qePlayfieldGrid::clearFlags(uint8_t flags)
     for (int y = 0; y < mHeight; ++y) {
         if (mRowUse[size_t(y)] == kUnused)
             continue;
-        qeCell* const row   = &mCells[index(0, y)];
+        qeCell* const row   = mCells.data() + index(0, y);
         bool          blank = true;
         for (int x = 0; x < mWidth; ++x) {
             row[x].mFlags &= static_cast<uint8_t>(~flags);

@@ -156,7 +156,7 @@ template <typename Visit> void qePlayfieldGrid::forEachCellInUse(Visit&& visit)
             continue;
         mRowUse[size_t(y)] = kWalked;
         ++mRevision; // the visits may change the cells
-        qeCell* const row   = &mCells[index(0, y)];
+        qeCell* const row   = mCells.data() + index(0, y);
         bool          blank = true;
         for (int x = 0; x < mWidth; ++x) {
             visit(row[x], x, y);
