@@ -10,6 +10,7 @@
 #include "rules/input/KorPloInputFlags.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/lang/qeTruncate.h"
+#include "rules/match/qeMatchDriver.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePlayer.h"
 #include "rules/match/qePlayfield.h"
@@ -58,6 +59,7 @@ KorPloGame::KorPloGame(int mode, IxoResource* ruleResource, int linesIndex, int 
     mRules   = std::make_unique<qeRuleSet>();
     if (mRules->load(*mReader, nullptr)) {
         mMatch       = mRules->createPlayfield();
+        mDriver      = std::make_unique<qeMatchDriver>(*mMatch, *mPlayer);
         mWidth       = mMatch->width();
         mVisibleRows = mMatch->height() / 2;
     } else {
@@ -71,12 +73,12 @@ KorPloGame::~KorPloGame()
 {
     // The match first: it points at the rules, the player, the adapter and the records.
     mMatch.reset();
+    mDriver.reset();
     mPlayer->release();
     mPlayer.reset();
     mAdapter.reset();
     mRules.reset();
     mRecord.reset();
-    mPlayback.reset();
     mReader.reset();
     IxoRef::clear(&mRuleResource);
 }
@@ -87,15 +89,9 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
         return false;
     clearInput();
     mPlayer->reset(this, guardValue);
-    // The match starts with nothing attached: its start is neither recorded nor replayed.
-    mMatch->setPlayback(nullptr);
-    mMatch->setRecorder(nullptr);
-    mMatch->startMatch(mPlayer.get(), mAdapter.get(), int(seed & qeRandomState::kSeedMask), false,
-                       startLevel);
+    mDriver->start(mAdapter.get(), uint16_t(seed & qeRandomState::kSeedMask), startLevel);
     if (replay) {
-        mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(*mRecord));
-        mMatch->setPlayback(mPlayback.get());
-        mMatch->selectPlaybackChannels(qeInputRecord::kChannelInput);
+        mDriver->replayFrom(*mRecord);
     } else {
         std::memset(mReplay, 0, sizeof mReplay);
         KorPloReplay::setWord(mReplay, KorPloReplay::kWordMagic, KorPloReplay::kMagic);
@@ -103,15 +99,18 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
         KorPloReplay::setWord(mReplay, KorPloReplay::kWordMode, uint32_t(mMode));
         KorPloReplay::setWord(mReplay, KorPloReplay::kWordSeed, seed & qeRandomState::kSeedMask);
         KorPloReplay::setWord(mReplay, KorPloReplay::kWordStreamLength, 0);
-        mPlayback.reset();
         mRecord =
             std::make_unique<qeInputRecord>(mReplay + KorPloReplay::kHeaderBytes, KorPloReplay::kStreamBytes,
                                             qeInputRecord::kRate, uint16_t(seed));
-        mMatch->setRecorder(mRecord.get());
+        mDriver->record(mRecord.get());
     }
     mTimeSeconds = 0.0f;
     mSeed        = int(seed & qeRandomState::kSeedMask);
     resetStats();
+    // The display shows the level and goal the match starts with during the count-down, before
+    // any step; the statistics themselves start at 0.
+    mLevelShown      = mMatch->level() + 1;
+    mGoalShown       = std::max(mPlayer->goal(), 0);
     mScoreChanged    = false;
     mRunning         = true;
     mOver            = false;
@@ -135,9 +134,7 @@ bool KorPloGame::loadRecord(const uint8_t* stored, size_t size, uint32_t guardVa
     const size_t length = KorPloReplay::usedLength(stored, size);
     std::memset(mReplay, 0, sizeof mReplay);
     std::memcpy(mReplay, stored, length);
-    mMatch->setPlayback(nullptr);
-    mMatch->setRecorder(nullptr);
-    mPlayback.reset();
+    mDriver->detach();
     mRecord = std::make_unique<qeInputRecord>(
         qeInputRecord::fromBuffer(mReplay + KorPloReplay::kHeaderBytes, KorPloReplay::kStreamBytes));
     return startGame(KorPloReplay::word(mReplay, KorPloReplay::kWordSeed) & qeRandomState::kSeedMask,
@@ -156,12 +153,17 @@ void KorPloGame::step(float seconds)
     mStepAccumulator = qeTruncate(seconds * 1000.0f + float(mStepAccumulator));
     while (mStepAccumulator >= kStepMs) {
         mStepAccumulator -= kStepMs;
-        mMatch->step(kStepMs);
+        mDriver->step();
         if (mOver)
             break;
         updateStats();
         onStep(kStepSeconds);
     }
+}
+
+qeInputRecord* KorPloGame::playback() const
+{
+    return mDriver != nullptr ? mDriver->playback() : nullptr;
 }
 
 KorPloInputFlags* KorPloGame::inputFlags() const
@@ -201,7 +203,7 @@ void KorPloGame::gameOver(int, float)
     updateStats();
     mOver = true;
     onGameOver();
-    if (mPlayback != nullptr || mRecord == nullptr || mMatch == nullptr)
+    if (playback() != nullptr || mRecord == nullptr || mMatch == nullptr)
         return;
     // The bytes the recorder wrote into, never more than the stream holds.
     size_t n = mRecord->bytePosition() + (mRecord->bitPosition() != 0 ? 1 : 0);
@@ -249,6 +251,8 @@ void KorPloGame::updateStats()
     mScore          = mPlayer->score();
     mLevel          = mMatch->level() + 1;
     mGoal           = mPlayer->goal();
+    mLevelShown     = mLevel;
+    mGoalShown      = std::max(mGoal, 0); // a game's last clear may go past its goal
     mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
     mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
     mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
@@ -316,7 +320,7 @@ uint32_t KorPloGame::holdPieceType() const
 
 void KorPloGame::resetStats()
 {
-    mScore = mLastGain = mLevel = mGoal = mTimeMs = mLevelSeconds = mPieces = 0;
+    mScore = mLastGain = mLevel = mGoal = mLevelShown = mGoalShown = mTimeMs = mLevelSeconds = mPieces = 0;
     mLines = mRateLines = mFourLineClears = mTSpins = mCombos = 0;
     mPiecesPerMinute = mLinesPerMinute = 0;
 }

@@ -13,6 +13,7 @@ class KorPloGameEventAdapter;
 class KorPloInputFlags;
 class KorPloMemoryReader;
 class qeInputRecord;
+class qeMatchDriver;
 class qePlayer;
 class qePlayfield;
 class qePlomirino;
@@ -29,8 +30,9 @@ struct KorPloRect {
 
 // The session owns its rule set, match, player and adapter, and the replay data (header and
 // stream) of the last game played or loaded. The game screen gives it the frame time and the
-// key bits; the rules engine reports through the adapter, which calls the twenty hooks that the
-// per-mode session implements.
+// key bits; the match is started, recorded or replayed and stepped through the rules engine's
+// match driver (qeMatchDriver), the one the headless match uses too. The rules engine reports
+// through the adapter, which calls the twenty hooks that the per-mode session implements.
 //
 // A rule file that fails to load leaves a session that is not usable: it refuses every start,
 // so a half-read rule set is never stepped.
@@ -123,7 +125,7 @@ public:
     KorPloGameEventAdapter& adapter() { return *mAdapter; }
     // The recorder of the game played, or the record of the game loaded; the playback running.
     qeInputRecord* record() const { return mRecord.get(); }
-    qeInputRecord* playback() const { return mPlayback.get(); }
+    qeInputRecord* playback() const;
     // Header and stream, 122,900 bytes, header words little-endian.
     const uint8_t* replayData() const { return mReplay; }
     uint32_t       replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
@@ -158,6 +160,10 @@ public:
     int32_t mCombos          = 0;
     int32_t mPiecesPerMinute = 0;
     int32_t mLinesPerMinute  = 0;
+    // What the display shows of level and goal: from the start of a match, before its first
+    // step, and the goal as lines still to clear, never below none.
+    int32_t mLevelShown = 0;
+    int32_t mGoalShown  = 0;
 
 private:
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
@@ -169,6 +175,7 @@ private:
     std::unique_ptr<qeRuleSet>              mRules;
     std::unique_ptr<qePlayfield>            mMatch;
     std::unique_ptr<qePlayer>               mPlayer;
+    std::unique_ptr<qeMatchDriver>          mDriver; // starts and steps mMatch; null when not usable
     std::unique_ptr<KorPloGameEventAdapter> mAdapter;
     bool                                    mRunning = false;
     bool                                    mOver    = false;
@@ -185,7 +192,6 @@ private:
     int                                     mRateIndex;
     int                                     mSeed = 0;
     std::unique_ptr<qeInputRecord>          mRecord;
-    std::unique_ptr<qeInputRecord>          mPlayback;
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;

@@ -8,6 +8,13 @@
 #include "game/ZorIZHandlerBG.h"
 #include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerGameOver.h"
+#include "game/ZorIZHandlerLogin2.h"
+#include "game/ZorIZHandlerMenuControls.h"
+#include "game/ZorIZHandlerMenuGame.h"
+#include "game/ZorIZHandlerMenuMusic.h"
+#include "game/ZorIZHandlerMenuSound.h"
+#include "game/ZorIZHandlerMenuViewGames.h"
+#include "game/ZorIZHandlerNewVersion.h"
 #include "game/ZorIZHandlerPaused.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
@@ -34,6 +41,8 @@ ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
 
 ZorIZApp::~ZorIZApp()
 {
+    // The menu's texts are the own profile's name fields: its screens go first.
+    deleteHandlers();
     mReplayHolder.reset();
     mOwnProfile.reset();
     if (cInstance == this)
@@ -68,8 +77,15 @@ void ZorIZApp::registerHandlers()
     registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
     registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
     registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+    registerHandler(new ZorIZHandlerMenuGame(game), kScreenNames[3]);
+    registerHandler(new ZorIZHandlerMenuMusic(game), kScreenNames[4]);
+    registerHandler(new ZorIZHandlerMenuSound(game), kScreenNames[5]);
+    registerHandler(new ZorIZHandlerMenuControls(game), kScreenNames[6]);
+    registerHandler(new ZorIZHandlerLogin2(game), kScreenNames[7]);
     registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
     registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
+    registerHandler(new ZorIZHandlerNewVersion(game), kScreenNames[10]);
+    registerHandler(new ZorIZHandlerMenuViewGames(game), kScreenNames[11]);
 }
 
 void ZorIZApp::shutdown()

@@ -1,11 +1,15 @@
 // ZorIZHandlerBase: the base of every screen of the game, which knows the game's factory.
 #include "game/ZorIZHandlerBase.h"
 
+#include "engine/core/IxoApp.h"
 #include "engine/render/IxoCamera.h"
+#include "engine/render/IxoRenderState.h"
 #include "engine/render/IxoViewport.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoView.h"
+#include "game/ZorIZApp.h"
 #include "game/ZorIZFactory.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
@@ -33,6 +37,19 @@ void ZorIZHandlerBase::disableInput()
     mKeyInputEnabled     = false;
 }
 
+bool ZorIZHandlerBase::isRegistered(const char* screen)
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(screen) != nullptr;
+}
+
+bool ZorIZHandlerBase::postChange(int32_t type, const char* screen)
+{
+    if (IxoApp::cInstance == nullptr || (screen != nullptr && !isRegistered(screen)))
+        return false;
+    IxoApp::cInstance->postScreenMessage(type, screen);
+    return true;
+}
+
 void ZorIZHandlerBase::addSceneView(IxoEntity* root)
 {
     IxoOrthoCamera* camera = new IxoOrthoCamera();
@@ -49,12 +66,48 @@ void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* ent
 
 IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
                                                 int32_t clickId, float x, float y, int32_t hAnchor,
-                                                int32_t vAnchor)
+                                                int32_t vAnchor, int32_t hoverId)
 {
     IxoButtonEntity* button =
-        mFactory->makeButton(nullptr, this, clickId, 0, 0, imageId, 0, 0, x, y, hAnchor, vAnchor).release();
+        mFactory->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
+            .release();
     if (parent != nullptr)
         parent->addChild(button);
     addUIEntity(name, button);
     return button;
+}
+
+IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const char* text,
+                                               int32_t fontId, float x, float y, int32_t letterSpacing,
+                                               int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  mFactory->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
+                                      letterSpacing, hAnchor, vAnchor));
+}
+
+IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
+{
+    return attach(name, parent, std::make_unique<IxoEntity>());
+}
+
+void ZorIZHandlerBase::setShown(const char* name, bool visible)
+{
+    if (IxoEntity* entity = dynamic_cast<IxoEntity*>(findEntity(name)))
+        entity->setVisible(visible, true);
+}
+
+ZorIZProfile* ZorIZHandlerBase::ownProfile()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+}
+
+ZorIZProfile* ZorIZHandlerBase::replayHolder()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->replayHolder() : nullptr;
+}
+
+bool ZorIZHandlerBase::onTop() const
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
 }

@@ -9,6 +9,8 @@
 #include "engine/scene/IxoAnimation.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "engine/scene/IxoTimeBarEntity.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZApp.h"
 #include "game/ZorIZFactory.h"
@@ -106,6 +108,31 @@ void ZorIZHandlerGame::setPaused(bool paused)
         mSession->setPaused(paused);
 }
 
+// A panel over the game carries the game's mark and a title: the mark under the veil would show
+// twice, and the display's timer column and next preview would show through the panel's mark and
+// title. They hide with the pieces and come back as they were.
+void ZorIZHandlerGame::setCovered(bool covered)
+{
+    if (covered == mCovered)
+        return;
+    mCovered = covered;
+    if (mHud != nullptr)
+        mHud->setHidden(covered);
+    IxoEntity* const under[kUnderPanel] = {mLogo,
+                                           mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
+                                           mHud != nullptr ? mHud->mClock : nullptr,
+                                           mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
+                                           mHud != nullptr ? mHud->mLevelBar : nullptr,
+                                           mHud != nullptr ? mHud->mNextPreview : nullptr};
+    for (int32_t k = 0; k < kUnderPanel; ++k) {
+        if (under[k] == nullptr)
+            continue;
+        if (covered)
+            mShownUnderPanel[k] = under[k]->mVisible;
+        under[k]->setVisible(covered ? false : mShownUnderPanel[k], false);
+    }
+}
+
 void ZorIZHandlerGame::buildScene()
 {
     IxoEntity* root = new IxoEntity();
@@ -114,14 +141,15 @@ void ZorIZHandlerGame::buildScene()
     box->mTransform.mTranslation[0] = 4.0f;
     box->mTransform.mTranslation[1] = 4.0f;
     IxoEntity* content              = attach("content", root, std::move(box));
-    attach("logo", content,
-           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
-                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    mLogo                           = attach("logo", content,
+                                             factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
+                                                                  62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
+                                             IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
     mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
     addSceneView(root);
@@ -132,8 +160,7 @@ void ZorIZHandlerGame::onActivate()
     // A game left from the pause or game-over screen stayed covered: a new one runs and shows.
     mLeaving  = false;
     mUpdating = true;
-    if (mHud != nullptr)
-        mHud->setHidden(false);
+    setCovered(false);
     const int32_t mode = mProfile != nullptr ? mProfile->currentMode() : -1;
     if (mHud != nullptr)
         mHud->bindSession(nullptr, 0);
@@ -274,10 +301,10 @@ void ZorIZHandlerGame::onCovered()
     setPaused(true);
     ZorIZProfile* own = ownProfile();
     mRememberedTrack  = own != nullptr ? own->block().track : 0;
+    mMusicReleased    = false;
     if (os() != nullptr)
         os()->IxoOSApp_audioPauseMusic();
-    if (mHud != nullptr)
-        mHud->setHidden(true);
+    setCovered(true);
 }
 
 void ZorIZHandlerGame::onRevealed()
@@ -288,16 +315,16 @@ void ZorIZHandlerGame::onRevealed()
         return;
     ZorIZProfile* own = ownProfile();
     if (mCountdown <= 0.0f && os() != nullptr && own != nullptr) {
-        if (own->block().track != mRememberedTrack)
+        if (own->block().track != mRememberedTrack || mMusicReleased)
             os()->IxoOSApp_audioPlayMusic(own->block().track);
         else
             os()->IxoOSApp_audioResumeMusic();
     }
+    mMusicReleased = false;
     setPaused(false);
     if (!replaying())
         mSession->clearInput();
-    if (mHud != nullptr)
-        mHud->setHidden(false);
+    setCovered(false);
     mUpdating = true;
 }
 

@@ -71,6 +71,9 @@ public:
     // Set by a screen that ends the game before it posts the change to the menu: the game screen
     // revealed on the way stays paused and silent.
     void setLeaving(bool leaving) { mLeaving = leaving; }
+    // Told by the options of the paused game when they stopped the music or played something else
+    // on its channel: the reveal then starts the player's track again instead of resuming.
+    void musicReleased() { mMusicReleased = true; }
 
     ZorIZGameSession* session() const { return mSession.get(); }
     ZorIZProfile*     profile() const { return mProfile; }
@@ -83,6 +86,7 @@ public:
 
 private:
     void                 setPaused(bool paused);
+    void                 setCovered(bool covered);
     bool                 ownProfileInPlay() const;
     static ZorIZProfile* ownProfile();
 
@@ -93,9 +97,15 @@ private:
     int32_t                           mRememberedTrack = 0;
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
+    bool                              mMusicReleased   = false;
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud*    mHud             = nullptr;
-    IxoFramesEntity* mCountdownEntity = nullptr;
-    IxoAnimation*    mCountdownFade   = nullptr;
+    ZorIZGameHud* mHud  = nullptr;
+    IxoEntity*    mLogo = nullptr;
+    // What a panel over the screen hides, and whether each was shown before.
+    static constexpr int32_t kUnderPanel                   = 6;
+    bool                     mCovered                      = false;
+    bool                     mShownUnderPanel[kUnderPanel] = {true, true, true, true, true, true};
+    IxoFramesEntity*         mCountdownEntity              = nullptr;
+    IxoAnimation*            mCountdownFade                = nullptr;
 };

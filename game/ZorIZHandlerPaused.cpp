@@ -7,6 +7,7 @@
 #include "engine/scene/IxoStringEntity.h"
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZHandlerGame.h"
+#include "game/ZorIZHandlerMenu.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ constexpr int32_t kPanelImage = 1170;
 constexpr int32_t kLogoImage  = 1030;
 constexpr int32_t kTitleFont  = 1040;
 constexpr int32_t kAnyKeyFont = 1044;
-
-void post(int32_t type, const char* name = nullptr)
-{
-    if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(type, name);
-}
 
 } // namespace
 
@@ -92,6 +87,22 @@ void ZorIZHandlerPaused::onRevealed()
     enableInput();
 }
 
+void ZorIZHandlerPaused::onExit()
+{
+    setOptionsFromPause(false);
+}
+
+// The options are the music, sound and keys tabs of the menu, in their pause form.
+void ZorIZHandlerPaused::setOptionsFromPause(bool fromPause)
+{
+    if (IxoApp::cInstance == nullptr)
+        return;
+    for (const char* name : kOptionScreens) {
+        if (auto* tab = dynamic_cast<ZorIZHandlerMenu*>(IxoApp::cInstance->findHandler(name)))
+            tab->setOpenedFromPause(fromPause);
+    }
+}
+
 void ZorIZHandlerPaused::keyDown(int32_t)
 {
     command(kResume);
@@ -105,32 +116,32 @@ bool ZorIZHandlerPaused::command(int32_t id)
         disableInput();
         if (game != nullptr)
             game->restart();
-        post(kIxoMsgPopHandler);
+        postChange(kIxoMsgPopHandler);
         break;
     case kEndGame:
         disableInput();
         // The game is not stored; the game screen revealed by the pop stays paused.
         if (game != nullptr)
             game->setLeaving(true);
-        post(kIxoMsgDrawingOff);
-        post(kIxoMsgPopHandler);
-        post(kIxoMsgSwapHandler, kMenuScreen);
-        post(kIxoMsgDrawingOn);
+        postChange(kIxoMsgDrawingOff);
+        postChange(kIxoMsgPopHandler);
+        postChange(kIxoMsgSwapHandler, kMenuScreen);
+        postChange(kIxoMsgDrawingOn);
         break;
     case kExit:
         disableInput();
-        post(kIxoMsgQuit);
+        postChange(kIxoMsgQuit);
         break;
     case kOptions:
-        // The option tabs are not part of this build yet: the button does nothing until they are.
-        if (IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(kOptionsScreen) != nullptr) {
+        if (isRegistered(kOptionsScreen)) {
             disableInput();
-            post(kIxoMsgPushHandler, kOptionsScreen);
+            setOptionsFromPause(true);
+            postChange(kIxoMsgPushHandler, kOptionsScreen);
         }
         break;
     case kResume:
         disableInput();
-        post(kIxoMsgPopHandler);
+        postChange(kIxoMsgPopHandler);
         break;
     default:
         break;

@@ -19,15 +19,23 @@ public:
     };
     static constexpr const char* kMenuScreen    = "ZorIZHandlerMenuGame";
     static constexpr const char* kOptionsScreen = "ZorIZHandlerMenuSound";
+    // The menu tabs that are the options of a paused game.
+    static constexpr const char* kOptionScreens[3] = {"ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls",
+                                                      "ZorIZHandlerMenuMusic"};
 
     explicit ZorIZHandlerPaused(ZorIZFactory* factory);
 
     void buildScene() override;
     void onActivate() override;
     void onRevealed() override;
+    // Leaving the pause screen ends the options' pause form.
+    void onExit() override;
     void keyDown(int32_t key) override;
     bool command(int32_t id) override;
 
     // The panel, title and logo the pause and game-over screens share; answers the panel.
     static IxoEntity* buildPanel(ZorIZHandlerBase& screen, const char* title, IxoStringEntity** titleEntity);
+
+private:
+    static void setOptionsFromPause(bool fromPause);
 };

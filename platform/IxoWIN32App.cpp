@@ -9,6 +9,7 @@
 #include "platform/host/IxoSDLWindow.h"
 #include "platform/host/IxoX11KeyWatcher.h"
 
+#include <cstdio>
 #include <new>
 
 IxoWIN32App* IxoWIN32App::cPlatform = nullptr;
@@ -131,6 +132,8 @@ void IxoWIN32App::IxoOSApp_audioLoadSound(int32_t id, const char* fileName)
 
 void IxoWIN32App::IxoOSApp_audioPlaySound(int32_t id)
 {
+    if (mConfig.traceAudio)
+        std::fprintf(stderr, "audio: sound %d\n", id);
     if (mConfig.audio != nullptr)
         mConfig.audio->audioPlaySound(id);
 }
@@ -150,6 +153,8 @@ void IxoWIN32App::IxoOSApp_audioLoadMusic(int32_t id, const char* fileName)
 void IxoWIN32App::IxoOSApp_audioPlayMusic(int32_t id)
 {
     IxoDebug_print("IxoWIN32App::IxoOSApp_audioPlayMusic");
+    if (mConfig.traceAudio)
+        std::fprintf(stderr, "audio: music %d\n", id);
     if (mConfig.audio != nullptr)
         mConfig.audio->audioPlayMusic(id);
 }

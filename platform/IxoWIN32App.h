@@ -37,6 +37,9 @@ struct IxoWIN32Config {
     std::string siteRoot;
     // Set when the window or the OpenGL context could not be made (the program then fails).
     bool* setupFailed = nullptr;
+    // Every sound and music request is written to standard error as "audio: sound N" or
+    // "audio: music N", for tests of the whole program.
+    bool traceAudio = false;
 };
 
 // Owns the host, the audio player and the service calls in flight; runs the main loop and turns

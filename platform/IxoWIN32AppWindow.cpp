@@ -4,6 +4,8 @@
 #include "engine/core/IxoDebug.h"
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,22 @@ constexpr int32_t     kMenuClosed = 0;
 constexpr int32_t     kMenuGame   = 1;
 constexpr int32_t     kMenuHelp   = 2;
 constexpr const char* kMenuTitle  = "PlomirVekt Menu";
+// The window's icon at its two sizes, largest first, as the art generator packs them.
+constexpr const char*     kIconFiles[]   = {"rsrc/GFX/window-icon.gvr", "rsrc/GFX/window-icon-small.gvr"};
+constexpr std::streamsize kIconFileLimit = 1 << 20;
+
+// A packed file of the run folder, unpacked; empty when it is missing or too large for an icon.
+std::vector<uint8_t> unpackedFile(const char* path)
+{
+    std::ifstream        in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    char                 c = 0;
+    while (in.get(c) && std::streamsize(bytes.size()) < kIconFileLimit)
+        bytes.push_back(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
+    if (in)
+        bytes.clear(); // more than the limit
+    return bytes;
+}
 
 // The usual decimal conversion: leading blanks, a sign, then digits up to the first other
 // character; nothing readable gives 0. Taken as unsigned, as the check compares it.
@@ -100,6 +118,10 @@ bool IxoWIN32App::CreateAppWindow(int32_t width, int32_t height)
         return false;
     }
     mWindowMade = true;
+    std::vector<std::vector<uint8_t>> icons;
+    for (const char* path : kIconFiles)
+        icons.push_back(unpackedFile(path));
+    mHost.window->setIcons(icons);
     int32_t w = 0, h = 0, sw = 0, sh = 0, left = 0, top = 0;
     mHost.window->outerSize(&w, &h);
     mHost.window->screenSize(&sw, &sh);

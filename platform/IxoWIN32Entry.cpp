@@ -48,6 +48,8 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
         config.siteRoot    = settings.siteRoot;
         config.setupFailed = &setupFailed;
         config.audio       = std::make_unique<IxoWIN32AudioPlayer>();
+        const char* trace  = std::getenv(kAudioTraceVariable);
+        config.traceAudio  = trace != nullptr && *trace != 0;
         return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
     };
     parts.createApplication = [&] { return createApplication(settings); };

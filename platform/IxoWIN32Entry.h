@@ -21,6 +21,8 @@ struct OnlineSettings;
 int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& createApplication);
 
 constexpr const char* kLockNameVariable = "PLOMIRVEKT_LOCK";
+// Set (not empty), the program writes its sound and music requests to standard error.
+constexpr const char* kAudioTraceVariable = "PLOMIRVEKT_AUDIO_TRACE";
 
 // Changes to the folder of the running program; false when it cannot be found.
 bool IxoWIN32EnterProgramFolder();

@@ -24,6 +24,17 @@ IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
 
 IxoApp::~IxoApp()
 {
+    deleteHandlers();
+    delete mFactory;
+    delete mResourceMgr;
+    if (cInstance == this)
+        cInstance = nullptr;
+}
+
+void IxoApp::deleteHandlers()
+{
+    while (mStack.count() > 0)
+        mStack.pop();
     // A screen registered under two names is deleted once.
     std::vector<IxoObject*> deleted;
     for (IxoObjectListNode* node = mHandlers.first(); node != nullptr; node = node->mNext) {
@@ -36,10 +47,7 @@ IxoApp::~IxoApp()
             delete handler;
         }
     }
-    delete mFactory;
-    delete mResourceMgr;
-    if (cInstance == this)
-        cInstance = nullptr;
+    mHandlers.clear();
 }
 
 IxoApp::QuitHook IxoApp::setQuitHook(QuitHook hook)

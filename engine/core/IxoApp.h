@@ -98,6 +98,12 @@ public:
     int32_t mHeight;
     int32_t mHideKey = 0; // 0: no hide key
 
+protected:
+    // Deletes every registered screen (once, also one registered under two names) and empties the
+    // registry and the stack. The destructor does it; an application whose screens show objects
+    // it owns does it first, before those objects go.
+    void deleteHandlers();
+
 private:
     void runStartup(IxoStateRecord* record);
     bool stackFull() const { return mStack.count() >= mStack.capacity(); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One event of the window system, already in our own terms: keys as virtual-key numbers,
 // pointer positions read when the event is taken.
@@ -49,6 +50,9 @@ public:
     virtual void screenSize(int32_t* width, int32_t* height) = 0;
     // Puts the frame's top-left corner at (x, y).
     virtual void moveTo(int32_t x, int32_t y) = 0;
+    // Gives the window its icon, from the BMP files of its sizes, the largest first. A file the
+    // window system cannot read is left out; without one the window keeps the desktop's default.
+    virtual void setIcons(const std::vector<std::vector<uint8_t>>& bmpFiles) { (void)bmpFiles; }
     // Shows the window, raises it and gives it the keyboard focus.
     virtual void show() = 0;
     virtual void hide() = 0;
@@ -66,7 +70,8 @@ public:
     virtual bool pollEvent(IxoHostEvent* event) = 0;
     // Queues a kQuitRequested event.
     virtual void postQuit() = 0;
-    // The pointer position now, relative to the client area's top-left corner.
+    // The pointer position of the last pointer event (before any, the pointer's position now),
+    // relative to the client area's top-left corner.
     virtual void cursorInClient(int32_t* x, int32_t* y) = 0;
     // Whether Caps Lock is on.
     virtual bool capsLockOn() = 0;

@@ -11,6 +11,10 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <cstdio>
+#include <limits>
+// Last: it brings in Xlib, whose macros would meet the names above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -22,6 +26,38 @@ constexpr uint32_t kConnectRetryMs  = 200;
 bool isSystemKey(int32_t vk, uint16_t modifiers)
 {
     return vk == kVkMenu || vk == kVkF10 || (modifiers & KMOD_ALT) != 0;
+}
+
+constexpr int kLargestIcon = 256;
+
+// An icon's pixels as the window manager takes them: width, height, then ARGB rows from the
+// top, one value each. Nothing for a file SDL cannot read or a picture of no sensible icon size.
+std::vector<unsigned long> iconPixels(const std::vector<uint8_t>& bmp, SDL_Surface** surface)
+{
+    std::vector<unsigned long> values;
+    *surface = nullptr;
+    if (bmp.empty() || bmp.size() > size_t(std::numeric_limits<int>::max()))
+        return values;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
+    if (loaded == nullptr)
+        return values;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (argb == nullptr)
+        return values;
+    if (argb->w <= 0 || argb->h <= 0 || argb->w > kLargestIcon || argb->h > kLargestIcon) {
+        SDL_FreeSurface(argb);
+        return values;
+    }
+    values.push_back(static_cast<unsigned long>(argb->w));
+    values.push_back(static_cast<unsigned long>(argb->h));
+    for (int y = 0; y < argb->h; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        values.insert(values.end(), row, row + argb->w);
+    }
+    *surface = argb;
+    return values;
 }
 
 void traceAttribute(const char* name, SDL_GLattr attribute)
@@ -87,6 +123,34 @@ void IxoSDLWindow::outerSize(int32_t* width, int32_t* height)
     }
     *width  = w + left + right;
     *height = h + top + bottom;
+}
+
+void IxoSDLWindow::setIcons(const std::vector<std::vector<uint8_t>>& bmpFiles)
+{
+    if (mWindow == nullptr)
+        return;
+    std::vector<unsigned long> property;
+    for (const std::vector<uint8_t>& file : bmpFiles) {
+        SDL_Surface*                     surface = nullptr;
+        const std::vector<unsigned long> pixels  = iconPixels(file, &surface);
+        if (surface == nullptr)
+            continue;
+        if (property.empty())
+            SDL_SetWindowIcon(mWindow, surface);
+        SDL_FreeSurface(surface);
+        property.insert(property.end(), pixels.begin(), pixels.end());
+    }
+    // SDL hands the window manager one size; the X11 property carries every size, so a taskbar
+    // that wants the small one gets the picture drawn for it instead of a shrunk one.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (property.empty() || !SDL_GetWindowWMInfo(mWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(property.data()),
+                    static_cast<int>(property.size()));
+    XFlush(display);
 }
 
 void IxoSDLWindow::screenSize(int32_t* width, int32_t* height)
@@ -225,11 +289,17 @@ bool IxoSDLWindow::pollEvent(IxoHostEvent* event)
         break;
     }
     case SDL_MOUSEMOTION:
-        event->kind = IxoHostEvent::kMouseMove;
+        event->kind   = IxoHostEvent::kMouseMove;
+        mPointerKnown = true;
+        mPointerX     = raw.motion.x;
+        mPointerY     = raw.motion.y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         event->kind   = raw.type == SDL_MOUSEBUTTONDOWN ? IxoHostEvent::kMouseDown : IxoHostEvent::kMouseUp;
+        mPointerKnown = true;
+        mPointerX     = raw.button.x;
+        mPointerY     = raw.button.y;
         event->button = raw.button.button == SDL_BUTTON_LEFT     ? 0
                         : raw.button.button == SDL_BUTTON_MIDDLE ? 1
                         : raw.button.button == SDL_BUTTON_RIGHT  ? 2
@@ -265,6 +335,11 @@ void IxoSDLWindow::postQuit()
 
 void IxoSDLWindow::cursorInClient(int32_t* x, int32_t* y)
 {
+    if (mPointerKnown) {
+        *x = mPointerX;
+        *y = mPointerY;
+        return;
+    }
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     if (mWindow != nullptr)

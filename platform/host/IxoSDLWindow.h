@@ -21,6 +21,7 @@ public:
     void        outerSize(int32_t* width, int32_t* height) override;
     void        screenSize(int32_t* width, int32_t* height) override;
     void        moveTo(int32_t x, int32_t y) override;
+    void        setIcons(const std::vector<std::vector<uint8_t>>& bmpFiles) override;
     void        show() override;
     void        hide() override;
     IxoHostStep createContext() override;
@@ -42,4 +43,10 @@ private:
     SDL_Window* mWindow        = nullptr;
     void*       mContext       = nullptr;
     uint32_t    mQuitEventType = 0;
+    // Where the last pointer event of the window put the pointer. The window system's global
+    // pointer state is a cache that only raw device motion refreshes, so a pointer moved by
+    // other means (a warp, a test's fake motion) would read as where it last was.
+    bool    mPointerKnown = false;
+    int32_t mPointerX     = 0;
+    int32_t mPointerY     = 0;
 };

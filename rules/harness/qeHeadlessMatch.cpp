@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t  kAllKeys    = 0xFF;
 constexpr int32_t  kRowScore   = 100;
 constexpr uint64_t kSpareSteps = 1024;
 
@@ -88,9 +87,9 @@ std::vector<uint8_t> qeHeadlessMatch::unpack(const std::vector<uint8_t>& file)
 
 bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
 {
+    mDriver.reset();
     mMatch.reset();
     mRecorder.reset();
-    mPlayback.reset();
     mRules = std::make_unique<qeRuleSet>();
     mReport.clear();
     // The reader counts in 32 bits.
@@ -107,6 +106,7 @@ bool qeHeadlessMatch::load(const uint8_t* bytes, size_t size)
     mMatch  = mRules->createPlayfield();
     mPlayer = std::make_unique<qePlayer>();
     mPlayer->reset(nullptr, 0);
+    mDriver = std::make_unique<qeMatchDriver>(*mMatch, *mPlayer);
     return true;
 }
 
@@ -117,11 +117,9 @@ void qeHeadlessMatch::start(uint16_t seed, int startLevel)
     if (mSteps)
         mSteps->clear();
     if (KorPloInputFlags* flags = mPlayer->inputFlags())
-        flags->keyUp(kAllKeys);
+        flags->keyUp(KorPloInputFlags::kAllKeys);
     mPlayer->reset(nullptr, 0);
-    mMatch->setRecorder(nullptr);
-    mMatch->setPlayback(nullptr);
-    mMatch->startMatch(mPlayer.get(), &trace(), seed, false, std::clamp(startLevel, 0, kMaxStartLevel));
+    mDriver->start(&trace(), seed, std::clamp(startLevel, 0, kMaxStartLevel));
     if (mSimpleField)
         mMatch->setPhaseObject(qePlayfield::kPhasePattern, mFieldCycle.get());
 }
@@ -134,10 +132,9 @@ qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, co
     start(seed, startLevel);
     mRecorder.reset();
     // As the session does: the match start is not recorded, only the ticks after it.
-    if (recordBuffer) {
+    if (recordBuffer)
         mRecorder = std::make_unique<qeInputRecord>(recordBuffer, recordCapacity, qeInputRecord::kRate, seed);
-        mMatch->setRecorder(mRecorder.get());
-    }
+    mDriver->record(mRecorder.get());
     // Keys change between steps only, as key presses reach the game between frames.
     qeInputTimeline::Cursor cursor(keys);
     const KeySource         timeline = [&](int32_t gameTimeMs, uint8_t& held) {
@@ -146,7 +143,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::play(uint16_t seed, int startLevel, co
     Summary summary = run(limitMs, timeline, {});
     if (mRecorder)
         summary.recordBytes = mRecorder->bytesUsed();
-    mMatch->setRecorder(nullptr);
+    mDriver->detach();
     return summary;
 }
 
@@ -156,11 +153,9 @@ qeHeadlessMatch::Summary qeHeadlessMatch::replay(const qeInputRecord& record, ui
     if (!mMatch)
         return Summary{};
     start(seed, startLevel);
-    mPlayback = std::make_unique<qeInputRecord>(qeInputRecord::fromRecord(record));
-    mMatch->setPlayback(mPlayback.get());
-    mMatch->selectPlaybackChannels(qeInputRecord::kChannelInput);
+    mDriver->replayFrom(record);
     Summary summary = run(limitMs, {}, {});
-    mMatch->setPlayback(nullptr);
+    mDriver->detach();
     return summary;
 }
 
@@ -178,17 +173,10 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
 {
     Summary summary;
     // Each step gives the match 16 ms; a match that is not stuck reaches the limit within them.
-    const uint64_t    maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
-    KorPloInputFlags* flags    = mPlayer->inputFlags();
-    qeTraceHash&      hash     = trace();
-    while (mMatch->endState() == qePlayfield::kRunning && !mMatch->isStopped() &&
-           static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
-        uint8_t held = 0;
-        if (keys && keys(mMatch->gameTimeMs(), held) && flags) {
-            flags->keyUp(kAllKeys);
-            flags->keyDown(held);
-        }
-        mMatch->step(qePlayfield::kStepMs);
+    const uint64_t maxSteps = limitMs / qePlayfield::kStepMs + kSpareSteps;
+    qeTraceHash&   hash     = trace();
+    while (mDriver->running() && static_cast<uint32_t>(mMatch->gameTimeMs()) < limitMs) {
+        mDriver->step(&keys);
         ++summary.steps;
         if (mStateCheck)
             mState.add(*mMatch);
@@ -203,7 +191,7 @@ qeHeadlessMatch::Summary qeHeadlessMatch::run(uint32_t limitMs, const KeySource&
     }
     summary.result       = mMatch->endState();
     summary.score        = mPlayer->score();
-    summary.lines        = mMatch->mLines;
+    summary.lines        = mMatch->lines();
     summary.level        = mMatch->level() + 1;
     summary.pieces       = hash.piecesLocked();
     summary.gameTimeMs   = mMatch->gameTimeMs();

@@ -5,6 +5,7 @@
 #include "rules/harness/qeTraceHash.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/input/qeInputTimeline.h"
+#include "rules/match/qeMatchDriver.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,9 @@ class qePlayer;
 class qePlayfield;
 class qeRuleSet;
 
-// Drives the rules engine the way the game session does: the held keys change only between
-// 16 ms steps, a played match can be recorded, and a recording replays in place of the keys.
+// Drives the rules engine the way the game session does, through the same qeMatchDriver: the held
+// keys change only between 16 ms steps, a played match can be recorded, and a recording replays in
+// place of the keys.
 // Every listener call is hashed, and (the state check, on unless turned off) the state of the
 // match after every step, so two runs can be compared by their summaries alone. The runner tool and the
 // replay tests stand on it.
@@ -82,7 +84,7 @@ public:
 
     // Asked once before every step with the game time: answers true, with the keys now held in
     // `held`, when they change. A player of its own (the placement bot) drives the match by it.
-    using KeySource = std::function<bool(int32_t gameTimeMs, uint8_t& held)>;
+    using KeySource = qeMatchDriver::KeySource;
     // Plays a match from the seed with the keys the source gives, until the match ends or its
     // game time reaches limitMs; afterStep (may be empty) runs after every step.
     Summary drive(uint16_t seed, int startLevel, uint32_t limitMs, const KeySource& keys,
@@ -115,9 +117,9 @@ private:
     std::unique_ptr<qeRuleSet>     mRules;
     std::unique_ptr<qePlayfield>   mMatch;
     std::unique_ptr<qePlayer>      mPlayer;
+    std::unique_ptr<qeMatchDriver> mDriver;
     std::unique_ptr<qePhase>       mFieldCycle;
     std::unique_ptr<qeInputRecord> mRecorder;
-    std::unique_ptr<qeInputRecord> mPlayback;
     qeTraceHash                    mTrace;
     qeStateHash                    mState;
     std::string                    mReport;

@@ -56,7 +56,7 @@ void qeStateHash::add(const qePlayfield& match)
     mix(0, kStateTag);
     mix(1, pair(uint32_t(match.gameTimeMs()), uint32_t(match.phaseId())));
     mix(2, pair(uint32_t(match.phaseTimeMs()), uint32_t(match.levelTimeMs())));
-    mix(3, pair(uint32_t(match.level()), uint32_t(match.mLines)));
+    mix(3, pair(uint32_t(match.level()), uint32_t(match.lines())));
     mix(0, uint32_t(match.endState()));
 
     // Two cells a round, each as two words: (mino id, value) and (flags, join, stick).

@@ -10,6 +10,9 @@
 // let go. So held never carries both directions from key presses.
 class KorPloInputFlags : public KorPloInputSource {
 public:
+    // Every bit: keyUp(kAllKeys) lets go of whatever is held.
+    static constexpr uint8_t kAllKeys = 0xFF;
+
     void reset(void* owner) override;
     bool isMoveLeft() override { return (mHeld & kMoveLeft) != 0; }
     bool isMoveRight() override { return (mHeld & kMoveRight) != 0; }

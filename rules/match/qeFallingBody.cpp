@@ -9,6 +9,7 @@
 #include "rules/match/qeCell.h"
 #include "rules/match/qeCellWalk.h"
 #include "rules/match/qePlayfield.h"
+#include "rules/match/qePlayfieldGrid.h"
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
@@ -74,13 +75,14 @@ void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field)
 {
     bodies.clear();
     std::vector<qeFallingCell> lifted;
-    for (int y = field.height() - 2; y >= 0; --y)
-        for (int x = 0; x < field.width(); ++x) {
-            const qeCell* cell = field.cellAt(x, y);
+    qePlayfieldGrid&           grid = field.grid();
+    for (int y = grid.height() - 2; y >= 0; --y)
+        for (int x = 0; x < grid.width(); ++x) {
+            const qeCell* cell = grid.cellAt(x, y);
             if (!cell->hasMino())
                 continue;
             field.clearMatched();
-            if (cellSupport(field.grid(), bodies, x, y) != 1)
+            if (cellSupport(grid, bodies, x, y) != 1)
                 continue;
             lifted.push_back(
                 qeFallingCell{cell->mMino, cell->mValue, x, y, cell->mStickMask, cell->mJoinMask});
@@ -110,10 +112,10 @@ void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field)
 
 namespace {
 
-bool canFall(const qePlayfield& field, const qeFallingBody& body)
+bool canFall(const qePlayfieldGrid& grid, const qeFallingBody& body)
 {
     for (const qeFallingCell& cell : body.mCells) {
-        const qeCell* below = field.cellAt(cell.x, cell.y + body.mRowsFallen + 1);
+        const qeCell* below = grid.cellAt(cell.x, cell.y + body.mRowsFallen + 1);
         if (!below || below->hasMino())
             return false;
     }
@@ -143,7 +145,7 @@ void landResting(qePlayfield& field, qeFallingBodyList& bodies, qeScriptContext*
         landed = false;
         for (int k = 0; k < bodies.count(); ++k) {
             qeFallingBody& body = bodies.body(k);
-            if (!body.mLanded && !canFall(field, body)) {
+            if (!body.mLanded && !canFall(field.grid(), body)) {
                 land(field, body, context, landScript);
                 landed = true;
             }

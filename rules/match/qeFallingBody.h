@@ -66,6 +66,8 @@ int cellSupport(qePlayfieldGrid& grid, qeFallingBodyList& scratch, int x, int y)
 // The gravity phase's entry work: the old bodies go, every unsupported mino above the bottom
 // row is lifted out of the field (bottom row first, so a lifted cell leaves a hole for the ones
 // above), and the lifted cells are grouped into bodies.
+// Cells are read from the grid; they are emptied (and set back on landing) through the match,
+// which marks the field changed.
 void cascadeGravity(qeFallingBodyList& bodies, qePlayfield& field);
 
 // The gravity phase's tick work: the bodies fall at "fall-speed" seconds per row (0 or less:

@@ -1,6 +1,7 @@
 // qeFallingPhase: input handling of a falling piece, and its fall for the slice.
 #include "rules/match/qeFallingPhase.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/lang/qeScriptContext.h"
@@ -9,7 +10,6 @@
 #include "rules/match/qePiecePhaseSteps.h"
 #include "rules/match/qePlayer.h"
 #include "rules/match/qePlayfield.h"
-#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 
@@ -85,7 +85,7 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
     if (player->mDropMode == qePiece::kHardDrop) {
         qePiecePhaseSteps::lockAndFinish(*match, *player, context);
     } else {
-        match->mFieldChanged = false;
+        match->clearFieldChanged();
         match->setPhase(qePlayfield::kPhaseLock);
     }
     return std::clamp(used, 0, ms);

@@ -112,7 +112,7 @@ void qeAnimatePhase::enter(qeScriptContext* context)
     qePlayfield* field = fieldOf(context);
     if (!field)
         return;
-    field->mLongestAnimationMs = 0;
+    field->resetLongestAnimation();
     qeAnimation* clear =
         field->rules() ? field->rules()->mAnimations.findById<qeAnimation>(mAnimationId) : nullptr;
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
@@ -141,13 +141,13 @@ void qeAnimatePhase::enter(qeScriptContext* context)
                                unsigned(mAnimationId));
                 mMissingReported = true;
             }
-            const int32_t duration     = clear ? clear->mDuration : 0;
-            field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
+            const int32_t duration = clear ? clear->mDuration : 0;
+            field->noteAnimation(duration);
             field->notify(&KorPloEngineListener::onCellClearStart, x, y, qePlayfield::seconds(duration));
-            field->mRedraw |= qePlayfield::kRedrawField;
+            field->requestRedraw(qePlayfield::kRedrawField);
         } else if (cell.mAnimation) {
-            const int32_t duration     = cell.mAnimation->mDuration;
-            field->mLongestAnimationMs = std::max(field->mLongestAnimationMs, duration);
+            const int32_t duration = cell.mAnimation->mDuration;
+            field->noteAnimation(duration);
             field->notify(&KorPloEngineListener::onCellAnimationStart, x, y, cell.mAnimation,
                           qePlayfield::seconds(duration));
         }
@@ -159,9 +159,9 @@ int qeAnimatePhase::tick(qeScriptContext* context, int ms)
     qePlayfield* field = fieldOf(context);
     if (!field)
         return ms;
-    if (field->phaseTimeMs() < field->mLongestAnimationMs)
+    if (field->phaseTimeMs() < field->longestAnimationMs())
         return ms;
-    field->mRedraw |= qePlayfield::kRedrawField;
+    field->requestRedraw(qePlayfield::kRedrawField);
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
         qeAnimation* animation = cell.mAnimation;
         if (!animation)
@@ -212,11 +212,11 @@ void qeEliminatePhase::enter(qeScriptContext* context)
         }
     }
     if (removed)
-        field->mCascades += 1;
+        field->countCascade();
     if (mNoCollapse) {
-        field->mFallingState = 1;
+        field->setRowsLanded(true);
     } else {
-        field->mFallingState = 0;
+        field->setRowsLanded(false);
         mFallScript.run(*context);
     }
 }
@@ -228,12 +228,12 @@ int qeEliminatePhase::tick(qeScriptContext* context, int ms)
         return ms;
     int used = 0;
     while (used < ms) {
-        if (field->mFallingState != 0) {
+        if (field->rowsLanded()) {
             field->setPhase(qePlayfield::kPhaseSolidify);
             return used;
         }
         if (field->rowsSettled()) {
-            field->mFallingState = 1;
+            field->setRowsLanded(true);
             continue;
         }
         // Seconds per row as whole milliseconds, then microseconds in 64 bits; the part of a
@@ -262,7 +262,7 @@ int qeSolidifyPhase::tick(qeScriptContext* context, int ms)
         return ms;
     forEachCell(*field, [&](qeCell& cell, int x, int y) {
         if (cell.hasFlag(qeCell::kDirty) && field->recomputeJoins(x, y))
-            field->mRedraw |= qePlayfield::kRedrawField;
+            field->requestRedraw(qePlayfield::kRedrawField);
         if (kindMatches(cell, mAllMinos, mMinoMask))
             runOnCell(mMinoIterate, *context, cell, x, y);
     });
@@ -290,8 +290,8 @@ int qeGravityPhase::tick(qeScriptContext* context, int ms)
     if (mActive && !stepFallingBodies(field->fallingBodies(), mFallSpeed, context, &slice, mLandScript))
         return ms;
     // Any change, eliminated cells included, gives the field another pass, gravity or not.
-    if (field->mFieldChanged) {
-        field->mFieldChanged = false;
+    if (field->fieldChanged()) {
+        field->clearFieldChanged();
         field->countCascadePass();
         field->setPhase(qePlayfield::kPhasePattern);
     } else {
@@ -315,7 +315,7 @@ int qeCompletePhase::tick(qeScriptContext* context, int ms)
         return ms;
     // Generation's "begin" runs before a requested level begins.
     field->setPhase(qePlayfield::kPhaseGeneration);
-    field->mCascades = 0;
+    field->resetCascades();
     field->clearFresh();
     field->resetCascadeCount();
     field->advanceLevelIfRequested();

@@ -1,10 +1,10 @@
 // qeFieldPhases: chunk loaders and writers of the field phases.
 #include "rules/match/qeFieldPhases.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/format/qeFlagMask.h"
-#include "rules/match/qeRuleSet.h"
 
 bool qeIteratePhase::load(qeLoadReport& rules, KorPloInputStream& in)
 {

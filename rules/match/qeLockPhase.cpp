@@ -1,6 +1,7 @@
 // qeLockPhase: hold, hard drop, lock-delay resets and the lock.
 #include "rules/match/qeLockPhase.h"
 
+#include "rules/data/qeLoadReport.h"
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
 #include "rules/lang/qeScriptContext.h"
@@ -9,7 +10,6 @@
 #include "rules/match/qePiecePhaseSteps.h"
 #include "rules/match/qePlayer.h"
 #include "rules/match/qePlayfield.h"
-#include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
 

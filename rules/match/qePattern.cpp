@@ -11,6 +11,7 @@
 #include "rules/match/qeCellWalk.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayfield.h"
+#include "rules/match/qePlayfieldGrid.h"
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
@@ -237,10 +238,10 @@ void qePatternRecursive::emit(QpfWriter& out) const
 // Depth first from (x, y): a cell's branches are walked in the fixed order before its next
 // sibling, so the stack holds them in reverse. The check comes when a cell is reached, because
 // an earlier branch may have taken it in the meantime.
-void qePatternRecursive::walk(qePlayfield& field, qePatternMatches& table, int x, int y) const
+void qePatternRecursive::walk(qePlayfieldGrid& grid, qePatternMatches& table, int x, int y) const
 {
     qeCellWalk(table.walkStack(), x, y, [&](int cx, int cy, const auto& push) {
-        qeCell* cell = field.cellAt(cx, cy);
+        qeCell* cell = grid.cellAt(cx, cy);
         if (!available(cell) || !table.push(cell, cx, cy))
             return false;
         cell->mFlags |= qeCell::kMatched;
@@ -258,14 +259,15 @@ bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool ev
         return false;
     TableLease        lease(*field);
     qePatternMatches& table = lease.table();
+    qePlayfieldGrid&  grid  = field->grid();
     field->clearMatched();
     context.cell       = nullptr;
     const int minimum  = qeTruncate(mMinCount.evaluate(context, 1));
     bool      accepted = false;
     auto      tryFrom  = [&](int cx, int cy) {
-        if (!available(field->cellAt(cx, cy)))
+        if (!available(grid.cellAt(cx, cy)))
             return;
-        walk(*field, table, cx, cy);
+        walk(grid, table, cx, cy);
         if (table.count() >= minimum && distinctValuesOk(table)) {
             // The walk has marked the group already.
             commit(context, table, false);
@@ -274,8 +276,8 @@ bool qePatternRecursive::runFrom(qeScriptContext& context, int x, int y, bool ev
         table.reset();
     };
     if (everyCell) {
-        for (int cy = 0; cy < field->height(); ++cy)
-            for (int cx = 0; cx < field->width(); ++cx)
+        for (int cy = 0; cy < grid.height(); ++cy)
+            for (int cx = 0; cx < grid.width(); ++cx)
                 tryFrom(cx, cy);
     } else {
         tryFrom(x, y);
@@ -301,14 +303,14 @@ namespace {
 // Pushes every cell under the stamp laid with its origin (top-left) at (ox, oy); false at the
 // first that is outside the field or not available.
 template <typename Available>
-bool fits(const qeShape& shape, qePlayfield& field, qePatternMatches& table, int ox, int oy,
+bool fits(const qeShape& shape, qePlayfieldGrid& grid, qePatternMatches& table, int ox, int oy,
           Available&& available)
 {
     for (int j = 0; j < qeShape::kSize; ++j)
         for (int i = 0; i < qeShape::kSize; ++i) {
             if (!shape.mStamp[j][i])
                 continue;
-            qeCell* cell = field.cellAt(ox + i, oy + j);
+            qeCell* cell = grid.cellAt(ox + i, oy + j);
             if (!available(cell) || !table.push(cell, ox + i, oy + j))
                 return false;
         }
@@ -336,7 +338,7 @@ const qeShape* qePatternShape::shapeIn(const qePlayfield& field) const
     return field.rules() ? field.rules()->mShapes.findById<qeShape>(mShapeId) : nullptr;
 }
 
-bool qePatternShape::run(qeScriptContext& context)
+template <typename Placements> bool qePatternShape::search(qeScriptContext& context, Placements&& placements)
 {
     qePlayfield* field = context.playfield;
     if (!field)
@@ -347,50 +349,44 @@ bool qePatternShape::run(qeScriptContext& context)
     const qeShape* shape = shapeIn(*field);
     if (!shape)
         return false;
-    auto isAvailable = [this](const qeCell* cell) { return available(cell); };
-    bool accepted    = false;
-    for (int y = 0; y < field->height(); ++y)
-        for (int x = 0; x < field->width(); ++x) {
-            if (!available(field->cellAt(x, y)))
-                continue;
-            if (fits(*shape, *field, table, x - shape->mAnchorColumn, y - shape->mAnchorRow, isAvailable) &&
-                distinctValuesOk(table)) {
-                commit(context, table, true);
-                accepted = true;
-            }
-            table.reset();
+    qePlayfieldGrid& grid        = field->grid();
+    auto             isAvailable = [this](const qeCell* cell) { return available(cell); };
+    bool             accepted    = false;
+    auto             tryAt       = [&](int ox, int oy) {
+        const bool taken = fits(*shape, grid, table, ox, oy, isAvailable) && distinctValuesOk(table);
+        if (taken) {
+            commit(context, table, true);
+            accepted = true;
         }
+        table.reset();
+        return taken;
+    };
+    placements(*shape, grid, tryAt);
     context.cell = nullptr;
     return accepted;
 }
 
+bool qePatternShape::run(qeScriptContext& context)
+{
+    return search(context, [this](const qeShape& shape, qePlayfieldGrid& grid, const auto& tryAt) {
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                if (available(grid.cellAt(x, y)))
+                    tryAt(x - shape.mAnchorColumn, y - shape.mAnchorRow);
+    });
+}
+
+// Every placement that covers (x, y) with one of its cells, until one is taken.
 bool qePatternShape::runAt(qeScriptContext& context, int x, int y)
 {
-    qePlayfield* field = context.playfield;
-    if (!field)
-        return false;
-    TableLease        lease(*field);
-    qePatternMatches& table = lease.table();
-    field->clearMatched();
-    const qeShape* shape = shapeIn(*field);
-    if (!shape)
-        return false;
-    auto isAvailable = [this](const qeCell* cell) { return available(cell); };
-    bool accepted    = false;
-    if (available(field->cellAt(x, y))) {
-        for (int a = 0; a < qeShape::kSize && !accepted; ++a)
-            for (int b = 0; b < qeShape::kSize && !accepted; ++b) {
-                if (!shape->mStamp[a][b])
-                    continue;
-                if (fits(*shape, *field, table, x - b, y - a, isAvailable) && distinctValuesOk(table)) {
-                    commit(context, table, true);
-                    accepted = true;
-                }
-                table.reset();
-            }
-    }
-    context.cell = nullptr;
-    return accepted;
+    return search(context, [&](const qeShape& shape, qePlayfieldGrid& grid, const auto& tryAt) {
+        if (!available(grid.cellAt(x, y)))
+            return;
+        for (int a = 0; a < qeShape::kSize; ++a)
+            for (int b = 0; b < qeShape::kSize; ++b)
+                if (shape.mStamp[a][b] && tryAt(x - b, y - a))
+                    return;
+    });
 }
 
 // ---- the list ----

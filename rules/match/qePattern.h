@@ -14,6 +14,7 @@ class qeLoadReport;
 class KorPloInputStream;
 class qeCell;
 class qePlayfield;
+class qePlayfieldGrid;
 class qeShape;
 class QpfWriter;
 
@@ -135,7 +136,7 @@ public:
 
 private:
     // Pushes the group reached from (x, y), each cell marked matched as it is taken.
-    void walk(qePlayfield& field, qePatternMatches& table, int x, int y) const;
+    void walk(qePlayfieldGrid& grid, qePatternMatches& table, int x, int y) const;
     bool runFrom(qeScriptContext& context, int x, int y, bool everyCell);
 };
 
@@ -153,6 +154,9 @@ public:
 private:
     // The shape this pattern places, from the match's rule set; null when it names none.
     const qeShape* shapeIn(const qePlayfield& field) const;
+    // The frame of a run: a match table, the matched marks cleared, the shape looked up. The
+    // placements call tryAt(ox, oy) for each origin to try; it answers whether one was taken.
+    template <typename Placements> bool search(qeScriptContext& context, Placements&& placements);
 };
 
 // The rule set's patterns in file order.

@@ -19,6 +19,20 @@ class QpfWriter;
 // scripts and a version; each class reads and writes its own fields after it.
 class qePhase {
 public:
+    // The phases' numbers in the match loop; qePlayfield takes the names over as its own.
+    enum Id {
+        kPhaseGeneration = 1,
+        kPhaseFalling    = 2,
+        kPhaseLock       = 3,
+        kPhasePattern    = 4,
+        kPhaseIterate    = 5,
+        kPhaseAnimate    = 6,
+        kPhaseEliminate  = 7,
+        kPhaseSolidify   = 8,
+        kPhaseGravity    = 9,
+        kPhaseComplete   = 10
+    };
+
     virtual ~qePhase() = default;
     virtual bool load(qeLoadReport& rules, KorPloInputStream& in);
     virtual void emit(QpfWriter& out) const;

@@ -2,7 +2,7 @@
 #include "rules/match/qePiece.h"
 
 #include "rules/data/qePlomirino.h"
-#include "rules/match/qePlayfield.h"
+#include "rules/match/qePlayfieldGrid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace {
 // A whole row in millionths; rows a rule file puts beyond the 32-bit range stop at its ends.
 int32_t millionthsOf(int row)
 {
-    const int64_t millionths = static_cast<int64_t>(row) * qePlayfield::kRowUnit;
+    const int64_t millionths = static_cast<int64_t>(row) * qePlayfieldGrid::kRowUnit;
     return static_cast<int32_t>(std::clamp<int64_t>(millionths, INT32_MIN, INT32_MAX));
 }
 
@@ -28,7 +28,7 @@ qePiece::~qePiece() = default;
 
 int qePiece::wholeRow(int32_t millionths)
 {
-    const int whole = millionths / qePlayfield::kRowUnit;
+    const int whole = millionths / qePlayfieldGrid::kRowUnit;
     return millionths < 0 ? whole - 1 : whole;
 }
 

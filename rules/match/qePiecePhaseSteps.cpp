@@ -29,7 +29,7 @@ bool holdIfWanted(const Tick& tick, qeScriptContext* context)
     if (!tick.player->wantsHold(context))
         return false;
     tick.match->hold();
-    tick.match->mRedraw |= qePlayfield::kRedrawPiece;
+    tick.match->requestRedraw(qePlayfield::kRedrawPiece);
     return true;
 }
 
@@ -44,7 +44,7 @@ bool handleMoves(qePlayfield& match, qePlayer& player, qePiece& piece, const qeE
         }
         if (act()) {
             moved = true;
-            match.mRedraw |= qePlayfield::kRedrawPiece;
+            match.requestRedraw(qePlayfield::kRedrawPiece);
         }
     };
     action(player.wantsMoveLeft(), piece.mMoveLeftLatch, [&] { return piece.moveLeft(tolerance, context); });
@@ -59,7 +59,7 @@ void lockAndFinish(qePlayfield& match, qePlayer& player, qeScriptContext* contex
 {
     match.checkTopOut();
     player.lockPiece(context);
-    match.mFieldChanged = false;
+    match.clearFieldChanged();
     match.setPhase(qePlayfield::kPhasePattern);
 }
 

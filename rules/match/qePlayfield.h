@@ -7,9 +7,11 @@
 #include "rules/lang/qeScriptContext.h"
 #include "rules/match/KorPloEngineListener.h"
 #include "rules/match/qeCell.h"
+#include "rules/match/qePhase.h"
 #include "rules/match/qePlayfieldGrid.h"
 #include "rules/match/qeRandomState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -45,6 +47,8 @@ class qeTrash;
 //                            rows, layouts, shapes and garbage blocks
 //   qePlayfieldVariables.cpp the expression variables and script events of the match
 //   qePlayfieldHold.cpp      the hold slot
+// Patterns, cascade gravity and the landing of falling bodies read cells straight from the grid
+// and change them through the match, which keeps the field-changed and redraw flags.
 class qePlayfield : public qeRandomSource, public qeScriptHost {
 public:
     static constexpr int     kStepMs       = 16;                        // one tick of the phase loop
@@ -61,19 +65,8 @@ public:
 
     enum EndState { kRunning = 0, kWon = 1, kLost = 2 };
 
-    // Phase numbers.
-    enum {
-        kPhaseGeneration = 1,
-        kPhaseFalling    = 2,
-        kPhaseLock       = 3,
-        kPhasePattern    = 4,
-        kPhaseIterate    = 5,
-        kPhaseAnimate    = 6,
-        kPhaseEliminate  = 7,
-        kPhaseSolidify   = 8,
-        kPhaseGravity    = 9,
-        kPhaseComplete   = 10
-    };
+    // Phase numbers (kPhaseGeneration .. kPhaseComplete), defined with the phases.
+    using enum qePhase::Id;
 
     // The match for a rule set: grid size and queue length from its data (qeRuleSet::createPlayfield).
     explicit qePlayfield(qeRuleSet& rules);
@@ -249,14 +242,36 @@ public:
     qeInputRecord* playback() const { return mPlayback; }
     uint32_t       playbackChannels() const { return mPlaybackChannels; }
 
-    // Public state, read and written by the phases, the player, the piece and the scripts.
-    int32_t  mLines              = 0;
-    int32_t  mCascades           = 0;
-    int32_t  mCascadePasses      = 0;
-    int32_t  mFallingState       = 0;
-    bool     mFieldChanged       = false;
-    uint32_t mRedraw             = 0; // the redraw flags above
-    int32_t  mLongestAnimationMs = 0;
+    // ---- what the phases keep in the match between their ticks ----
+    // Rows removed in this match (the lines variable).
+    int32_t lines() const { return mLines; }
+    // Sets the count (a tool or test setting up a position).
+    void setLines(int32_t lines) { mLines = lines; }
+    // Eliminations of the current piece cycle that removed rows; the complete phase starts over.
+    int32_t cascades() const { return mCascades; }
+    void    countCascade() { ++mCascades; }
+    void    resetCascades() { mCascades = 0; }
+    // Passes of the current cycle back to the pattern phase (countCascadePass, resetCascadeCount).
+    int32_t cascadePasses() const { return mCascadePasses; }
+    // The eliminate phase's rows are down (or were never to fall): on to solidify.
+    bool rowsLanded() const { return mRowsLanded; }
+    void setRowsLanded(bool landed) { mRowsLanded = landed; }
+    // A cell changed (or a script touched the field) since it was last cleared: the gravity phase
+    // then runs the field cycle again. A piece that locks or goes on to lock clears it, and so
+    // does the start of a level.
+    bool fieldChanged() const { return mFieldChanged; }
+    void markFieldChanged() { mFieldChanged = true; }
+    void clearFieldChanged() { mFieldChanged = false; }
+    // The redraw flags above, gathered for the views; nothing clears them.
+    uint32_t redrawFlags() const { return mRedraw; }
+    void     requestRedraw(uint32_t flags) { mRedraw |= flags; }
+    // The longest cell animation the animate phase started; the phase waits that long.
+    int32_t longestAnimationMs() const { return mLongestAnimationMs; }
+    void    resetLongestAnimation() { mLongestAnimationMs = 0; }
+    void    noteAnimation(int32_t durationMs)
+    {
+        mLongestAnimationMs = std::max(mLongestAnimationMs, durationMs);
+    }
 
     // ---- hold slot (qePlayfieldHold.cpp) ----
     // The shape in the hold slot, null when it is empty.
@@ -322,6 +337,13 @@ private:
     qePhase*                              mPhaseObjects[kPhaseCount + 1] = {};
     int                                   mListenerDepth                 = 0;
     std::unique_ptr<qePlomirino>          mHeldPiece;
-    int32_t                               mGarbageRowsPushed = 0;
-    bool                                  mCountGarbage      = false;
+    int32_t                               mGarbageRowsPushed  = 0;
+    bool                                  mCountGarbage       = false;
+    int32_t                               mLines              = 0;
+    int32_t                               mCascades           = 0;
+    int32_t                               mCascadePasses      = 0;
+    bool                                  mRowsLanded         = false;
+    bool                                  mFieldChanged       = false;
+    uint32_t                              mRedraw             = 0;
+    int32_t                               mLongestAnimationMs = 0;
 };

@@ -1,7 +1,7 @@
 // qeRuleSet chunk table: every top-level tag of a rule file, its loader and its emitter, in file order.
 #include "rules/format/KorPloInputStream.h"
 #include "rules/format/QpfWriter.h"
-#include "rules/match/qePlayfield.h"
+#include "rules/match/qePhase.h"
 #include "rules/match/qeRuleSet.h"
 
 #include <algorithm>
@@ -185,16 +185,16 @@ const Chunk kChunks[] = {
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mGameData.emit(out); }, nullptr},
     {"pcev", [](Rules& r, In& in, void*) { return r.mPieceEvents.load(r, in); },
      [](const Rules& r, QpfWriter& out, const Plan&) { r.mPieceEvents.emit(out); }, nullptr},
-    {"pgen", loadPhase<qePlayfield::kPhaseGeneration>, emitPhase<qePlayfield::kPhaseGeneration>, nullptr},
-    {"pfal", loadPhase<qePlayfield::kPhaseFalling>, emitPhase<qePlayfield::kPhaseFalling>, nullptr},
-    {"plok", loadPhase<qePlayfield::kPhaseLock>, emitPhase<qePlayfield::kPhaseLock>, nullptr},
-    {"ppat", loadPhase<qePlayfield::kPhasePattern>, emitPhase<qePlayfield::kPhasePattern>, nullptr},
-    {"ptr8", loadPhase<qePlayfield::kPhaseIterate>, emitPhase<qePlayfield::kPhaseIterate>, nullptr},
-    {"panm", loadPhase<qePlayfield::kPhaseAnimate>, emitPhase<qePlayfield::kPhaseAnimate>, nullptr},
-    {"pelm", loadPhase<qePlayfield::kPhaseEliminate>, emitPhase<qePlayfield::kPhaseEliminate>, nullptr},
-    {"psol", loadPhase<qePlayfield::kPhaseSolidify>, emitPhase<qePlayfield::kPhaseSolidify>, nullptr},
-    {"pgvt", loadPhase<qePlayfield::kPhaseGravity>, emitPhase<qePlayfield::kPhaseGravity>, nullptr},
-    {"pcmp", loadPhase<qePlayfield::kPhaseComplete>, emitPhase<qePlayfield::kPhaseComplete>, nullptr},
+    {"pgen", loadPhase<qePhase::kPhaseGeneration>, emitPhase<qePhase::kPhaseGeneration>, nullptr},
+    {"pfal", loadPhase<qePhase::kPhaseFalling>, emitPhase<qePhase::kPhaseFalling>, nullptr},
+    {"plok", loadPhase<qePhase::kPhaseLock>, emitPhase<qePhase::kPhaseLock>, nullptr},
+    {"ppat", loadPhase<qePhase::kPhasePattern>, emitPhase<qePhase::kPhasePattern>, nullptr},
+    {"ptr8", loadPhase<qePhase::kPhaseIterate>, emitPhase<qePhase::kPhaseIterate>, nullptr},
+    {"panm", loadPhase<qePhase::kPhaseAnimate>, emitPhase<qePhase::kPhaseAnimate>, nullptr},
+    {"pelm", loadPhase<qePhase::kPhaseEliminate>, emitPhase<qePhase::kPhaseEliminate>, nullptr},
+    {"psol", loadPhase<qePhase::kPhaseSolidify>, emitPhase<qePhase::kPhaseSolidify>, nullptr},
+    {"pgvt", loadPhase<qePhase::kPhaseGravity>, emitPhase<qePhase::kPhaseGravity>, nullptr},
+    {"pcmp", loadPhase<qePhase::kPhaseComplete>, emitPhase<qePhase::kPhaseComplete>, nullptr},
 };
 
 } // namespace
@@ -235,25 +235,25 @@ bool qeRuleSet::emit(QpfWriter& out, const qeEmitPlan& plan) const
 qePhase* qeRuleSet::phase(int id)
 {
     switch (id) {
-    case qePlayfield::kPhaseGeneration:
+    case qePhase::kPhaseGeneration:
         return &mGeneration;
-    case qePlayfield::kPhaseFalling:
+    case qePhase::kPhaseFalling:
         return &mFalling;
-    case qePlayfield::kPhaseLock:
+    case qePhase::kPhaseLock:
         return &mLock;
-    case qePlayfield::kPhasePattern:
+    case qePhase::kPhasePattern:
         return &mPattern;
-    case qePlayfield::kPhaseIterate:
+    case qePhase::kPhaseIterate:
         return &mIterate;
-    case qePlayfield::kPhaseAnimate:
+    case qePhase::kPhaseAnimate:
         return &mAnimate;
-    case qePlayfield::kPhaseEliminate:
+    case qePhase::kPhaseEliminate:
         return &mEliminate;
-    case qePlayfield::kPhaseSolidify:
+    case qePhase::kPhaseSolidify:
         return &mSolidify;
-    case qePlayfield::kPhaseGravity:
+    case qePhase::kPhaseGravity:
         return &mGravity;
-    case qePlayfield::kPhaseComplete:
+    case qePhase::kPhaseComplete:
         return &mComplete;
     default:
         return nullptr;

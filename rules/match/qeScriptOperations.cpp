@@ -451,7 +451,7 @@ template <int Direction> void rotate(const In&, Run& run)
 void touch(const In&, Run& run)
 {
     if (qePlayfield* field = fieldOf(run))
-        field->mFieldChanged = true;
+        field->markFieldChanged();
 }
 
 void hold(const In&, Run& run)

@@ -6,6 +6,7 @@
 #include "engine/scene/IxoStringEntity.h"
 #include "game/ZorIZFactory.h"
 #include "game/ZorIZHandlerBG.h"
+#include "game/ZorIZHandlerGame.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
 #include "game/ZorIZWaveEntity.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr float   kDt     = 0.016f;
 constexpr int32_t kAnyKey = 30;
 
-// Stands for the main menu, which is not part of this build: records its activations.
+// Stands for the main menu: records its builds and activations.
 class MenuStandIn : public IxoHandler {
 public:
     MenuStandIn() : IxoHandler(false, false, 1) {}
@@ -38,15 +39,23 @@ public:
     int  activations = 0;
 };
 
+// The application's first three screens with the stand-in for the menu, or without any menu.
 class AppWithMenu : public ZorIZApp {
 public:
+    explicit AppWithMenu(bool withMenu = true) : mWithMenu(withMenu) {}
     void registerHandlers() override
     {
-        ZorIZApp::registerHandlers();
-        menu = new MenuStandIn();
-        registerHandler(menu, ZorIZHandlerSplash::kMenuScreen);
+        ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
+        registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
+        registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
+        registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+        if (mWithMenu)
+            registerHandler(menu = new MenuStandIn(), ZorIZHandlerSplash::kMenuScreen);
     }
     MenuStandIn* menu = nullptr;
+
+private:
+    bool mWithMenu;
 };
 
 // The fake platform with every file of the run folder the factory reads.
@@ -88,11 +97,12 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
     EXPECT_EQ(app.gameFactory(), ZorIZFactory::cInstance);
     ASSERT_GE(framesUntil(app, [&] { return app.stack().count() == 2; }), 0);
     EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerSplash"));
-    // Registered under their names; the screens not in this build are left out.
+    // Registered under their names.
     EXPECT_STREQ(ZorIZApp::kScreenNames[0], "ZorIZHandlerBG");
     EXPECT_STREQ(ZorIZApp::kScreenNames[11], "ZorIZHandlerMenuViewGames");
-    EXPECT_NE(app.findHandler("ZorIZHandlerBG"), nullptr);
-    EXPECT_EQ(app.findHandler(ZorIZHandlerSplash::kMenuScreen), nullptr);
+    for (const char* name : {"ZorIZHandlerBG", "ZorIZHandlerSplash", "ZorIZHandlerGame",
+                             "ZorIZHandlerMenuGame", "ZorIZHandlerPaused", "ZorIZHandlerGameOver"})
+        EXPECT_NE(app.findHandler(name), nullptr) << name;
 
     ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
     ASSERT_NE(bg, nullptr);
@@ -111,7 +121,7 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
 // stays where it is.
 TEST_F(ZorIZAppTest, SplashLoadsFrameByFrameAndWaitsForAKey)
 {
-    ZorIZApp app;
+    AppWithMenu app(false);
     app.startInitialize();
     ASSERT_GE(framesUntil(app, [&] { return app.stack().count() == 2; }), 0);
     ZorIZHandlerSplash* screen = splash(app);
@@ -271,6 +281,29 @@ TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
         EXPECT_EQ(ZorIZApp::cInstance, &second);
     }
     EXPECT_EQ(ZorIZApp::cInstance, nullptr);
+}
+
+// The menu shows the own profile's texts: every screen is gone before the profiles are.
+bool gProfileSeenByAScreenGoing = false;
+
+TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
+{
+    struct Screen : MenuStandIn {
+        ~Screen() override
+        {
+            gProfileSeenByAScreenGoing =
+                ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr;
+        }
+    };
+    struct App : ZorIZApp {
+        void registerHandlers() override { registerHandler(new Screen(), "screen"); }
+    };
+    gProfileSeenByAScreenGoing = false;
+    {
+        App app;
+        app.registerHandlers();
+    }
+    EXPECT_TRUE(gProfileSeenByAScreenGoing);
 }
 
 } // namespace

@@ -5,13 +5,16 @@
 #include "engine/core/IxoKeys.h"
 #include "engine/core/IxoString.h"
 #include "engine/scene/IxoFramesEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/KorPloReplay.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameHud.h"
 #include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGameOver.h"
 #include "game/ZorIZHandlerSplash.h"
 #include "game/ZorIZProfile.h"
+#include "tests/game/ModeBotGames.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/PloFakeOS.h"
@@ -59,6 +62,9 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->session()->match()->level(), 0);
     EXPECT_FALSE(game->paused());
     EXPECT_TRUE(game->countdownEntity()->mVisible);
+    // The display shows the level and goal the game starts with, not the statistics' zeros.
+    EXPECT_EQ(*game->hud()->mLevel->mValue, 1);
+    EXPECT_EQ(*game->hud()->mGoal->mValue, 10);
 
     int framesToEnd = 1; // the push frame ran the first count-down frame
     while (game->countdown() > 0.0f && framesToEnd < 500) {
@@ -74,6 +80,62 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     frames(10);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), 160);
     EXPECT_EQ(os.playedMusic.size(), 1u);
+}
+
+// The sounds a game asks the platform for, frame by frame: the start sound alone in the frame the
+// game screen comes, the music when the count-down ends, and a line clear's sound (16 to 19 for
+// one to four lines) in the step that clears. The placement bot's game supplies the keys, pressed
+// through the profile's bindings as a player would.
+TEST_F(ZorIZHandlerGameTest, RequestsTheStartAndLineClearSounds)
+{
+    const qePlacementBot::Result bot = botGame(cModes[0], 0x1234);
+    ASSERT_GT(bot.lines, 0);
+    os.playedSounds.clear();
+    startIn(0);
+    EXPECT_EQ(os.playedSounds, std::vector<int32_t>{G::kStartSound});
+    game->session()->startGame(0x1234, 0x1234, 0, false);
+    os.playedSounds.clear();
+    while (game->countdown() > 0.0f)
+        frames(1);
+    EXPECT_TRUE(os.playedSounds.empty()) << "nothing more during the count-down";
+    EXPECT_EQ(os.playedMusic.size(), 1u);
+
+    const int32_t* bound      = app.ownProfile()->block().keys;
+    const int32_t  keyOf[7]   = {bound[kZorIZKeyMoveLeft],    bound[kZorIZKeyMoveRight],
+                                 bound[kZorIZKeyRotateRight], bound[kZorIZKeyRotateLeft],
+                                 bound[kZorIZKeySoftDrop],    bound[kZorIZKeyHardDrop],
+                                 bound[kZorIZKeyHold]};
+    const auto&    entries    = bot.keys.entries();
+    size_t         next       = 0;
+    uint8_t        held       = 0;
+    int            clearFrame = -1;
+    for (int frame = 0; frame < 20000 && !game->session()->over() && clearFrame < 0; ++frame) {
+        uint8_t want = held;
+        while (next < entries.size() &&
+               entries[next].timeMs <= uint32_t(game->session()->match()->gameTimeMs()))
+            want = entries[next++].input;
+        for (int bit = 0; bit < 7; ++bit) {
+            if ((held & ~want & (1 << bit)) != 0)
+                app.keyUp(keyOf[bit]);
+            if ((want & ~held & (1 << bit)) != 0)
+                app.keyDown(keyOf[bit]);
+        }
+        held = want;
+        os.playedSounds.clear();
+        const int32_t linesBefore = game->session()->mLines;
+        frames(1);
+        const int32_t cleared = game->session()->mLines - linesBefore;
+        if (cleared > 0) {
+            clearFrame               = frame;
+            const int32_t clearSound = ZorIZGameSession::kSoundSingle + cleared - 1;
+            EXPECT_EQ(std::count(os.playedSounds.begin(), os.playedSounds.end(), clearSound), 1)
+                << cleared << " lines in frame " << frame;
+        } else {
+            for (int32_t id = ZorIZGameSession::kSoundSingle; id <= ZorIZGameSession::kSoundSingle + 3; ++id)
+                EXPECT_EQ(std::count(os.playedSounds.begin(), os.playedSounds.end(), id), 0) << frame;
+        }
+    }
+    EXPECT_GE(clearFrame, 0) << "the bot's keys clear lines in the game screen too";
 }
 
 // The key table: the profile's keys first, then the fixed ones; a key bound to an action that
@@ -162,6 +224,10 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     frames(1);
     EXPECT_EQ(app.currentHandler(), pauseScreen);
     EXPECT_EQ(count("IxoOSApp_audioPauseMusic"), 1);
+    // The pause panel's mark and title would sit over the screen's mark and the next preview.
+    const ZorIZGameHud* hud = game->hud();
+    EXPECT_FALSE(hud->mNextPreview->mVisible);
+    EXPECT_FALSE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), time) << "the clock stops while covered";
@@ -173,6 +239,9 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
+    EXPECT_TRUE(hud->mNextPreview->mVisible);
+    EXPECT_TRUE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
+    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "back as it was: a marathon shows no game timer";
     frames(5);
     EXPECT_GT(game->session()->match()->gameTimeMs(), time);
 
@@ -226,14 +295,7 @@ TEST_F(ZorIZHandlerGameTest, PlaysFromTheKeysToGameOver)
 {
     startIn(0);
     frames(200);
-    const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
-    for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
-        app.keyDown(hard);
-        frames(2);
-        app.keyUp(hard);
-        frames(2);
-    }
-    ASSERT_TRUE(game->session()->over());
+    ASSERT_TRUE(dropToTheEnd());
     frames(2);
     EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerGameOver"));
     EXPECT_EQ(app.stack().count(), 3) << "one game-over screen";
@@ -287,11 +349,10 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
 
     // A record whose mode is not one of the four goes back to the menu at once.
     KorPloReplay::setWord(record.data(), KorPloReplay::kWordMode, 7);
-    const int menuBefore = app.menu->activations;
     startIn(0, holder);
     frames(1);
     EXPECT_EQ(app.currentHandler(), app.menu);
-    EXPECT_EQ(app.menu->activations, menuBefore + 1);
+    EXPECT_EQ(app.stack().count(), 2);
 }
 
 // Title and voice by mode, result and the whole seconds of the time value.

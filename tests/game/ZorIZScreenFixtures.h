@@ -1,15 +1,19 @@
-// Screen fixtures: stand-ins for the screens that are not part of this build, and the game's
-// application with them registered.
+// Screen fixtures: the game's application headless on the fake platform, with stand-ins for the
+// online screens when they are not part of the build.
 #pragma once
 
 #include "engine/core/IxoHandler.h"
 #include "game/ZorIZApp.h"
+#include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerGame.h"
+#include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZHandlerSplash.h"
+#include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <string>
+#include <vector>
 
 // Stands for a screen that is not part of this build: counts its activations.
 class StandIn : public IxoHandler {
@@ -28,25 +32,40 @@ public:
 
 class AppWithStandIns : public ZorIZApp {
 public:
-    void registerHandlers() override
+    static constexpr const char* kOnlineScreens[3] = {"ZorIZHandlerLogin2", "ZorIZHandlerNewVersion",
+                                                      "ZorIZHandlerMenuViewGames"};
+    void                         registerHandlers() override
     {
         ZorIZApp::registerHandlers();
-        registerHandler(menu = new StandIn(), "ZorIZHandlerMenuGame");
+        for (const char* name : kOnlineScreens) {
+            if (findHandler(name) == nullptr)
+                registerHandler(new StandIn(), name);
+        }
+        menu = findHandler("ZorIZHandlerMenuGame");
     }
-    StandIn* menu = nullptr;
+    // The game-mode tab of the main menu.
+    IxoHandler* menu = nullptr;
 };
 
-// The fake platform with the run folder's files and the application on it, stepped in 16 ms
-// frames.
-class ScreensRig {
+// The application on a fake platform that holds the run folder's files, stepped in 16 ms
+// frames. The platform may outlive it, as a second run's does.
+class ScreensRigOn {
 public:
     static constexpr float kDt = 0.016f;
 
-    ScreensRig()
+    // A screen message waiting in the application's ring.
+    struct Posted {
+        int32_t     type;
+        std::string screen; // "" for none
+        bool        operator==(const Posted&) const = default;
+    };
+
+    explicit ScreensRigOn(PloFakeOS& fake) : os(fake)
     {
+        // A new run: its timers and built-in recorded games start as the program's do.
         ZorIZHandlerSplash::resetTimers();
-        for (const std::string& name : factoryFileNames())
-            os.addFile(name, runFolderBytes(name.c_str()));
+        ZorIZHandlerMenu::resetVersionCheckTimer();
+        ZorIZProfile::resetBuiltInRecords();
     }
 
     // Starts the application, loads through the splash screen and changes to the menu with a
@@ -85,9 +104,67 @@ public:
         for (int k = 0; k < n; ++k)
             app.update(kDt);
     }
+    // Hard drops through the profile's key until the game in play ends; false when it does not.
+    bool dropToTheEnd()
+    {
+        const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
+        for (int n = 0; n < 3000 && !game->session()->over(); ++n) {
+            app.keyDown(hard);
+            frames(2);
+            app.keyUp(hard);
+            frames(2);
+        }
+        return game->session()->over();
+    }
+    int uploads() const { return count("IxoOSApp_vektServerUploadGame"); }
     int count(const std::string& call) const { return os.count(call); }
 
-    PloFakeOS         os;
+    // The messages waiting in the ring, oldest first; they stay waiting.
+    std::vector<Posted> posted()
+    {
+        std::vector<IxoMessage> waiting;
+        while (IxoMessage* message = app.ring()->popGetOutPtr())
+            waiting.push_back(*message);
+        std::vector<Posted> answer;
+        for (const IxoMessage& message : waiting) {
+            const char* name = reinterpret_cast<const char*>(message.b);
+            answer.push_back({message.type, name != nullptr ? name : ""});
+            app.postMessage(message.type, message.a, message.b);
+        }
+        return answer;
+    }
+    // Logs the player in as the service would answer.
+    void logIn(const char* name = "Mira", const char* password = "secret7")
+    {
+        ZorIZProfile* own = app.ownProfile();
+        own->userName().setText(name);
+        own->password().setText(password);
+        own->login(nullptr);
+        IxoOSAuthAnswer* answer = os.serviceCalls().back().auth;
+        answer->accountId       = 4711;
+        answer->status          = kIxoOSAnswerSuccess;
+        own->onServerAnswer(kZorIZRequestLogin);
+    }
+
+    PloFakeOS&        os;
     AppWithStandIns   app;
     ZorIZHandlerGame* game = nullptr;
+};
+
+// Adds the run folder's files to a platform.
+inline void addRunFolderFiles(PloFakeOS& os)
+{
+    for (const std::string& name : factoryFileNames())
+        os.addFile(name, runFolderBytes(name.c_str()));
+}
+
+// The platform of the rig's own, made before the application.
+struct OwnFakeOS {
+    PloFakeOS fakeOS;
+};
+
+// The application on a platform of its own.
+class ScreensRig : private OwnFakeOS, public ScreensRigOn {
+public:
+    ScreensRig() : ScreensRigOn(fakeOS) { addRunFolderFiles(fakeOS); }
 };

@@ -102,10 +102,10 @@ TEST(qeFallingBody, UnlinkedMinosAreLiftedOneByOneAndLandOneByOne)
     Floating f;
     f.start();
     f.fillBlock(false);
-    f.match->mFieldChanged = false;
+    f.match->clearFieldChanged();
     cascadeGravity(f.match->fallingBodies(), *f.match);
     EXPECT_EQ(f.rows(), (Rows{"....", "....", "....", "....", "....", "A..A"}));
-    EXPECT_TRUE(f.match->mFieldChanged);
+    EXPECT_TRUE(f.match->fieldChanged());
     EXPECT_EQ(f.match->fallingBodies().count(), 4);
     EXPECT_EQ(f.fall("0"), 1);
     EXPECT_EQ(f.rows(), (Rows{"....", "....", "....", "B...", "BB..", "AB.A"}));

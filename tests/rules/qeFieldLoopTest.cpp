@@ -194,8 +194,8 @@ TEST(qeFieldLoop, ADoubleClearFollowsThePhasesWithTheirTimings)
                             "onScriptEvent begin 5\n"
                             "onScriptEvent begin 6\n"
                             "onScriptEvent begin 7\n");
-    EXPECT_EQ(game.match().mLines, 2);
-    EXPECT_EQ(game.match().mCascadePasses, 0);
+    EXPECT_EQ(game.match().lines(), 2);
+    EXPECT_EQ(game.match().cascadePasses(), 0);
 }
 
 struct ClearCase {
@@ -216,7 +216,7 @@ TEST_P(qeFieldLoopClears, RemoveExactlyTheFullRowsAndSlideTheRestDown)
     game.fillWell(c.rows);
     // The lock and the first slice of animation come in one step, 300 ms take 20.
     ASSERT_EQ(game.play.stepUntilPhase(qePlayfield::kPhaseEliminate, 100), 20);
-    EXPECT_EQ(game.match().mLines, c.rows);
+    EXPECT_EQ(game.match().lines(), c.rows);
     for (int y = 0; y < game.match().height(); ++y) {
         const bool barRow = y >= game.match().height() - (4 - c.rows) && c.rows < 4;
         EXPECT_EQ(game.match().rowOffset(y), barRow ? c.offset : 0) << "row " << y;

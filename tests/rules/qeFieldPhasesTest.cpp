@@ -123,7 +123,7 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
     f.run("animate \"glow\"");
 
     f.rules.mAnimate.enter(&f.context);
-    EXPECT_EQ(f.match->mLongestAnimationMs, 300);
+    EXPECT_EQ(f.match->longestAnimationMs(), 300);
     EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 0 0 0.300", "onCellClearStart 1 0 0.300",
                                "onCellAnimationStart 0 1 6 0.100"}));
     // Links between killed cells stay, and so do those towards the outside of the field; every
@@ -143,7 +143,7 @@ TEST(qeFieldPhases, AnimateAttachesTheClearAndCutsLinksToTheCellsThatStay)
     EXPECT_TRUE(f.calls().empty());
     // Once it is over, every animation's script runs and the animations come off; killed cells
     // stay marked as animating.
-    f.match->mLongestAnimationMs = 0;
+    f.match->resetLongestAnimation();
     EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
     EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseEliminate);
     EXPECT_EQ(f.calls(), (Rows{"send p 2 0.000 0.000", "send p 2 1.000 0.000"}));
@@ -164,11 +164,11 @@ TEST(qeFieldPhases, EliminateRemovesEmptiedRowsTopDownAndRaisesTheRowsAbove)
             f.match->cellAt(x, y)->mFlags |= qeCell::kKilled;
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"....", "....", "A...", "A.A."}));
-    EXPECT_EQ(f.match->mLines, 2);
-    EXPECT_EQ(f.match->mCascades, 1);
+    EXPECT_EQ(f.match->lines(), 2);
+    EXPECT_EQ(f.match->cascades(), 1);
     EXPECT_EQ(f.match->rowOffset(2), 2000000);
     EXPECT_EQ(f.match->rowOffset(3), 1000000);
-    EXPECT_EQ(f.match->mFallingState, 0);
+    EXPECT_FALSE(f.match->rowsLanded());
     EXPECT_EQ(f.calls(), (Rows{"onScriptEvent collapse", "onScriptEvent collapse"}));
 }
 
@@ -182,9 +182,9 @@ TEST(qeFieldPhases, EliminateWithoutCollapseClearsCellsAndGoesOnAtOnce)
         f.match->cellAt(x, 1)->mFlags |= qeCell::kKilled;
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"A...", "...."}));
-    EXPECT_EQ(f.match->mLines, 0);
-    EXPECT_EQ(f.match->mCascades, 0);
-    EXPECT_TRUE(f.match->mFieldChanged);
+    EXPECT_EQ(f.match->lines(), 0);
+    EXPECT_EQ(f.match->cascades(), 0);
+    EXPECT_TRUE(f.match->fieldChanged());
     EXPECT_EQ(f.rules.mEliminate.tick(&f.context, cSlice), 0);
     EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseSolidify);
 }
@@ -197,12 +197,12 @@ TEST(qeFieldPhases, EliminateClearsKilledEmptyCellsAsAFieldChange)
     f.start();
     f.fill({"....", "A..."});
     f.match->cellAt(2, 1)->mFlags |= qeCell::kKilled;
-    f.match->mFieldChanged = false;
+    f.match->clearFieldChanged();
     f.rules.mEliminate.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{"....", "A..."}));
     EXPECT_FALSE(f.match->cellAt(2, 1)->hasFlag(qeCell::kKilled));
-    EXPECT_TRUE(f.match->mFieldChanged);
-    EXPECT_EQ(f.match->mLines, 0);
+    EXPECT_TRUE(f.match->fieldChanged());
+    EXPECT_EQ(f.match->lines(), 0);
 }
 
 TEST(qeFieldPhases, SolidifyRecomputesLinksAndRunsItsScriptOnMatchingMinos)
@@ -242,13 +242,16 @@ TEST(qeFieldPhases, GravitySendsAChangedFieldBackToThePatternPhaseEvenWhenDisabl
         f.start();
         f.rules.mGravity.mActive = c.active;
         f.match->setPhase(qePlayfield::kPhaseGravity);
-        f.match->mFieldChanged = c.changed;
+        if (c.changed)
+            f.match->markFieldChanged();
+        else
+            f.match->clearFieldChanged();
         f.rules.mGravity.enter(&f.context);
         EXPECT_EQ(f.rules.mGravity.tick(&f.context, cSlice), cSlice);
         f.rules.mGravity.exit(&f.context);
         EXPECT_EQ(f.match->phaseId(), c.next);
-        EXPECT_EQ(f.match->mCascadePasses, c.passes);
-        EXPECT_FALSE(f.match->mFieldChanged);
+        EXPECT_EQ(f.match->cascadePasses(), c.passes);
+        EXPECT_FALSE(f.match->fieldChanged());
         const Rows expected = c.active ? Rows{"onScriptEvent begin", "onScriptEvent end"} : Rows{};
         EXPECT_EQ(f.calls(), expected);
     }
@@ -264,7 +267,7 @@ TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand)
     f.start();
     f.fill({"A", ".", ".", "A"});
     f.match->setPhase(qePlayfield::kPhaseGravity);
-    f.match->mFieldChanged = false;
+    f.match->clearFieldChanged();
     f.rules.mGravity.enter(&f.context);
     EXPECT_EQ(f.rows(), (Rows{".", ".", ".", "A"}));
     int ticks = 1;
@@ -273,7 +276,7 @@ TEST(qeFieldPhases, GravityWaitsForFallingMinosToLand)
         ++ticks;
     EXPECT_EQ(ticks, 13); // two rows
     EXPECT_EQ(f.rows(), (Rows{".", ".", "A", "A"}));
-    EXPECT_EQ(f.match->mCascadePasses, 1);
+    EXPECT_EQ(f.match->cascadePasses(), 1);
 }
 
 // The end of a piece cycle: generation's "begin" comes before the level that was asked for.
@@ -284,8 +287,10 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
     f.rules.mGeneration.mBegin.compileText("!generation begin");
     f.rules.mLevels.mStartScript.compileText("!level start");
     f.start();
-    f.match->mCascades      = 3;
-    f.match->mCascadePasses = 5;
+    for (int k = 0; k < 3; ++k)
+        f.match->countCascade();
+    for (int k = 0; k < 5; ++k)
+        f.match->countCascadePass();
     f.match->cellAt(0, 0)->mFlags |= qeCell::kFresh;
     f.match->setPhase(qePlayfield::kPhaseComplete);
     f.match->requestNextLevel();
@@ -295,8 +300,8 @@ TEST(qeFieldPhases, CompleteStartsTheNextPieceThenAdvancesTheLevel)
     EXPECT_EQ(Rows(calls.begin(), calls.begin() + 5),
               (Rows{"onScriptEvent complete end", "onScriptEvent generation begin", "onLevelEnd 0 0.000",
                     "onScriptEvent level start", "onLevelStart 1"}));
-    EXPECT_EQ(f.match->mCascades, 0);
-    EXPECT_EQ(f.match->mCascadePasses, 0);
+    EXPECT_EQ(f.match->cascades(), 0);
+    EXPECT_EQ(f.match->cascadePasses(), 0);
     EXPECT_FALSE(f.match->cellAt(0, 0)->hasFlag(qeCell::kFresh));
 }
 
@@ -315,7 +320,7 @@ TEST(qeFieldPhases, AMissingClearAnimationLastsNoTime)
         f.match->setPhase(qePlayfield::kPhaseAnimate);
         f.rules.mAnimate.enter(&f.context);
         EXPECT_EQ(f.calls(), (Rows{"onCellClearStart 1 0 0.000"}));
-        EXPECT_EQ(f.match->mLongestAnimationMs, 0);
+        EXPECT_EQ(f.match->longestAnimationMs(), 0);
         EXPECT_EQ(f.rules.mAnimate.tick(&f.context, cSlice), cSlice);
         EXPECT_EQ(f.match->phaseId(), qePlayfield::kPhaseEliminate);
         f.match->setPhase(qePlayfield::kPhasePattern);

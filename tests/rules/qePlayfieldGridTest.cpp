@@ -47,8 +47,8 @@ TEST(qePlayfieldGrid, CellAccessOutsideTheGridIsIgnored)
     f.removeRow(-1);
     f.removeRow(4);
     EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "...", "..."}));
-    EXPECT_EQ(f.mLines, 0);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_EQ(f.lines(), 0);
+    EXPECT_FALSE(f.fieldChanged());
 }
 
 TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirty)
@@ -56,7 +56,7 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     PloTestMinos minos;
     qePlayfield  f(nullptr, 4, 4, 0);
     f.setCell(0, 0, minos['A'], 5, 0x40, 0x10);
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
@@ -64,19 +64,19 @@ TEST(qePlayfieldGrid, SetCellWithItsOwnMinoAndValueOnlyMarksTheNeighbourhoodDirt
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             f.cellAt(x, y)->mFlags = 0;
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.setCell(0, 0, minos['A'], 5, 0xFF, 0xFF);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
     EXPECT_EQ(f.cellAt(0, 0)->mStickMask, 0x40);
     EXPECT_EQ(f.cellAt(0, 0)->mJoinMask, 0x10);
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "##..", "....", "...."}));
 
     f.setCell(0, 0, minos['A'], 6, 0, 0); // a new value is a change
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
 
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.killCell(2, 2);
-    EXPECT_TRUE(f.mFieldChanged);
+    EXPECT_TRUE(f.fieldChanged());
     EXPECT_EQ(PloTestMinos::flagRows(f, qeCell::kDirty), (Rows{"##..", "####", ".###", ".###"}));
 }
 
@@ -110,8 +110,8 @@ TEST(qePlayfieldGrid, RemoveRowMovesRowsDownWithOffsets)
         f.removeRow(c.row);
         EXPECT_EQ(minos.rows(f), c.after) << c.name;
         EXPECT_EQ(offsets(f), c.offsets) << c.name;
-        EXPECT_EQ(f.mLines, 1) << c.name;
-        EXPECT_TRUE(f.mFieldChanged) << c.name;
+        EXPECT_EQ(f.lines(), 1) << c.name;
+        EXPECT_TRUE(f.fieldChanged()) << c.name;
         // Moved minos carry the animating flag; row r and the row below it are dirty.
         for (int y = 1; y <= c.row; ++y)
             for (int x = 0; x < 3; ++x)
@@ -135,7 +135,7 @@ TEST(qePlayfieldGrid, RemovingRowsInTurnAddsUpTheOffsets)
     f.removeRow(3);
     EXPECT_EQ(minos.rows(f), (Rows{"...", "...", "A..", "..."}));
     EXPECT_EQ(offsets(f), (std::vector<int32_t>{0, 0, 2 * cRow, 0}));
-    EXPECT_EQ(f.mLines, 2);
+    EXPECT_EQ(f.lines(), 2);
     EXPECT_FALSE(f.rowsSettled());
     f.clearRowOffsets();
     EXPECT_TRUE(f.rowsSettled());
@@ -150,7 +150,7 @@ TEST(qePlayfieldGrid, PushUpMovesEveryRowUpAndEmptiesTheBottom)
     EXPECT_EQ(f.pushUp(), 3);
     EXPECT_EQ(minos.rows(f), (Rows{"A..", ".B.", "CCC", "..."}));
     EXPECT_TRUE(f.cellAt(1, 1)->hasFlag(qeCell::kMark)); // whole records move
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
 }
 
 TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections)
@@ -174,7 +174,7 @@ TEST(qePlayfieldGrid, ShiftAndRotateMoveWholeRecordsInFourDirections)
         shifted.cellAt(1, 0)->mFlags = qeCell::kKilled;
         shifted.shiftField(c.direction);
         EXPECT_EQ(minos.rows(shifted), c.shifted) << c.direction;
-        EXPECT_FALSE(shifted.mFieldChanged);
+        EXPECT_FALSE(shifted.fieldChanged());
 
         qePlayfield rotated(nullptr, 4, 4, 0);
         minos.fill(rotated, start);
@@ -294,7 +294,7 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles)
     minos.fill(f, {"....", "....", "....", "AB.."});
     f.seedRandom(0x1234);
     f.fillGarbageTemplate(3, minos['G']);
-    f.mFieldChanged = false;
+    f.clearFieldChanged();
     f.insertGarbageRow();
     const Rows rows = minos.rows(f);
     EXPECT_EQ(rows[2], "AB..");
@@ -302,7 +302,7 @@ TEST(qePlayfieldGrid, GarbageRowComesInAtTheBottomWithItsHoles)
     for (char c : rows[3])
         filled += (c == 'G');
     EXPECT_EQ(filled, 3);
-    EXPECT_FALSE(f.mFieldChanged);
+    EXPECT_FALSE(f.fieldChanged());
     EXPECT_EQ(f.garbageRowsPushed(), 0); // the count flag is clear
     f.setCountGarbageRows(true);
     f.insertGarbageRow();

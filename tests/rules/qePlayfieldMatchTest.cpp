@@ -496,7 +496,7 @@ TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch)
     EXPECT_EQ(m.phase(4).mRestores, 1);
     seq->next();
     m.match->setD(5, 2.0f);
-    m.match->mLines = 12;
+    m.match->setLines(12);
     m.minos.fill(*m.match, {"AAAA"}, 7);
     m.phase(4).mTick = [&](int ms) {
         m.match->lose();
@@ -508,7 +508,7 @@ TEST(qePlayfieldMatch, EveryStartRestoresRuleStateAndResetsTheMatch)
         EXPECT_EQ(m.phase(id).mRestores, 2) << id;
     EXPECT_EQ(seq->mCursor, 0);
     EXPECT_EQ(m.match->getD(5), 0.0f);
-    EXPECT_EQ(m.match->mLines, 0);
+    EXPECT_EQ(m.match->lines(), 0);
     EXPECT_EQ(m.match->endState(), qePlayfield::kRunning);
     EXPECT_EQ(m.minos.rows(*m.match)[7], "....");
     EXPECT_EQ(m.match->gameTimeMs(), 0);

@@ -121,24 +121,24 @@ TEST(qePlayfieldRulesGrid, MutationTakesTheTargetMinoOrKeepsTheCellsOwn)
     EXPECT_EQ(f->cellAt(1, 1)->mValue, 9);
     EXPECT_EQ(f->cellAt(1, 1)->mJoinMask, 0);
     EXPECT_EQ(f->cellAt(1, 1)->mStickMask, 0);
-    EXPECT_TRUE(f->mFieldChanged);
+    EXPECT_TRUE(f->fieldChanged());
     EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kDirty), (Rows{"###", "###", "###"}));
 
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             f->cellAt(x, y)->mFlags = 0;
-    f->mFieldChanged = false;
+    f->clearFieldChanged();
     f->mutateCell(2, 2, 4);
     EXPECT_EQ(minos.rows(*f)[2], "..C");
     EXPECT_EQ(f->cellAt(2, 2)->mValue, 4);
     EXPECT_EQ(f->cellAt(2, 2)->mJoinMask, 1);
-    EXPECT_FALSE(f->mFieldChanged);
+    EXPECT_FALSE(f->fieldChanged());
     EXPECT_EQ(PloTestMinos::flagRows(*f, qeCell::kDirty), (Rows{"...", "...", "..."}));
 
     // An empty cell has no mino to read a target from: nothing happens.
     f->mutateCell(0, 0, 4);
     EXPECT_EQ(f->cellAt(0, 0)->mValue, 0);
-    EXPECT_FALSE(f->mFieldChanged);
+    EXPECT_FALSE(f->fieldChanged());
 }
 
 TEST(qePlayfieldRulesGrid, PrepareGarbageFillsBothMinosByTheirCountExpressions)
@@ -256,7 +256,7 @@ TEST(qePlayfieldRulesGrid, ShapesStampTheCoveredCellsInsideTheField)
     EXPECT_EQ(f->shapeFilled(shape, 1, 3), 0);
     f->setMinosUsingShape(shape, 1, 3, minos['B'], 5, 0, 0);
     EXPECT_EQ(minos.rows(*f), (Rows{"....", "....", ".B..", ".BB."}));
-    EXPECT_TRUE(f->mFieldChanged);
+    EXPECT_TRUE(f->fieldChanged());
     EXPECT_EQ(f->shapeFilled(shape, 1, 3), 1);
     f->setCell(3, 2, minos['A'], 0, 0, 0);
     f->setCell(3, 3, minos['A'], 0, 0, 0);
@@ -273,11 +273,11 @@ TEST(qePlayfieldRulesGrid, AGarbageBlockIsPushedInFromBelow)
     RuleMinos minos{rules};
     minos.fill(*f, {"....", "....", "....", "....", "....", "A..A"});
     qeTrash block;
-    block.mWidth     = 3; // narrower than the field: the last column is emptied
-    block.mHeight    = 2;
-    block.mCells     = {minos['G'], nullptr, minos['G'], nullptr, minos['G'], minos['G']};
-    f->mFieldChanged = false;
+    block.mWidth  = 3; // narrower than the field: the last column is emptied
+    block.mHeight = 2;
+    block.mCells  = {minos['G'], nullptr, minos['G'], nullptr, minos['G'], minos['G']};
+    f->clearFieldChanged();
     f->insertGarbageBlock(block);
     EXPECT_EQ(minos.rows(*f), (Rows{"....", "....", "....", "A..A", "G.G.", ".GG."}));
-    EXPECT_TRUE(f->mFieldChanged);
+    EXPECT_TRUE(f->fieldChanged());
 }

@@ -51,8 +51,9 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState)
 
     match->cellAt(1, 5)->set(mino, 3);
     match->cellAt(1, 5)->mFlags = qeCell::kMark;
-    match->mLines               = 7;
-    match->mCascades            = 2;
+    match->setLines(7);
+    match->countCascade();
+    match->countCascade();
     match->setD(5, 2.5f);
     player.setD(3, 1.5f);
     match->requestNextLevel();

@@ -335,13 +335,13 @@ TEST(qeScriptOperations, SetAndMutateGiveTheSerialAndClearTheMasks)
     f.context.serial                 = 7;
     f.run("setminoto\"b\"");
     EXPECT_EQ(f.match->cellAt(0, 0)->mValue, 7);
-    f.context.y            = 1;
-    f.match->mFieldChanged = false;
+    f.context.y = 1;
+    f.match->clearFieldChanged();
     f.run("mutatemino");
     // Without a target the cell is set again: same mino, the serial, masks as a set leaves them.
     EXPECT_EQ(f.match->cellAt(0, 1)->mValue, 7);
     EXPECT_EQ(f.match->cellAt(0, 1)->mJoinMask, qeCell::kResetMask);
-    EXPECT_FALSE(f.match->mFieldChanged);
+    EXPECT_FALSE(f.match->fieldChanged());
 }
 
 // ---- values ----
@@ -371,8 +371,8 @@ TEST_P(qeScriptValues, ReachTheirTargets)
     OpsRules         f;
     f.start();
     f.fill({"AA..", "....", "....", "...."});
-    f.context.cell         = f.match->cellAt(0, 0);
-    f.match->mFieldChanged = false;
+    f.context.cell = f.match->cellAt(0, 0);
+    f.match->clearFieldChanged();
     if (c.setup)
         c.setup(f);
     f.run(c.script);
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"GravityOn", "setgravityto1", {}, [](OpsRules& f) { return float(f.rules.mGravity.mActive); }, 1},
         ValueCase{"GravityKeepsItsChunk", "setgravityto1", {},
                   [](OpsRules& f) { return float(f.rules.mGravity.mEnabled); }, 0},
-        ValueCase{"Touch", "touch", {}, [](OpsRules& f) { return float(f.match->mFieldChanged); }, 1},
+        ValueCase{"Touch", "touch", {}, [](OpsRules& f) { return float(f.match->fieldChanged()); }, 1},
         ValueCase{"NextLevel", "nextlevel", {}, [](OpsRules& f) { return float(f.match->nextLevelRequested()); }, 1},
         ValueCase{"Iterate", "iterate", {}, [](OpsRules& f) { return float(f.rules.mIterate.mAgain); }, 1},
         ValueCase{"Win", "win", {}, [](OpsRules& f) { return float(f.match->endState()); }, 1},

@@ -38,7 +38,10 @@ std::vector<std::string> environmentFor(const PloProgramRun::Options& options)
         const bool replaced    = startsWith(item, "PLOMIRVEKT_LOCK=") || startsWith(item, "ASAN_OPTIONS=") ||
                               (!options.display.empty() && startsWith(item, "DISPLAY=")) ||
                               (!options.pathPrefix.empty() && startsWith(item, "PATH="));
-        if (replaced)
+        bool given = false;
+        for (const std::string& extra : options.environment)
+            given = given || startsWith(item, extra.substr(0, extra.find('=') + 1).c_str());
+        if (replaced || given)
             continue;
         environment.push_back(item);
     }
@@ -50,6 +53,7 @@ std::vector<std::string> environmentFor(const PloProgramRun::Options& options)
     }
     if (!options.display.empty())
         environment.push_back("DISPLAY=" + options.display);
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     const char* asan = std::getenv("ASAN_OPTIONS");
     environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0");
     return environment;

@@ -20,6 +20,8 @@ public:
         std::string display;    // empty: the test's own DISPLAY
         std::string pathPrefix; // a folder searched for programs before the test's PATH
         bool        ownFolder = true;
+        // More environment entries ("NAME=value"), in place of the test's own of those names.
+        std::vector<std::string> environment;
     };
 
     explicit PloProgramRun(const Options& options);

@@ -258,7 +258,7 @@ TEST(ModePlay, EachClearScoresItsPointsEventsAndStatistics)
         // The points are in by the step that ends the cycle, so the game shows them as one gain.
         EXPECT_EQ(m.player().score(), c.points + 2 * dropped);
         EXPECT_EQ(m.specials(), c.events);
-        const int lines = m.match().mLines;
+        const int lines = m.match().lines();
         EXPECT_EQ(m.match().getD(20), float(lines));
         EXPECT_EQ(m.match().getD(21), float(lines));
         EXPECT_EQ(m.match().getD(10), float(c.fours));
@@ -376,7 +376,7 @@ TEST(ModePlay, ATSpinAfterFourLinesIsBackToBack)
     ASSERT_TRUE(m.until("onScriptEvent evt:cmp:end"));
     EXPECT_EQ(m.specials(), (std::vector<std::string>{"evt:spc:tsb:2", "evt:spc:cmb"}));
     EXPECT_EQ(m.player().score() - before, 1200 * 3 / 2 + 50);
-    EXPECT_EQ(m.match().mLines, 6);
+    EXPECT_EQ(m.match().lines(), 6);
     EXPECT_EQ(m.match().getD(11), 1.0f);
 }
 
@@ -391,7 +391,7 @@ TEST(ModePlay, TheGoalOfALevelMovesToTheNextAtItsSpeed)
     ASSERT_TRUE(m.nextPiece());
     EXPECT_EQ(m.player().mFallSpeedMs, 1000);
     // Eight lines already made: the double meets the goal.
-    m.match().mLines = 8;
+    m.match().setLines(8);
     m.match().setD(20, 8);
     m.place(4, 30, 0);
     m.tap(kHardDrop);

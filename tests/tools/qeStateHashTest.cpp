@@ -35,7 +35,7 @@ public:
         word(uint32_t(match.phaseTimeMs()));
         word(uint32_t(match.levelTimeMs()));
         word(uint32_t(match.level()));
-        word(uint32_t(match.mLines));
+        word(uint32_t(match.lines()));
         word(uint32_t(match.endState()));
         for (int y = 0; y < match.height(); ++y)
             for (int x = 0; x < match.width(); ++x) {

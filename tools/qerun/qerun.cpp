@@ -19,6 +19,7 @@
 #include "rules/harness/qeReplayData.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/input/qeInputTimeline.h"
+#include "rules/match/qeRandomState.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
         };
         bool ok = true;
         if (a == "--seed")
-            ok = number(0xFFFF, seed);
+            ok = number(qeRandomState::kSeedMask, seed);
         else if (a == "--level")
             ok = number(qeHeadlessMatch::kMaxStartLevel, level);
         else if (a == "--limit")

@@ -236,6 +236,10 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         for (KorPloFXLineClear* clear : rig.hud->mLineClears)
             EXPECT_EQ(clear->state(), KorPloFXLineClear::kIdle);
     }
+    // The last clear may go past the goal (the master game here ends 2 lines beyond it): the goal
+    // shows no lines left, never a negative count.
+    const std::string goal = rig.hud->mGoal->text()->getText();
+    EXPECT_EQ(goal.find('-'), std::string::npos) << goal;
     rig.draw(mGL);
     expectPicture(name + "-over");
 }

@@ -1,8 +1,10 @@
 // The game's screens on real OpenGL, from the run folder's art: the game screen in play and the
-// pause and game-over screens over it, as the application draws its stack.
+// pause and game-over screens over it, and the online screens over the menu, as the application
+// draws its stack.
 #include "engine/core/IxoKeys.h"
 #include "engine/render/IxoGLScreen.h"
 #include "game/ZorIZGameSession.h"
+#include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZProfile.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -84,6 +87,155 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
     frames(60);
     draw();
     expectPicture("gameover");
+}
+
+// The main menu's four tabs, the keys tab waiting for a key after an invalid one, the login area of a player
+// who is logged in, and the sound tab as the options of a paused game.
+TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
+{
+    ixoInstallGLScreenClear();
+    ASSERT_TRUE(loadToMenu());
+    frames(30);
+    draw();
+    expectPicture("menu-game");
+    const char* const tabs[][2] = {{"music", "ZorIZHandlerMenuMusic"},
+                                   {"sound", "ZorIZHandlerMenuSound"},
+                                   {"keys", "ZorIZHandlerMenuControls"}};
+    for (const auto& tab : tabs) {
+        app.postScreenMessage(kIxoMsgSwapHandler, tab[1]);
+        frames(30);
+        draw();
+        expectPicture(std::string("menu-") + tab[0]);
+    }
+    // Waiting for a key, just after one that cannot be bound.
+    app.currentHandler()->command(5100 + kZorIZKeyHold);
+    frames(30);
+    app.keyDown(0);
+    frames(15);
+    draw();
+    expectPicture("menu-keys-waiting");
+    app.keyDown(kIxoKeyTab); // bound to Hold, which ends the wait
+
+    logIn();
+    app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuGame");
+    frames(30);
+    draw();
+    expectPicture("menu-logged-in");
+
+    std::srand(1);
+    startIn(2);
+    game->session()->startGame(0x1234, 0x1234, 0, false);
+    frames(200);
+    app.keyDown(app.ownProfile()->block().keys[kZorIZKeyPause]);
+    frames(1);
+    app.currentHandler()->command(8003);
+    frames(30);
+    draw();
+    expectPicture("options-sound");
+}
+
+// The login, new-version and watch screens over the menu in each of their states, their answers
+// completed by hand.
+class ZorIZOnlineScreensGLTest : public ZorIZScreensGLTest {
+protected:
+    void open(const char* name)
+    {
+        app.postScreenMessage(kIxoMsgPushHandler, name);
+        frames(3);
+    }
+    void close()
+    {
+        app.postScreenMessage(kIxoMsgPopHandler);
+        frames(1);
+    }
+    // Ends the last service call with a status; the application hands it over the next frame.
+    void answer(int32_t status)
+    {
+        PloFakeOS::ServiceCall& call = os.serviceCalls().back();
+        if (call.auth != nullptr)
+            call.auth->status = status;
+        if (call.version != nullptr)
+            call.version->status = status;
+        if (call.game != nullptr)
+            call.game->status = status;
+        frames(3);
+    }
+    void typeLogin()
+    {
+        app.ownProfile()->userName().setText("zorka");
+        app.ownProfile()->password().setText("secret");
+    }
+};
+
+TEST_F(ZorIZOnlineScreensGLTest, LoginNewVersionAndWatch)
+{
+    ixoInstallGLScreenClear();
+    os.file(ZorIZFactory::dataFileName(1009)).bytes.clear();
+    ASSERT_TRUE(loadToMenu());
+    ZorIZProfile* own = app.ownProfile();
+    // The menu's version check, answered with nothing new.
+    for (int n = 0; n < 100 && !own->versionCheckStarted(); ++n)
+        frames(1);
+    ASSERT_TRUE(own->versionCheckStarted());
+    answer(kIxoOSAnswerSuccess);
+
+    typeLogin();
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogin);
+    frames(1);
+    draw();
+    expectPicture("login-connecting");
+    frames(2);
+    std::strcpy(os.serviceCalls().back().auth->message, "InvalidCredentials");
+    answer(kIxoOSAnswerSuccess);
+    draw();
+    expectPicture("login-failed");
+    close();
+
+    typeLogin();
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogin);
+    frames(3);
+    os.serviceCalls().back().auth->accountId = 4711;
+    answer(kIxoOSAnswerSuccess);
+    ASSERT_TRUE(own->isLoggedIn());
+    draw();
+    expectPicture("login-success");
+    close();
+
+    // Logged in: the personal best asked for and never played.
+    open("ZorIZHandlerMenuViewGames");
+    draw();
+    expectPicture("watch");
+    app.currentHandler()->command(1);
+    frames(2);
+    draw();
+    expectPicture("watch-connecting");
+    answer(kIxoOSAnswerFailure);
+    draw();
+    expectPicture("watch-noplayed");
+    close();
+
+    // Not logged in, the personal best grey; the best of all time out of reach, with nothing to
+    // fall back on.
+    app.currentHandler()->command(ZorIZHandlerMenu::kLogout);
+    frames(1);
+    app.setSelectedMode(1);
+    open("ZorIZHandlerMenuViewGames");
+    draw();
+    expectPicture("watch-guest");
+    app.currentHandler()->command(5);
+    frames(2);
+    answer(kIxoOSAnswerFailure);
+    draw();
+    expectPicture("watch-error");
+    close();
+
+    own->checkVersion(nullptr);
+    std::strcpy(os.serviceCalls().back().version->message, "ForceUpgrade");
+    answer(kIxoOSAnswerSuccess);
+    open("ZorIZHandlerNewVersion");
+    draw();
+    expectPicture("update");
+    close();
 }
 
 } // namespace

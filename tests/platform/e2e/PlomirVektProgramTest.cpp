@@ -84,6 +84,10 @@ TEST(PlomirVektProgram, RunsOneCopyInItsOwnFolderOnTheSplashScreenAndEndsWithZer
 
     EXPECT_NE(PloProgramRun::output("xdotool getwindowgeometry " + window).find("Geometry: 484x508"),
               std::string::npos);
+    // The window carries the game's icon at both its sizes, as the art generator drew them.
+    const std::string icon = PloProgramRun::output("xprop -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (32 x 32):"), std::string::npos);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(game.pid()) + "/cwd"), fs::path(game.folder()));
     // A peer that hangs up must not end the program: SIGPIPE is ignored.
     const std::string status =
@@ -156,6 +160,44 @@ TEST(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.waitExit(5s), 0) << game.errors();
     fs::remove_all(opener);
+}
+
+// Keys from the desktop play a game, and the program asks its audio player for the game's sounds
+// (OpenAL Soft plays them on its null device): the start sound as the game comes, the music when
+// the count-down ends, the hard drops, and the game-over sound once the field is full.
+TEST(PlomirVektProgram, AGamePlayedWithTheKeysRequestsItsSounds)
+{
+    PloProgramRun::Options o = options("sounds");
+    o.environment            = {"ALSOFT_DRIVERS=null", "PLOMIRVEKT_AUDIO_TRACE=1"};
+    PloProgramRun     game(o);
+    const std::string window = game.waitForWindow(10s);
+    ASSERT_FALSE(window.empty()) << game.errors();
+    // Space leaves the splash screen once it has loaded, then plays from the menu; in the game it
+    // drops the pieces once the count-down has ended.
+    const auto pressUntil = [&](const std::string& line, std::chrono::milliseconds limit) {
+        for (auto waited = 0ms; waited < limit; waited += 120ms) {
+            if (game.errors().find(line) != std::string::npos)
+                return true;
+            PloProgramRun::output("xdotool key --window " + window + " space");
+            std::this_thread::sleep_for(120ms);
+        }
+        return game.errors().find(line) != std::string::npos;
+    };
+    ASSERT_TRUE(pressUntil("audio: sound 0\n", 10s)) << "the splash sound";
+    ASSERT_TRUE(pressUntil("audio: sound 3\n", 20s)) << game.errors();
+    ASSERT_TRUE(pressUntil("audio: sound 4\n", 60s)) << game.errors();
+
+    const std::string trace = game.errors();
+    const size_t      start = trace.find("audio: sound 3\n");
+    const size_t      music = trace.find("audio: music ", start);
+    const size_t      drop  = trace.find("audio: sound 12\n", start);
+    const size_t      over  = trace.find("audio: sound 4\n", start);
+    EXPECT_LT(start, music) << trace;
+    EXPECT_LT(music, drop) << "no drop during the count-down\n" << trace;
+    EXPECT_LT(drop, over) << trace;
+    EXPECT_EQ(trace.find("audio: sound 4\n", over + 1), std::string::npos) << "one game over";
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(5s), 0) << game.errors();
 }
 
 } // namespace

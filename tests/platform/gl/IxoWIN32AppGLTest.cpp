@@ -206,6 +206,31 @@ TEST(IxoWIN32AppDesktop, RealKeysAndClicksReachTheGameScreen)
     EXPECT_FALSE(run.timedOut);
 }
 
+// A pointer moved without a button reaches the screen where it is (the screen's widgets are
+// asked about that point), also when the desktop moves it by a warp rather than by a device.
+TEST(IxoWIN32AppDesktop, PointerMovesReachTheGameScreenWhereThePointerIs)
+{
+    DesktopRun run;
+    int32_t    x = -1, y = -1;
+    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 2) {
+            const std::string window = std::to_string(gameWindow().window);
+            xdotool("mousemove --window " + window + " 100 408 sleep 0.2 mousemove --window " + window +
+                    " 300 108 sleep 0.3 key Escape");
+        }
+        if (r.reached("up 87") && x < 0) {
+            x = r.app->lastX;
+            y = r.app->lastY;
+            r.quit();
+        }
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 400);
+}
+
 // Another program's window, which has the keyboard while the game is hidden.
 struct OtherWindow {
     Display* display = XOpenDisplay(nullptr);

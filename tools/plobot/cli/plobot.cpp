@@ -9,6 +9,7 @@
 // arguments or files.
 #include "tools/plobot/qePlacementBot.h"
 
+#include "rules/match/qeRandomState.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--seed" || arg == "--limit") && i + 1 < argc) {
-            const uint64_t max  = arg == "--seed" ? 0xFFFF : 0xFFFFFFFF;
+            const uint64_t max  = arg == "--seed" ? qeRandomState::kSeedMask : 0xFFFFFFFF;
             const char*    text = argv[++i];
             if (!qeToolNumber::parse(text, 0, max, arg == "--seed" ? seed : limit))
                 return fail(qeToolNumber::refusal(arg, text, 0, max));
