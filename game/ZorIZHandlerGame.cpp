@@ -113,24 +113,21 @@ void ZorIZHandlerGame::setPaused(bool paused)
 // title. They hide with the pieces and come back as they were.
 void ZorIZHandlerGame::setCovered(bool covered)
 {
-    if (covered == mCovered)
+    if (covered == mUnderPanel.covered())
         return;
-    mCovered = covered;
     if (mHud != nullptr)
         mHud->setHidden(covered);
-    IxoEntity* const under[kUnderPanel] = {mLogo,
-                                           mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
-                                           mHud != nullptr ? mHud->mClock : nullptr,
-                                           mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
-                                           mHud != nullptr ? mHud->mLevelBar : nullptr,
-                                           mHud != nullptr ? mHud->mNextPreview : nullptr};
-    for (int32_t k = 0; k < kUnderPanel; ++k) {
-        if (under[k] == nullptr)
-            continue;
-        if (covered)
-            mShownUnderPanel[k] = under[k]->mVisible;
-        under[k]->setVisible(covered ? false : mShownUnderPanel[k], false);
+    if (!covered) {
+        mUnderPanel.reveal();
+        return;
     }
+    IxoEntity* const under[] = {mLogo,
+                                mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
+                                mHud != nullptr ? mHud->mClock : nullptr,
+                                mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
+                                mHud != nullptr ? mHud->mLevelBar : nullptr,
+                                mHud != nullptr ? mHud->mNextPreview : nullptr};
+    mUnderPanel.cover(under);
 }
 
 void ZorIZHandlerGame::buildScene()

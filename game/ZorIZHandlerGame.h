@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/ZorIZHandlerBase.h"
+#include "game/ZorIZUnderPanel.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,10 +103,8 @@ private:
     // Parts of the scene, which the view owns.
     ZorIZGameHud* mHud  = nullptr;
     IxoEntity*    mLogo = nullptr;
-    // What a panel over the screen hides, and whether each was shown before.
-    static constexpr int32_t kUnderPanel                   = 6;
-    bool                     mCovered                      = false;
-    bool                     mShownUnderPanel[kUnderPanel] = {true, true, true, true, true, true};
-    IxoFramesEntity*         mCountdownEntity              = nullptr;
-    IxoAnimation*            mCountdownFade                = nullptr;
+    // What a panel over the screen hides.
+    ZorIZUnderPanel  mUnderPanel;
+    IxoFramesEntity* mCountdownEntity = nullptr;
+    IxoAnimation*    mCountdownFade   = nullptr;
 };

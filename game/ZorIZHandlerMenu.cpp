@@ -175,7 +175,27 @@ void ZorIZHandlerMenu::buildScene()
                                 IxoRenderState::kBlendAlpha, gameTab.x + 80.0f, 352.0f, kCentre, kMiddle));
 
     buildTab(content);
+    collectUnderPanel(content, paused);
     addSceneView(root);
+}
+
+// A panel over the menu brings its own mark and title, right where the menu's mark, tab strip and
+// the tab's top row lie: all of the tab strip and the tab's content hide under it, leaving the
+// login area and the game's buttons.
+void ZorIZHandlerMenu::collectUnderPanel(IxoEntity* content, IxoEntity* paused)
+{
+    mUnderPanel.clear();
+    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity("logo")));
+    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(kTabImages[0].name)));
+    const TabButton& gameTab = kTabButtons[0];
+    for (const char* name : {gameTab.labelName, gameTab.iconName, gameTab.buttonName})
+        mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(name)));
+    IxoEntity* const black = dynamic_cast<IxoEntity*>(findEntity("black"));
+    for (int32_t k = 0; k < content->childCount(); ++k) {
+        IxoEntity* child = content->getChild(k);
+        if (child != mMain && child != black && child != paused)
+            mUnderPanel.push_back(child);
+    }
 }
 
 void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
@@ -259,6 +279,7 @@ void ZorIZHandlerMenu::refresh()
 
 void ZorIZHandlerMenu::onActivate()
 {
+    mCover.reveal();
     disableInput();
     refresh();
     enableInput();
@@ -266,6 +287,7 @@ void ZorIZHandlerMenu::onActivate()
 
 void ZorIZHandlerMenu::onRevealed()
 {
+    mCover.reveal();
     enableInput();
     refresh();
 }
@@ -275,8 +297,11 @@ void ZorIZHandlerMenu::onExit()
     leave();
 }
 
+// The entry under the panel keeps no live caret; refresh gives the focus back on reveal.
 void ZorIZHandlerMenu::onCovered()
 {
+    setFocus(nullptr);
+    mCover.cover(mUnderPanel);
     leave();
 }
 

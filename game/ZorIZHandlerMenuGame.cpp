@@ -8,8 +8,8 @@
 
 namespace {
 
-// One row per mode, from the top; the label ends 5 left of the button, the description starts
-// right of it, 45 above the button's foot.
+// One row per mode, from the top; the label ends 5 left of the button, level with its middle,
+// and the description starts right of it, 45 above the button's foot.
 constexpr struct {
     const char* labelName;
     const char* label;
@@ -37,6 +37,16 @@ void setAlpha(IxoStringEntity* text, float alpha)
         text->font()->mA = alpha;
 }
 
+// A label set on the button's foot would sit on the lower edge of the tall icon button; the
+// name reads as the button's caption when its middle is the button's middle.
+void centreOnButton(IxoStringEntity* label, const IxoButtonEntity* button)
+{
+    if (label == nullptr || button == nullptr)
+        return;
+    label->mTransform.mTranslation[1] = button->mTransform.mTranslation[1] + button->mHeight / 2.0f;
+    label->mVAnchor                   = IxoEntity::kAnchorMiddle;
+}
+
 } // namespace
 
 ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "gameTab") {}
@@ -52,10 +62,12 @@ void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
         mDescriptions[mode] =
             attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, 162.0f,
                           kModes[mode].y + 45.0f, -1, 0, 285, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop);
-    for (int32_t mode = 0; mode < kModeCount; ++mode)
+    for (int32_t mode = 0; mode < kModeCount; ++mode) {
         mButtons[mode] =
             attachButton(kModes[mode].buttonName, content, kModes[mode].image, kFirstMode + mode, 108.0f,
                          kModes[mode].y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, kHover);
+        centreOnButton(mLabels[mode], mButtons[mode]);
+    }
 }
 
 bool ZorIZHandlerMenuGame::command(int32_t id)

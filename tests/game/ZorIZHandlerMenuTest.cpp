@@ -330,6 +330,42 @@ TEST_F(ZorIZHandlerMenuTest, RefreshShowsTheMainAreaOrThePauseForm)
 
 // The check starts in the frame the shared timer passes 0.2 s, once for the run whatever the
 // tabs do; its answer opens the new-version screen from the tab on top, or switches input on.
+// A panel over the menu: the menu's mark, tab strip and tab content hide under the panel's own
+// mark and title, and the name entry shows no caret; the reveal shows each as it was and gives
+// the focus back by the menu's rule (not to a logged-in player's hidden entry).
+TEST_F(ZorIZHandlerMenuTest, APanelOverTheMenuHidesWhatLiesUnderItsTitleAndTheCaret)
+{
+    const char* const underPanel[] = {"logo",      "gameTab", "gameLabel",     "gameBtn",
+                                      "musicIcon", "keysBtn", "marathonLabel", "uiMaster"};
+    const char* const staying[]    = {"unauthFrame", "uiWatch", "uiPlay"};
+    Menu*             menu         = open(kGameTab);
+    auto*             nameEntry    = dynamic_cast<IxoUITextEntry*>(menu->findUIEntity("nameEntry"));
+    ASSERT_NE(nameEntry, nullptr);
+    for (bool logInWhileCovered : {false, true}) {
+        SCOPED_TRACE(logInWhileCovered);
+        ASSERT_EQ(menu->focused(), nameEntry);
+        entity(menu, "musicTab")->setVisible(true, false); // shown before: comes back shown
+        app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerNewVersion");
+        frames(30);
+        EXPECT_EQ(menu->focused(), nullptr);
+        EXPECT_FALSE(nameEntry->caret()->mVisible);
+        for (const char* name : underPanel)
+            EXPECT_FALSE(shown(menu, name)) << name;
+        for (const char* name : staying)
+            EXPECT_TRUE(shown(menu, name)) << name;
+        if (logInWhileCovered)
+            logIn();
+        app.postScreenMessage(kIxoMsgPopHandler);
+        frames(1);
+        ASSERT_EQ(app.currentHandler(), menu);
+        for (const char* name : underPanel)
+            EXPECT_TRUE(shown(menu, name)) << name;
+        EXPECT_FALSE(shown(menu, "musicTab")) << "the refresh after the reveal shows this tab's image alone";
+        EXPECT_EQ(menu->focused(), logInWhileCovered ? nullptr : nameEntry);
+        EXPECT_EQ(shown(menu, "authFrame"), logInWhileCovered);
+    }
+}
+
 TEST_F(ZorIZHandlerMenuTest, VersionCheckOnceAndItsAnswerToTheTabOnTop)
 {
     EXPECT_EQ(count("IxoOSApp_vektServerCheckVersion"), 0);

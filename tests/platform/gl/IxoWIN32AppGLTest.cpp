@@ -61,9 +61,11 @@ struct DesktopRun {
         app = nullptr;
     }
     void quit() { app->postScreenMessage(kIxoMsgQuit); }
-    bool reached(const std::string& line) const
+    bool reached(const std::string& line) const { return reachedSince(0, line); }
+    // Whether the line was journaled at or after the given journal length.
+    bool reachedSince(size_t from, const std::string& line) const
     {
-        return std::find(journal.begin(), journal.end(), line) != journal.end();
+        return std::find(journal.begin() + std::ptrdiff_t(from), journal.end(), line) != journal.end();
     }
 };
 
@@ -341,17 +343,21 @@ TEST(IxoWIN32AppDesktop, F10OpensTheMenuAndEscapeClosesIt)
 {
     DesktopRun                            run;
     int32_t                               openedAt = 0;
+    size_t                                sentAt   = 0;
     std::chrono::steady_clock::time_point start{};
     std::chrono::steady_clock::duration   blocked{};
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
         if (frame == PloTestApp::kFirstInputFrame + 2) {
             keyOnBox("PlomirVekt Menu", "Escape");
-            start = std::chrono::steady_clock::now();
+            start  = std::chrono::steady_clock::now();
+            sentAt = r.journal.size();
             xdotool("key F10");
             openedAt = frame;
         }
-        // The first frame after the box closed.
-        if (openedAt != 0 && frame > openedAt + 1 && blocked == std::chrono::steady_clock::duration{}) {
+        // The first frame after the box closed: the box took the focus while it was open. Under
+        // load the key can take a few frames to arrive, so the frame count alone does not tell.
+        if (openedAt != 0 && frame > openedAt + 1 && r.reachedSince(sentAt, "focusLost") &&
+            blocked == std::chrono::steady_clock::duration{}) {
             blocked = std::chrono::steady_clock::now() - start;
             r.quit();
         }
