@@ -173,8 +173,9 @@ protected:
 
     // Changes a setting on every tab with the mouse: sprint, the second track, the music volume
     // down two steps and the effects up one, "a" to move left; each shows at once. Answers every
-    // tab's picture before and after.
-    void changeEveryTab(PloProgramRun& game, PloPicture first[4], PloPicture set[4])
+    // tab's picture before and after; the first ones are the README's pictures of the tabs when
+    // they are a guest's.
+    void changeEveryTab(PloProgramRun& game, PloPicture first[4], PloPicture set[4], bool guest)
     {
         struct Change {
             std::vector<Point> clicks;
@@ -189,7 +190,8 @@ protected:
         for (int tab = 0; tab < 4; ++tab) {
             click(game, kTabs[tab]);
             first[tab] = game.picture(std::string("first ") + kTabNames[tab]);
-            keep(first[tab], std::string("menu-") + kTabNames[tab]);
+            if (guest)
+                keep(first[tab], std::string("menu-") + kTabNames[tab]);
             for (const Point& at : changes[tab].clicks)
                 click(game, at);
             if (changes[tab].key != nullptr) {
@@ -293,7 +295,7 @@ TEST_F(PlomirVektPlay, SettingsChangedWithTheMouseOnEveryTabShowAndAGuestStartsA
     {
         auto game = startToMenu(folder, "settings");
         ASSERT_FALSE(HasFailure());
-        changeEveryTab(*game, first, set);
+        changeEveryTab(*game, first, set, true);
         click(*game, kExit);
         EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
     }
@@ -329,7 +331,7 @@ TEST_F(PlomirVektPlay, ALoggedInPlayersSettingsAreKeptAfterARestart)
         const PloPicture guest = game->picture("guest");
         in                     = logIn(*game, "keeper", "secret", guest);
         ASSERT_GT(differingIn(in, guest, kLoginArea), 2000) << "logged in";
-        changeEveryTab(*game, first, set);
+        changeEveryTab(*game, first, set, false);
         click(*game, kExit);
         EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
     }
