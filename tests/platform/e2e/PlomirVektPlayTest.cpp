@@ -116,18 +116,26 @@ int32_t noBest(int mode)
     return mode == 2 ? ZorIZProfile::kNoSprintTime : -1;
 }
 
-// The stored profile's block, unscrambled; empty when there is none.
+// The block of the profile the installation's UID names (the one the next start loads),
+// unscrambled; empty when there is none.
 std::vector<uint8_t> storedBlock(const PloRunFolder& folder)
 {
-    const std::vector<std::string> stored = folder.storedProfiles();
-    if (stored.size() != 1)
-        return {};
-    std::ifstream        in(stored.front() + "/UPREFS", std::ios::binary);
-    std::vector<uint8_t> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (block.size() != sizeof(ZorIZProfileBlock))
-        return {};
-    ZorIZProfile::scramble(block.data(), int32_t(block.size()));
-    return block;
+    std::error_code error;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(folder.path()) / "Profiles", error)) {
+        std::ifstream uid(entry.path() / "UID", std::ios::binary);
+        std::string   key((std::istreambuf_iterator<char>(uid)), std::istreambuf_iterator<char>());
+        key = key.substr(0, key.find('\0'));
+        if (key.empty())
+            continue;
+        std::ifstream        in(fs::path(folder.path()) / "Profiles" / key / "UPREFS", std::ios::binary);
+        std::vector<uint8_t> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (block.size() != sizeof(ZorIZProfileBlock))
+            return {};
+        ZorIZProfile::scramble(block.data(), int32_t(block.size()));
+        return block;
+    }
+    return {};
 }
 
 class PlomirVektPlay : public PloProgramTest {
@@ -349,6 +357,65 @@ TEST_F(PlomirVektPlay, ALoggedInPlayersSettingsAreKeptAfterARestart)
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
     EXPECT_EQ(service.serviceRequests().size(), 3u);
+}
+
+// A logged-in player's game that finds no service at its end stays in the profile, and goes to
+// the service when the next start leaves its splash screen.
+TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    {
+        // The service answers the version check and the login, then is gone.
+        PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
+                                    PloLoopbackService::account(4713, "later")});
+        ASSERT_TRUE(service.ok());
+        ASSERT_TRUE(service.writeSettings(folder.path()));
+        auto game = startToMenu(folder, "later");
+        ASSERT_FALSE(HasFailure());
+        const PloPicture guest = game->picture("guest");
+        ASSERT_GT(differingIn(logIn(*game, "later", "secret", guest), guest, kLoginArea), 2000)
+            << "logged in";
+        service.stop();
+        click(*game, kPlay);
+        ASSERT_TRUE(waitForPlay(*game, 0));
+        const PloPicture gameOver = PloPicture::load(reference("game-over"));
+        for (int n = 0;
+             n < 80 && differingIn(game->picture("dropping"), gameOver, kGameOverLabels) > kScreenTolerance;
+             ++n)
+            game->key("space");
+        ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
+        std::this_thread::sleep_for(2s); // the upload's probe finds nobody
+        game->key("Return");
+        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        game->closeWindow();
+        EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    }
+    std::vector<uint8_t> block = storedBlock(folder);
+    ASSERT_FALSE(block.empty());
+    const int32_t best = reinterpret_cast<const ZorIZProfileBlock*>(block.data())->best[0];
+    EXPECT_GT(best, 0) << "a logged-in player's best is kept";
+    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 1) << "still to send";
+
+    // The next start sends it as it leaves the splash screen, before the menu checks the version.
+    PloLoopbackService service(
+        {PloLoopbackService::gameSaved(), PloLoopbackService::currentVersion(kZorIZClientVersion)});
+    ASSERT_TRUE(service.ok());
+    ASSERT_TRUE(service.writeSettings(folder.path()));
+    auto game = startToMenu(folder, "later-again");
+    ASSERT_FALSE(HasFailure());
+    for (int waited = 0; waited < 10000 && service.serviceRequests().size() < 2; waited += 50)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(service.serviceRequests().size(), 2u);
+    const std::string upload = service.serviceRequests()[0];
+    EXPECT_NE(upload.find("SaveGame"), std::string::npos) << upload.substr(0, 400);
+    EXPECT_NE(upload.find(">" + std::to_string(best) + "</score>"), std::string::npos) << "the best game";
+    EXPECT_NE(service.serviceRequests()[1].find("CheckVersion"), std::string::npos);
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    block = storedBlock(folder);
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 0) << "sent";
 }
 
 // A marathon played with the keys (moves, both rotations, hold, soft and hard drops) until it
