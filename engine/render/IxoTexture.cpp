@@ -91,7 +91,7 @@ void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t
 
 void IxoTexture::upload()
 {
-    if (mName != 0 || !usable() || ixoCurrentGLContext() == nullptr)
+    if (mName != 0 || !usable() || mPixels.empty() || ixoCurrentGLContext() == nullptr)
         return;
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -113,6 +113,8 @@ void IxoTexture::upload()
     glTexImage2D(mTarget, 0, GLint(mInternalFormat), mTextureWidth, mTextureHeight, 0, mPixelFormat,
                  mPixelType, mPixels.data());
     glBindTexture(mTarget, 0);
+    // OpenGL keeps its own copy from here on and nothing reads ours again (a texture uploads once).
+    mPixels.requestBuffer(0);
 }
 
 void IxoTexture::deleteGL()

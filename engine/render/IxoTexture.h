@@ -18,8 +18,8 @@ struct IxoTextureFrame {
 // Ownership: a texture belongs to whoever made it: the texture resource that built it (for the
 // program's life, through the resource manager), or the code that made it directly. Render
 // states and meshes only point at it. The texture keeps its own copy of the pixels, image rows
-// first and zero everywhere the padding added. Deleting it deletes its GL name only while the
-// context that made the name is current; once that context is gone no GL call is made.
+// first and zero everywhere the padding added, until the upload hands them to OpenGL. Deleting it deletes its
+// GL name only while the context that made the name is current; once that context is gone no GL call is made.
 class IxoTexture : public IxoObject {
 public:
     static constexpr int32_t kMaxSide = 4096;

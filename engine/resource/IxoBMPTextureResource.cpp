@@ -23,5 +23,9 @@ IxoObject* IxoBMPTextureResource::build()
     IxoFileData* file = dynamic_cast<IxoFileData*>(getDependencyProduct(mFileId));
     mTexture          = new IxoBMPTexture(file != nullptr ? &file->buffer() : nullptr, mStrip, mWrap);
     mTexture->dropInitialRef();
+    // The texture copied the pixels; the file resource would otherwise hold the bytes for the
+    // program's life.
+    if (file != nullptr)
+        file->buffer().requestBuffer(0);
     return mTexture;
 }

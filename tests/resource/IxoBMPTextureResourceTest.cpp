@@ -93,6 +93,11 @@ TEST_F(TextureResources, APlainFileIsOneFrameInPixels)
     EXPECT_EQ(texture->mBytesPerPixel, 3);
     EXPECT_EQ(texture->mTextureWidth, 128);
     EXPECT_EQ(texture->frame(0).du, 20.0f);
+    // The texture holds the pixels; the file's own copy of the bytes is gone.
+    auto* file = dynamic_cast<IxoFileData*>(factory.getProduct(1003));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->buffer().empty());
+    EXPECT_TRUE(texture->usable());
 }
 
 TEST_F(TextureResources, MissingAndBrokenFilesLoadAsTheEmptyTexture)

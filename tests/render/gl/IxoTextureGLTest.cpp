@@ -92,10 +92,17 @@ TEST_F(IxoTextureGL, UploadsOnceAndAnEmptyTextureUploadsNothing)
     auto           t     = textureOf(ploWriteBMP(4, 4, pattern));
     auto           empty = textureOf({'B', 'M'});
     PloGLRecording recording;
+    EXPECT_FALSE(t->pixels().empty());
     t->upload();
     const uint32_t name = t->mName;
+    // OpenGL holds the pixels now: the texture's own copy is gone, and a second upload (or one
+    // after the name was deleted) sends nothing.
+    EXPECT_TRUE(t->pixels().empty());
     t->upload();
     EXPECT_EQ(t->mName, name);
+    t->deleteGL();
+    t->upload();
+    EXPECT_EQ(t->mName, 0u);
     EXPECT_EQ(recording.count("glTexImage2D"), 1);
     EXPECT_EQ(recording.count("glGenTextures"), 1);
     recording.clear();
@@ -127,6 +134,7 @@ TEST_F(IxoTextureGL, DeletingWithoutTheContextMakesNoGLCall)
         auto late = textureOf(ploWriteBMP(4, 4, pattern));
         late->upload();
         EXPECT_EQ(late->mName, 0u);
+        EXPECT_FALSE(late->pixels().empty()) << "kept for an upload with a context";
         late.reset();
         EXPECT_TRUE(recording.calls().empty()) << recording.calls().front();
     }
