@@ -9,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,10 @@ constexpr PloArea kGameOverScore  = {262, 275, 70, 18};
 
 constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
+
+// The sounds of the first line clears of sprint's built-in game of all time, as the game's maker
+// recorded it.
+const std::vector<int> kSprintRecordClears = {16, 17, 16};
 
 const char* const kModeNames[4] = {"marathon", "challenge", "sprint", "master"};
 const char* const kTabNames[4]  = {"game", "music", "sound", "keys"};
@@ -141,9 +150,12 @@ std::vector<uint8_t> storedBlock(const PloRunFolder& folder)
 class PlomirVektPlay : public PloProgramTest {
 protected:
     // The program started in the folder and taken from its splash screen to the menu with a key.
-    std::unique_ptr<PloProgramRun> startToMenu(PloRunFolder& folder, const std::string& what)
+    std::unique_ptr<PloProgramRun> startToMenu(PloRunFolder& folder, const std::string& what,
+                                               const std::vector<std::string>& environment = {})
     {
-        auto run = std::make_unique<PloProgramRun>(options(what, &folder));
+        PloProgramRun::Options o = options(what, &folder);
+        o.environment            = environment;
+        auto run                 = std::make_unique<PloProgramRun>(o);
         if (run->waitForWindow(10s).empty()) {
             ADD_FAILURE() << "no window: " << run->errors();
             return run;
@@ -549,6 +561,63 @@ TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
         click(*game, kEndGame);
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     }
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+}
+
+// The real program asks its audio player for a watched game's line clears as it does for a game
+// played (OpenAL Soft plays them on its null device): after the start sound and the music, each
+// clear's sound in the order the recorded game clears (16 to 19 for one to four lines, 20 to 25
+// for T-spins and back-to-back fours). Sprint's built-in game clears its third line some 6 s
+// after it starts.
+TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "watch-sounds", {"ALSOFT_DRIVERS=null", "PLOMIRVEKT_AUDIO_TRACE=1"});
+    ASSERT_FALSE(HasFailure());
+    const size_t menu = game->errors().size();
+    click(*game, kModes[2]);
+    click(*game, kWatch);
+    click(*game, kAllTime);
+
+    // The audio requests since the menu ("sound 3", "music 0"), whole lines only, as they come.
+    const auto requests = [&] {
+        std::vector<std::string> found;
+        std::istringstream       trace(game->errors().substr(menu));
+        for (std::string line; std::getline(trace, line) && !trace.eof();)
+            if (line.rfind("audio: ", 0) == 0)
+                found.push_back(line.substr(7));
+        return found;
+    };
+    const auto clearSound = [](const std::string& request) {
+        int id = 0;
+        return std::sscanf(request.c_str(), "sound %d", &id) == 1 && id >= 16 && id <= 25 ? id : 0;
+    };
+    const auto clearSounds = [&](const std::vector<std::string>& all) {
+        std::vector<int> ids;
+        for (const std::string& request : all)
+            if (clearSound(request) != 0)
+                ids.push_back(clearSound(request));
+        return ids;
+    };
+    const std::vector<int>& expected = kSprintRecordClears;
+    const auto              deadline = std::chrono::steady_clock::now() + 15s;
+    while (clearSounds(requests()).size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+
+    const std::vector<std::string> all   = requests();
+    const std::string              trace = game->errors().substr(menu);
+    const auto                     start = std::find(all.begin(), all.end(), "sound 3");
+    const auto                     music =
+        std::find_if(all.begin(), all.end(), [](const std::string& r) { return r.rfind("music ", 0) == 0; });
+    const auto firstClear = std::find_if(all.begin(), all.end(), clearSound);
+    EXPECT_NE(start, all.end()) << "the start sound\n" << trace;
+    EXPECT_LT(start, music) << trace;
+    EXPECT_LT(music, firstClear) << trace;
+    std::vector<int> seen = clearSounds(all);
+    seen.resize(std::min(seen.size(), expected.size()));
+    EXPECT_EQ(seen, expected) << trace;
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
 }
