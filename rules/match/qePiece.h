@@ -32,6 +32,12 @@ public:
     int     column() const { return mColumn; }
     int     row() const { return wholeRow(mRow); }
     int32_t rowMillionths() const { return mRow; }
+    // The quarter turn in play, 0 to 3: which of the shape's four grids the minos are read
+    // from, and so what the views draw, the state hash counts and the scripts read.
+    int direction() const { return mDirection; }
+    // Turns the piece without a rotation test, as a piece enters: from the queue, out of the
+    // hold, or as a placement probe.
+    void setDirection(int direction) { mDirection = direction; }
     // Sets both; a row below the deepest row so far becomes the deepest and restarts the count
     // of moves since it.
     void         setPosition(int column, int32_t rowMillionths);
@@ -75,7 +81,6 @@ public:
     bool                         mSpin             = false;
     int                          mColumn           = 0;
     int32_t                      mRow              = 0;
-    int                          mDirection        = 0;
     int32_t                      mValue            = 0;
     std::unique_ptr<qePlomirino> mShape;
     qePlayfield*                 mMatch             = nullptr;
@@ -84,6 +89,8 @@ public:
     int                          mMovesSinceDeepest = 0;
 
 private:
+    int mDirection = 0;
+
     bool move(int dx, const qeExpression* tolerance, qeScriptContext* context);
     bool rotate(int turn, qeScriptContext* context);
     void runEvent(int event, qeScriptContext* context) const;

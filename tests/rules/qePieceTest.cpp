@@ -18,7 +18,7 @@ std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direc
     qePieceQueue& queue = play.match().queue();
     auto          piece =
         std::make_unique<qePiece>(&play.match(), queue.makeShape(queue.findDefinition(1)), column, row, 7);
-    piece->mDirection = direction;
+    piece->setDirection(direction);
     return piece;
 }
 
@@ -200,7 +200,7 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
         EXPECT_EQ(piece->rotateRight(nullptr), c.turned);
         EXPECT_EQ(piece->column(), c.column);
         EXPECT_EQ(piece->row(), c.row);
-        EXPECT_EQ(piece->mDirection, c.turned ? 1 : 0);
+        EXPECT_EQ(piece->direction(), c.turned ? 1 : 0);
         EXPECT_EQ(piece->mSpin, c.turned);
         if (c.turned) {
             EXPECT_EQ(m, c.m);
@@ -212,7 +212,7 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
     // Left from direction 0 goes to 3, through direction 0's own list.
     auto piece = pieceAt(play, 2, 10);
     EXPECT_TRUE(piece->rotateLeft(nullptr));
-    EXPECT_EQ(piece->mDirection, 3);
+    EXPECT_EQ(piece->direction(), 3);
 }
 
 TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
@@ -244,7 +244,7 @@ TEST(qePiece, APieceWithoutMarksNeverRotates)
     EXPECT_FALSE(piece->rotateLeft(nullptr));
     EXPECT_TRUE(piece->mRotateRightLatch);
     EXPECT_TRUE(piece->mRotateLeftLatch);
-    EXPECT_EQ(piece->mDirection, 0);
+    EXPECT_EQ(piece->direction(), 0);
 }
 
 TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)
