@@ -44,15 +44,11 @@ void qeLockPhase::emit(QpfWriter& out) const
 
 int qeLockPhase::tick(qeScriptContext* context, int ms)
 {
-    qePiecePhaseSteps::Tick tick;
-    int                     used = 0;
-    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+    const auto [match, player, piece, used] = qePiecePhaseSteps::start(context, ms);
+    if (!piece)
         return used;
-    qePlayfield* match  = tick.match;
-    qePlayer*    player = tick.player;
-    qePiece*     piece  = tick.piece;
 
-    if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
+    if (qePiecePhaseSteps::holdIfWanted(*match, *player, context)) {
         match->setPhase(qePlayfield::kPhaseFalling);
         return 0;
     }
