@@ -13,6 +13,10 @@ struct qeScriptContext;
 // current direction d lies on field column column - mark0x(d) + cx and field row
 // wholeRow(row) - mark0y(d) + ry. Every operation that needs the shape does nothing (false, 0)
 // without one, and a shape whose grid holds no mino counts as none.
+//
+// Its body is in two files:
+//   qePiece.cpp       creation, position and the deepest row, the shape copy, the lowest row
+//   qePieceMotion.cpp collision, the landing row, moves, rotations, drops and the stamp
 class qePiece {
 public:
     // Answers of collide.
