@@ -60,7 +60,7 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     }
     if (!lockNow) {
         const int extendedCount = qeTruncate(mExtendedCount.evaluate(context, 1));
-        if (mResetMode == kLimitedReset && piece->mMovesSinceDeepest >= extendedCount)
+        if (mResetMode == kLimitedReset && piece->movesSinceDeepest() >= extendedCount)
             lockNow = true;
     }
     if (!lockNow && qePiecePhaseSteps::handleMoves(*match, *player, *piece, nullptr, context)) {

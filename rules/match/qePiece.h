@@ -51,6 +51,9 @@ public:
     // Frees the current copy and keeps the given one.
     void setShape(std::unique_ptr<qePlomirino> shape);
     void resetMoves();
+    // Moves and turns since the piece last reached a deeper row; the lock phase's limited reset
+    // counts them.
+    int movesSinceDeepest() const { return mMovesSinceDeepest; }
     // The largest field row the piece's minos occupy, at least 0; 0 without a shape.
     int lowestRow() const;
     // A shape with at least one mino in its grid.
@@ -78,22 +81,22 @@ public:
     // Writes the minos into the field and runs the "lock" piece event.
     void stamp(qeScriptContext* context);
 
-    bool                         mMoveLeftLatch    = false;
-    bool                         mMoveRightLatch   = false;
-    bool                         mRotateRightLatch = false;
-    bool                         mRotateLeftLatch  = false;
-    bool                         mSpin             = false;
-    int                          mColumn           = 0;
-    int32_t                      mRow              = 0;
-    int32_t                      mValue            = 0;
-    std::unique_ptr<qePlomirino> mShape;
-    qePlayfield*                 mMatch             = nullptr;
-    int                          mDropMode          = 0;
-    int32_t                      mDeepestRow        = 0;
-    int                          mMovesSinceDeepest = 0;
+    bool    mMoveLeftLatch    = false;
+    bool    mMoveRightLatch   = false;
+    bool    mRotateRightLatch = false;
+    bool    mRotateLeftLatch  = false;
+    bool    mSpin             = false;
+    int32_t mValue            = 0;
+    int     mDropMode         = 0;
 
 private:
-    int mDirection = 0;
+    int                          mColumn    = 0;
+    int32_t                      mRow       = 0;
+    int                          mDirection = 0;
+    std::unique_ptr<qePlomirino> mShape;
+    qePlayfield*                 mMatch             = nullptr;
+    int32_t                      mDeepestRow        = 0;
+    int                          mMovesSinceDeepest = 0;
 
     bool move(int dx, const qeExpression* tolerance, qeScriptContext* context);
     bool rotate(int turn, qeScriptContext* context);

@@ -160,7 +160,7 @@ TEST(qePiece, MovesRespectWallsBlocksAndTolerance)
         piece->setPosition(1, c.row);
         EXPECT_EQ(piece->moveLeft(c.tolerance, nullptr), c.moved) << c.row;
         EXPECT_EQ(piece->column(), c.moved ? 0 : 1);
-        EXPECT_EQ(piece->mMovesSinceDeepest, c.moved ? 1 : 0);
+        EXPECT_EQ(piece->movesSinceDeepest(), c.moved ? 1 : 0);
     }
     auto piece   = pieceAt(play, 4, 5);
     piece->mSpin = true;
