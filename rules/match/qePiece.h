@@ -78,6 +78,8 @@ public:
     // Falls for ms milliseconds at msPerRow (0 or less: the whole field at once) in a drop
     // mode; on landing answers true and leaves in ms the time the fall took.
     bool drop(int msPerRow, qeScriptContext* context, int& ms, int mode);
+    // The drop mode of the last fall; kNoDrop before the first.
+    int dropMode() const { return mDropMode; }
     // Writes the minos into the field and runs the "lock" piece event.
     void stamp(qeScriptContext* context);
 
@@ -87,7 +89,6 @@ public:
     bool    mRotateLeftLatch  = false;
     bool    mSpin             = false;
     int32_t mValue            = 0;
-    int     mDropMode         = 0;
 
 private:
     int                          mColumn    = 0;
@@ -97,6 +98,7 @@ private:
     qePlayfield*                 mMatch             = nullptr;
     int32_t                      mDeepestRow        = 0;
     int                          mMovesSinceDeepest = 0;
+    int                          mDropMode          = kNoDrop; // of the last fall: a change runs its event
 
     bool move(int dx, const qeExpression* tolerance, qeScriptContext* context);
     bool rotate(int turn, qeScriptContext* context);

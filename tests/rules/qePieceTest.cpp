@@ -115,7 +115,7 @@ TEST(qePiece, DropMovesInFixedPointSubSteps)
                                                           : "onHardDropStep";
         EXPECT_EQ(count(play.trace().lines(), step), c.steps) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->rowMillionths(), c.endRow) << c.startRow << " " << c.msPerRow;
-        EXPECT_EQ(piece->mDropMode, c.mode);
+        EXPECT_EQ(piece->dropMode(), c.mode);
     }
 }
 
