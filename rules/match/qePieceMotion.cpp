@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -213,6 +214,14 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
     const int64_t part   = distance / parts;
     const int64_t partUs = parts > 1 ? std::max<int64_t>(1, budget / parts) : budget;
 
+    // The cells below the piece as last found free: the piece's row, place and shape then, and
+    // the grid's revision. A piece that came down exactly onto them, with nothing changed since
+    // (the step's event and listeners may change the field or the piece), needs no new test.
+    struct FreeBelow {
+        int                row = INT32_MIN, column = 0, direction = 0;
+        const qePlomirino* shape    = nullptr;
+        uint64_t           revision = 0;
+    } freeBelow;
     int64_t used = 0;
     for (int64_t k = 0; k < parts; ++k) {
         const int before = row();
@@ -237,7 +246,10 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
             }
         }
         used += partUs;
-        if (collide(0, 0) != kFree)
+        const bool knownFree = row() == freeBelow.row + 1 && mColumn == freeBelow.column &&
+                               mDirection == freeBelow.direction && mShape.get() == freeBelow.shape &&
+                               mMatch->grid().revision() == freeBelow.revision;
+        if (!knownFree && collide(0, 0) != kFree)
             setPosition(mColumn, clampRow((static_cast<int64_t>(row()) - 1) * kRowUnit));
         if (collide(0, 1) != kFree) {
             setPosition(mColumn, clampRow(static_cast<int64_t>(row()) * kRowUnit));
@@ -245,6 +257,7 @@ bool qePiece::drop(int msPerRow, qeScriptContext* context, int& ms, int mode)
             runEvent(qePieceEvents::kTouchdown, context);
             return true;
         }
+        freeBelow = {row(), mColumn, mDirection, mShape.get(), mMatch->grid().revision()};
     }
     return false;
 }

@@ -59,6 +59,7 @@ bool qePlayfieldGrid::killCell(int x, int y)
 {
     if (!inGrid(x, y))
         return false;
+    ++mRevision;
     at(x, y).reset();
     markDirtyAround(x, y);
     return true;
@@ -89,7 +90,7 @@ void qePlayfieldGrid::clearFlags(uint8_t flags)
     for (int y = 0; y < mHeight; ++y) {
         if (mRowUse[size_t(y)] == kUnused)
             continue;
-        qeCell* const row   = &mCells[index(0, y)];
+        qeCell* const row   = mCells.data() + index(0, y);
         bool          blank = true;
         for (int x = 0; x < mWidth; ++x) {
             row[x].mFlags &= static_cast<uint8_t>(~flags);
@@ -102,6 +103,7 @@ void qePlayfieldGrid::clearFlags(uint8_t flags)
 
 void qePlayfieldGrid::resetCells()
 {
+    ++mRevision;
     for (qeCell& cell : mCells)
         cell.reset();
 }
@@ -199,6 +201,7 @@ bool qePlayfieldGrid::removeRow(int row)
 {
     if (row < 0 || row >= mHeight)
         return false;
+    ++mRevision;
     for (int k = row; k >= 1; --k)
         mRowOffsets[k] = mRowOffsets[k - 1];
     mRowOffsets[0] = 0;
@@ -249,6 +252,7 @@ int qePlayfieldGrid::liftCells()
 {
     if (mHeight < 1)
         return -1;
+    ++mRevision;
     for (int y = 1; y < mHeight; ++y)
         for (int x = 0; x < mWidth; ++x)
             at(x, y - 1) = at(x, y);
@@ -275,6 +279,7 @@ void qePlayfieldGrid::moveField(int direction, bool wrap)
 {
     if (direction < 0 || direction > 3 || mWidth < 1 || mHeight < 1)
         return;
+    ++mRevision;
     const bool alongRows  = direction < 2;
     const bool towardZero = direction == 0 || direction == 2;
     // Cells move between rows only when the field moves up or down.
@@ -410,6 +415,7 @@ void qePlayfieldGrid::copyLayoutCells(const qeLayout& layout)
     if (static_cast<int>(layout.mWidth) != mWidth || static_cast<int>(layout.mHeight) != mHeight)
         return;
     std::fill(mRowUse.begin(), mRowUse.end(), kInUse);
+    ++mRevision;
     for (size_t k = 0; k < mCells.size() && k < layout.mCells.size(); ++k) {
         const qeLayout::Cell& stored = layout.mCells[k];
         qeCell                from;

@@ -43,8 +43,12 @@ public:
     qeCell*       cells()
     {
         std::fill(mRowUse.begin(), mRowUse.end(), kInUse);
+        ++mRevision;
         return mCells.data();
     }
+    // Counts the chances the grid's minos had to change: every operation that can move, set
+    // or clear one, and every changeable cell pointer handed out. Equal counts, unchanged minos.
+    uint64_t revision() const { return mRevision; }
 
     // A row not in use holds only blank cells (qeCell::isBlank), on which none of the field
     // phases' walks does anything, so they pass over it. Every change that can leave a cell
@@ -125,9 +129,13 @@ private:
     // meanwhile, and out of use when it was left blank.
     enum RowUse : uint8_t { kUnused = 0, kInUse = 1, kWalked = 2 };
 
-    size_t                          index(int x, int y) const { return static_cast<size_t>(y) * mWidth + x; }
-    qeCell&                         at(int x, int y) { return mCells[index(x, y)]; }
-    void                            use(int y) { mRowUse[size_t(y)] = kInUse; }
+    size_t  index(int x, int y) const { return static_cast<size_t>(y) * mWidth + x; }
+    qeCell& at(int x, int y) { return mCells[index(x, y)]; }
+    void    use(int y)
+    {
+        mRowUse[size_t(y)] = kInUse;
+        ++mRevision;
+    }
     void                            useAround(int y);
     template <typename Action> void walk(int x, int y, Action action);
 
@@ -135,6 +143,7 @@ private:
     int                              mHeight = 0;
     std::vector<qeCell>              mCells;
     std::vector<uint8_t>             mRowUse; // RowUse per row
+    uint64_t                         mRevision = 0;
     std::vector<int32_t>             mRowOffsets;
     std::vector<const qeMino*>       mGarbageTemplate;
     std::vector<std::pair<int, int>> mWalkStack; // reused by every walk
@@ -145,8 +154,9 @@ template <typename Visit> void qePlayfieldGrid::forEachCellInUse(Visit&& visit)
     for (int y = 0; y < mHeight; ++y) {
         if (mRowUse[size_t(y)] == kUnused)
             continue;
-        mRowUse[size_t(y)]  = kWalked;
-        qeCell* const row   = &mCells[index(0, y)];
+        mRowUse[size_t(y)] = kWalked;
+        ++mRevision; // the visits may change the cells
+        qeCell* const row   = mCells.data() + index(0, y);
         bool          blank = true;
         for (int x = 0; x < mWidth; ++x) {
             visit(row[x], x, y);

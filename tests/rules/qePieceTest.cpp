@@ -2,6 +2,8 @@
 // stamp and the guards for shapes without minos.
 #include "PiecePlayFixtures.h"
 
+#include "rules/data/qePieceEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -117,6 +119,31 @@ TEST(qePiece, DropMovesInFixedPointSubSteps)
         EXPECT_EQ(piece->rowMillionths(), c.endRow) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->dropMode(), c.mode);
     }
+}
+
+// The event of every row stepped may change the field on the way down: here each hard-drop
+// row shifts the field up one, bringing a column of minos up to meet the piece, which comes to
+// rest on it without sinking into it.
+TEST(qePiece, AFallSeesTheFieldTheStepEventsChange)
+{
+    PiecePlay play(6, 10);
+    play.addPiece(domino());
+    play.source().mPieceEvents.mScripts[qePieceEvents::kHardStep].compileText("shiftup");
+    ASSERT_TRUE(play.build());
+    for (int y = 14; y < 20; ++y)
+        play.block(0, y);
+    auto            piece = pieceAt(play, 0, 0);
+    qeScriptContext context;
+    context.playfield = &play.match();
+    context.player    = &play.player();
+    context.host      = &play.match();
+    int ms            = 16;
+    EXPECT_TRUE(piece->drop(0, &context, ms, qePiece::kHardDrop));
+    EXPECT_EQ(piece->collide(0, 0), qePiece::kFree);
+    EXPECT_NE(piece->collide(0, 1), qePiece::kFree);
+    // Rows 14-19 rose a row per row fallen: the piece's row k meets them when 14 - k = k + 1.
+    EXPECT_EQ(piece->row(), 6);
+    EXPECT_TRUE(play.match().cellAt(0, piece->row() + 1)->hasMino());
 }
 
 TEST(qePiece, GravityStepsEverySixtySecondOrThirdCall)

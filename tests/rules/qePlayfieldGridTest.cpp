@@ -457,4 +457,13 @@ TEST(qePlayfieldGrid, RowsInUseCoverEveryCellThatIsNotBlank)
             grid.resetCells();
     }
     EXPECT_GT(unusedAfterWalks, 1000) << "walks never took a row out of use";
+
+    // Rows without cells: in use once touched, walked without a cell to visit.
+    qePlayfieldGrid narrow(0, 3);
+    narrow.markDirtyAround(0, 1);
+    narrow.clearFlags(0xFF);
+    int visits = 0;
+    narrow.forEachCellInUse([&](qeCell&, int, int) { ++visits; });
+    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(rowsInUse(narrow), "...");
 }
