@@ -75,7 +75,7 @@ void KorPloFXPieceLockEcho::update(float dt)
     if (piece == nullptr || piece->shape() == nullptr)
         return;
     mType     = piece->shape()->id();
-    mRotation = piece->mDirection;
+    mRotation = piece->direction();
 }
 
 void KorPloFXPieceLockEcho::place(float x, float y, float w, float h)

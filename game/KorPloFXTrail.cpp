@@ -108,7 +108,7 @@ void activeType(KorPloGame* game, int64_t* type, int32_t* rotation)
     if (piece == nullptr || piece->shape() == nullptr)
         return;
     *type     = piece->shape()->id();
-    *rotation = piece->mDirection;
+    *rotation = piece->direction();
 }
 
 } // namespace

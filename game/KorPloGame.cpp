@@ -289,7 +289,7 @@ const KorPloRect* KorPloGame::pieceRect()
     if (piece == nullptr || piece->shape() == nullptr || !piece->hasMinos())
         return nullptr;
     KorPloRect rect;
-    if (!measure(*piece->shape(), piece->mDirection, rect))
+    if (!measure(*piece->shape(), piece->direction(), rect))
         return nullptr;
     rect.x += float(piece->column());
     rect.y += float(mMatch->height() - piece->row() - 1);

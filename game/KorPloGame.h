@@ -40,7 +40,7 @@ class KorPloGame : public IxoObject {
 public:
     // The match's step, and the same step in the seconds the views count.
     static constexpr int   kStepMs      = qePlayfield::kStepMs;
-    static constexpr float kStepSeconds = 0.016f;
+    static constexpr float kStepSeconds = kStepMs / 1000.0f;
     // Playfield d-entries shown by the display.
     static constexpr int kFourLinesIndex = 10;
     static constexpr int kTSpinsIndex    = 11;

@@ -198,7 +198,7 @@ bool KorPloGhostEntity::getPiece(const qePlomirino** shape, int32_t* direction, 
         return false;
     const int32_t height = mSession->match()->height();
     *shape               = piece->shape();
-    *direction           = piece->mDirection;
+    *direction           = piece->direction();
     *x                   = float(piece->column() * mCell);
     *y                   = float((height - piece->ghostRow() - 1) * mCell);
     *clip                = float(height / 2 * mCell);
@@ -218,7 +218,7 @@ bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* dire
         return false;
     const int32_t height = mSession->match()->height();
     *shape               = piece->shape();
-    *direction           = piece->mDirection;
+    *direction           = piece->direction();
     *x                   = float(piece->column() * mCell);
     *y                   = float((height - piece->row() - 1) * mCell);
     *clip                = float(height / 2 * mCell);

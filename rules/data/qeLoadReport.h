@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 
 class KorPloInputStream;
@@ -78,16 +79,14 @@ public:
             [&](uint8_t letter, uint16_t version) {
                 if (letter != chunk.letter)
                     return qeListObject::NotMine;
-                T* object = new (std::nothrow) T();
+                std::unique_ptr<T> object(new (std::nothrow) T());
                 if (object == nullptr) {
                     fail("%s", chunk.allocationFailure);
                     return qeListObject::Failed;
                 }
-                if (!object->load(*this, in, version, context)) {
-                    delete object;
+                if (!object->load(*this, in, version, context))
                     return qeListObject::Failed;
-                }
-                list.append(object);
+                list.append(object.release());
                 return qeListObject::Loaded;
             },
             finish);

@@ -3,6 +3,7 @@
 
 #include "rules/format/KorPloMemoryReader.h"
 #include "rules/input/KorPloInputFlags.h"
+#include "rules/input/qeInputTimeline.h"
 #include "rules/lang/qeScriptContext.h"
 #include "rules/match/qeCell.h"
 #include "rules/match/qePhase.h"
@@ -15,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+static_assert(qeInputTimeline::kRandomTickMs == qePlayfield::kStepMs,
+              "random key changes fall on the match's steps");
 
 namespace {
 

@@ -92,7 +92,7 @@ void qeStateHash::add(const qePlayfield& match)
         mix(2, pair(uint32_t(player->goal()), player->polledInput()));
         if (const qePiece* piece = player->activePiece()) {
             mix(3, pair(piece->shape() ? piece->shape()->id() : 0, uint32_t(piece->column())));
-            mix(0, pair(uint32_t(piece->rowMillionths()), uint32_t(piece->mDirection)));
+            mix(0, pair(uint32_t(piece->rowMillionths()), uint32_t(piece->direction())));
         } else {
             mix(3, 0xFFFFFFFFFFFFFFFFull);
         }

@@ -4,7 +4,7 @@
 #include "engine/core/IxoDebug.h"
 
 qeInputRecord::qeInputRecord(uint8_t* buffer, size_t capacity, int rate, uint16_t seed)
-    : mMode(cRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0), mVersion(kVersion),
+    : mMode(kRecording), mStart(buffer), mWrite(buffer), mCapacity(buffer ? capacity : 0), mVersion(kVersion),
       mRate(rate), mChannels(kChannelInput), mTimeWidth(kTimeWidth), mSeed(seed)
 {
     writeBits(8, kMagic);
@@ -20,7 +20,7 @@ qeInputRecord::qeInputRecord(uint8_t* buffer, size_t capacity, int rate, uint16_
 qeInputRecord qeInputRecord::fromBuffer(const uint8_t* buffer, size_t size)
 {
     qeInputRecord record;
-    record.mMode     = cPlayback;
+    record.mMode     = kPlayback;
     record.mStart    = buffer;
     record.mCapacity = buffer ? size : 0;
     record.readHeader();

@@ -27,7 +27,7 @@ public:
     // The game session's stream area; after the header it holds 23,404 events.
     static constexpr size_t kSessionCapacity = 0x1E000;
 
-    enum Mode { cRecording = 0, cPlayback = 1 };
+    enum Mode { kRecording = 0, kPlayback = 1 };
 
     struct Event {
         uint32_t kind   = 0;
@@ -85,7 +85,7 @@ private:
     uint64_t bitsLeft() const { return mBit < capacityBits() ? capacityBits() - mBit : 0; }
     uint64_t capacityBits() const { return static_cast<uint64_t>(mCapacity) * 8; }
 
-    int            mMode      = cPlayback;
+    int            mMode      = kPlayback;
     const uint8_t* mStart     = nullptr; // the stream, from its header
     uint8_t*       mWrite     = nullptr; // the same bytes when recording; null for playback
     size_t         mCapacity  = 0;

@@ -150,7 +150,7 @@ bool qeInputTimeline::Cursor::advance(uint64_t nowMs, uint8_t& held)
         passed = true;
         if (mTimeline.mRandom) {
             nextRandom(mState);
-            mTimeMs += 16 * (1 + nextRandom(mState) % 24);
+            mTimeMs += kRandomTickMs * (1 + nextRandom(mState) % 24);
         } else {
             ++mNext;
         }

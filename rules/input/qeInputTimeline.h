@@ -21,6 +21,9 @@ public:
     // Longest line and most entries a text may have.
     static constexpr size_t kMaxLine    = 200;
     static constexpr size_t kMaxEntries = 1000000;
+    // The tick a random timeline's changes fall on: the match's step, which this layer cannot
+    // see (the headless match checks that the two agree).
+    static constexpr uint32_t kRandomTickMs = 16;
 
     // Parses the text; false with a message naming the line on the first fault (the timeline is
     // then empty).

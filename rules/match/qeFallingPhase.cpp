@@ -49,18 +49,14 @@ void qeFallingPhase::enter(qeScriptContext* context)
 
 int qeFallingPhase::tick(qeScriptContext* context, int ms)
 {
-    qePiecePhaseSteps::Tick tick;
-    int                     used = 0;
-    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+    const auto [match, player, piece, used] = qePiecePhaseSteps::start(context, ms);
+    if (!piece)
         return used;
-    qePlayfield* match  = tick.match;
-    qePlayer*    player = tick.player;
-    qePiece*     piece  = tick.piece;
 
     if (player->mFallSpeedMs == 0) {
         player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
     } else if (player->mDropMode != qePiece::kHardDrop) {
-        if (qePiecePhaseSteps::holdIfWanted(tick, context))
+        if (qePiecePhaseSteps::holdIfWanted(*match, *player, context))
             return 0;
         qePiecePhaseSteps::handleMoves(*match, *player, *piece, &mTolerance, context);
         player->mDropMode = player->wantsSoftDrop() ? qePiece::kSoftDrop : qePiece::kGravity;
@@ -79,8 +75,8 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
         msPerRow = qeTruncate(mSoftSpeed.evaluate(context, 1000));
     else if (player->mDropMode == qePiece::kHardDrop)
         msPerRow = qeTruncate(mHardSpeed.evaluate(context, 1000));
-    used = ms;
-    if (!piece->drop(msPerRow, context, used, player->mDropMode))
+    int fallMs = ms;
+    if (!piece->drop(msPerRow, context, fallMs, player->mDropMode))
         return ms;
     if (player->mDropMode == qePiece::kHardDrop) {
         qePiecePhaseSteps::lockAndFinish(*match, *player, context);
@@ -88,5 +84,5 @@ int qeFallingPhase::tick(qeScriptContext* context, int ms)
         match->clearFieldChanged();
         match->setPhase(qePlayfield::kPhaseLock);
     }
-    return std::clamp(used, 0, ms);
+    return std::clamp(fallMs, 0, ms);
 }

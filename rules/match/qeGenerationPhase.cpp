@@ -71,9 +71,9 @@ void qeGenerationPhase::place(qePlayfield& match, qePiece& piece)
     for (int k = 0; k < match.width() + kPushMargin; ++k) {
         const int c = piece.collide(0, 0);
         if (c == qePiece::kLeftWall)
-            piece.mColumn += 1;
+            piece.setPosition(piece.column() + 1, piece.rowMillionths());
         else if (c == qePiece::kRightWall)
-            piece.mColumn -= 1;
+            piece.setPosition(piece.column() - 1, piece.rowMillionths());
         else
             break;
     }

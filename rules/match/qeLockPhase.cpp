@@ -44,15 +44,11 @@ void qeLockPhase::emit(QpfWriter& out) const
 
 int qeLockPhase::tick(qeScriptContext* context, int ms)
 {
-    qePiecePhaseSteps::Tick tick;
-    int                     used = 0;
-    if (!qePiecePhaseSteps::start(context, ms, tick, used))
+    const auto [match, player, piece, used] = qePiecePhaseSteps::start(context, ms);
+    if (!piece)
         return used;
-    qePlayfield* match  = tick.match;
-    qePlayer*    player = tick.player;
-    qePiece*     piece  = tick.piece;
 
-    if (qePiecePhaseSteps::holdIfWanted(tick, context)) {
+    if (qePiecePhaseSteps::holdIfWanted(*match, *player, context)) {
         match->setPhase(qePlayfield::kPhaseFalling);
         return 0;
     }
@@ -64,7 +60,7 @@ int qeLockPhase::tick(qeScriptContext* context, int ms)
     }
     if (!lockNow) {
         const int extendedCount = qeTruncate(mExtendedCount.evaluate(context, 1));
-        if (mResetMode == kLimitedReset && piece->mMovesSinceDeepest >= extendedCount)
+        if (mResetMode == kLimitedReset && piece->movesSinceDeepest() >= extendedCount)
             lockNow = true;
     }
     if (!lockNow && qePiecePhaseSteps::handleMoves(*match, *player, *piece, nullptr, context)) {

@@ -19,7 +19,7 @@ int32_t millionthsOf(int row)
 } // namespace
 
 qePiece::qePiece(qePlayfield* match, std::unique_ptr<qePlomirino> shape, int column, int row, int32_t value)
-    : mColumn(column), mRow(millionthsOf(row)), mValue(value), mShape(std::move(shape)), mMatch(match),
+    : mValue(value), mColumn(column), mRow(millionthsOf(row)), mShape(std::move(shape)), mMatch(match),
       mDeepestRow(millionthsOf(row))
 {
 }

@@ -13,6 +13,10 @@ struct qeScriptContext;
 // current direction d lies on field column column - mark0x(d) + cx and field row
 // wholeRow(row) - mark0y(d) + ry. Every operation that needs the shape does nothing (false, 0)
 // without one, and a shape whose grid holds no mino counts as none.
+//
+// Its body is in two files:
+//   qePiece.cpp       creation, position and the deepest row, the shape copy, the lowest row
+//   qePieceMotion.cpp collision, the landing row, moves, rotations, drops and the stamp
 class qePiece {
 public:
     // Answers of collide.
@@ -32,6 +36,12 @@ public:
     int     column() const { return mColumn; }
     int     row() const { return wholeRow(mRow); }
     int32_t rowMillionths() const { return mRow; }
+    // The quarter turn in play, 0 to 3: which of the shape's four grids the minos are read
+    // from, and so what the views draw, the state hash counts and the scripts read.
+    int direction() const { return mDirection; }
+    // Turns the piece without a rotation test, as a piece enters: from the queue, out of the
+    // hold, or as a placement probe.
+    void setDirection(int direction) { mDirection = direction; }
     // Sets both; a row below the deepest row so far becomes the deepest and restarts the count
     // of moves since it.
     void         setPosition(int column, int32_t rowMillionths);
@@ -41,6 +51,9 @@ public:
     // Frees the current copy and keeps the given one.
     void setShape(std::unique_ptr<qePlomirino> shape);
     void resetMoves();
+    // Moves and turns since the piece last reached a deeper row; the lock phase's limited reset
+    // counts them.
+    int movesSinceDeepest() const { return mMovesSinceDeepest; }
     // The largest field row the piece's minos occupy, at least 0; 0 without a shape.
     int lowestRow() const;
     // A shape with at least one mino in its grid.
@@ -65,25 +78,28 @@ public:
     // Falls for ms milliseconds at msPerRow (0 or less: the whole field at once) in a drop
     // mode; on landing answers true and leaves in ms the time the fall took.
     bool drop(int msPerRow, qeScriptContext* context, int& ms, int mode);
+    // The drop mode of the last fall; kNoDrop before the first.
+    int dropMode() const { return mDropMode; }
     // Writes the minos into the field and runs the "lock" piece event.
     void stamp(qeScriptContext* context);
 
-    bool                         mMoveLeftLatch    = false;
-    bool                         mMoveRightLatch   = false;
-    bool                         mRotateRightLatch = false;
-    bool                         mRotateLeftLatch  = false;
-    bool                         mSpin             = false;
-    int                          mColumn           = 0;
-    int32_t                      mRow              = 0;
-    int                          mDirection        = 0;
-    int32_t                      mValue            = 0;
-    std::unique_ptr<qePlomirino> mShape;
-    qePlayfield*                 mMatch             = nullptr;
-    int                          mDropMode          = 0;
-    int32_t                      mDeepestRow        = 0;
-    int                          mMovesSinceDeepest = 0;
+    bool    mMoveLeftLatch    = false;
+    bool    mMoveRightLatch   = false;
+    bool    mRotateRightLatch = false;
+    bool    mRotateLeftLatch  = false;
+    bool    mSpin             = false;
+    int32_t mValue            = 0;
 
 private:
+    int                          mColumn    = 0;
+    int32_t                      mRow       = 0;
+    int                          mDirection = 0;
+    std::unique_ptr<qePlomirino> mShape;
+    qePlayfield*                 mMatch             = nullptr;
+    int32_t                      mDeepestRow        = 0;
+    int                          mMovesSinceDeepest = 0;
+    int                          mDropMode          = kNoDrop; // of the last fall: a change runs its event
+
     bool move(int dx, const qeExpression* tolerance, qeScriptContext* context);
     bool rotate(int turn, qeScriptContext* context);
     void runEvent(int event, qeScriptContext* context) const;

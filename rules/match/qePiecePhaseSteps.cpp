@@ -8,28 +8,29 @@
 
 namespace qePiecePhaseSteps {
 
-bool start(qeScriptContext* context, int ms, Tick& tick, int& used)
+Tick start(qeScriptContext* context, int ms)
 {
+    Tick tick;
     tick.match  = context ? context->playfield : nullptr;
     tick.player = context ? context->player : nullptr;
-    used        = ms;
+    tick.used   = ms;
     if (!tick.match || !tick.player)
-        return false;
+        return tick;
     tick.player->tickRepeat();
     tick.piece = tick.player->activePiece();
     if (tick.piece)
-        return true;
+        return tick;
     lockAndFinish(*tick.match, *tick.player, context);
-    used = 0;
-    return false;
+    tick.used = 0;
+    return tick;
 }
 
-bool holdIfWanted(const Tick& tick, qeScriptContext* context)
+bool holdIfWanted(qePlayfield& match, qePlayer& player, qeScriptContext* context)
 {
-    if (!tick.player->wantsHold(context))
+    if (!player.wantsHold(context))
         return false;
-    tick.match->hold();
-    tick.match->requestRedraw(qePlayfield::kRedrawPiece);
+    match.hold();
+    match.requestRedraw(qePlayfield::kRedrawPiece);
     return true;
 }
 

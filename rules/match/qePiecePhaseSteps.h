@@ -9,18 +9,20 @@ struct qeScriptContext;
 
 namespace qePiecePhaseSteps {
 
-// What a tick of the falling or lock phase works on.
+// What a tick of the falling or lock phase works on. Without a piece the tick has nothing
+// more to do and ends having used `used` of its slice.
 struct Tick {
     qePlayfield* match  = nullptr;
     qePlayer*    player = nullptr;
     qePiece*     piece  = nullptr;
+    int          used   = 0;
 };
-// The start of a tick: the auto-repeat step, then the active piece. False when the tick has
-// nothing to do, with what it used in used: the whole slice without a match, none without a
-// piece (a script took it away), when the piece cycle moves on to the field phases at once.
-bool start(qeScriptContext* context, int ms, Tick& tick, int& used);
+// The start of a tick: the auto-repeat step, then the active piece. Without a match the tick
+// uses the whole slice; without a piece (a script took it away) it uses none, when the piece
+// cycle moves on to the field phases at once.
+Tick start(qeScriptContext* context, int ms);
 // The hold, when it is allowed and asked for; raises the piece-moved redraw flag.
-bool holdIfWanted(const Tick& tick, qeScriptContext* context);
+bool holdIfWanted(qePlayfield& match, qePlayer& player, qeScriptContext* context);
 
 // Moves left and right, then rotations right and left, each when its request fires; a request
 // that does not fire clears the action's failed-move latch. Raises the piece-moved redraw flag

@@ -74,9 +74,9 @@ std::unique_ptr<qePiece> qePieceQueue::take(int column, int row)
         head = std::move(mList.front());
         mList.erase(mList.begin());
     }
-    auto piece        = std::make_unique<qePiece>(&mMatch, std::move(head), column, row, value);
-    piece->mDirection = mNextDirection;
-    mNextDirection    = 0;
+    auto piece = std::make_unique<qePiece>(&mMatch, std::move(head), column, row, value);
+    piece->setDirection(mNextDirection);
+    mNextDirection = 0;
     if (std::unique_ptr<qePlomirino> copy = drawPiece())
         mList.push_back(std::move(copy));
     mTaken += 1;

@@ -194,7 +194,7 @@ void qePlayer::lockPiece(qeScriptContext* context)
     if (mActivePiece && mMatch) {
         mActivePiece->stamp(context);
         mMatch->notify(&KorPloEngineListener::onPieceLocked, mActivePiece->column(), mActivePiece->row(),
-                       mActivePiece->mDirection, mMatch->gameSeconds());
+                       mActivePiece->direction(), mMatch->gameSeconds());
         setActivePiece(nullptr);
     }
     mHardDropLatch = false;

@@ -15,12 +15,12 @@ void qePlayfield::hold()
     std::unique_ptr<qePlomirino> outgoing = piece->takeShape();
     if (mHeldPiece) {
         piece->setShape(std::move(mHeldPiece));
-        piece->mDirection = heldDirection();
+        piece->setDirection(heldDirection());
     } else {
         // Consumes a serial and a draw; the active piece keeps its own value.
         std::unique_ptr<qePiece> taken = mQueue->take(0, 0);
         piece->setShape(taken->takeShape());
-        piece->mDirection = 0;
+        piece->setDirection(0);
     }
     // Placed as the generation phase places a new piece, with its start row as computed.
     const qeGenerationPhase* generation =

@@ -91,7 +91,7 @@ float qePlayfield::readVariable(const qeScriptContext& context, qeVariableKind k
         case 2:
             return static_cast<float>(piece->ghostRow());
         case 3:
-            return static_cast<float>(piece->mDirection);
+            return static_cast<float>(piece->direction());
         case 4:
             return piece->shape() ? static_cast<float>(piece->shape()->id()) : 0.0f;
         case 5:

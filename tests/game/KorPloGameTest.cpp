@@ -727,8 +727,8 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         const qePlomirino& definition = *static_cast<const qePlomirino*>(maker.source().mPieces.first());
         auto               shape      = qePlomirino::copyForLayout(definition, maker.source().mMinos);
         shape->setId(c.id);
-        auto piece        = std::make_unique<qePiece>(game.match(), std::move(shape), 2, 10, 0);
-        piece->mDirection = c.direction;
+        auto piece = std::make_unique<qePiece>(game.match(), std::move(shape), 2, 10, 0);
+        piece->setDirection(c.direction);
         game.player().setActivePiece(std::move(piece));
         const KorPloRect* rect = game.pieceRect();
         ASSERT_NE(rect, nullptr);

@@ -56,7 +56,7 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
     EXPECT_EQ(fresh.bytePosition(), 6u);
     EXPECT_EQ(fresh.bitPosition(), 8);
     EXPECT_EQ(fresh.bytesUsed(), 7u);
-    EXPECT_EQ(fresh.mode(), qeInputRecord::cRecording);
+    EXPECT_EQ(fresh.mode(), qeInputRecord::kRecording);
 
     std::vector<uint8_t> stream(24, 0);
     qeInputRecord        recorder(stream.data(), stream.size(), qeInputRecord::kRate, 0x1234);
@@ -75,7 +75,7 @@ TEST(qeInputRecord, HeaderAndTwoEventsAreBitExact)
     qeInputRecord              fromBytes    = qeInputRecord::fromBuffer(exact.data(), exact.size());
     qeInputRecord              fromRecorder = qeInputRecord::fromRecord(recorder);
     for (qeInputRecord* record : {&fromBytes, &fromRecorder}) {
-        EXPECT_EQ(record->mode(), qeInputRecord::cPlayback);
+        EXPECT_EQ(record->mode(), qeInputRecord::kPlayback);
         EXPECT_EQ(record->version(), 5);
         EXPECT_EQ(record->rate(), 60);
         EXPECT_EQ(record->timeWidth(), 32);

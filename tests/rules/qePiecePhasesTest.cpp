@@ -284,7 +284,7 @@ TEST(qePiecePhases, MovesRotateAndRunTheirEventsBeforeTheListener)
     play.trace().clear();
     play.input().mHeld = cTurnRight;
     play.step();
-    EXPECT_EQ(play.piece()->mDirection, 1);
+    EXPECT_EQ(play.piece()->direction(), 1);
     EXPECT_EQ(play.piece()->column(), 1);
     EXPECT_EQ(without(play.trace().lines(), "onScriptEvent step"),
               (std::vector<std::string>{"onScriptEvent rotate-ok", "onScriptEvent kept mark 1",
@@ -415,7 +415,7 @@ TEST(qePiecePhases, InitialRotationModes)
             play.step();
         }
         ASSERT_NE(play.piece(), nullptr) << c.mode;
-        EXPECT_EQ(play.piece()->mDirection, c.direction) << "mode " << c.mode;
+        EXPECT_EQ(play.piece()->direction(), c.direction) << "mode " << c.mode;
         EXPECT_EQ(play.match().queue().nextDirection(), 0);
         // Only the rotation modes count down auto-repeat in the generation phase.
         EXPECT_EQ(play.input().mTicks, c.mode == qeGenerationPhase::kNoRotation ? 0 : 3) << c.mode;

@@ -108,7 +108,7 @@ TEST(qePieceQueue, TakeHandsOutTheHeadWithSerialAndDirection)
     t.q().setNextDirection(3);
     std::unique_ptr<qePiece> first(t.q().take(2, 5));
     EXPECT_EQ(first->mValue, 1);
-    EXPECT_EQ(first->mDirection, 3);
+    EXPECT_EQ(first->direction(), 3);
     EXPECT_EQ(first->column(), 2);
     EXPECT_EQ(first->row(), 5);
     EXPECT_EQ(first->rowMillionths(), 5 * qePlayfield::kRowUnit);
@@ -119,7 +119,7 @@ TEST(qePieceQueue, TakeHandsOutTheHeadWithSerialAndDirection)
     EXPECT_EQ(t.q().nextDirection(), 0);
     std::unique_ptr<qePiece> second(t.q().take(0, 0));
     EXPECT_EQ(second->mValue, 2);
-    EXPECT_EQ(second->mDirection, 0);
+    EXPECT_EQ(second->direction(), 0);
     EXPECT_EQ(t.q().newSerial(), 3); // patterns take serials from the same counter
     std::unique_ptr<qePiece> third(t.q().take(0, 0));
     EXPECT_EQ(third->mValue, 4);

@@ -20,7 +20,7 @@ std::unique_ptr<qePiece> pieceAt(PiecePlay& play, int column, int row, int direc
     qePieceQueue& queue = play.match().queue();
     auto          piece =
         std::make_unique<qePiece>(&play.match(), queue.makeShape(queue.findDefinition(1)), column, row, 7);
-    piece->mDirection = direction;
+    piece->setDirection(direction);
     return piece;
 }
 
@@ -117,7 +117,7 @@ TEST(qePiece, DropMovesInFixedPointSubSteps)
                                                           : "onHardDropStep";
         EXPECT_EQ(count(play.trace().lines(), step), c.steps) << c.startRow << " " << c.msPerRow;
         EXPECT_EQ(piece->rowMillionths(), c.endRow) << c.startRow << " " << c.msPerRow;
-        EXPECT_EQ(piece->mDropMode, c.mode);
+        EXPECT_EQ(piece->dropMode(), c.mode);
     }
 }
 
@@ -187,7 +187,7 @@ TEST(qePiece, MovesRespectWallsBlocksAndTolerance)
         piece->setPosition(1, c.row);
         EXPECT_EQ(piece->moveLeft(c.tolerance, nullptr), c.moved) << c.row;
         EXPECT_EQ(piece->column(), c.moved ? 0 : 1);
-        EXPECT_EQ(piece->mMovesSinceDeepest, c.moved ? 1 : 0);
+        EXPECT_EQ(piece->movesSinceDeepest(), c.moved ? 1 : 0);
     }
     auto piece   = pieceAt(play, 4, 5);
     piece->mSpin = true;
@@ -227,7 +227,7 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
         EXPECT_EQ(piece->rotateRight(nullptr), c.turned);
         EXPECT_EQ(piece->column(), c.column);
         EXPECT_EQ(piece->row(), c.row);
-        EXPECT_EQ(piece->mDirection, c.turned ? 1 : 0);
+        EXPECT_EQ(piece->direction(), c.turned ? 1 : 0);
         EXPECT_EQ(piece->mSpin, c.turned);
         if (c.turned) {
             EXPECT_EQ(m, c.m);
@@ -239,7 +239,7 @@ TEST(qePiece, RotationTakesTheFirstFittingListEntry)
     // Left from direction 0 goes to 3, through direction 0's own list.
     auto piece = pieceAt(play, 2, 10);
     EXPECT_TRUE(piece->rotateLeft(nullptr));
-    EXPECT_EQ(piece->mDirection, 3);
+    EXPECT_EQ(piece->direction(), 3);
 }
 
 TEST(qePiece, RotationListEntriesBeyondTheMarksCountAsGridOrigin)
@@ -271,7 +271,7 @@ TEST(qePiece, APieceWithoutMarksNeverRotates)
     EXPECT_FALSE(piece->rotateLeft(nullptr));
     EXPECT_TRUE(piece->mRotateRightLatch);
     EXPECT_TRUE(piece->mRotateLeftLatch);
-    EXPECT_EQ(piece->mDirection, 0);
+    EXPECT_EQ(piece->direction(), 0);
 }
 
 TEST(qePiece, StampWritesMinosValueMasksAndFreshFlag)

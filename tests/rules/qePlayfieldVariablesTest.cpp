@@ -62,8 +62,8 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState)
     std::unique_ptr<qePiece> owned = match->queue().take(2, 0);
     qePiece*                 piece = owned.get();
     piece->setPosition(2, 5500000);
-    piece->mDirection = 3;
-    piece->mSpin      = true;
+    piece->setDirection(3);
+    piece->mSpin = true;
     player.setActivePiece(std::move(owned));
 
     qeScriptContext context;

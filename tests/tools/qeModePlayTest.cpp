@@ -116,7 +116,7 @@ public:
         qePiece* piece = mPlayer.activePiece();
         if (piece) {
             piece->setPosition(column, row * qePlayfield::kRowUnit);
-            piece->mDirection = direction;
+            piece->setDirection(direction);
         }
         return piece;
     }

@@ -214,14 +214,14 @@ public:
             match.setCell(x, y, block, 0, 0, 0);
         qePieceQueue& queue = match.queue();
         qePiece       piece(&match, queue.makeShape(queue.findDefinition(uint32_t(id))), column, row, 1);
-        piece.mDirection                   = from;
+        piece.setDirection(from);
         float           local[kDArraySize] = {};
         qeScriptContext context;
         context.localD    = local;
         context.playfield = &match;
         bool ok           = (to == (from + 1) % 4) ? piece.rotateRight(&context) : piece.rotateLeft(&context);
         moved             = {piece.column(), piece.row()};
-        return ok && piece.mDirection == to;
+        return ok && piece.direction() == to;
     }
 
 private:

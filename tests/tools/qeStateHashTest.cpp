@@ -60,7 +60,7 @@ public:
                 word(piece->shape() ? piece->shape()->id() : 0);
                 word(uint32_t(piece->column()));
                 word(uint32_t(piece->rowMillionths()));
-                word(uint32_t(piece->mDirection));
+                word(uint32_t(piece->direction()));
             } else {
                 word(0xFFFFFFFFu);
             }

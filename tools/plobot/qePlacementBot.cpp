@@ -186,7 +186,7 @@ uint8_t qePlacementBot::nextKeys()
         mHoldDecided  = false;
         mWay.clear();
     }
-    const State now{piece->column(), piece->rowMillionths(), piece->mDirection};
+    const State now{piece->column(), piece->rowMillionths(), piece->direction()};
     Field       field = occupancy();
     if (!mWay.empty() && piece->shape() == mWayShape && field == mWayField && mWayStep <= mWay.size()) {
         // The rest of the way, tried from where the piece lies now.
@@ -255,7 +255,7 @@ int32_t qePlacementBot::fallPerTap() const
 bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field& field) const
 {
     probe.setPosition(at.column, qePlayfield::kRowUnit * qePiece::wholeRow(at.row));
-    probe.mDirection = at.direction;
+    probe.setDirection(at.direction);
     if (action == kLeft || action == kRight) {
         const int dx = action == kLeft ? -1 : 1;
         if (probe.collide(dx, 0) != qePiece::kFree)
@@ -343,7 +343,7 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, S
     qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
                   qePiece::wholeRow(start.row), 0);
     probe.setPosition(start.column, qePlayfield::kRowUnit * qePiece::wholeRow(start.row));
-    probe.mDirection = start.direction;
+    probe.setDirection(start.direction);
     if (probe.collide(0, 0) != qePiece::kFree)
         return plan; // the piece overlaps already: nothing to search
     if (fallPerTap() == std::numeric_limits<int32_t>::max())

@@ -1,6 +1,8 @@
 // qeModelBuilder: turns the statements of a rule source into a rule model.
 #include "tools/rulec/qeModelBuilder.h"
 
+#include "rules/match/qePhase.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -1179,14 +1181,14 @@ void qeModelBuilder::phase(const qeSourceNode& node)
     };
     enum {
         kEvery      = 0,
-        kGeneration = 1,
-        kFalling    = 2,
-        kLock       = 3,
-        kIterate    = 5,
-        kAnimate    = 6,
-        kEliminate  = 7,
-        kSolidify   = 8,
-        kGravity    = 9
+        kGeneration = qePhase::kPhaseGeneration,
+        kFalling    = qePhase::kPhaseFalling,
+        kLock       = qePhase::kPhaseLock,
+        kIterate    = qePhase::kPhaseIterate,
+        kAnimate    = qePhase::kPhaseAnimate,
+        kEliminate  = qePhase::kPhaseEliminate,
+        kSolidify   = qePhase::kPhaseSolidify,
+        kGravity    = qePhase::kPhaseGravity
     };
     static const Field kFields[] = {
         {kEvery, "begin", [](Builder& b, const Node& c, Phase& p, int&) { b.script(c, p.begin); }},
