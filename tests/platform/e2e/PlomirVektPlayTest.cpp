@@ -1,9 +1,11 @@
 // The game as a player meets it: the program started, the menu and its tabs worked with the
 // mouse, games played with the keys, paused, ended and lost, and what a second start finds.
 #include "engine/core/GameRecord.h"
+#include "game/KorPloReplay.h"
 #include "game/ZorIZProfile.h"
 #include "game/ZorIZProfileBlock.h"
 #include "game/ZorIZProfileConstants.h"
+#include "online/SoapWriter.h"
 #include "tests/platform/e2e/PloProgramTest.h"
 #include "tests/support/net/PloLoopbackService.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +42,8 @@ constexpr Point kSoundUp   = {375, 214};
 constexpr Point kMoveLeft  = {128, 306};
 constexpr Point kEndGame   = {123, 193};
 constexpr Point kWatch     = {410, 65};
-constexpr Point kAllTime   = {363, 193}; // on the watch screen
+constexpr Point kToday     = {243, 193}; // on the watch screen
+constexpr Point kAllTime   = {363, 193};
 constexpr Point kResume    = {396, 143};
 
 // The menu's row of buttons at the foot, the same on every tab and still while the waves move.
@@ -54,6 +58,8 @@ constexpr PloArea kModeName  = {372, 482, 96, 20};
 constexpr PloArea kPausePanel     = {25, 218, 435, 90};
 constexpr PloArea kGameOverLabels = {150, 148, 75, 150};
 constexpr PloArea kGameOverScore  = {262, 275, 70, 18};
+// The game-over panel's labels and figures.
+constexpr PloArea kGameOverFigures = {150, 148, 190, 150};
 
 constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
@@ -145,6 +151,46 @@ std::vector<uint8_t> storedBlock(const PloRunFolder& folder)
         return block;
     }
     return {};
+}
+
+// One of the run folder's built-in games as the service sends a best game, under the player's
+// name: the answer to the download; the record's figures go to record.
+PloLoopbackServer::Step bestGameAnswer(const std::string& file, const std::string& player, GameRecord& record)
+{
+    std::ifstream        in(std::string(PloProgramTest::runDir()) + "/rsrc/QVR/" + file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::memset(&record, 0, sizeof record);
+    // Written in the host's order (the first byte says so).
+    if (bytes.size() != size_t(ZorIZProfile::kBuiltInRecordBytes) || bytes[0] != 0)
+        return PloLoopbackServer::answer(500, "");
+    ZorIZProfile::scramble(bytes.data() + 1, int32_t(sizeof(GameRecord)));
+    std::memcpy(&record, bytes.data() + 1, sizeof record);
+    auto wire = std::make_unique<GameRecord>(record);
+    KorPloReplay::encodeText(*wire);
+    GameStruct game;
+    game.qvr      = soapTextFromLatin1(reinterpret_cast<const char*>(wire->replay));
+    game.qpf      = soapTextFromLatin1(record.ruleSetName);
+    game.mode     = soapTextFromLatin1(record.modeName);
+    game.username = soapTextFromLatin1(player);
+    game.time     = soapTextFromLatin1("2026-12-01T10:00:00Z");
+    game.score    = record.score;
+    game.duration = record.duration;
+    game.lines    = record.lines;
+    game.level    = record.level;
+    game.qpm      = record.qpm;
+    game.lpm      = record.lpm;
+    SoapWriter writer("FindBestGame");
+    writer.writeGame("return", game);
+    std::string body;
+    writer.finish(body);
+    const size_t start = body.find("<lpm");
+    const size_t end   = body.find("</level>");
+    if (start == std::string::npos || end == std::string::npos)
+        return PloLoopbackServer::answer(500, "");
+    return PloLoopbackServer::answer(200,
+                                     PloLoopbackService::envelope("<n1:FindBestGameResponse><return>" +
+                                                                  body.substr(start, end + 8 - start) +
+                                                                  "</return></n1:FindBestGameResponse>"));
 }
 
 class PlomirVektPlay : public PloProgramTest {
@@ -561,6 +607,84 @@ TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
         click(*game, kEndGame);
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     }
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+}
+
+// The best sprints of today and of all time, downloaded from the service through the watch
+// screen: each answer, a whole recorded game, plays on the game screen and is kept as the
+// period's game. (The service sends the built-in games the other way round, so a kept game is
+// the downloaded one and not the fallback.)
+TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
+{
+    auto               today   = std::make_unique<GameRecord>();
+    auto               allTime = std::make_unique<GameRecord>();
+    PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
+                                bestGameAnswer("pv32.qvr", "zorka", *today),
+                                bestGameAnswer("pv02.qvr", "brunel", *allTime)});
+    ASSERT_TRUE(service.ok());
+    ASSERT_GT(today->score, 0);
+    ASSERT_GT(allTime->score, 0);
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(service.writeSettings(folder.path()));
+    auto game = startToMenu(folder, "watch-online");
+    ASSERT_FALSE(HasFailure());
+    click(*game, kModes[2]);
+    const struct {
+        Point       button;
+        const char* period;
+    } downloads[] = {{kToday, "today"}, {kAllTime, "alltime"}};
+    for (size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(downloads[n].period);
+        click(*game, kWatch);
+        click(*game, downloads[n].button);
+        ASSERT_TRUE(waitForPlay(*game, 2));
+        ASSERT_EQ(service.serviceRequests().size(), n + 2);
+        const std::string request = service.serviceRequests()[n + 1];
+        EXPECT_NE(request.find("FindBestGame"), std::string::npos) << request;
+        EXPECT_NE(request.find(">sprint<"), std::string::npos) << request;
+        EXPECT_NE(request.find(std::string(">") + downloads[n].period + "<"), std::string::npos) << request;
+        const PloPicture first = game->picture("watching");
+        const PloPicture later = game->waitForPicture(
+            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
+        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the downloaded game plays";
+        game->key("Escape");
+        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        click(*game, kEndGame);
+        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+    }
+    game->closeWindow();
+    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+    const std::vector<uint8_t> block = storedBlock(folder);
+    ASSERT_FALSE(block.empty());
+    const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
+    EXPECT_EQ(stored.today[2].score, today->score);
+    EXPECT_EQ(stored.today[2].duration, today->duration);
+    EXPECT_STREQ(stored.todayNames[2], "zorka");
+    EXPECT_EQ(stored.allTime[2].score, allTime->score);
+    EXPECT_EQ(stored.allTime[2].duration, allTime->duration);
+    EXPECT_STREQ(stored.allTimeNames[2], "brunel");
+}
+
+// Sprint's built-in game of all time, watched in the real program to its end (some 33 s of game
+// time): the game-over screen shows the recorded result, the figures the game's own tests find
+// when they replay the record headless. The longer modes' games are watched to their ends only
+// there, headless, where they take no wall time.
+TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    auto game = startToMenu(folder, "watch-end");
+    ASSERT_FALSE(HasFailure());
+    click(*game, kModes[2]);
+    click(*game, kWatch);
+    click(*game, kAllTime);
+    ASSERT_TRUE(waitForPlay(*game, 2));
+    // The bound only matters when the game never ends; a reference is made once the game is over.
+    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 90s, kGameOverFigures, 40000));
+    game->key("Return");
+    EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
 }
