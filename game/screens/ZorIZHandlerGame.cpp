@@ -18,6 +18,7 @@
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <chrono>
 #include <ctime>

@@ -9,6 +9,7 @@
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/session/KorPloPieceColour.h"
+#include "game/views/ZorIZTypeNames.h"
 
 float ZorIZHandlerMenu::cVersionCheckTimer = 0.0f;
 

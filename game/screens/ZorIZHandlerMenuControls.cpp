@@ -10,6 +10,7 @@
 #include "engine/scene/IxoStringEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

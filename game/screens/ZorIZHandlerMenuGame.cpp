@@ -5,6 +5,7 @@
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/app/ZorIZApp.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

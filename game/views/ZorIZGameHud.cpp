@@ -19,6 +19,7 @@
 #include "game/views/KorPloPieceEntity.h"
 #include "game/views/KorPloPlayfieldEntity.h"
 #include "game/views/ZorIZSpinnerEntity.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayfield.h"
 
