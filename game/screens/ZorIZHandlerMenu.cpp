@@ -188,7 +188,7 @@ void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
                                             IxoRenderState::kBlendAlpha, -80.0f, 0.0f, -1, kRight, kTop));
     attach("loggedIn", mAuthFrame,
            factory()->makeLabel("LOGGED IN", kFont, 0.0f, 0.75f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                0.0f, 0.0f, 0, kRight, kTop));
+                                0.0f, 0.0f, -1, kRight, kTop));
     attachButton("logoutBtn", mAuthFrame, kLogoutImage, kLogout, 0.0f, -30.0f, kRight, kTop, kHover);
 }
 
