@@ -51,7 +51,11 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
     ixoSrand(1);
     startIn(0);
     game->session()->startGame(0x1234, 0x1234, 0, false);
-    frames(200);
+    // Near the end of the count-down's second second: "2", nearly faded in, every figure 0.
+    frames(120);
+    draw();
+    expectPicture("countdown");
+    frames(80);
     const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
     const int32_t left = app.ownProfile()->block().keys[kZorIZKeyMoveLeft];
     for (int n = 0; n < 6; ++n) {
