@@ -168,6 +168,14 @@ private:
         } else if (key == "tracking") {
             if (!need(1) || !toInt(args[0], -8, 16, mOut.tracking))
                 return fail(path, number, "tracking needs a number from -8 to 16");
+        } else if (key == "condense") {
+            if (!need(2) || !toInt(args[1], 30, 100, mOut.condensePercent))
+                return fail(path, number,
+                            "condense needs one word of characters and a width from 30 to 100 %");
+            mOut.condensed = args[0];
+        } else if (key == "shadow") {
+            if (!need(1) || !toInt(args[0], 0, 4, mOut.shadow))
+                return fail(path, number, "shadow needs an offset from 0 to 4 pixels");
         } else if (key == "baseline") {
             if (!need(1) || !toInt(args[0], 0, 100, mOut.baseline))
                 return fail(path, number, "baseline needs a number from 0 to 100");
