@@ -167,7 +167,10 @@ private:
     // Success or one of the two failures: the answer is there to act on.
     static bool answerFinished(int32_t status);
     Taken       takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
-    void        applyVolumes();
+    // The block as it would be stored, for the platform to read a stored one over: a short file
+    // fills only the block's head, and the rest then keeps what this profile holds.
+    std::unique_ptr<ZorIZProfileBlock> scratchBlock() const;
+    void                               applyVolumes();
     // Logout step 1: the guest state in memory.
     void becomeGuest();
     void onVersionAnswer();
