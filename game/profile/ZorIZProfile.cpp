@@ -299,10 +299,22 @@ std::unique_ptr<ZorIZProfileBlock> ZorIZProfile::scratchBlock() const
     return scratch;
 }
 
+void ZorIZProfile::takePlainBlock(const ZorIZProfileBlock& plain, bool byUserKey)
+{
+    *mBlock = plain;
+    if (adoptBlock(byUserKey) == Taken::kNoUserName && !byUserKey)
+        logout();
+}
+
 ZorIZProfile::Taken ZorIZProfile::takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey)
 {
     *mBlock = scrambled;
     scramble(mBlock.get(), kZorIZProfileBlockSize);
+    return adoptBlock(byUserKey);
+}
+
+ZorIZProfile::Taken ZorIZProfile::adoptBlock(bool byUserKey)
+{
     if (correctSettings(*mBlock))
         IxoDebug_output("ZorIZProfile: stored settings out of range were corrected\n");
     if (mBlock->accountId == -1) {

@@ -74,9 +74,10 @@ bool fillDepth(const std::string& text, const IxoArtDescription::Values& values,
             return false;
         }
         if (!value.empty() && value[0] == '@') {
-            std::string problem;
-            if (!qeToolFile::read(root + "/" + value.substr(1), kMaxDrawingBytes, value, problem)) {
-                error = "cannot read " + value.substr(1);
+            const std::string file = value.substr(1);
+            std::string       problem;
+            if (!qeToolFile::read(root + "/" + file, kMaxDrawingBytes, value, problem)) {
+                error = "cannot read " + file;
                 return false;
             }
         }
