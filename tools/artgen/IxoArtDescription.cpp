@@ -1,23 +1,22 @@
 #include "tools/artgen/IxoArtDescription.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "tools/common/qeToolFile.h"
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
 constexpr int kMaxSide         = 4096;
 
+// Descriptions and what they include are a few lines; a file this long is none of them.
+constexpr size_t kMaxDescriptionBytes = 1u << 20;
+
 bool readText(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    std::string error;
+    return qeToolFile::read(path, kMaxDescriptionBytes, text, error);
 }
 
 std::string trim(const std::string& s)
