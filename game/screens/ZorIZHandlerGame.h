@@ -2,7 +2,6 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
-#include "game/screens/ZorIZUnderPanel.h"
 
 #include <array>
 #include <cstdint>
@@ -106,10 +105,7 @@ private:
     std::array<uint8_t, kKeySlots>    mHeldBits        = {};
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud* mHud  = nullptr;
-    IxoEntity*    mLogo = nullptr;
-    // What a panel over the screen hides.
-    ZorIZUnderPanel  mUnderPanel;
+    ZorIZGameHud*    mHud             = nullptr;
     IxoFramesEntity* mCountdownEntity = nullptr;
     IxoAnimation*    mCountdownFade   = nullptr;
 };
