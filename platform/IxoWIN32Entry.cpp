@@ -31,6 +31,8 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
 {
     // A peer that hangs up must end a transfer, not the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts: the driver reads it when it loads.
+    setenv(kRendererThreadsVariable, kRendererThreads, 0);
     IxoWIN32EnterProgramFolder();
 
     const char*           lockName = std::getenv(kLockNameVariable);
