@@ -22,6 +22,13 @@ uint8_t mul8(uint32_t a, uint32_t b)
     return uint8_t((t + (t >> 8)) >> 8);
 }
 
+// A fragment's float channel as the blend's 8-bit input: clamped, then rounded to the nearest.
+uint8_t toUnorm8(float f)
+{
+    f = std::clamp(f, 0.0f, 1.0f);
+    return uint8_t(std::lrint(f * 255.0f));
+}
+
 bool transformIsIdentity(const IxoTransform& t)
 {
     for (int n = 0; n < 3; ++n)
@@ -60,17 +67,6 @@ void IxoAdditiveLayers::setEnabled(bool enabled)
 bool IxoAdditiveLayers::enabled()
 {
     return cEnabled;
-}
-
-uint8_t IxoAdditiveLayers::toUnorm8(float f)
-{
-    f = std::clamp(f, 0.0f, 1.0f);
-    return uint8_t(std::lrint(f * 255.0f));
-}
-
-uint8_t IxoAdditiveLayers::contribution(uint8_t t, float c, uint8_t a8)
-{
-    return mul8(toUnorm8(float(t) * kByteToFloat * c), a8);
 }
 
 bool IxoAdditiveLayers::addLayer(IxoQuadEntity* layer)
@@ -164,12 +160,17 @@ bool IxoAdditiveLayers::prepare(Layer& layer)
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    // Blue, green, red, alpha: each texel becomes what the blend would add for it.
+    // Blue, green, red, alpha: each texel becomes what the blend would add for it. The
+    // fragment's channels depend on the texel's alone, so they come from tables.
     const float colour[4] = {state->mB, state->mG, state->mR, state->mA};
+    uint8_t     fragment[4][256];
+    for (int n = 0; n < 4; ++n)
+        for (int t = 0; t < 256; ++t)
+            fragment[n][t] = toUnorm8(float(t) * kByteToFloat * colour[n]);
     for (size_t p = 0; p < pixels.size(); p += 4) {
-        const uint8_t a8 = toUnorm8(float(pixels[p + 3]) * kByteToFloat * colour[3]);
+        const uint8_t a8 = fragment[3][pixels[p + 3]];
         for (int n = 0; n < 4; ++n)
-            pixels[p + n] = contribution(pixels[p + n], colour[n], a8);
+            pixels[p + n] = mul8(fragment[n][pixels[p + n]], a8);
     }
     if (layer.name == 0 || layer.width != w || layer.height != h) {
         if (layer.name == 0) {

@@ -39,12 +39,6 @@ public:
     static void setEnabled(bool enabled);
     static bool enabled();
 
-    // The 8-bit contribution of a texel channel t drawn with colour channel c and alpha a8 (the
-    // fragment's alpha, already rounded), as the blend computes it.
-    static uint8_t contribution(uint8_t t, float c, uint8_t a8);
-    // A float in [0, 1] as the blend's 8-bit input.
-    static uint8_t toUnorm8(float f);
-
 private:
     struct Layer {
         IxoQuadEntity*                quad = nullptr;

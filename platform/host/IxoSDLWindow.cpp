@@ -5,7 +5,6 @@
 #include "engine/core/IxoHandler.h"
 #include "engine/render/IxoGLExtensions.h"
 #include "engine/render/IxoGLScreen.h"
-#include "platform/host/IxoFrameCounter.h"
 #include "platform/host/IxoSDLKeyMap.h"
 #include "platform/host/IxoVirtualKeys.h"
 
@@ -208,7 +207,6 @@ IxoHostStep IxoSDLWindow::createContext()
         return IxoHostStep::kPixelFormat;
     // Frames are paced by the main loop's sleep alone.
     SDL_GL_SetSwapInterval(0);
-    mFrames = IxoFrameCounter::fromEnvironment();
     return IxoHostStep::kOk;
 }
 
@@ -249,11 +247,8 @@ void IxoSDLWindow::prepareGL()
 
 void IxoSDLWindow::swap()
 {
-    if (mWindow == nullptr)
-        return;
-    SDL_GL_SwapWindow(mWindow);
-    if (mFrames != nullptr)
-        mFrames->presented();
+    if (mWindow != nullptr)
+        SDL_GL_SwapWindow(mWindow);
 }
 
 void IxoSDLWindow::destroy()

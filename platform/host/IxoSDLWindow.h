@@ -4,9 +4,7 @@
 #include "platform/host/IxoHostWindow.h"
 
 #include <cstdint>
-#include <memory>
 
-class IxoFrameCounter;
 struct SDL_Window;
 
 // The window is fixed in size and not high-DPI aware, so its client area is exactly the size
@@ -45,8 +43,6 @@ private:
     SDL_Window* mWindow        = nullptr;
     void*       mContext       = nullptr;
     uint32_t    mQuitEventType = 0;
-    // Counts the swaps when a benchmark asks for it.
-    std::unique_ptr<IxoFrameCounter> mFrames;
     // Where the last pointer event of the window put the pointer. The window system's global
     // pointer state is a cache that only raw device motion refreshes, so a pointer moved by
     // other means (a warp, a test's fake motion) would read as where it last was.

@@ -4,11 +4,13 @@
 #include "engine/core/IxoKeys.h"
 #include "engine/render/IxoGLScreen.h"
 #include "engine/scene/IxoAdditiveLayers.h"
+#include "engine/scene/IxoMeshEntity.h"
 #include "game/KorPloPieceColour.h"
 #include "game/ZorIZGameSession.h"
 #include "game/ZorIZHandlerBG.h"
 #include "game/ZorIZHandlerMenu.h"
 #include "game/ZorIZProfile.h"
+#include "game/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
 
@@ -174,6 +176,15 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
     // Rounding differs only where a product lands on a half.
     EXPECT_LT(differing, 16L * ZorIZApp::kWidth * ZorIZApp::kHeight / 100) << differing;
     std::printf("one pass against four: %ld channels differ, by at most %ld\n", differing, worst);
+
+    // A wave moved off the image's rectangle, or something else under the image, and the layers
+    // draw one by one again.
+    bg->wave()->mTransform.mTranslation[0] = 1.0f;
+    draw();
+    bg->wave()->mTransform.mTranslation[0] = 0.0f;
+    bg->background()->addChild(new IxoEntity());
+    draw();
+    EXPECT_EQ(layers->drawsMerged(), before + 16);
 }
 
 // The login, new-version and watch screens over the menu in each of their states, their answers
