@@ -29,6 +29,8 @@ constexpr const char* kAudioTraceVariable = "PLOMIRVEKT_AUDIO_TRACE";
 // that renderer reads the variable, and a value the user set stays.
 constexpr const char* kRendererThreadsVariable = "LP_NUM_THREADS";
 constexpr const char* kRendererThreads         = "0";
+// Allocations of this size and above get mappings of their own (glibc's first threshold).
+constexpr int kLargeAllocation = 128 * 1024;
 
 // Changes to the folder of the running program; false when it cannot be found.
 bool IxoWIN32EnterProgramFolder();
