@@ -44,7 +44,8 @@ IxoTextureState* textureState(const IxoQuadEntity* quad)
 
 } // namespace
 
-bool IxoAdditiveLayers::cEnabled = true;
+bool    IxoAdditiveLayers::cEnabled   = true;
+int32_t IxoAdditiveLayers::cUnitLimit = IxoAdditiveLayers::kMaxLayers;
 
 IxoAdditiveLayers::IxoAdditiveLayers(IxoQuadEntity* base) : mBase(base)
 {
@@ -67,6 +68,11 @@ void IxoAdditiveLayers::setEnabled(bool enabled)
 bool IxoAdditiveLayers::enabled()
 {
     return cEnabled;
+}
+
+void IxoAdditiveLayers::setUnitLimit(int32_t units)
+{
+    cUnitLimit = units;
 }
 
 bool IxoAdditiveLayers::addLayer(IxoQuadEntity* layer)
@@ -254,7 +260,8 @@ bool IxoAdditiveLayers::drawSubtree()
             mUnits = std::min(int32_t(units), kMaxLayers);
         }
     }
-    if (mUnits < 2 || !shapeHolds())
+    const int32_t units = std::min(mUnits, cUnitLimit);
+    if (units < 2 || !shapeHolds())
         return false;
     Layer*  shown[kMaxLayers];
     int32_t count = 0;
@@ -277,8 +284,9 @@ bool IxoAdditiveLayers::drawSubtree()
         glBlendEquation(GL_FUNC_ADD);
     // The textures hold the blended amounts already: the framebuffer only adds them.
     glBlendFunc(GL_ONE, GL_ONE);
-    for (int32_t first = 0; first < count; first += mUnits)
-        drawPass(shown + first, std::min(mUnits, count - first));
+    // Each pass adds exact sums to the framebuffer, so passes of fewer units give the same.
+    for (int32_t first = 0; first < count; first += units)
+        drawPass(shown + first, std::min(units, count - first));
     // As the last additive layer would have left the blend.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     return true;

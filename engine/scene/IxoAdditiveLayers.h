@@ -38,6 +38,9 @@ public:
     // Off: the layers draw one by one (a test draws a frame both ways); on by default.
     static void setEnabled(bool enabled);
     static bool enabled();
+    // At most this many texture units a pass, as on a smaller context (tests); kMaxLayers by
+    // default. Below 2 the layers draw one by one.
+    static void setUnitLimit(int32_t units);
 
 private:
     struct Layer {
@@ -64,5 +67,6 @@ private:
     int32_t                       mUnits       = -1; // texture units with combiners, or 0
     int64_t                       mDrawsMerged = 0;
 
-    static bool cEnabled;
+    static bool    cEnabled;
+    static int32_t cUnitLimit;
 };

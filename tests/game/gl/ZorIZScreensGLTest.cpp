@@ -142,7 +142,8 @@ TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
 }
 
 // The background and its three waves summed in one pass give the pixels of the four passes, in
-// every level's colour and as the waves scroll: at most 1 in 255 in a channel, on few pixels.
+// every level's colour and as the waves scroll: at most 1 in 255 in a channel, on few pixels
+// (on Mesa 22.3's llvmpipe not one differs).
 TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerByLayer)
 {
     ixoInstallGLScreenClear();
@@ -156,6 +157,8 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
         const KorPloColour colour = getPieceColour(level);
         bg->setBackgroundColour(colour.r, colour.g, colour.b);
         frames(7 + level * 5); // the waves move on between the pictures
+        // Every fourth picture as a context with two texture units draws it: two passes of two.
+        IxoAdditiveLayers::setUnitLimit(level % 4 == 3 ? 2 : IxoAdditiveLayers::kMaxLayers);
         IxoAdditiveLayers::setEnabled(false);
         draw();
         const std::vector<unsigned char> passes = mGL.readFrame();
@@ -172,6 +175,7 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
         differing += here;
         EXPECT_LE(worst, 1) << "level " << level;
     }
+    IxoAdditiveLayers::setUnitLimit(IxoAdditiveLayers::kMaxLayers);
     EXPECT_EQ(layers->drawsMerged(), before + 16);
     // Rounding differs only where a product lands on a half.
     EXPECT_LT(differing, 16L * ZorIZApp::kWidth * ZorIZApp::kHeight / 100) << differing;
