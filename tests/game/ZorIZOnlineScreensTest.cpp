@@ -6,12 +6,12 @@
 #include "engine/core/IxoMessageRing.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZHandlerLogin2.h"
-#include "game/ZorIZHandlerMenuViewGames.h"
-#include "game/ZorIZHandlerNewVersion.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerLogin2.h"
+#include "game/screens/ZorIZHandlerMenuViewGames.h"
+#include "game/screens/ZorIZHandlerNewVersion.h"
+#include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameSession.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32App.h"
 #include "platform/IxoWIN32ServiceCalls.h"
@@ -443,6 +443,7 @@ TEST_F(ZorIZOnlineScreensTest, LoginShowsEachOutcomeAndOKLeadsOn)
             if (c.message != nullptr) {
                 auto* box = static_cast<IxoStringEntity*>(login()->findEntity("failedMessage"));
                 EXPECT_STREQ(box->text()->getText(), c.message);
+                EXPECT_EQ(box->mLetterSpacing, -2.0f);
             }
             EXPECT_TRUE(takePosted().empty());
             click(c.state == S::kFailed ? "uiFailedOK" : "uiSuccessOK");

@@ -1,0 +1,75 @@
+// ZorIZHandlerBase: the base of every screen of the game, which knows the game's factory.
+#pragma once
+
+#include "engine/core/IxoHandler.h"
+
+#include <memory>
+
+class IxoButtonEntity;
+class IxoEntity;
+class IxoStringEntity;
+class ZorIZFactory;
+class ZorIZProfile;
+
+// The factory belongs to the application and outlives every screen. The hooks a screen does not
+// need are empty here.
+class ZorIZHandlerBase : public IxoHandler {
+public:
+    // The screens' scenes are one game area of 484 x 508 units, origin lower left.
+    static constexpr int32_t kAreaWidth  = 484;
+    static constexpr int32_t kAreaHeight = 508;
+    ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive);
+
+    void onAppEvent(int32_t eventId) override;
+    void update(float dt) override;
+    void hook15() override;
+    void onActivate() override;
+    void onExit() override;
+    void onCovered() override;
+    void onRevealed() override;
+
+    // Pointer and key input on, or off.
+    void enableInput();
+    void disableInput();
+
+    ZorIZFactory* factory() const { return mFactory; }
+
+    // Posts a screen change to the application. A change to a screen that is not registered is
+    // left out (the stack would refuse it); answers whether the change was posted.
+    static bool postChange(int32_t type, const char* screen = nullptr);
+    static bool isRegistered(const char* screen);
+
+protected:
+    // The one view "scene" over the whole game area, drawing the tree under root (taken over).
+    void addSceneView(IxoEntity* root);
+    // Takes the entity over as the last child of the parent and names it; answers it.
+    template <class T> T* attach(const char* name, IxoEntity* parent, std::unique_ptr<T> entity)
+    {
+        T* raw = entity.release();
+        adopt(name, parent, raw);
+        return raw;
+    }
+
+    // A button of the image under the parent, telling this screen its click id (and its hover id
+    // when the pointer enters, unless 0); also a widget.
+    IxoButtonEntity* attachButton(const char* name, IxoEntity* parent, int32_t imageId, int32_t clickId,
+                                  float x, float y, int32_t hAnchor, int32_t vAnchor, int32_t hoverId = 0);
+    // A white, alpha-blended line of text in the font under the parent.
+    IxoStringEntity* attachLabel(const char* name, IxoEntity* parent, const char* text, int32_t fontId,
+                                 float x, float y, int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    // A plain entity at the parent's origin that only groups its children, to show or hide them.
+    IxoEntity* attachGroup(const char* name, IxoEntity* parent);
+    // Shows or hides a named entity and everything under it.
+    void setShown(const char* name, bool visible);
+
+    // The application's two profiles: the player's own and the replay holder (null without it).
+    static ZorIZProfile* ownProfile();
+    static ZorIZProfile* replayHolder();
+    // True while this screen is the top of the application's stack.
+    bool onTop() const;
+
+private:
+    void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);
+
+    ZorIZFactory* mFactory;
+};
