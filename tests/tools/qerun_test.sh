@@ -35,7 +35,8 @@ expect 0 "" demo.gvr --simple-field --limit 60000 --replay game.rec --state-chec
 [ "$(cat out.txt)" = "$played" ] || fail "packed rules: $(cat out.txt) is not $played"
 # A plain replay skips the state check and says so; the game is the same. --time reports it.
 expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.rec --time
-[ "$(cat out.txt)" = "${played% state *} state off" ] || fail "unchecked replay: $(cat out.txt)"
+[ "$(cat out.txt)" = "$(echo "$played" | sed -E 's/ state [0-9a-f]{16} / state off /')" ] ||
+  fail "unchecked replay: $(cat out.txt)"
 grep -qE '^qerun: compute_us [0-9]+ peak_kb [0-9]+$' err.txt || fail "--time: $(cat err.txt)"
 
 # Replay data whose stream header is refused plays no keys at all; such a bare stream, which

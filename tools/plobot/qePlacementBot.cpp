@@ -49,12 +49,15 @@ class qePlacementBot::Listener : public qeTraceHash {
 public:
     qePlayfield*        match  = nullptr;
     std::vector<Event>* events = nullptr;
+    qeClearTally*       clears = nullptr;
     int                 spawns = 0;
 
     void onScriptEvent(const char* text, const qeScriptContext* context) override
     {
         qeTraceHash::onScriptEvent(text, context);
         add(text ? text : "");
+        if (clears)
+            clears->count(text);
     }
     void onPieceSpawned() override
     {
@@ -132,6 +135,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
     // the bot writes replays there step for step.
     mListener->match  = mMatch;
     mListener->events = &result.events;
+    mListener->clears = &result.clears;
     mListener->spawns = 0;
     mPlannedSpawn     = -1;
     mWay.clear();
@@ -167,6 +171,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
     if (result.result != qePlayfield::kRunning)
         result.events.push_back({result.gameTimeMs, result.result == qePlayfield::kWon ? "won" : "lost"});
     mListener->events = nullptr;
+    mListener->clears = nullptr;
     return result;
 }
 

@@ -1,6 +1,7 @@
 // qePlacementBot: plays a rule file by choosing a placement for every piece and pressing the keys.
 #pragma once
 
+#include "rules/harness/qeClearTally.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeTraceHash.h"
 #include "rules/input/qeInputTimeline.h"
@@ -45,6 +46,7 @@ public:
         int             landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
         qeInputTimeline keys;
         std::vector<Event> events;
+        qeClearTally       clears; // the special clears the rule file's events told
     };
 
     qePlacementBot();

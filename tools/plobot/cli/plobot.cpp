@@ -3,10 +3,10 @@
 //   plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]
 //
 // RULES is a rule file, plain or packed (".gvr"). The summary line gives the result, score,
-// lines, level, pieces and game time; --keys writes the bot's input timeline ("<time ms> <byte>"
-// per line), which the match runner replays to the same game; --time writes the compute time of
-// the match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad
-// arguments or files.
+// lines, level, pieces and game time, then the special clears as the runner counts them; --keys writes the
+// bot's input timeline ("<time ms> <byte>" per line), which the match runner replays to the same game; --time
+// writes the compute time of the match and the peak memory of the process to standard error. Exit status: 0
+// done, 1 bad arguments or files.
 #include "tools/plobot/qePlacementBot.h"
 
 #include "rules/match/qeRandomState.h"
@@ -79,9 +79,10 @@ int main(int argc, char** argv)
     qePlacementBot::Result r = bot.play(uint16_t(seed), uint32_t(limit));
     timer.stop();
     static const char* const kResults[] = {"running", "won", "lost"};
-    std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
+    std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx %s\n",
                 kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level, r.pieces,
-                r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
+                r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash),
+                r.clears.text(r.pieces, r.gameTimeMs).c_str());
     if (timed)
         timer.report("plobot");
     if (!qeToolFile::flushStandardOutput(error) ||
