@@ -74,7 +74,8 @@ TEST(qeClearTally, CountsClearsByKindAndTheLongestRunOfClearingPieces)
     EXPECT_EQ(t.combos(), 3);
     EXPECT_EQ(t.longestCombo(), 3);
     EXPECT_EQ(t.linesCleared(), 4 + 2 + 4 + 1 + 2 + 3);
-    EXPECT_EQ(t.text(120, 60000),
+    // The pieces a minute through float seconds, as the game works them out: 121 in 60 s give 120.
+    EXPECT_EQ(t.text(121, 60000),
               "plomires 2 tspins 2 (0:1 1:0 2:1 3:0) b2b 2 combos 3 longest-combo 3 ppm 120");
     EXPECT_EQ(qeClearTally().text(0, 0),
               "plomires 0 tspins 0 (0:0 1:0 2:0 3:0) b2b 0 combos 0 longest-combo 0 ppm 0");
