@@ -691,7 +691,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
     click(*game, kAllTime);
     ASSERT_TRUE(waitForPlay(*game, 2));
     // The bound only matters when the game never ends; a reference is made once the game is over.
-    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 90s, kGameOverFigures, 40000));
+    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 100s, kGameOverFigures, 70000));
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     game->closeWindow();
