@@ -6,8 +6,8 @@
 #include "tests/support/PloFakeProfileHost.h"
 #include "tests/tools/ModeRuleFiles.h"
 
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
 #include "rules/harness/qeClearTally.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeReplayData.h"
