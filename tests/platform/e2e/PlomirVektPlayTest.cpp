@@ -65,8 +65,9 @@ constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
 
 // The sounds of the first line clears of sprint's built-in game of all time, as the game's maker
-// recorded it: a four-line clear, then two back to back.
-const std::vector<int> kSprintRecordClears = {19, 24, 24};
+// recorded it: a four-line clear, a T-spin without lines (which keeps the chain), then a four-line
+// clear back to back.
+const std::vector<int> kSprintRecordClears = {19, 20, 24};
 
 const char* const kModeNames[4] = {"marathon", "challenge", "sprint", "master"};
 const char* const kTabNames[4]  = {"game", "music", "sound", "keys"};
@@ -676,7 +677,7 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
     EXPECT_STREQ(stored.allTimeNames[2], "brunel");
 }
 
-// Sprint's built-in game of all time, watched in the real program to its end (some 60 s of game
+// Sprint's built-in game of all time, watched in the real program to its end (some 54 s of game
 // time): the game-over screen shows the recorded result, the figures the game's own tests find
 // when they replay the record headless. The longer modes' games are watched to their ends only
 // there, headless, where they take no wall time.
@@ -701,7 +702,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
 // The real program asks its audio player for a watched game's line clears as it does for a game
 // played (OpenAL Soft plays them on its null device): after the start sound and the music, each
 // clear's sound in the order the recorded game clears (16 to 19 for one to four lines, 20 to 25
-// for T-spins and back-to-back fours). Sprint's built-in game makes its third clear some 17 s
+// for T-spins and back-to-back fours). Sprint's built-in game makes its third clear some 14 s
 // after it starts.
 TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
 {

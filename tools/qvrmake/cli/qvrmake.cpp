@@ -31,10 +31,10 @@ constexpr size_t kMaxRuleFile = 64u << 20;
 // Candidate seeds of each mode, seeds whose champion games on the current rules are won (the
 // challenge's run its ten minutes) and worth watching; no seed serves two modes.
 constexpr uint16_t kSeeds[kModes][kCandidates] = {
-    {126, 122, 125},
-    {206, 204, 205},
-    {8, 4, 6},
-    {305, 306, 307},
+    {182, 126, 183},
+    {222, 260, 224},
+    {43, 31, 25},
+    {305, 336, 319},
 };
 constexpr int kWon    = 1;
 constexpr int kSprint = 2;
