@@ -18,9 +18,11 @@
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <chrono>
 #include <ctime>
+#include <string>
 
 ZorIZHandlerGame* ZorIZHandlerGame::cInstance = nullptr;
 
@@ -108,26 +110,12 @@ void ZorIZHandlerGame::setPaused(bool paused)
         mSession->setPaused(paused);
 }
 
-// A panel over the game carries the game's mark and a title: the mark under the veil would show
-// twice, and the display's timer column and next preview would show through the panel's mark and
-// title. They hide with the pieces and come back as they were.
+// Covered, the display hides its info panel (the pieces, the hold box's solid view, the banners
+// and the player's name); its labels, numbers, bar and next preview stay under the panel's veil.
 void ZorIZHandlerGame::setCovered(bool covered)
 {
-    if (covered == mUnderPanel.covered())
-        return;
     if (mHud != nullptr)
         mHud->setHidden(covered);
-    if (!covered) {
-        mUnderPanel.reveal();
-        return;
-    }
-    IxoEntity* const under[] = {mLogo,
-                                mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
-                                mHud != nullptr ? mHud->mClock : nullptr,
-                                mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
-                                mHud != nullptr ? mHud->mLevelBar : nullptr,
-                                mHud != nullptr ? mHud->mNextPreview : nullptr};
-    mUnderPanel.cover(under);
 }
 
 void ZorIZHandlerGame::buildScene()
@@ -138,15 +126,15 @@ void ZorIZHandlerGame::buildScene()
     box->mTransform.mTranslation[0] = 4.0f;
     box->mTransform.mTranslation[1] = 4.0f;
     IxoEntity* content              = attach("content", root, std::move(box));
-    mLogo                           = attach("logo", content,
-                                             factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                                                  62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
-    // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
+    attach("logo", content,
+           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
+                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    // The count-down's frames are drawn so that at (205, 220) they sit in the playfield's middle.
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
+                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
     mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
     addSceneView(root);
@@ -164,8 +152,19 @@ void ZorIZHandlerGame::onActivate()
     mSession.reset();
     if (mProfile != nullptr)
         mSession = factory()->createGame(mode, this, mProfile);
-    if (mSession != nullptr)
+    if (mSession != nullptr && !mSession->usable()) {
+        // The mode's rule file could not be read: the player is told why nothing starts (and
+        // hears no start sound), and is back at the menu, where the other modes still play.
+        if (os() != nullptr)
+            os()->IxoOSApp_reportProblem((std::string("The rules of this game mode cannot be read (") +
+                                          ZorIZProfile::ruleSetName(mode) +
+                                          " in the folder rsrc/QPF is missing or damaged).\n"
+                                          "Please choose another mode, or install the game again.")
+                                             .c_str(),
+                                         false);
+    } else if (mSession != nullptr) {
         startGame(false);
+    }
     // A record of no known mode, or one its session refuses, has nothing to play: back to the menu.
     if ((mSession == nullptr || !mSession->running()) && screenExists(kMenuScreen))
         IxoApp::cInstance->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
@@ -181,6 +180,7 @@ void ZorIZHandlerGame::startGame(bool replay)
     }
     const uint32_t seed = makeSeed(millisecondsSinceStart(), static_cast<uint32_t>(std::time(nullptr)));
     mReplaySpeed        = 1.0f;
+    forgetHeldKeys(); // a new game starts with no keys held
     if (ownProfileInPlay()) {
         if (replay)
             mSession->replayLast(seed);
@@ -282,14 +282,28 @@ void ZorIZHandlerGame::keyDown(int32_t key)
             push(kPausedScreen);
         return;
     }
-    if (!mPaused && !replaying() && ownProfileInPlay())
-        mSession->keyDown(keyToInput(key));
+    if (!mPaused && !replaying() && ownProfileInPlay()) {
+        const uint8_t bits = keyToInput(key);
+        if (key >= 0 && key < kKeySlots)
+            mHeldBits[size_t(key)] = bits;
+        mSession->keyDown(bits);
+    }
 }
 
 void ZorIZHandlerGame::keyUp(int32_t key)
 {
-    if (mSession != nullptr && !replaying())
-        mSession->keyUp(keyToInput(key));
+    // A key lets go of what it set when it went down: its bits now may differ (the count-down
+    // has ended since, and a binding that waited for it now acts).
+    if (mSession == nullptr || replaying() || key < 0 || key >= kKeySlots)
+        return;
+    const uint8_t bits     = mHeldBits[size_t(key)];
+    mHeldBits[size_t(key)] = 0;
+    mSession->keyUp(bits);
+}
+
+void ZorIZHandlerGame::forgetHeldKeys()
+{
+    mHeldBits.fill(0);
 }
 
 void ZorIZHandlerGame::onCovered()
@@ -321,6 +335,7 @@ void ZorIZHandlerGame::onRevealed()
     setPaused(false);
     if (!replaying())
         mSession->clearInput();
+    forgetHeldKeys();
     setCovered(false);
     mUpdating = true;
 }

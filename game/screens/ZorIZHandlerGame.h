@@ -2,8 +2,8 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
-#include "game/screens/ZorIZUnderPanel.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -86,10 +86,13 @@ public:
     bool              replaying() const;
 
 private:
-    void                 setPaused(bool paused);
-    void                 setCovered(bool covered);
-    bool                 ownProfileInPlay() const;
-    static ZorIZProfile* ownProfile();
+    // The engine's key codes are small; the bits each held key set when it went down.
+    static constexpr int32_t kKeySlots = 256;
+    void                     forgetHeldKeys();
+    void                     setPaused(bool paused);
+    void                     setCovered(bool covered);
+    bool                     ownProfileInPlay() const;
+    static ZorIZProfile*     ownProfile();
 
     ZorIZProfile*                     mProfile = nullptr;
     std::unique_ptr<ZorIZGameSession> mSession;
@@ -99,12 +102,10 @@ private:
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
+    std::array<uint8_t, kKeySlots>    mHeldBits        = {};
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud* mHud  = nullptr;
-    IxoEntity*    mLogo = nullptr;
-    // What a panel over the screen hides.
-    ZorIZUnderPanel  mUnderPanel;
+    ZorIZGameHud*    mHud             = nullptr;
     IxoFramesEntity* mCountdownEntity = nullptr;
     IxoAnimation*    mCountdownFade   = nullptr;
 };

@@ -2,6 +2,7 @@
 // screens, the splash screen's loading frame by frame, the profiles and the pending request.
 #include "game/app/ZorIZApp.h"
 #include "engine/core/IxoHandler.h"
+#include "engine/core/IxoTypeId.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/factory/ZorIZFactory.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -256,19 +258,28 @@ TEST_F(ZorIZAppTest, HostForTheProfiles)
     EXPECT_TRUE(app.ownProfile()->isOwn());
     EXPECT_FALSE(app.replayHolder()->isOwn());
 
-    // Nothing pending: a frame hands nothing over. A request that replaces a pending one stops it
-    // first (the stop only logs); the first does not.
+    // Nothing pending: a frame hands nothing over. Requests of other kinds wait side by side; one
+    // of the same kind (the two downloads share the holder's answer) replaces the pending one and
+    // stops it first (the stop only logs).
     app.onFrame(kDt);
     app.setPendingRequest(app.ownProfile(), kZorIZRequestLogin);
+    app.setPendingRequest(app.ownProfile(), kZorIZRequestUpload);
+    app.setPendingRequest(app.replayHolder(), kZorIZRequestPersonalBest);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 0);
     app.setPendingRequest(app.replayHolder(), kZorIZRequestBestGame);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 1);
     EXPECT_EQ(app.pendingProfile(), app.replayHolder());
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
-    // The request stays: every frame hands it over again, and the profile acts only on a finished call.
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestLogin), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestPersonalBest), nullptr);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestVersion), nullptr);
+    // The requests stay: every frame hands them over again, and the profile acts only on a
+    // finished call.
     app.onFrame(kDt);
     app.onFrame(kDt);
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
 }
 
 TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
@@ -307,3 +318,28 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
 }
 
 } // namespace
+
+// The game's entity and screen modules register their type names before main, in this order,
+// each once however many modules use it.
+TEST(ZorIZTypeNames, TheGamesModulesRegisterTheirTypeNamesBeforeMain)
+{
+    const char* const expected[] = {
+        "kIxoQuadStripEntity",    "KorPloFXHardDropTrail",    "kKorPloFXPlomirinoEcho",
+        "kKorPloFXHoldEcho",      "KorPloFXHoldTrail",        "kKorPloFXNextEcho",
+        "kKorPloFXPieceLockEcho", "kKorPloFXPlayerPieceEcho", "kIxoFramesEntity",
+        "kKorPloHoldEntity",      "kKorPloNext1Entity",       "kKorPloNext2Entity",
+        "kKorPloPlayfieldEntity", "kIxoQuadEntity",           "kIxoUIEntity",
+        "kIxoStringEntity",       "kIxoClockEntity",          "kIxoNumberEntity",
+        "kIxoTimeBarEntity",      "kIxoButtonEntity",         "kIxoUITextEntry",
+        "kZorIZSpinnerEntity",    "kZorIZHandlerBase",        "kZorIZHandlerBG",
+        "kZorIZHandlerSplash",    "kZorIZHandlerGame",        "kZorIZHandlerLogin2",
+        "kZorIZHandlerPaused",    "kZorIZHandlerGameOver",    "kZorIZHandlerNewVersion",
+    };
+    const int32_t count = int32_t(std::size(expected));
+    for (int32_t id = 0; id < count; ++id) {
+        ASSERT_NE(typeIdName(id), nullptr) << id;
+        EXPECT_STREQ(typeIdName(id), expected[id]) << id;
+        EXPECT_EQ(registerTypeId(expected[id]), id); // a repeat answers the same
+    }
+    EXPECT_EQ(typeIdName(count), nullptr) << typeIdName(count);
+}
