@@ -1,0 +1,92 @@
+// The window menu and the About windows of the program, as a player meets them: F10 pops the menu
+// up, About opens twice, the game goes on behind both, and each closes with its own OK.
+#include "tests/platform/e2e/PloProgramTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using PlomirVektDialogs = PloProgramTest;
+
+constexpr long        kSplashTolerance = 60;
+constexpr PloArea     kMenuButtons     = {20, 20, 445, 28};
+constexpr const char* kAboutTitle      = "About PlomirVekt";
+// The band at the top of the game area, which neither the menu nor an About window covers.
+constexpr PloArea kTopBand = {240, 470, 244, 38};
+
+int aboutWindows(const PloProgramRun& game)
+{
+    const std::string ids = game.onDisplay(std::string("xdotool search --onlyvisible --name '^") +
+                                           kAboutTitle + "$' 2>/dev/null");
+    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+}
+
+// Waits until the number of About windows is the one asked for.
+bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (aboutWindows(game) != count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// Chooses "About PlomirVekt" from the window menu with the keys: F10 pops it up with its first
+// menu, "PlomirVekt", selected; Right opens that menu on its first entry; Enter chooses it.
+void chooseAbout(const PloProgramRun& game)
+{
+    game.key("F10");
+    std::this_thread::sleep_for(400ms);
+    game.key("Right");
+    std::this_thread::sleep_for(300ms);
+    game.key("Return");
+}
+
+// While the menu and two About windows are open, frames keep coming (the waves move at the top of
+// the window) and the splash screen's own timer takes the game to the menu, with no key of the
+// game pressed: F10 and the menu's keys never reach it. Each About closes with its own OK (Enter,
+// no control having the focus), and the game then ends as usual.
+TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachCloses)
+{
+    PloProgramRun game(options("dialogs"));
+    ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
+    ASSERT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 30s, PloArea(), 6000));
+
+    chooseAbout(game);
+    ASSERT_TRUE(waitForAbouts(game, 1, 5s)) << game.errors();
+    EXPECT_EQ(game.onDisplay(std::string("xdotool search --name '^") + kAboutTitle +
+                             "$' getwindowname %@ 2>/dev/null | head -n1"),
+              std::string(kAboutTitle) + "\n");
+    chooseAbout(game);
+    ASSERT_TRUE(waitForAbouts(game, 2, 5s)) << game.errors();
+
+    const PloPicture before = game.picture("two About windows");
+    const PloPicture moved  = game.waitForPicture("waves moved", 5s, [&](const PloPicture& p) {
+        return p.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance) >
+               200;
+    });
+    EXPECT_GT(moved.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance),
+              200);
+    // The splash screen goes to the menu 5 s after it has loaded, by its own clock.
+    EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 12s, kMenuButtons));
+    EXPECT_EQ(aboutWindows(game), 2);
+
+    for (int left = 1; left >= 0; --left) {
+        const std::string ids = game.onDisplay(std::string("xdotool search --onlyvisible --name '^") +
+                                               kAboutTitle + "$' 2>/dev/null");
+        ASSERT_NE(ids.find('\n'), std::string::npos);
+        game.onDisplay("xdotool windowfocus --sync " + ids.substr(0, ids.find('\n')) + " key Return");
+        EXPECT_TRUE(waitForAbouts(game, left, 5s)) << left;
+    }
+    game.closeWindow();
+    EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+}
+
+} // namespace
