@@ -16,21 +16,30 @@ using PlomirVektDialogs = PloProgramTest;
 constexpr long        kSplashTolerance = 60;
 constexpr PloArea     kMenuButtons     = {20, 20, 445, 28};
 constexpr const char* kAboutTitle      = "About PlomirVekt";
+constexpr const char* kProgramTitle    = "PlomirVekt";
 // The band at the top of the game area, which neither the menu nor an About window covers.
 constexpr PloArea kTopBand = {240, 470, 244, 38};
 
-int aboutWindows(const PloProgramRun& game)
+// Visible windows with this title.
+int windowsNamed(const PloProgramRun& game, const std::string& title)
 {
-    const std::string ids = game.onDisplay(std::string("xdotool search --onlyvisible --name '^") +
-                                           kAboutTitle + "$' 2>/dev/null");
+    const std::string ids =
+        game.onDisplay("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
     return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
 
-// Waits until the number of About windows is the one asked for.
-bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::milliseconds limit)
+int aboutWindows(const PloProgramRun& game)
+{
+    return windowsNamed(game, kAboutTitle);
+}
+
+// Waits until the count of visible windows with the title passes the check.
+template <typename Check>
+bool waitForWindows(const PloProgramRun& game, const std::string& title, Check check,
+                    std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (aboutWindows(game) != count) {
+    while (!check(windowsNamed(game, title))) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(100ms);
@@ -38,15 +47,28 @@ bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::millisecon
     return true;
 }
 
+bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::milliseconds limit)
+{
+    return waitForWindows(
+        game, kAboutTitle, [count](int n) { return n == count; }, limit);
+}
+
 // Chooses "About PlomirVekt" from the window menu with the keys: F10 pops it up with its first
-// menu, "PlomirVekt", selected; Right opens that menu on its first entry; Enter chooses it.
+// menu, "PlomirVekt", selected; Right opens that menu on its first entry; Enter chooses it. The
+// menu's windows carry the program's name, as the game window does.
 void chooseAbout(const PloProgramRun& game)
 {
     game.key("F10");
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(waitForWindows(
+        game, kProgramTitle, [](int n) { return n >= 2; }, 10s))
+        << "no menu";
+    std::this_thread::sleep_for(300ms);
     game.key("Right");
     std::this_thread::sleep_for(300ms);
     game.key("Return");
+    EXPECT_TRUE(waitForWindows(
+        game, kProgramTitle, [](int n) { return n == 1; }, 5s))
+        << "the menu stayed";
 }
 
 // While the menu and two About windows are open, frames keep coming (the waves move at the top of
@@ -59,12 +81,12 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
     ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
     ASSERT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 30s, PloArea(), 6000));
 
-    chooseAbout(game);
+    ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
     ASSERT_TRUE(waitForAbouts(game, 1, 5s)) << game.errors();
     EXPECT_EQ(game.onDisplay(std::string("xdotool search --name '^") + kAboutTitle +
                              "$' getwindowname %@ 2>/dev/null | head -n1"),
               std::string(kAboutTitle) + "\n");
-    chooseAbout(game);
+    ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
     ASSERT_TRUE(waitForAbouts(game, 2, 5s)) << game.errors();
 
     const PloPicture before = game.picture("two About windows");
