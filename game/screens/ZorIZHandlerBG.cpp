@@ -7,6 +7,7 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/session/KorPloPieceColour.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 
 ZorIZHandlerBG* ZorIZHandlerBG::cInstance = nullptr;

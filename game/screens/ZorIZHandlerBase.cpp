@@ -11,6 +11,7 @@
 #include "engine/scene/IxoView.h"
 #include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
+#include "game/views/ZorIZTypeNames.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
     : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)

@@ -12,6 +12,7 @@
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerPaused.h"
 #include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <cmath>
 
