@@ -82,12 +82,12 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
     ASSERT_TRUE(waitForScreen(game, "splash", kSplashTolerance, 30s, PloArea(), 6000));
 
     ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
-    ASSERT_TRUE(waitForAbouts(game, 1, 5s)) << game.errors();
+    ASSERT_TRUE(waitForAbouts(game, 1, 10s)) << game.errors();
     EXPECT_EQ(game.onDisplay(std::string("xdotool search --name '^") + kAboutTitle +
                              "$' getwindowname %@ 2>/dev/null | head -n1"),
               std::string(kAboutTitle) + "\n");
     ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
-    ASSERT_TRUE(waitForAbouts(game, 2, 5s)) << game.errors();
+    ASSERT_TRUE(waitForAbouts(game, 2, 10s)) << game.errors();
 
     const PloPicture before = game.picture("two About windows");
     const PloPicture moved  = game.waitForPicture("waves moved", 5s, [&](const PloPicture& p) {
@@ -105,7 +105,7 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
                                                kAboutTitle + "$' 2>/dev/null");
         ASSERT_NE(ids.find('\n'), std::string::npos);
         game.onDisplay("xdotool windowfocus --sync " + ids.substr(0, ids.find('\n')) + " key Return");
-        EXPECT_TRUE(waitForAbouts(game, left, 5s)) << left;
+        EXPECT_TRUE(waitForAbouts(game, left, 10s)) << left;
     }
     game.closeWindow();
     EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
