@@ -42,6 +42,16 @@ IxoTexture* ZorIZFactory::texture(int32_t id)
     return texture;
 }
 
+const char* ZorIZFactory::missingEssentialImage()
+{
+    for (int32_t id : kEssentialImages) {
+        const IxoTexture* image = dynamic_cast<IxoTexture*>(getProduct(id));
+        if (image == nullptr || !image->usable())
+            return imageEntry(id) != nullptr ? imageEntry(id)->file : "";
+    }
+    return nullptr;
+}
+
 IxoTextureState* ZorIZFactory::stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend)
 {
     IxoTexture* image = texture(textureId);

@@ -3,6 +3,7 @@
 
 #include "game/screens/ZorIZHandlerBase.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -85,10 +86,13 @@ public:
     bool              replaying() const;
 
 private:
-    void                 setPaused(bool paused);
-    void                 setCovered(bool covered);
-    bool                 ownProfileInPlay() const;
-    static ZorIZProfile* ownProfile();
+    // The engine's key codes are small; the bits each held key set when it went down.
+    static constexpr int32_t kKeySlots = 256;
+    void                     forgetHeldKeys();
+    void                     setPaused(bool paused);
+    void                     setCovered(bool covered);
+    bool                     ownProfileInPlay() const;
+    static ZorIZProfile*     ownProfile();
 
     ZorIZProfile*                     mProfile = nullptr;
     std::unique_ptr<ZorIZGameSession> mSession;
@@ -98,6 +102,7 @@ private:
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
+    std::array<uint8_t, kKeySlots>    mHeldBits        = {};
 
     // Parts of the scene, which the view owns.
     ZorIZGameHud*    mHud             = nullptr;
