@@ -244,19 +244,20 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore          = mPlayer->score();
-    mLevel          = mMatch->level() + 1;
-    mGoal           = mPlayer->goal();
-    mLevelShown     = mLevel;
-    mGoalShown      = std::max(mGoal, 0); // a game's last clear may go past its goal
-    mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
-    mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
-    mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
-    mFourLineClears = qeTruncate(mMatch->getD(kFourLinesIndex));
-    mLines          = qeTruncate(mMatch->getD(mLinesIndex));
-    mRateLines      = qeTruncate(mMatch->getD(mRateIndex));
-    mTSpins         = qeTruncate(mMatch->getD(kTSpinsIndex));
-    mCombos         = qeTruncate(mMatch->getD(kCombosIndex));
+    mScore                              = mPlayer->score();
+    mLevel                              = mMatch->level() + 1;
+    mGoal                               = mPlayer->goal();
+    mLevelShown                         = mLevel;
+    mGoalShown                          = std::max(mGoal, 0); // a game's last clear may go past its goal
+    mTimeSeconds                        = float(mMatch->gameTimeMs()) * 0.001f;
+    mTimeMs                             = qeTruncate(mTimeSeconds * 1000.0f);
+    mLevelSeconds                       = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
+    const qeClearTally::Figures figures = qeClearTally::figures(*mMatch);
+    mFourLineClears                     = figures.fourLineClears;
+    mLines                              = qeTruncate(mMatch->getD(mLinesIndex));
+    mRateLines                          = qeTruncate(mMatch->getD(mRateIndex));
+    mTSpins                             = figures.tSpins;
+    mCombos                             = figures.combos;
     if (mTimeSeconds > 0.0f) {
         const float minutes = mTimeSeconds / 60.0f;
         mPiecesPerMinute    = qeTruncate(float(mPieces) / minutes);
