@@ -71,6 +71,8 @@ public:
     // Frame time in seconds: whole milliseconds are kept and given to the match in 16 ms steps.
     void step(float seconds);
 
+    // A key released before the match has stepped since it went down is let go after that
+    // step, so a tap shorter than a step (a busy machine's frames run late) still acts once.
     void keyDown(uint8_t bits);
     void keyUp(uint8_t bits);
     void clearInput();
@@ -167,6 +169,7 @@ public:
     int32_t mGoalShown  = 0;
 
 private:
+    void releaseDeferredKeys();
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
     void resetStats();
 
@@ -196,4 +199,6 @@ private:
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;
+    uint8_t mUnsteppedBits                    = 0; // pressed since the last step
+    uint8_t mDeferredReleaseBits              = 0; // released before a step saw them
 };
