@@ -4,6 +4,7 @@
 #include "engine/core/IxoApp.h"
 #include "engine/core/IxoDebug.h"
 #include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/session/KorPloPieceColour.h"
@@ -20,6 +21,8 @@ ZorIZHandlerBG::ZorIZHandlerBG(ZorIZFactory* factory) : ZorIZHandlerBase(factory
 
 ZorIZHandlerBG::~ZorIZHandlerBG()
 {
+    if (mBackground != nullptr)
+        mBackground->mSubtreeDraw = nullptr;
     if (cInstance == this)
         cInstance = nullptr;
 }
@@ -32,7 +35,11 @@ void ZorIZHandlerBG::buildScene()
         attach("bg", mRoot,
                factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
                                     4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
-    mWave = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
+    mWave   = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
+    mLayers = std::make_unique<IxoAdditiveLayers>(mBackground);
+    for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
+        mLayers->addLayer(mWave->layer(k));
+    mBackground->mSubtreeDraw = mLayers.get();
     addSceneView(mRoot);
 
     const KorPloColour colour = getPieceColour(0);

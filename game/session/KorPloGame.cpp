@@ -150,6 +150,7 @@ void KorPloGame::step(float seconds)
     while (mStepAccumulator >= kStepMs) {
         mStepAccumulator -= kStepMs;
         mDriver->step();
+        releaseDeferredKeys();
         if (mOver)
             break;
         updateStats();
@@ -178,6 +179,8 @@ void KorPloGame::keyDown(uint8_t bits)
         onHoldKey(mMatch->heldPiece() == nullptr);
     }
     flags->keyDown(bits);
+    mUnsteppedBits |= bits;
+    mDeferredReleaseBits &= uint8_t(~bits);
 }
 
 void KorPloGame::keyUp(uint8_t bits)
@@ -185,11 +188,26 @@ void KorPloGame::keyUp(uint8_t bits)
     KorPloInputFlags* flags = inputFlags();
     if (mPaused || mOver || flags == nullptr)
         return;
-    flags->keyUp(bits);
+    const uint8_t unseen = bits & mUnsteppedBits;
+    mDeferredReleaseBits |= unseen;
+    if ((bits & ~unseen) != 0)
+        flags->keyUp(uint8_t(bits & ~unseen));
+}
+
+void KorPloGame::releaseDeferredKeys()
+{
+    mUnsteppedBits          = 0;
+    const uint8_t deferred  = mDeferredReleaseBits;
+    mDeferredReleaseBits    = 0;
+    KorPloInputFlags* flags = inputFlags();
+    if (deferred != 0 && flags != nullptr)
+        flags->keyUp(deferred);
 }
 
 void KorPloGame::clearInput()
 {
+    mUnsteppedBits       = 0;
+    mDeferredReleaseBits = 0;
     if (KorPloInputFlags* flags = inputFlags())
         flags->reset(this);
 }
@@ -244,19 +262,20 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore          = mPlayer->score();
-    mLevel          = mMatch->level() + 1;
-    mGoal           = mPlayer->goal();
-    mLevelShown     = mLevel;
-    mGoalShown      = std::max(mGoal, 0); // a game's last clear may go past its goal
-    mTimeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
-    mTimeMs         = qeTruncate(mTimeSeconds * 1000.0f);
-    mLevelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
-    mFourLineClears = qeTruncate(mMatch->getD(kFourLinesIndex));
-    mLines          = qeTruncate(mMatch->getD(mLinesIndex));
-    mRateLines      = qeTruncate(mMatch->getD(mRateIndex));
-    mTSpins         = qeTruncate(mMatch->getD(kTSpinsIndex));
-    mCombos         = qeTruncate(mMatch->getD(kCombosIndex));
+    mScore                              = mPlayer->score();
+    mLevel                              = mMatch->level() + 1;
+    mGoal                               = mPlayer->goal();
+    mLevelShown                         = mLevel;
+    mGoalShown                          = std::max(mGoal, 0); // a game's last clear may go past its goal
+    mTimeSeconds                        = float(mMatch->gameTimeMs()) * 0.001f;
+    mTimeMs                             = qeTruncate(mTimeSeconds * 1000.0f);
+    mLevelSeconds                       = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
+    const qeClearTally::Figures figures = qeClearTally::figures(*mMatch);
+    mFourLineClears                     = figures.fourLineClears;
+    mLines                              = qeTruncate(mMatch->getD(mLinesIndex));
+    mRateLines                          = qeTruncate(mMatch->getD(mRateIndex));
+    mTSpins                             = figures.tSpins;
+    mCombos                             = figures.combos;
     if (mTimeSeconds > 0.0f) {
         const float minutes = mTimeSeconds / 60.0f;
         mPiecesPerMinute    = qeTruncate(float(mPieces) / minutes);

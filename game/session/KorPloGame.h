@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoObject.h"
 #include "game/session/KorPloReplay.h"
+#include "rules/harness/qeClearTally.h"
 #include "rules/match/qePlayfield.h"
 
 #include <cstdint>
@@ -42,9 +43,9 @@ public:
     static constexpr int   kStepMs      = qePlayfield::kStepMs;
     static constexpr float kStepSeconds = kStepMs / 1000.0f;
     // Playfield d-entries shown by the display.
-    static constexpr int kFourLinesIndex = 10;
-    static constexpr int kTSpinsIndex    = 11;
-    static constexpr int kCombosIndex    = 12;
+    static constexpr int kFourLinesIndex = qeClearTally::kFourLinesIndex;
+    static constexpr int kTSpinsIndex    = qeClearTally::kTSpinsIndex;
+    static constexpr int kCombosIndex    = qeClearTally::kCombosIndex;
 
     // Keeps a reference to the rule resource and reads the rule set from its bytes (the
     // resource is loaded to the end first when it is not yet).
@@ -70,6 +71,8 @@ public:
     // Frame time in seconds: whole milliseconds are kept and given to the match in 16 ms steps.
     void step(float seconds);
 
+    // A key released before the match has stepped since it went down is let go after that
+    // step, so a tap shorter than a step (a busy machine's frames run late) still acts once.
     void keyDown(uint8_t bits);
     void keyUp(uint8_t bits);
     void clearInput();
@@ -166,6 +169,7 @@ public:
     int32_t mGoalShown  = 0;
 
 private:
+    void releaseDeferredKeys();
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
     void resetStats();
 
@@ -195,4 +199,6 @@ private:
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;
+    uint8_t mUnsteppedBits                    = 0; // pressed since the last step
+    uint8_t mDeferredReleaseBits              = 0; // released before a step saw them
 };
