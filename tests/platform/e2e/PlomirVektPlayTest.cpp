@@ -20,7 +20,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -221,9 +220,9 @@ protected:
     static void click(PloProgramRun& run, Point at)
     {
         run.click(at.x, at.y);
-        std::this_thread::sleep_for(250ms);
+        PloPace::pause(250ms);
         run.movePointer(2, 2);
-        std::this_thread::sleep_for(150ms);
+        PloPace::pause(150ms);
     }
 
     // The game screen of the mode after its count-down, with a piece falling.
@@ -262,15 +261,15 @@ protected:
                 click(game, at);
             if (changes[tab].key != nullptr) {
                 game.key(changes[tab].key);
-                std::this_thread::sleep_for(300ms);
+                PloPace::pause(300ms);
                 // The button keeps the look of the pointer over it from before it waited for the
                 // key, when the pointer left with the screen's input off; a pass over it clears it.
                 game.movePointer(changes[tab].clicks.back().x, changes[tab].clicks.back().y);
-                std::this_thread::sleep_for(100ms);
+                PloPace::pause(100ms);
                 game.movePointer(2, 2);
             }
             // A clicked button's glow fades over a few frames.
-            std::this_thread::sleep_for(700ms);
+            PloPace::pause(700ms);
             set[tab] = game.picture(std::string("set ") + kTabNames[tab]);
             EXPECT_GT(differingIn(set[tab], first[tab], kMenuPanel), 200)
                 << kTabNames[tab] << " shows the change";
@@ -452,7 +451,7 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
              ++n)
             game->key("space");
         ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
-        std::this_thread::sleep_for(2s); // the upload's probe finds nobody
+        PloPace::pause(2s); // the upload's probe finds nobody
         game->key("Return");
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
         game->closeWindow();
@@ -471,8 +470,8 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
     ASSERT_TRUE(service.writeSettings(folder.path()));
     auto game = startToMenu(folder, "later-again");
     ASSERT_FALSE(HasFailure());
-    for (int waited = 0; waited < 10000 && service.serviceRequests().size() < 2; waited += 50)
-        std::this_thread::sleep_for(50ms);
+    PloProgramRun::waitUntil("the upload and the version check", 10s,
+                             [&] { return service.serviceRequests().size() >= 2; });
     ASSERT_EQ(service.serviceRequests().size(), 2u);
     const std::string upload = service.serviceRequests()[0];
     EXPECT_NE(upload.find("SaveGame"), std::string::npos) << upload.substr(0, 400);
@@ -504,7 +503,7 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
         game->key(turns[turn % 6]);
         if (turn % 4 == 3) {
             game->keyDown("Down");
-            std::this_thread::sleep_for(250ms);
+            PloPace::pause(250ms);
             game->keyUp("Down");
         }
         const PloPicture playing   = game->picture("playing");
@@ -544,7 +543,7 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         // Master's pieces fall at once and fill the field within seconds: it is paused at once.
         if (mode != 3) {
             game->key("Left Left space Right space Shift_L Right Right Right space");
-            std::this_thread::sleep_for(200ms);
+            PloPace::pause(200ms);
         }
         keep(game->picture("playing"), std::string("game-") + kModeNames[mode]);
         game->key("Escape");
@@ -578,13 +577,8 @@ TEST_F(PlomirVektPlay, TheHideKeyHidesTheWindowAndBringsItBack)
     auto game = startToMenu(folder, "hide");
     ASSERT_FALSE(HasFailure());
     game->key("F2");
-    bool hidden = false;
-    for (int waited = 0; waited < 3000 && !hidden; waited += 50) {
-        hidden = game->windows().empty();
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(hidden);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(PloProgramRun::waitUntil("the window hidden", 3s, [&] { return game->windows().empty(); }));
+    PloPace::pause(500ms);
     game->key("F2");
     EXPECT_FALSE(game->waitForWindow(3s).empty());
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 5s, kMenuButtons));
@@ -735,9 +729,9 @@ TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
         return ids;
     };
     const std::vector<int>& expected = kSprintRecordClears;
-    const auto              deadline = std::chrono::steady_clock::now() + 15s;
-    while (clearSounds(requests()).size() < expected.size() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    PloProgramRun::waitUntil(
+        "the line clears' sounds", 15s, [&] { return clearSounds(requests()).size() >= expected.size(); },
+        20ms);
 
     const std::vector<std::string> all   = requests();
     const std::string              trace = game->errors().substr(menu);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -97,10 +96,10 @@ TEST_F(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     PloProgramRun     game(o);
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
-    std::this_thread::sleep_for(200ms);
+    PloPace::pause(200ms);
     game.key("F1");
-    for (int waited = 0; !fs::exists(seen) && waited < 5000; waited += 20)
-        std::this_thread::sleep_for(20ms);
+    PloProgramRun::waitUntil(
+        "the desktop's opener", 5s, [&] { return fs::exists(seen); }, 20ms);
     std::ifstream in(seen);
     std::string   argument, extra;
     std::getline(in, argument);
@@ -125,13 +124,15 @@ TEST_F(PlomirVektProgram, AGamePlayedWithTheKeysRequestsItsSounds)
     // Space leaves the splash screen once it has loaded, then plays from the menu; in the game it
     // drops the pieces once the count-down has ended.
     const auto pressUntil = [&](const std::string& line, std::chrono::milliseconds limit) {
-        for (auto waited = 0ms; waited < limit; waited += 120ms) {
-            if (game.errors().find(line) != std::string::npos)
-                return true;
-            game.onDisplay("xdotool key --window " + window + " space");
-            std::this_thread::sleep_for(120ms);
-        }
-        return game.errors().find(line) != std::string::npos;
+        return PloProgramRun::waitUntil(
+            "\"" + line.substr(0, line.size() - 1) + "\" in the trace", limit,
+            [&] {
+                if (game.errors().find(line) != std::string::npos)
+                    return true;
+                game.onDisplay("xdotool key --window " + window + " space");
+                return false;
+            },
+            120ms);
     };
     ASSERT_TRUE(pressUntil("audio: sound 0\n", 10s)) << "the splash sound";
     ASSERT_TRUE(pressUntil("audio: sound 3\n", 20s)) << game.errors();
