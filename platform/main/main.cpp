@@ -1,5 +1,5 @@
 // PlomirVekt: program entry.
-#include "game/ZorIZApp.h"
+#include "game/app/ZorIZApp.h"
 #include "online/OnlineSettings.h"
 #include "platform/IxoWIN32Entry.h"
 

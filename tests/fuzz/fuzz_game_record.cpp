@@ -1,5 +1,5 @@
 // Fuzz target: a record's replay field from outside, decoded, checked and encoded again.
-#include "game/KorPloReplay.h"
+#include "game/session/KorPloReplay.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzz target: stored replay data from outside, loaded into a game session and played.
-#include "game/KorPloGame.h"
-#include "game/KorPloReplay.h"
+#include "game/session/KorPloGame.h"
+#include "game/session/KorPloReplay.h"
 
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResource.h"

@@ -1,5 +1,5 @@
 // Fuzz target: a stored profile block from outside, taken by the profile and used.
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzz target: a built-in recorded game file or a downloaded replay text from outside, taken by the
 // replay holder (unscrambled, put in host order, checked, decoded) and played when it is watched.
-#include "game/KorPloGame.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloGame.h"
+#include "game/session/KorPloReplay.h"
 
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResource.h"

@@ -1,8 +1,8 @@
 // Game-session fixtures: a session that records its hooks, small rule files, a resource set-up.
 #pragma once
 
-#include "game/KorPloGame.h"
-#include "game/KorPloGameEventAdapter.h"
+#include "game/session/KorPloGame.h"
+#include "game/session/KorPloGameEventAdapter.h"
 
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResourceMgr.h"

@@ -5,7 +5,7 @@
 #include "tests/game/ModeBotGames.h"
 #include "tests/tools/ModeRuleFiles.h"
 
-#include "game/KorPloReplay.h"
+#include "game/session/KorPloReplay.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/KorPloInputFlags.h"
 #include "rules/input/qeInputRecord.h"

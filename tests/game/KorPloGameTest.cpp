@@ -3,7 +3,7 @@
 #include "tests/game/GameFixtures.h"
 
 #include "engine/core/IxoTextCodec.h"
-#include "game/KorPloReplay.h"
+#include "game/session/KorPloReplay.h"
 #include "rules/data/qeAnimation.h"
 #include "rules/harness/qeReplayData.h"
 #include "rules/input/KorPloInputFlags.h"

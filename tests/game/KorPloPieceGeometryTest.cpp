@@ -1,10 +1,10 @@
 // The geometry of the piece views, trails and line clears, and the display's banner names: plain
 // numbers, no drawing.
-#include "game/KorPloFXLineClear.h"
-#include "game/KorPloFXTrail.h"
-#include "game/KorPloPieceEntity.h"
-#include "game/KorPloPlayfieldEntity.h"
-#include "game/ZorIZGameHud.h"
+#include "game/views/KorPloFXLineClear.h"
+#include "game/views/KorPloFXTrail.h"
+#include "game/views/KorPloPieceEntity.h"
+#include "game/views/KorPloPlayfieldEntity.h"
+#include "game/views/ZorIZGameHud.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests for the replay data's header words and the two forms of a record's replay field.
-#include "game/KorPloReplay.h"
+#include "game/session/KorPloReplay.h"
 
 #include "engine/core/IxoTextCodec.h"
 

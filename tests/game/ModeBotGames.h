@@ -2,7 +2,7 @@
 // through a session frame by frame.
 #pragma once
 
-#include "game/KorPloGame.h"
+#include "game/session/KorPloGame.h"
 #include "rules/input/qeInputTimeline.h"
 #include "rules/match/qePlayfield.h"
 #include "tests/game/GameFixtures.h"

@@ -4,8 +4,8 @@
 #include "tests/support/PloFakeProfileHost.h"
 #include "tests/tools/ModeRuleFiles.h"
 
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 
 #include "engine/render/IxoTexture.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 #include "rules/format/KorPloMemoryReader.h"
 #include "rules/match/qeRuleSet.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoResourceMgr.h"
-#include "game/ZorIZFactory.h"
-#include "game/ZorIZGameHudHooks.h"
-#include "game/ZorIZGameSession.h"
+#include "game/factory/ZorIZFactory.h"
+#include "game/session/ZorIZGameHudHooks.h"
+#include "game/session/ZorIZGameSession.h"
 #include "rules/match/qePlayfield.h"
 #include "tests/support/PloFakeOS.h"
 

@@ -11,7 +11,7 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 #include "tests/support/PloBMPWriter.h"
 #include "tests/support/PloDebugCapture.h"
 

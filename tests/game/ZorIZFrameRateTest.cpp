@@ -2,9 +2,9 @@
 // ends in the same state whatever the frames last, and when every frame takes 30 ms of real time.
 #include "engine/core/IxoClock.h"
 #include "engine/core/IxoKeys.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameSession.h"
 #include "rules/harness/qeStateHash.h"
 #include "rules/match/qePlayfield.h"
 #include "tests/game/ZorIZScreenFixtures.h"

@@ -3,7 +3,7 @@
 #include "tests/game/ModeBotGames.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 #include "rules/match/qePlayer.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The end of a game through the whole application on the fake platform: what is stored and when,
 // the delayed voice, and a game ended from the pause screen.
-#include "game/ZorIZHandlerGameOver.h"
+#include "game/screens/ZorIZHandlerGameOver.h"
 #include "engine/core/IxoKeys.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZHandlerPaused.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/ZorIZGameSession.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main menu and its four tabs headless on the fake platform with the run folder's files: every
 // command as a table of what it posts, plays and changes; the keys; the version check and its
 // answer; the pause form of the tabs; settings kept across runs.
-#include "game/ZorIZHandlerMenu.h"
+#include "game/screens/ZorIZHandlerMenu.h"
 #include "engine/core/IxoKeys.h"
 #include "engine/core/IxoString.h"
 #include "engine/render/IxoRenderState.h"
@@ -10,13 +10,13 @@
 #include "engine/scene/IxoSceneNode.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoUITextEntry.h"
-#include "game/KorPloPieceColour.h"
-#include "game/ZorIZHandlerBG.h"
-#include "game/ZorIZHandlerMenuControls.h"
-#include "game/ZorIZHandlerMenuGame.h"
-#include "game/ZorIZHandlerMenuMusic.h"
-#include "game/ZorIZHandlerMenuSound.h"
-#include "game/ZorIZHandlerPaused.h"
+#include "game/screens/ZorIZHandlerBG.h"
+#include "game/screens/ZorIZHandlerMenuControls.h"
+#include "game/screens/ZorIZHandlerMenuGame.h"
+#include "game/screens/ZorIZHandlerMenuMusic.h"
+#include "game/screens/ZorIZHandlerMenuSound.h"
+#include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/KorPloPieceColour.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // ZorIZProfileFixture: a profile on the fake platform and fake application, and block helpers.
 #pragma once
 
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 #include "tests/support/PloFakeOS.h"
 #include "tests/support/PloFakeProfileHost.h"
 

@@ -2,7 +2,7 @@
 #include "ZorIZProfileFixture.h"
 
 #include "engine/core/IxoRandom.h"
-#include "game/ZorIZProfileConstants.h"
+#include "game/profile/ZorIZProfileConstants.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "tests/support/PloScopedTimeZone.h"
 
 #include "engine/core/IxoTextCodec.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
 #include "rules/match/qePlayer.h"
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 

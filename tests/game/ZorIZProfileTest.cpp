@@ -1,8 +1,8 @@
 // Tests for the player profile: block layout and defaults, settings, scramble, load and save.
 #include "ZorIZProfileFixture.h"
 
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfileConstants.h"
+#include "game/profile/ZorIZProfileConstants.h"
+#include "game/session/KorPloReplay.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScopedTimeZone.h"
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "engine/core/IxoHandler.h"
-#include "game/ZorIZApp.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZHandlerGame.h"
-#include "game/ZorIZHandlerMenu.h"
-#include "game/ZorIZHandlerSplash.h"
-#include "game/ZorIZProfile.h"
+#include "game/app/ZorIZApp.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerGame.h"
+#include "game/screens/ZorIZHandlerMenu.h"
+#include "game/screens/ZorIZHandlerSplash.h"
+#include "game/session/ZorIZGameSession.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 

@@ -1,5 +1,5 @@
 // The player profile saved and loaded through the real profile storage in a temporary folder.
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 #include "platform/IxoWIN32Prefs.h"
 #include "tests/support/PloFakeOS.h"
 #include "tests/support/PloFakeProfileHost.h"

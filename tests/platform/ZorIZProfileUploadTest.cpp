@@ -1,7 +1,7 @@
 // Waiting game records sent through the platform's service calls while the service is down and
 // after it comes back: nothing is lost, and each mode's record is sent once it can be.
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32ServiceCalls.h"
 #include "tests/support/PloFakeOS.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/IxoObject.h"
-#include "game/ZorIZProfileHost.h"
+#include "game/profile/ZorIZProfileHost.h"
 
 #include <string>
 #include <utility>

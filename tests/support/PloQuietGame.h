@@ -1,7 +1,7 @@
 // PloQuietGame: a game session whose hooks do nothing, for runs that look only at the match.
 #pragma once
 
-#include "game/KorPloGame.h"
+#include "game/session/KorPloGame.h"
 
 class PloQuietGame : public KorPloGame {
 public:

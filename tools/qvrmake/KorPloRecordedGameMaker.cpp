@@ -2,8 +2,8 @@
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include "engine/core/IxoByteOrder.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/session/KorPloReplay.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/lang/qeTruncate.h"

@@ -8,9 +8,9 @@
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/ZorIZGameHud.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZWaveEntity.h"
+#include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZGameHud.h"
+#include "game/views/ZorIZWaveEntity.h"
 #include "tests/support/gl/PloGLTest.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // draws its stack.
 #include "engine/core/IxoKeys.h"
 #include "engine/render/IxoGLScreen.h"
-#include "game/ZorIZGameSession.h"
-#include "game/ZorIZHandlerMenu.h"
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerMenu.h"
+#include "game/session/ZorIZGameSession.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
 

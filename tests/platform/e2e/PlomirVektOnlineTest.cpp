@@ -1,8 +1,8 @@
 // The program against the tests' own web service on 127.0.0.1: its online.cfg points it there
 // and trusts the service's certificate through the tests' CA.
 #include "engine/core/GameRecord.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfileConstants.h"
+#include "game/profile/ZorIZProfileConstants.h"
+#include "game/session/KorPloReplay.h"
 #include "tests/platform/e2e/PloProgramTest.h"
 #include "tests/support/net/PloLoopbackService.h"
 

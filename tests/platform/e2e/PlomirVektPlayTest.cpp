@@ -1,10 +1,10 @@
 // The game as a player meets it: the program started, the menu and its tabs worked with the
 // mouse, games played with the keys, paused, ended and lost, and what a second start finds.
 #include "engine/core/GameRecord.h"
-#include "game/KorPloReplay.h"
-#include "game/ZorIZProfile.h"
-#include "game/ZorIZProfileBlock.h"
-#include "game/ZorIZProfileConstants.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/profile/ZorIZProfileBlock.h"
+#include "game/profile/ZorIZProfileConstants.h"
+#include "game/session/KorPloReplay.h"
 #include "online/SoapWriter.h"
 #include "tests/platform/e2e/PloProgramTest.h"
 #include "tests/support/net/PloLoopbackService.h"

@@ -9,7 +9,7 @@
 // makes the same bytes from the same rule file. Exit status: 0 done, 1 bad arguments, files or games.
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
-#include "game/ZorIZProfile.h"
+#include "game/profile/ZorIZProfile.h"
 
 #include <algorithm>
 #include <cstdio>

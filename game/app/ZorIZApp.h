@@ -1,0 +1,64 @@
+// ZorIZApp: the game's application: its screens, the two profiles, the selected mode and requests.
+#pragma once
+
+#include "engine/core/IxoApp.h"
+#include "game/profile/ZorIZProfileHost.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ZorIZProfile;
+
+// The singleton application of the game. It owns the player's own profile and the replay holder,
+// and stands for the game towards both (ZorIZProfileHost). Of the one pending service request it
+// hands the answer to the waiting profile every frame; the profile acts once, when the call has
+// ended. The platform stops polling and drops its calls in shutdown, before the profiles go.
+class ZorIZApp : public IxoApp, public ZorIZProfileHost {
+public:
+    static constexpr int32_t kWidth  = 484;
+    static constexpr int32_t kHeight = 508;
+    // The screens, in the order they are registered.
+    static constexpr int32_t kScreenCount = 12;
+    static const char* const kScreenNames[kScreenCount];
+
+    static ZorIZApp* cInstance;
+
+    ZorIZApp();
+    ~ZorIZApp() override;
+
+    static ZorIZApp* create() { return new ZorIZApp(); }
+
+    // The online settings the platform read: the access key of every call and the web site.
+    void setServiceSettings(const std::string& accessKey, const std::string& siteRoot);
+
+    // IxoApp.
+    IxoFactory* createFactory(IxoResourceMgr* manager) override;
+    void        onFrame(float dt) override;
+    void        registerHandlers() override;
+    void        shutdown() override;
+
+    // ZorIZProfileHost.
+    void          setPendingRequest(ZorIZProfile* profile, int32_t type) override;
+    int32_t       selectedMode() const override { return mSelectedMode; }
+    void          setSelectedMode(int32_t mode) override { mSelectedMode = mode; }
+    void          setHideKey(int32_t key) override { mHideKey = key; }
+    bool          factoryExists() const override { return factory() != nullptr; }
+    const char*   serviceAccessKey() const override { return mAccessKey.c_str(); }
+    const char*   serviceSiteRoot() const override { return mSiteRoot.c_str(); }
+    ZorIZProfile* ownProfile() override { return mOwnProfile.get(); }
+    IxoFactory*   gameFactory() override { return factory(); }
+
+    ZorIZProfile* replayHolder() { return mReplayHolder.get(); }
+    ZorIZProfile* pendingProfile() const { return mPendingProfile; }
+    int32_t       pendingType() const { return mPendingType; }
+
+private:
+    std::unique_ptr<ZorIZProfile> mOwnProfile;
+    std::unique_ptr<ZorIZProfile> mReplayHolder;
+    int32_t                       mSelectedMode   = 0;
+    ZorIZProfile*                 mPendingProfile = nullptr;
+    int32_t                       mPendingType    = kZorIZRequestNone;
+    std::string                   mAccessKey;
+    std::string                   mSiteRoot;
+};

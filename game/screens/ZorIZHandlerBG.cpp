@@ -1,0 +1,66 @@
+// ZorIZHandlerBG: the bottom screen: the background image and its waves in the level's colour.
+#include "game/screens/ZorIZHandlerBG.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/core/IxoDebug.h"
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoMeshEntity.h"
+#include "game/factory/ZorIZFactory.h"
+#include "game/session/KorPloPieceColour.h"
+#include "game/views/ZorIZWaveEntity.h"
+
+ZorIZHandlerBG* ZorIZHandlerBG::cInstance = nullptr;
+
+ZorIZHandlerBG::ZorIZHandlerBG(ZorIZFactory* factory) : ZorIZHandlerBase(factory, true, false)
+{
+    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerBG::cInstance already exists!");
+    cInstance = this;
+}
+
+ZorIZHandlerBG::~ZorIZHandlerBG()
+{
+    if (cInstance == this)
+        cInstance = nullptr;
+}
+
+void ZorIZHandlerBG::buildScene()
+{
+    mRoot = new IxoEntity();
+    addEntity("root", mRoot);
+    mBackground =
+        attach("bg", mRoot,
+               factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
+                                    4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
+    mWave = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
+    addSceneView(mRoot);
+
+    const KorPloColour colour = getPieceColour(0);
+    setBackgroundColour(colour.r, colour.g, colour.b);
+    showBackground(false);
+}
+
+void ZorIZHandlerBG::onActivate()
+{
+    if (IxoApp::cInstance != nullptr)
+        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerSplash");
+}
+
+void ZorIZHandlerBG::setBackgroundColour(float r, float g, float b)
+{
+    if (mBackground == nullptr)
+        return;
+    if (auto* state = dynamic_cast<IxoTextureState*>(mBackground->renderState())) {
+        state->mR = r;
+        state->mG = g;
+        state->mB = b;
+    }
+    mWave->setColour(r, g, b);
+}
+
+void ZorIZHandlerBG::showBackground(bool shown)
+{
+    if (mRoot == nullptr)
+        return;
+    mWave->setAnimating(shown);
+    mRoot->setVisible(shown, false);
+}

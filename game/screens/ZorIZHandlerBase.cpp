@@ -1,0 +1,113 @@
+// ZorIZHandlerBase: the base of every screen of the game, which knows the game's factory.
+#include "game/screens/ZorIZHandlerBase.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/render/IxoCamera.h"
+#include "engine/render/IxoRenderState.h"
+#include "engine/render/IxoViewport.h"
+#include "engine/scene/IxoButtonEntity.h"
+#include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoStringEntity.h"
+#include "engine/scene/IxoView.h"
+#include "game/app/ZorIZApp.h"
+#include "game/factory/ZorIZFactory.h"
+
+ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
+    : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)
+{
+}
+
+void ZorIZHandlerBase::onAppEvent(int32_t) {}
+void ZorIZHandlerBase::update(float) {}
+void ZorIZHandlerBase::hook15() {}
+void ZorIZHandlerBase::onActivate() {}
+void ZorIZHandlerBase::onExit() {}
+void ZorIZHandlerBase::onCovered() {}
+void ZorIZHandlerBase::onRevealed() {}
+
+void ZorIZHandlerBase::enableInput()
+{
+    mPointerInputEnabled = true;
+    mKeyInputEnabled     = true;
+}
+
+void ZorIZHandlerBase::disableInput()
+{
+    mPointerInputEnabled = false;
+    mKeyInputEnabled     = false;
+}
+
+bool ZorIZHandlerBase::isRegistered(const char* screen)
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(screen) != nullptr;
+}
+
+bool ZorIZHandlerBase::postChange(int32_t type, const char* screen)
+{
+    if (IxoApp::cInstance == nullptr || (screen != nullptr && !isRegistered(screen)))
+        return false;
+    IxoApp::cInstance->postScreenMessage(type, screen);
+    return true;
+}
+
+void ZorIZHandlerBase::addSceneView(IxoEntity* root)
+{
+    IxoOrthoCamera* camera = new IxoOrthoCamera();
+    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
+    addView("scene", new IxoView(new IxoViewport(0, 0, kAreaWidth, kAreaHeight), camera, root));
+}
+
+void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* entity)
+{
+    if (parent != nullptr)
+        parent->addChild(entity);
+    addEntity(name, entity);
+}
+
+IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
+                                                int32_t clickId, float x, float y, int32_t hAnchor,
+                                                int32_t vAnchor, int32_t hoverId)
+{
+    IxoButtonEntity* button =
+        mFactory->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
+            .release();
+    if (parent != nullptr)
+        parent->addChild(button);
+    addUIEntity(name, button);
+    return button;
+}
+
+IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const char* text,
+                                               int32_t fontId, float x, float y, int32_t letterSpacing,
+                                               int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  mFactory->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
+                                      letterSpacing, hAnchor, vAnchor));
+}
+
+IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
+{
+    return attach(name, parent, std::make_unique<IxoEntity>());
+}
+
+void ZorIZHandlerBase::setShown(const char* name, bool visible)
+{
+    if (IxoEntity* entity = dynamic_cast<IxoEntity*>(findEntity(name)))
+        entity->setVisible(visible, true);
+}
+
+ZorIZProfile* ZorIZHandlerBase::ownProfile()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+}
+
+ZorIZProfile* ZorIZHandlerBase::replayHolder()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->replayHolder() : nullptr;
+}
+
+bool ZorIZHandlerBase::onTop() const
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->currentHandler() == this;
+}

@@ -1,0 +1,355 @@
+// ZorIZHandlerGame: the screen on which a game is played or a recorded game is watched.
+#include "game/screens/ZorIZHandlerGame.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/core/IxoDebug.h"
+#include "engine/core/IxoKeys.h"
+#include "engine/core/IxoOS.h"
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoAnimation.h"
+#include "engine/scene/IxoFramesEntity.h"
+#include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "engine/scene/IxoTimeBarEntity.h"
+#include "game/app/ZorIZApp.h"
+#include "game/factory/ZorIZFactory.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerBG.h"
+#include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZGameHud.h"
+
+#include <chrono>
+#include <ctime>
+
+ZorIZHandlerGame* ZorIZHandlerGame::cInstance = nullptr;
+
+namespace {
+
+// The instant the program started, for the seed's millisecond clock.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+uint32_t millisecondsSinceStart()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - kProgramStart;
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+IxoOS* os()
+{
+    return IxoOS::cInstance;
+}
+
+// Screens that are not part of the build are not registered: a push of one is left out.
+bool screenExists(const char* name)
+{
+    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(name) != nullptr;
+}
+
+void push(const char* name)
+{
+    if (screenExists(name))
+        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, name);
+}
+
+bool isAnyOf(int32_t key, std::initializer_list<int32_t> keys)
+{
+    for (int32_t k : keys)
+        if (key == k)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ZorIZHandlerGame::ZorIZHandlerGame(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, false)
+{
+    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerGame: already instantiated!");
+    cInstance = this;
+}
+
+ZorIZHandlerGame::~ZorIZHandlerGame()
+{
+    // The display outlives this class's members (the views go with the base): it must not be left
+    // with the session.
+    if (mHud != nullptr)
+        mHud->bindSession(nullptr, 0);
+    if (mSession != nullptr)
+        mSession->setHud(nullptr);
+    mSession.reset();
+    if (cInstance == this)
+        cInstance = nullptr;
+}
+
+uint32_t ZorIZHandlerGame::makeSeed(uint32_t c, uint32_t t)
+{
+    return ((((c << 12) | c) << 7) | (c == 0 ? 1u : 0u)) ^ t;
+}
+
+ZorIZProfile* ZorIZHandlerGame::ownProfile()
+{
+    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+}
+
+bool ZorIZHandlerGame::ownProfileInPlay() const
+{
+    return mProfile != nullptr && mProfile->isOwn();
+}
+
+bool ZorIZHandlerGame::replaying() const
+{
+    return mSession != nullptr && mSession->playback() != nullptr;
+}
+
+void ZorIZHandlerGame::setPaused(bool paused)
+{
+    mPaused = paused;
+    if (mSession != nullptr)
+        mSession->setPaused(paused);
+}
+
+// A panel over the game carries the game's mark and a title: the mark under the veil would show
+// twice, and the display's timer column and next preview would show through the panel's mark and
+// title. They hide with the pieces and come back as they were.
+void ZorIZHandlerGame::setCovered(bool covered)
+{
+    if (covered == mUnderPanel.covered())
+        return;
+    if (mHud != nullptr)
+        mHud->setHidden(covered);
+    if (!covered) {
+        mUnderPanel.reveal();
+        return;
+    }
+    IxoEntity* const under[] = {mLogo,
+                                mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
+                                mHud != nullptr ? mHud->mClock : nullptr,
+                                mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
+                                mHud != nullptr ? mHud->mLevelBar : nullptr,
+                                mHud != nullptr ? mHud->mNextPreview : nullptr};
+    mUnderPanel.cover(under);
+}
+
+void ZorIZHandlerGame::buildScene()
+{
+    IxoEntity* root = new IxoEntity();
+    addEntity("root", root);
+    auto box                        = std::make_unique<IxoEntity>();
+    box->mTransform.mTranslation[0] = 4.0f;
+    box->mTransform.mTranslation[1] = 4.0f;
+    IxoEntity* content              = attach("content", root, std::move(box));
+    mLogo                           = attach("logo", content,
+                                             factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
+                                                                  62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
+    mCountdownEntity =
+        attach("countdown", content,
+               factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
+                                             IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
+    mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
+    mCountdownEntity->setVisible(false, false);
+    addSceneView(root);
+}
+
+void ZorIZHandlerGame::onActivate()
+{
+    // A game left from the pause or game-over screen stayed covered: a new one runs and shows.
+    mLeaving  = false;
+    mUpdating = true;
+    setCovered(false);
+    const int32_t mode = mProfile != nullptr ? mProfile->currentMode() : -1;
+    if (mHud != nullptr)
+        mHud->bindSession(nullptr, 0);
+    mSession.reset();
+    if (mProfile != nullptr)
+        mSession = factory()->createGame(mode, this, mProfile);
+    if (mSession != nullptr)
+        startGame(false);
+    // A record of no known mode, or one its session refuses, has nothing to play: back to the menu.
+    if ((mSession == nullptr || !mSession->running()) && screenExists(kMenuScreen))
+        IxoApp::cInstance->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
+}
+
+void ZorIZHandlerGame::startGame(bool replay)
+{
+    if (mSession == nullptr)
+        return;
+    if (IxoOS* platform = os()) {
+        platform->IxoOSApp_audioStopMusic();
+        platform->IxoOSApp_audioPlaySound(kStartSound);
+    }
+    const uint32_t seed = makeSeed(millisecondsSinceStart(), static_cast<uint32_t>(std::time(nullptr)));
+    mReplaySpeed        = 1.0f;
+    if (ownProfileInPlay()) {
+        if (replay)
+            mSession->replayLast(seed);
+        else
+            mSession->startGame(seed, seed, 0, false); // always level 0: a replay starts there
+    } else if (mProfile != nullptr && mProfile->watchedRecord() != nullptr) {
+        mSession->loadRecord(mProfile->watchedRecord(), KorPloReplay::kDataBytes, seed);
+    }
+    const int32_t mode =
+        ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : mSession->mode();
+    if (mHud != nullptr)
+        mHud->bindSession(mSession.get(), mode);
+    setPaused(false);
+    sendAppEvent(kEventLevelColour);
+    mCountdown = kCountdown;
+    if (mCountdownEntity != nullptr) {
+        if (IxoObjectListNode* frames = mCountdownEntity->animations().first())
+            static_cast<IxoAnimation*>(frames->mEntry.object)->start();
+        mCountdownFade->startLooping();
+    }
+    if (mHud != nullptr) {
+        // Stopping writes every animation's end value: each effect is back at rest.
+        mHud->startAnimationsRecursive();
+        mHud->stopAnimationsRecursive();
+    }
+}
+
+void ZorIZHandlerGame::restart()
+{
+    startGame(replaying());
+}
+
+void ZorIZHandlerGame::update(float dt)
+{
+    if (mSession == nullptr)
+        return;
+    if (mCountdown > 0.0f) {
+        mCountdownEntity->setVisible(true, false);
+        mCountdown -= dt;
+        if (mCountdown <= 0.0f) {
+            mCountdownEntity->setVisible(false, false);
+            ZorIZProfile* own = ownProfile();
+            if (os() != nullptr && own != nullptr)
+                os()->IxoOSApp_audioPlayMusic(own->block().track);
+        }
+        return;
+    }
+    if (!mPaused)
+        mSession->step(replaying() ? dt * mReplaySpeed : dt);
+}
+
+uint8_t ZorIZHandlerGame::keyToInput(int32_t key) const
+{
+    ZorIZProfile* own    = ownProfile();
+    const bool    ready  = mCountdown <= 0.0f;
+    const bool    master = mSession != nullptr && mSession->mode() == ZorIZGameHud::kMaster;
+    if (own != nullptr) {
+        const int32_t* keys = own->block().keys;
+        if (key == keys[kZorIZKeyMoveLeft])
+            return kMoveLeft;
+        if (key == keys[kZorIZKeyMoveRight])
+            return kMoveRight;
+        if (key == keys[kZorIZKeyRotateLeft] && ready)
+            return kRotateLeft;
+        if (key == keys[kZorIZKeyRotateRight] && ready)
+            return kRotateRight;
+        if (key == keys[kZorIZKeyHardDrop] && ready)
+            return kHardDrop;
+        if (key == keys[kZorIZKeySoftDrop])
+            return master ? 0 : kSoftDrop;
+        if (key == keys[kZorIZKeyHold] && ready)
+            return kHold;
+    }
+    if (ready && isAnyOf(key, {3, 29, kIxoKeyPad0, kIxoKeyShift}))
+        return kHold;
+    if (ready && isAnyOf(key, {24, 50, kIxoKeyPad0 + 1, kIxoKeyPad0 + 5, kIxoKeyPad0 + 9, kIxoKeyUp}))
+        return kRotateRight;
+    if (ready && isAnyOf(key, {26, 52, kIxoKeyPad0 + 3, kIxoKeyPad0 + 7, kIxoKeyCtrl}))
+        return kRotateLeft;
+    if (!master && isAnyOf(key, {kIxoKeyPad0 + 2, kIxoKeyDown}))
+        return kSoftDrop;
+    if (isAnyOf(key, {kIxoKeyPad0 + 4, kIxoKeyLeft}))
+        return kMoveLeft;
+    if (isAnyOf(key, {kIxoKeyPad0 + 6, kIxoKeyRight}))
+        return kMoveRight;
+    if (!master && ready && isAnyOf(key, {kIxoKeyPad0 + 8, kIxoKeySpace}))
+        return kHardDrop;
+    return 0;
+}
+
+void ZorIZHandlerGame::keyDown(int32_t key)
+{
+    if (mSession == nullptr)
+        return;
+    ZorIZProfile* own = ownProfile();
+    if (own != nullptr && key == own->block().keys[kZorIZKeyPause]) {
+        setPaused(!mPaused);
+        if (mPaused)
+            push(kPausedScreen);
+        return;
+    }
+    if (!mPaused && !replaying() && ownProfileInPlay())
+        mSession->keyDown(keyToInput(key));
+}
+
+void ZorIZHandlerGame::keyUp(int32_t key)
+{
+    if (mSession != nullptr && !replaying())
+        mSession->keyUp(keyToInput(key));
+}
+
+void ZorIZHandlerGame::onCovered()
+{
+    mUpdating = false;
+    setPaused(true);
+    ZorIZProfile* own = ownProfile();
+    mRememberedTrack  = own != nullptr ? own->block().track : 0;
+    mMusicReleased    = false;
+    if (os() != nullptr)
+        os()->IxoOSApp_audioPauseMusic();
+    setCovered(true);
+}
+
+void ZorIZHandlerGame::onRevealed()
+{
+    // On the way from an ended game to the menu, and over a finished game, the screen stays
+    // paused and silent: a step now could end the game behind the menu.
+    if (mLeaving || mSession == nullptr || mSession->over())
+        return;
+    ZorIZProfile* own = ownProfile();
+    if (mCountdown <= 0.0f && os() != nullptr && own != nullptr) {
+        if (own->block().track != mRememberedTrack || mMusicReleased)
+            os()->IxoOSApp_audioPlayMusic(own->block().track);
+        else
+            os()->IxoOSApp_audioResumeMusic();
+    }
+    mMusicReleased = false;
+    setPaused(false);
+    if (!replaying())
+        mSession->clearInput();
+    setCovered(false);
+    mUpdating = true;
+}
+
+void ZorIZHandlerGame::onExit()
+{
+    setPaused(true);
+    if (os() != nullptr)
+        os()->IxoOSApp_audioStopMusic();
+}
+
+void ZorIZHandlerGame::onFocusLost()
+{
+    if (mPaused)
+        return;
+    if (!screenExists(kPausedScreen)) {
+        setPaused(true); // the pause key goes on again
+        return;
+    }
+    onCovered();
+    push(kPausedScreen);
+}
+
+void ZorIZHandlerGame::onAppEvent(int32_t eventId)
+{
+    if (eventId == kEventLevelColour && mSession != nullptr && ZorIZHandlerBG::cInstance != nullptr) {
+        const KorPloColour colour = mSession->levelColour();
+        ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
+    } else if (eventId == kEventGameOver) {
+        push(kGameOverScreen);
+    }
+}

@@ -1,0 +1,198 @@
+// ZorIZHandlerGameOver: the end of a game: its statistics, a title and a spoken praise, watch or menu.
+#include "game/screens/ZorIZHandlerGameOver.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/core/IxoKeys.h"
+#include "engine/core/IxoOS.h"
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoNumberEntity.h"
+#include "game/app/ZorIZApp.h"
+#include "game/factory/ZorIZFactory.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerGame.h"
+#include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/ZorIZGameSession.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kFont    = 1042;
+constexpr float   kLabelX  = 200.0f;
+constexpr float   kValueX  = 250.0f;
+constexpr float   kTopRow  = 170.0f;
+constexpr float   kRowStep = 18.0f;
+
+struct RowText {
+    const char* labelName;
+    const char* label;
+    const char* valueName;
+    int32_t     spacing;
+};
+constexpr RowText kRowTexts[ZorIZHandlerGameOver::kRows] = {
+    {"scoreLabel", "SCORE:", "score", -1},
+    {"timeLabel", "TIME:", "time", -1},
+    {"levelLabel", "LEVEL:", "level", -2},
+    {"linesLabel", "LINES:", "lines", -2},
+    {"plomiresLabel", "PLOMIRES:", "plomires", -2},
+    {"tspinsLabel", "TSPINS:", "tspins", -2},
+    {"combosLabel", "COMBOS:", "combos", -2},
+    {"lpmLabel", "LPM:", "lpm", -2},
+    {"qpmLabel", "QPM:", "qpm", -2},
+};
+
+void post(int32_t type, const char* name = nullptr)
+{
+    if (IxoApp::cInstance != nullptr)
+        IxoApp::cInstance->postScreenMessage(type, name);
+}
+
+} // namespace
+
+ZorIZHandlerGameOver::ZorIZHandlerGameOver(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+
+ZorIZHandlerGameOver::Verdict ZorIZHandlerGameOver::verdict(int32_t mode, bool won, int32_t t)
+{
+    constexpr Verdict kGreatJob{"GREAT JOB", 40};
+    constexpr Verdict kGameOver{"GAME OVER", kNoVoice};
+    if (mode == 1) {
+        if (t <= 0)
+            return {"TIME UP", 49};
+        return won ? kGreatJob : kGameOver;
+    }
+    if (mode != 2)
+        return won ? kGreatJob : kGameOver;
+    if (!won)
+        return kGameOver;
+    // The first band is a minute wide, the others half a minute.
+    static constexpr Verdict kSprint[] = {
+        {"RECORD TIME", 41}, {"WOW", 46},       {"AMAZING", 42},      {"BRILLIANT", 43}, {"FANTASTIC", 44},
+        {"WONDERFUL", 47},   {"EXCELLENT", 40}, {"THAT'S GREAT", 48}, {"VERY GOOD", 45},
+    };
+    const int32_t k = t < 60 ? 0 : t < 120 ? 1 : 2 + (t - 120) / 30;
+    return kSprint[k < 8 ? k : 8];
+}
+
+void ZorIZHandlerGameOver::buildScene()
+{
+    IxoEntity*           frame      = ZorIZHandlerPaused::buildPanel(*this, "GAME OVER", &mTitle);
+    static const int32_t kZero      = 0;
+    static const float   kNoSeconds = 0.0f;
+    for (int32_t row = 0; row < kRows; ++row) {
+        const RowText& text = kRowTexts[row];
+        mLabels[row] =
+            attach(text.labelName, frame,
+                   factory()->makeLabel(text.label, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
+                                        IxoRenderState::kBlendAlpha, kLabelX, kTopRow, text.spacing,
+                                        IxoEntity::kAnchorRight, IxoEntity::kAnchorMiddle));
+        if (row == kTime) {
+            // The clock prints in the labels' font, which the label holds by reference like it.
+            auto clock = std::make_unique<IxoClockEntity>(
+                IxoClockDesc{&kNoSeconds, mLabels[row]->font(), 0.0f, -1.0f, true});
+            clock->mHAnchor = IxoEntity::kAnchorLeft;
+            clock->mVAnchor = IxoEntity::kAnchorMiddle;
+            mValues[row]    = attach(text.valueName, frame, std::move(clock));
+        } else {
+            mValues[row] = attach(text.valueName, frame,
+                                  factory()->makeNumber(&kZero, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                        IxoRenderState::kBlendAlpha, kValueX, kTopRow,
+                                                        IxoEntity::kAnchorLeft, IxoEntity::kAnchorMiddle));
+        }
+    }
+    attachButton("uiWatch", frame, 1120, kWatch, 433.0f, 47.0f, IxoEntity::kAnchorRight,
+                 IxoEntity::kAnchorBottom);
+    attachButton("uiMainMenuButton", frame, 1118, kMainMenu, 433.0f, 15.0f, IxoEntity::kAnchorRight,
+                 IxoEntity::kAnchorBottom);
+    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+}
+
+void ZorIZHandlerGameOver::onActivate()
+{
+    ZorIZHandlerGame* game    = ZorIZHandlerGame::cInstance;
+    ZorIZGameSession* session = game != nullptr ? game->session() : nullptr;
+    ZorIZProfile*     own     = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+    if (session != nullptr && !game->replaying() && own != nullptr) {
+        own->storeGame(*session);
+        own->uploadPendingRecords();
+    }
+    enableInput();
+    mVoice      = kNoVoice;
+    mVoiceDelay = kVoiceDelay;
+    if (session == nullptr)
+        return;
+    bind(*session);
+    const int32_t seconds = static_cast<int32_t>(std::trunc(*session->timeValue()));
+    const Verdict result  = verdict(session->mode(), session->won(), seconds);
+    mTitle->setText(result.title);
+    mVoice = result.voice;
+    layOut(session->mode());
+}
+
+void ZorIZHandlerGameOver::bind(ZorIZGameSession& session)
+{
+    const int32_t* numbers[kRows] = {
+        &session.mScore,          nullptr,          &session.mLevel,  &session.mLines,
+        &session.mFourLineClears, &session.mTSpins, &session.mCombos, &session.mLinesPerMinute,
+        &session.mPiecesPerMinute};
+    for (int32_t row = 0; row < kRows; ++row) {
+        if (row == kTime)
+            static_cast<IxoClockEntity*>(mValues[row])->mValue = &session.mTimeSeconds;
+        else
+            static_cast<IxoNumberEntity*>(mValues[row])->mValue = numbers[row];
+    }
+}
+
+void ZorIZHandlerGameOver::layOut(int32_t mode)
+{
+    // Sprint shows its time in place of score and level; the other modes show no time.
+    const bool sprint = mode == 2;
+    float      y      = kTopRow;
+    for (int32_t row = 0; row < kRows; ++row) {
+        const bool shown = sprint ? (row != kScore && row != kLevel) : row != kTime;
+        mLabels[row]->setVisible(shown, true);
+        mValues[row]->setVisible(shown, true);
+        if (!shown)
+            continue;
+        mLabels[row]->mTransform.mTranslation[0] = kLabelX;
+        mLabels[row]->mTransform.mTranslation[1] = y;
+        mValues[row]->mTransform.mTranslation[0] = kValueX;
+        mValues[row]->mTransform.mTranslation[1] = y;
+        y -= kRowStep;
+    }
+}
+
+void ZorIZHandlerGameOver::onRevealed()
+{
+    enableInput();
+}
+
+void ZorIZHandlerGameOver::update(float dt)
+{
+    if (mVoice == kNoVoice || mVoiceDelay <= 0.0f)
+        return;
+    mVoiceDelay -= dt;
+    if (mVoiceDelay <= 0.0f && IxoOS::cInstance != nullptr)
+        IxoOS::cInstance->IxoOSApp_audioPlaySound(mVoice);
+}
+
+void ZorIZHandlerGameOver::keyDown(int32_t key)
+{
+    if (key == kIxoKeyEnter || key == kIxoKeyEsc)
+        command(kMainMenu);
+}
+
+bool ZorIZHandlerGameOver::command(int32_t id)
+{
+    if (id == kMainMenu) {
+        disableInput();
+        post(kIxoMsgDrawingOff);
+        post(kIxoMsgPopHandler);
+        post(kIxoMsgSwapHandler, kMenuScreen);
+        post(kIxoMsgDrawingOn);
+    } else if (id == kWatch) {
+        if (ZorIZHandlerGame::cInstance != nullptr)
+            ZorIZHandlerGame::cInstance->startGame(true);
+        post(kIxoMsgPopHandler);
+    }
+    return true;
+}

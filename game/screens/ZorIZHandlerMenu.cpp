@@ -1,0 +1,450 @@
+// ZorIZHandlerMenu: the main menu's panel shared by its four tabs: login, tab buttons and the game's buttons.
+#include "game/screens/ZorIZHandlerMenu.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/core/IxoKeys.h"
+#include "engine/core/IxoOS.h"
+#include "engine/core/IxoString.h"
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoButtonEntity.h"
+#include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoStringEntity.h"
+#include "engine/scene/IxoUITextEntry.h"
+#include "game/app/ZorIZApp.h"
+#include "game/factory/ZorIZFactory.h"
+#include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZHandlerBG.h"
+#include "game/screens/ZorIZHandlerGame.h"
+#include "game/session/KorPloPieceColour.h"
+
+float ZorIZHandlerMenu::cVersionCheckTimer = 0.0f;
+
+namespace {
+
+constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
+constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
+constexpr int32_t kRight  = IxoEntity::kAnchorRight;
+constexpr int32_t kTop    = IxoEntity::kAnchorTop;
+constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
+constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
+
+constexpr int32_t kLogoImage   = 1030;
+constexpr int32_t kLoginImage  = 1080;
+constexpr int32_t kLogoutImage = 1082;
+constexpr int32_t kOKImage     = 1118;
+constexpr int32_t kTabButton   = 1074;
+// The alpha of what a paused game's options cannot offer.
+constexpr float kUnavailableAlpha = 0.3f;
+
+void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor)
+{
+    entity.mTransform.mTranslation[0] = x;
+    entity.mTransform.mTranslation[1] = y;
+    entity.mHAnchor                   = hAnchor;
+    entity.mVAnchor                   = vAnchor;
+}
+
+void show(IxoObject* entity, bool visible)
+{
+    if (auto* e = dynamic_cast<IxoEntity*>(entity))
+        e->setVisible(visible, false);
+}
+
+// One tab of the strip: its label, its icon and its button, and the screen the button opens.
+struct TabButton {
+    const char* label;
+    const char* labelName;
+    const char* iconName;
+    const char* buttonName;
+    int32_t     icon;
+    float       x; // the label's and the button's left edge; the icon's centre is 80 to the right
+};
+constexpr TabButton kTabButtons[4] = {
+    {"GAME", "gameLabel", "gameIcon", "gameBtn", 1162, 25.0f},
+    {"MUSIC", "musicLabel", "musicIcon", "musicBtn", 1164, 137.0f},
+    {"SOUND", "soundLabel", "soundIcon", "soundBtn", 1166, 249.0f},
+    {"KEYS", "keysLabel", "keysIcon", "keysBtn", 1168, 361.0f},
+};
+// The tab images, in front of the strip; the game tab's belongs to the main area.
+constexpr struct {
+    const char* name;
+    int32_t     image;
+} kTabImages[4] = {{"gameTab", 1172}, {"musicTab", 1173}, {"soundTab", 1174}, {"keysTab", 1175}};
+
+} // namespace
+
+ZorIZHandlerMenu::ZorIZHandlerMenu(ZorIZFactory* factory, const char* tabName)
+    : ZorIZHandlerBase(factory, false, false), mTabName(tabName)
+{
+}
+
+std::string ZorIZHandlerMenu::leaderboardAddress(const char* siteRoot)
+{
+    if (siteRoot == nullptr || siteRoot[0] == '\0')
+        return std::string();
+    std::string address(siteRoot);
+    if (address.back() != '/')
+        address += '/';
+    return address + kLeaderboardPath;
+}
+
+void ZorIZHandlerMenu::playSound(int32_t id)
+{
+    if (IxoOS::cInstance != nullptr)
+        IxoOS::cInstance->IxoOSApp_audioPlaySound(id);
+}
+
+// ---- scene ----
+
+IxoEntity* ZorIZHandlerMenu::attachGroup(const char* name, IxoEntity* parent, float x, float y)
+{
+    auto group = std::make_unique<IxoEntity>();
+    place(*group, x, y, kLeft, kBottom);
+    return attach(name, parent, std::move(group));
+}
+
+IxoEntity* ZorIZHandlerMenu::attachImage(const char* name, IxoEntity* parent, int32_t imageId, float x,
+                                         float y, int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  factory()->makeImage(imageId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
+                                       hAnchor, vAnchor));
+}
+
+IxoStringEntity* ZorIZHandlerMenu::attachText(const char* name, IxoEntity* parent, const char* text, float x,
+                                              float y, int32_t spacing, int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  factory()->makeLabel(text, kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
+                                       spacing, hAnchor, vAnchor));
+}
+
+IxoStringEntity* ZorIZHandlerMenu::attachTextBox(const char* name, IxoEntity* parent, const char* text,
+                                                 float x, float y, int32_t spacing, int32_t lineSpacing,
+                                                 int32_t width, int32_t hAnchor, int32_t vAnchor)
+{
+    return attach(name, parent,
+                  factory()->makeTextBox(text, kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x,
+                                         y, spacing, lineSpacing, width, hAnchor, vAnchor));
+}
+
+IxoUITextEntry* ZorIZHandlerMenu::attachEntry(const char* name, IxoEntity* parent, IxoString* text, float x,
+                                              float y, bool masked)
+{
+    const IxoTextEntryDesc desc{text,  factory()->texture(kFont), 0.1f, 0.2f, 0.3f, 1.0f, 200, 20, 5, -2,
+                                masked};
+    auto*                  entry = new IxoUITextEntry(desc, true);
+    place(*entry, x, y, kLeft, kBottom);
+    parent->addChild(entry);
+    addUIEntity(name, entry);
+    return entry;
+}
+
+void ZorIZHandlerMenu::buildScene()
+{
+    IxoEntity* root = new IxoEntity();
+    addEntity("root", root);
+    IxoEntity* content = attachGroup("content", root, 4.0f, 4.0f);
+
+    attach("black", content,
+           factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 0.0f, 0.0f, 476.0f,
+                                500.0f, kLeft, kBottom));
+    for (int32_t tab = 1; tab < 4; ++tab)
+        attachImage(kTabImages[tab].name, content, kTabImages[tab].image, 15.0f, 370.0f, kLeft, kTop);
+
+    mMain = attachGroup("main", content, 0.0f, 0.0f);
+    attachImage("logo", mMain, kLogoImage, 30.0f, 478.0f, kLeft, kTop);
+    buildLogin(mMain);
+    attachImage(kTabImages[0].name, mMain, kTabImages[0].image, 15.0f, 370.0f, kLeft, kTop);
+    buildTabButtons(content, mMain);
+    attachButton("uiExit", mMain, 1076, kExit, 15.0f, 15.0f, kLeft, kBottom, kHover);
+    attachButton("uiLeaderboard", mMain, 1086, kLeaderboard, 98.0f, 15.0f, kLeft, kBottom, kHover);
+    attachButton("uiHelp", mMain, 1078, kHelp, 215.0f, 15.0f, kLeft, kBottom, kHover);
+    attachButton("uiWatch", mMain, 1120, kWatch, 462.0f, 47.0f, kRight, kBottom, kHover);
+    attachButton("uiPlay", mMain, 1122, kPlay, 462.0f, 15.0f, kRight, kBottom, kHover);
+
+    IxoEntity* paused = attachGroup("paused", content, 0.0f, 0.0f);
+    attachButton("uiOK", paused, kOKImage, kBack, 450.0f, 122.0f, kRight, kBottom, kHover);
+    // The game tab cannot be reached from a paused game: its place in the strip shows it dimmed.
+    const TabButton& gameTab = kTabButtons[0];
+    attach("gameLabelOff", paused,
+           factory()->makeTextBox(gameTab.label, kFont, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
+                                  IxoRenderState::kBlendAlpha, gameTab.x, 360.0f, -1, 3, 50, kLeft, kTop));
+    attach("gameIconOff", paused,
+           factory()->makeImage(gameTab.icon, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
+                                IxoRenderState::kBlendAlpha, gameTab.x + 80.0f, 352.0f, kCentre, kMiddle));
+
+    buildTab(content);
+    collectUnderPanel(content, paused);
+    addSceneView(root);
+}
+
+// A panel over the menu brings its own mark and title, right where the menu's mark, tab strip and
+// the tab's top row lie: all of the tab strip and the tab's content hide under it, leaving the
+// login area and the game's buttons.
+void ZorIZHandlerMenu::collectUnderPanel(IxoEntity* content, IxoEntity* paused)
+{
+    mUnderPanel.clear();
+    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity("logo")));
+    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(kTabImages[0].name)));
+    const TabButton& gameTab = kTabButtons[0];
+    for (const char* name : {gameTab.labelName, gameTab.iconName, gameTab.buttonName})
+        mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(name)));
+    IxoEntity* const black = dynamic_cast<IxoEntity*>(findEntity("black"));
+    for (int32_t k = 0; k < content->childCount(); ++k) {
+        IxoEntity* child = content->getChild(k);
+        if (child != mMain && child != black && child != paused)
+            mUnderPanel.push_back(child);
+    }
+}
+
+void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
+{
+    ZorIZProfile* own = ownProfile();
+    mUnauthFrame      = attachGroup("unauthFrame", main, 462.0f, 490.0f);
+    attachText("nameLabel", mUnauthFrame, "Username:", -205.0f, -40.0f, -1, kRight, kBottom);
+    attachText("passLabel", mUnauthFrame, "Password:", -205.0f, -68.0f, -1, kRight, kBottom);
+    if (own != nullptr) {
+        mNameEntry = attachEntry("nameEntry", mUnauthFrame, &own->userName(), -200.0f, -43.0f, false);
+        mPassEntry = attachEntry("passEntry", mUnauthFrame, &own->password(), -200.0f, -71.0f, true);
+    }
+    attachButton("loginBtn", mUnauthFrame, kLoginImage, kLogin, 0.0f, -83.0f, kRight, kTop, kHover);
+
+    mAuthFrame = attachGroup("authFrame", main, 462.0f, 480.0f);
+    if (own != nullptr)
+        mName = attach("name", mAuthFrame,
+                       factory()->makeLabel(&own->displayName(), kFont, 1.0f, 1.0f, 1.0f, 1.0f,
+                                            IxoRenderState::kBlendAlpha, -80.0f, 0.0f, -1, kRight, kTop));
+    attach("loggedIn", mAuthFrame,
+           factory()->makeLabel("LOGGED IN", kFont, 0.0f, 0.75f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
+                                0.0f, 0.0f, 0, kRight, kTop));
+    attachButton("logoutBtn", mAuthFrame, kLogoutImage, kLogout, 0.0f, -30.0f, kRight, kTop, kHover);
+}
+
+// The game tab's label, icon and button belong to the main area (they are not reachable from a
+// paused game); the other three to "content".
+void ZorIZHandlerMenu::buildTabButtons(IxoEntity* content, IxoEntity* main)
+{
+    for (int32_t tab = 0; tab < 4; ++tab) {
+        const TabButton& t      = kTabButtons[tab];
+        IxoEntity*       parent = tab == 0 ? main : content;
+        attachTextBox(t.labelName, parent, t.label, t.x, 360.0f, -1, 3, 50, kLeft, kTop);
+        attachImage(t.iconName, parent, t.icon, t.x + 80.0f, 352.0f, kCentre, kMiddle);
+        attachButton(t.buttonName, parent, kTabButton, kGameTab + tab, t.x, 370.0f, kLeft, kTop);
+    }
+}
+
+// ---- refresh and focus ----
+
+bool ZorIZHandlerMenu::loginShown() const
+{
+    return !mOpenedFromPause && mUnauthFrame != nullptr && mUnauthFrame->mVisible;
+}
+
+void ZorIZHandlerMenu::focusLogin()
+{
+    setFocus(loginShown() ? mNameEntry : nullptr);
+}
+
+void ZorIZHandlerMenu::refresh()
+{
+    ZorIZProfile* own      = ownProfile();
+    const bool    loggedIn = own != nullptr && own->isLoggedIn();
+    show(mUnauthFrame, !loggedIn);
+    show(mAuthFrame, loggedIn);
+    focusLogin();
+    if (mName != nullptr)
+        mName->relayout();
+    for (const auto& tab : kTabImages)
+        show(findEntity(tab.name), false);
+    show(findEntity(mTabName), true);
+    show(findEntity("black"), false);
+    show(findEntity("paused"), false);
+    show(mMain, false);
+    if (!mOpenedFromPause) {
+        if (ZorIZHandlerBG::cInstance != nullptr) {
+            const KorPloColour colour = getPieceColour(0);
+            ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
+        }
+        show(mMain, true);
+        show(findEntity("uiPlay"), true);
+    } else {
+        // The background keeps the colour of the paused game's level.
+        show(findEntity("black"), true);
+        show(findEntity("paused"), true);
+    }
+}
+
+// ---- hooks ----
+
+void ZorIZHandlerMenu::onActivate()
+{
+    mCover.reveal();
+    disableInput();
+    refresh();
+    enableInput();
+}
+
+void ZorIZHandlerMenu::onRevealed()
+{
+    mCover.reveal();
+    enableInput();
+    refresh();
+}
+
+void ZorIZHandlerMenu::onExit()
+{
+    leave();
+}
+
+// The entry under the panel keeps no live caret; refresh gives the focus back on reveal.
+void ZorIZHandlerMenu::onCovered()
+{
+    setFocus(nullptr);
+    mCover.cover(mUnderPanel);
+    leave();
+}
+
+// Stopping only logs: a running service call goes on.
+void ZorIZHandlerMenu::leave()
+{
+    if (IxoOS::cInstance != nullptr)
+        IxoOS::cInstance->IxoOSApp_vektServerStopCall();
+}
+
+void ZorIZHandlerMenu::update(float dt)
+{
+    if (cVersionCheckTimer >= kVersionCheckTime)
+        return;
+    cVersionCheckTimer += dt;
+    ZorIZProfile* own = ownProfile();
+    if (cVersionCheckTimer >= kVersionCheckTime && own != nullptr && !own->versionCheckStarted())
+        own->checkVersion(this);
+}
+
+void ZorIZHandlerMenu::keyDown(int32_t key)
+{
+    switch (key) {
+    case kIxoKeySpace:
+        if (!mOpenedFromPause)
+            command(kPlay);
+        break;
+    case kIxoKeyEnter: {
+        ZorIZProfile* own = ownProfile();
+        if (mOpenedFromPause)
+            command(kBack);
+        else if (own != nullptr && !own->isLoggedIn() && own->userName().length() > 0 &&
+                 own->password().length() > 0)
+            command(kLogin);
+        else
+            command(kPlay);
+        break;
+    }
+    case kIxoKeyTab:
+        // Only between the entries that are shown.
+        if (loginShown())
+            setFocus(focused() == mNameEntry ? mPassEntry : mNameEntry);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ZorIZHandlerMenu::command(int32_t id)
+{
+    switch (id) {
+    case kHover:
+        playSound(kHoverSound);
+        break;
+    case kLogin:
+        login();
+        break;
+    case kLogout:
+        if (ZorIZProfile* own = ownProfile())
+            own->logout();
+        refresh();
+        break;
+    case kHelp:
+        if (IxoOS::cInstance != nullptr)
+            IxoOS::cInstance->IxoOSApp_openHelp();
+        break;
+    case kLeaderboard: {
+        // The page is ours: built from the configured site, never from a server's answer.
+        const std::string address =
+            leaderboardAddress(ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->serviceSiteRoot() : "");
+        if (!address.empty() && IxoOS::cInstance != nullptr)
+            IxoOS::cInstance->IxoOSApp_shellOpen(address.c_str());
+        break;
+    }
+    case kExit:
+        disableInput();
+        postChange(kIxoMsgQuit);
+        break;
+    case kPlay:
+        play();
+        break;
+    case kWatch:
+        postChange(kIxoMsgPushHandler, kWatchScreen);
+        break;
+    case kBack:
+        disableInput();
+        postChange(kIxoMsgPopHandler);
+        break;
+    case kGameTab:
+    case kMusicTab:
+    case kSoundTab:
+    case kKeysTab:
+        if (isRegistered(kTabScreens[id - kGameTab])) {
+            disableInput();
+            postChange(kIxoMsgSwapHandler, kTabScreens[id - kGameTab]);
+        }
+        break;
+    case kZorIZCommandVersionAnswer:
+        onVersionAnswer();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ZorIZHandlerMenu::login()
+{
+    ZorIZProfile* own = ownProfile();
+    if (own == nullptr || own->userName().length() == 0 || own->password().length() == 0 ||
+        !isRegistered(kLoginScreen))
+        return;
+    disableInput();
+    postChange(kIxoMsgPushHandler, kLoginScreen);
+}
+
+void ZorIZHandlerMenu::play()
+{
+    if (!isRegistered(kGameScreen))
+        return;
+    disableInput();
+    if (ZorIZHandlerGame::cInstance != nullptr)
+        ZorIZHandlerGame::cInstance->setProfile(ownProfile());
+    postChange(kIxoMsgSwapHandler, kGameScreen);
+}
+
+// The answer goes to the tab on top, whichever tab started the check; with no tab on top the
+// screens leave it (the profile has taken it).
+void ZorIZHandlerMenu::onVersionAnswer()
+{
+    if (!onTop()) {
+        auto* top = IxoApp::cInstance != nullptr
+                        ? dynamic_cast<ZorIZHandlerMenu*>(IxoApp::cInstance->currentHandler())
+                        : nullptr;
+        if (top != nullptr)
+            top->onVersionAnswer();
+        return;
+    }
+    ZorIZProfile* own = ownProfile();
+    if (own != nullptr && own->hasNewVersion() && isRegistered(kNewVersionScreen)) {
+        disableInput();
+        postChange(kIxoMsgPushHandler, kNewVersionScreen);
+    } else {
+        enableInput();
+    }
+}

@@ -1,0 +1,99 @@
+// ZorIZHandlerMenuGame: the main menu's game-mode tab: marathon, challenge, sprint and master.
+#include "game/screens/ZorIZHandlerMenuGame.h"
+
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoButtonEntity.h"
+#include "engine/scene/IxoStringEntity.h"
+#include "game/app/ZorIZApp.h"
+
+namespace {
+
+// One row per mode, from the top; the label ends 5 left of the button, level with its middle,
+// and the description starts right of it, 45 above the button's foot.
+constexpr struct {
+    const char* labelName;
+    const char* label;
+    const char* buttonName;
+    int32_t     image;
+    const char* descriptionName;
+    const char* description;
+    float       y; // the button's foot
+} kModes[ZorIZHandlerMenuGame::kModeCount] = {
+    {"marathonLabel", "MARATHON", "uiMarathon", 1148, "marathonDescrip",
+     "See how far you can go and how many points you can get. 15 Levels", 277.0f},
+    {"challengeLabel", "CHALLENGE", "uiChallenge", 1150, "challengeDescrip",
+     "See how many points you can get in 10 minutes. Clear each level goal within 2 minutes to advance "
+     "levels.",
+     225.0f},
+    {"sprintLabel", "SPRINT", "uiSprint", 1152, "sprintDescrip",
+     "Reach the goal of 40 lines as quick as you can.", 173.0f},
+    {"masterLabel", "MASTER", "uiMaster", 1154, "masterDescrip",
+     "This game has instant-drop Plomirinos, so think fast! 20 Levels", 121.0f},
+};
+
+void setAlpha(IxoStringEntity* text, float alpha)
+{
+    if (text != nullptr && text->font() != nullptr)
+        text->font()->mA = alpha;
+}
+
+// A label set on the button's foot would sit on the lower edge of the tall icon button; the
+// name reads as the button's caption when its middle is the button's middle.
+void centreOnButton(IxoStringEntity* label, const IxoButtonEntity* button)
+{
+    if (label == nullptr || button == nullptr)
+        return;
+    label->mTransform.mTranslation[1] = button->mTransform.mTranslation[1] + button->mHeight / 2.0f;
+    label->mVAnchor                   = IxoEntity::kAnchorMiddle;
+}
+
+} // namespace
+
+ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "gameTab") {}
+
+// Drawn in this order: the labels, the descriptions, the buttons.
+void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
+{
+    for (int32_t mode = 0; mode < kModeCount; ++mode)
+        mLabels[mode] =
+            attachText(kModes[mode].labelName, content, kModes[mode].label, 103.0f, kModes[mode].y + 2.0f, -1,
+                       IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom);
+    for (int32_t mode = 0; mode < kModeCount; ++mode)
+        mDescriptions[mode] =
+            attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, 162.0f,
+                          kModes[mode].y + 45.0f, -1, 0, 285, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop);
+    for (int32_t mode = 0; mode < kModeCount; ++mode) {
+        mButtons[mode] =
+            attachButton(kModes[mode].buttonName, content, kModes[mode].image, kFirstMode + mode, 108.0f,
+                         kModes[mode].y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, kHover);
+        centreOnButton(mLabels[mode], mButtons[mode]);
+    }
+}
+
+bool ZorIZHandlerMenuGame::command(int32_t id)
+{
+    if (id < kFirstMode || id >= kFirstMode + kModeCount)
+        return ZorIZHandlerMenu::command(id);
+    playSound(kClickSound);
+    if (ZorIZApp::cInstance != nullptr)
+        ZorIZApp::cInstance->setSelectedMode(id - kFirstMode);
+    refresh();
+    return true;
+}
+
+void ZorIZHandlerMenuGame::refresh()
+{
+    ZorIZHandlerMenu::refresh();
+    for (int32_t mode = 0; mode < kModeCount; ++mode) {
+        if (mButtons[mode] != nullptr)
+            mButtons[mode]->setSelected(false);
+        setAlpha(mLabels[mode], kDimmed);
+        setAlpha(mDescriptions[mode], kDimmed);
+    }
+    const int32_t selected = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : 0;
+    if (selected < 0 || selected >= kModeCount || mButtons[selected] == nullptr)
+        return;
+    mButtons[selected]->setSelected(true);
+    setAlpha(mLabels[selected], 1.0f);
+    setAlpha(mDescriptions[selected], 1.0f);
+}

@@ -1,0 +1,198 @@
+// KorPloGame: the game session: one rule set and match, driven in 16 ms steps, recorded or replayed.
+#pragma once
+
+#include "engine/core/IxoObject.h"
+#include "game/session/KorPloReplay.h"
+#include "rules/match/qePlayfield.h"
+
+#include <cstdint>
+#include <memory>
+
+class IxoResource;
+class KorPloGameEventAdapter;
+class KorPloInputFlags;
+class KorPloMemoryReader;
+class qeInputRecord;
+class qeMatchDriver;
+class qePlayer;
+class qePlayfield;
+class qePlomirino;
+class qeRuleSet;
+
+// A rectangle in cells: x, y (counted upward from the bottom of the whole grid), width, height.
+struct KorPloRect {
+    float x                                   = 0.0f;
+    float y                                   = 0.0f;
+    float w                                   = 0.0f;
+    float h                                   = 0.0f;
+    bool  operator==(const KorPloRect&) const = default;
+};
+
+// The session owns its rule set, match, player and adapter, and the replay data (header and
+// stream) of the last game played or loaded. The game screen gives it the frame time and the
+// key bits; the match is started, recorded or replayed and stepped through the rules engine's
+// match driver (qeMatchDriver), the one the headless match uses too. The rules engine reports
+// through the adapter, which calls the twenty hooks that the per-mode session implements.
+//
+// A rule file that fails to load leaves a session that is not usable: it refuses every start,
+// so a half-read rule set is never stepped.
+class KorPloGame : public IxoObject {
+public:
+    // The match's step, and the same step in the seconds the views count.
+    static constexpr int   kStepMs      = qePlayfield::kStepMs;
+    static constexpr float kStepSeconds = kStepMs / 1000.0f;
+    // Playfield d-entries shown by the display.
+    static constexpr int kFourLinesIndex = 10;
+    static constexpr int kTSpinsIndex    = 11;
+    static constexpr int kCombosIndex    = 12;
+
+    // Keeps a reference to the rule resource and reads the rule set from its bytes (the
+    // resource is loaded to the end first when it is not yet).
+    KorPloGame(int mode, IxoResource* ruleResource, int linesIndex, int rateIndex);
+    ~KorPloGame() override;
+
+    // False when the rule file did not load; such a session starts nothing.
+    bool usable() const { return mMatch != nullptr; }
+
+    // A new game (recorded) or, with replay, the current record played again from its start.
+    // The guard value keys the player's tamper guard; the game screen passes its clock value as
+    // the guard of every start and as the seed of a new game (a replay takes the record's seed).
+    // False (and nothing changes) when the session is not usable, or for a replay without a record.
+    bool startGame(uint32_t seed, uint32_t guardValue, int startLevel, bool replay);
+    // Plays the current record again with its own seed; nothing without a record.
+    bool replayLast(uint32_t guardValue);
+    // Plays stored replay data (header and stream, header little-endian) from level 0. Refused,
+    // with nothing changed, unless its first word is 9, its mode is this session's and its
+    // length word lies in 20..122,900.
+    bool loadRecord(const uint8_t* stored, size_t size, uint32_t guardValue);
+    bool loadRecord(const GameRecord& record, uint32_t guardValue);
+
+    // Frame time in seconds: whole milliseconds are kept and given to the match in 16 ms steps.
+    void step(float seconds);
+
+    void keyDown(uint8_t bits);
+    void keyUp(uint8_t bits);
+    void clearInput();
+
+    // Reached from the adapter.
+    void gameOver(int won, float seconds);
+    void setWon() { mWon = true; }
+    void onSpecialClear(int lines, bool tSpin, bool backToBack, bool combo);
+    void checkScoreChanged();
+    void markTopClearedRow();
+    void updateStats();
+
+    // The active piece's rectangle, or null without one; also kept as pieceRectangle().
+    const KorPloRect* pieceRect();
+    // The held piece's rectangle without position, or null when the hold slot is empty.
+    const KorPloRect* holdPieceShape();
+    int               holdRotation() const;
+    // The held piece's id; 0 when the slot is empty.
+    uint32_t holdPieceType() const;
+
+    // ---- the hooks, in slot order ----
+    virtual void onStep(float seconds) = 0;
+    // Kept free; nothing calls it.
+    virtual void reserved() {}
+    virtual void onNextPiece()      = 0;
+    virtual void onPieceEnterPlay() = 0;
+    virtual void onPieceStep()      = 0;
+    virtual void onHardDropStart()  = 0;
+    virtual void onHardDropStep()   = 0;
+    virtual void onSoftDropStep()   = 0;
+    // direction 0 left, 1 right
+    virtual void onMoveFeedback(int direction, bool moved) = 0;
+    // direction 1 right, 0 left
+    virtual void onRotateFeedback(int direction, bool rotated)                      = 0;
+    virtual void onLockStart()                                                      = 0;
+    virtual void onLockEnd(bool hardDropped)                                        = 0;
+    virtual void onHoldKey(bool holdWasEmpty)                                       = 0;
+    virtual void onHold()                                                           = 0;
+    virtual void onLinesCleared(int lines, bool tSpin, bool backToBack, bool combo) = 0;
+    virtual void onTSpinNoLines()                                                   = 0;
+    virtual void onLevelUp()                                                        = 0;
+    virtual void onScoreChanged(int delta)                                          = 0;
+    virtual void onMatchStart()                                                     = 0;
+    virtual void onGameOver()                                                       = 0;
+
+    // ---- state ----
+    int          mode() const { return mMode; }
+    qeRuleSet&   rules() { return *mRules; }
+    qePlayfield* match() const { return mMatch.get(); }
+    qePlayer&    player() { return *mPlayer; }
+    // The player's held keys; null while another kind of input source is installed.
+    KorPloInputFlags*       inputFlags() const;
+    KorPloGameEventAdapter& adapter() { return *mAdapter; }
+    // The recorder of the game played, or the record of the game loaded; the playback running.
+    qeInputRecord* record() const { return mRecord.get(); }
+    qeInputRecord* playback() const;
+    // Header and stream, 122,900 bytes, header words little-endian.
+    const uint8_t* replayData() const { return mReplay; }
+    uint32_t       replayWord(int k) const { return KorPloReplay::word(mReplay, k); }
+    int            seed() const { return mSeed; }
+    int            stepAccumulator() const { return mStepAccumulator; }
+    bool           running() const { return mRunning; }
+    bool           over() const { return mOver; }
+    bool           won() const { return mWon; }
+    bool           paused() const { return mPaused; }
+    // Set and cleared by the game screen.
+    void              setPaused(bool paused) { mPaused = paused; }
+    const KorPloRect& pieceRectangle() const { return mPieceRect; }
+    const KorPloRect& holdKeyRectangle() const { return mHoldKeyRect; }
+    const KorPloRect& holdRectangle() const { return mHoldRect; }
+    int               width() const { return mWidth; }
+    int               visibleRows() const { return mVisibleRows; }
+    int               topClearedRow() const { return mTopClearedRow; }
+
+    // Statistics after the last step; the display reads them by address.
+    int32_t mScore           = 0;
+    int32_t mLastGain        = 0;
+    int32_t mLevel           = 0; // the match's level + 1
+    int32_t mGoal            = 0;
+    int32_t mTimeMs          = 0;
+    float   mTimeSeconds     = 0.0f;
+    int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
+    int32_t mPieces          = 0; // counted by the per-mode session
+    int32_t mLines           = 0;
+    int32_t mRateLines       = 0;
+    int32_t mFourLineClears  = 0;
+    int32_t mTSpins          = 0;
+    int32_t mCombos          = 0;
+    int32_t mPiecesPerMinute = 0;
+    int32_t mLinesPerMinute  = 0;
+    // What the display shows of level and goal: from the start of a match, before its first
+    // step, and the goal as lines still to clear, never below none.
+    int32_t mLevelShown = 0;
+    int32_t mGoalShown  = 0;
+
+private:
+    bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
+    void resetStats();
+
+    int                                     mMode;
+    IxoResource*                            mRuleResource = nullptr; // reference slot
+    std::unique_ptr<KorPloMemoryReader>     mReader;
+    std::unique_ptr<qeRuleSet>              mRules;
+    std::unique_ptr<qePlayfield>            mMatch;
+    std::unique_ptr<qePlayer>               mPlayer;
+    std::unique_ptr<qeMatchDriver>          mDriver; // starts and steps mMatch; null when not usable
+    std::unique_ptr<KorPloGameEventAdapter> mAdapter;
+    bool                                    mRunning = false;
+    bool                                    mOver    = false;
+    bool                                    mPaused  = false;
+    bool                                    mWon     = false;
+    KorPloRect                              mPieceRect;
+    KorPloRect                              mHoldKeyRect;
+    KorPloRect                              mHoldRect;
+    int                                     mWidth         = 0;
+    int                                     mVisibleRows   = 0;
+    int                                     mTopClearedRow = 0;
+    bool                                    mScoreChanged  = false;
+    int                                     mLinesIndex;
+    int                                     mRateIndex;
+    int                                     mSeed = 0;
+    std::unique_ptr<qeInputRecord>          mRecord;
+    // The replay header, directly in front of the stream.
+    uint8_t mReplay[KorPloReplay::kDataBytes] = {};
+    int     mStepAccumulator                  = 0;
+};

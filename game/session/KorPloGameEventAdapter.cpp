@@ -1,0 +1,201 @@
+// KorPloGameEventAdapter: listener calls and the script-event parser.
+#include "game/session/KorPloGameEventAdapter.h"
+
+#include "game/session/KorPloGame.h"
+
+#include <cstring>
+
+namespace {
+
+enum class Action {
+    MoveFailed,
+    RotateFailed,
+    HardDropStart,
+    LockStart,
+    LockEnd,
+    EnterPlay,
+    NextPiece,
+    Lines,
+    TSpinNoLines,
+    TSpin,
+    TSpinBackToBack,
+    Combo,
+    BackToBack,
+    EliminateStart,
+    CompleteEnd,
+    Win,
+};
+
+struct Tag {
+    const char* prefix;
+    Action      action;
+    int         lines;
+};
+
+// In the order they are tried; each entry spells out the tags after one another.
+constexpr Tag cTags[] = {
+    {"evt:pce:mvf", Action::MoveFailed, 0},
+    {"evt:pce:rtf", Action::RotateFailed, 0},
+    {"evt:pce:hrd:str", Action::HardDropStart, 0},
+    {"evt:pce:lck:str", Action::LockStart, 0},
+    {"evt:pce:lck:end", Action::LockEnd, 0},
+    {"evt:pce:ply", Action::EnterPlay, 0},
+    {"evt:nxt", Action::NextPiece, 0},
+    {"evt:spc:lin:1", Action::Lines, 1},
+    {"evt:spc:lin:2", Action::Lines, 2},
+    {"evt:spc:lin:3", Action::Lines, 3},
+    {"evt:spc:lin:4", Action::Lines, 4},
+    {"evt:spc:tsp:0", Action::TSpinNoLines, 0},
+    {"evt:spc:tsp:1", Action::TSpin, 1},
+    {"evt:spc:tsp:2", Action::TSpin, 2},
+    {"evt:spc:tsp:3", Action::TSpin, 3},
+    {"evt:spc:tsb:0", Action::TSpinNoLines, 0},
+    {"evt:spc:tsb:1", Action::TSpinBackToBack, 1},
+    {"evt:spc:tsb:2", Action::TSpinBackToBack, 2},
+    {"evt:spc:tsb:3", Action::TSpinBackToBack, 3},
+    {"evt:spc:cmb", Action::Combo, 0},
+    {"evt:spc:b2b", Action::BackToBack, 0},
+    {"evt:elm:str", Action::EliminateStart, 0},
+    {"evt:cmp:end", Action::CompleteEnd, 0},
+    {"evt:win", Action::Win, 0},
+};
+
+const Tag* findTag(const char* text)
+{
+    for (const Tag& tag : cTags)
+        if (std::strncmp(text, tag.prefix, std::strlen(tag.prefix)) == 0)
+            return &tag;
+    return nullptr;
+}
+
+} // namespace
+
+KorPloGameEventAdapter::KorPloGameEventAdapter(KorPloGame* owner) : mOwner(owner) {}
+
+void KorPloGameEventAdapter::onScriptEvent(const char* text, const qeScriptContext*)
+{
+    if (text == nullptr)
+        return;
+    const Tag* tag = findTag(text);
+    if (tag == nullptr)
+        return;
+    switch (tag->action) {
+    case Action::MoveFailed:
+        mOwner->onMoveFeedback(1, false);
+        break;
+    case Action::RotateFailed:
+        mOwner->onRotateFeedback(1, false);
+        break;
+    case Action::HardDropStart:
+        mOwner->onHardDropStart();
+        mHardDropped = true;
+        break;
+    case Action::LockStart:
+        mOwner->onLockStart();
+        break;
+    case Action::LockEnd:
+        if (mLocksSinceEntry == 0)
+            mOwner->onLockEnd(mHardDropped);
+        ++mLocksSinceEntry;
+        mHardDropped = false;
+        break;
+    case Action::EnterPlay:
+        mLocksSinceEntry = 0;
+        mOwner->onPieceEnterPlay();
+        break;
+    case Action::NextPiece:
+        mOwner->onNextPiece();
+        break;
+    case Action::Lines:
+        mOwner->onSpecialClear(tag->lines, false, false, false);
+        break;
+    case Action::TSpinNoLines:
+        mOwner->onTSpinNoLines();
+        break;
+    case Action::TSpin:
+        mOwner->onSpecialClear(tag->lines, true, false, false);
+        break;
+    case Action::TSpinBackToBack:
+        mOwner->onSpecialClear(tag->lines, true, true, false);
+        break;
+    case Action::Combo:
+        mOwner->onSpecialClear(0, false, false, true);
+        break;
+    case Action::BackToBack:
+        mOwner->onSpecialClear(4, false, true, false);
+        break;
+    case Action::EliminateStart:
+        mOwner->markTopClearedRow();
+        break;
+    case Action::CompleteEnd:
+        mLocksSinceEntry = 0;
+        mOwner->checkScoreChanged();
+        break;
+    case Action::Win:
+        mOwner->setWon();
+        break;
+    }
+}
+
+void KorPloGameEventAdapter::onHoldDone()
+{
+    mOwner->onHold();
+}
+
+void KorPloGameEventAdapter::onHold(int, float)
+{
+    mOwner->onHold();
+}
+
+void KorPloGameEventAdapter::onMatchStart()
+{
+    mLocksSinceEntry = 1;
+    mHardDropped     = false;
+    mOwner->onMatchStart();
+}
+
+void KorPloGameEventAdapter::onGameEnd(int won, float seconds)
+{
+    mOwner->gameOver(won, seconds);
+}
+
+void KorPloGameEventAdapter::onLevelStart(int level)
+{
+    if (level > 0)
+        mOwner->onLevelUp();
+}
+
+void KorPloGameEventAdapter::onMoveLeft()
+{
+    mOwner->onMoveFeedback(0, true);
+}
+
+void KorPloGameEventAdapter::onMoveRight()
+{
+    mOwner->onMoveFeedback(1, true);
+}
+
+void KorPloGameEventAdapter::onRotateRight()
+{
+    mOwner->onRotateFeedback(1, true);
+}
+
+void KorPloGameEventAdapter::onRotateLeft()
+{
+    mOwner->onRotateFeedback(0, true);
+}
+
+void KorPloGameEventAdapter::onPieceStep()
+{
+    mOwner->onPieceStep();
+}
+
+void KorPloGameEventAdapter::onSoftDropStep()
+{
+    mOwner->onSoftDropStep();
+}
+
+void KorPloGameEventAdapter::onHardDropStep()
+{
+    mOwner->onHardDropStep();
+}

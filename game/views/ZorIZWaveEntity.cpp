@@ -1,0 +1,69 @@
+// ZorIZWaveEntity: the scrolling wave layers of the background screen.
+#include "game/views/ZorIZWaveEntity.h"
+
+#include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoGeneratedMesh.h"
+#include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoTween.h"
+
+ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
+    : mWaveWidth(width), mWaveHeight(height)
+{
+    mWidth  = width;
+    mHeight = height;
+    for (int32_t k = 0; k < kLayers; ++k) {
+        auto* state =
+            textures[k] != nullptr
+                ? new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, textures[k], IxoRenderState::kBlendAdd)
+                : new IxoTextureState(1.0f, 1.0f, 1.0f, kAlpha, IxoRenderState::kBlendAdd);
+        if (k == 0) {
+            mFx = state->usedFractionX();
+            mFy = state->usedFractionY();
+        }
+        state->dropInitialRef();
+        auto* quad = new IxoQuadEntity(IxoVertexFormat::kTexUV);
+        quad->setRenderState(state);
+        quad->quadMesh()->setQuadRect(0, 0.0f, 0.0f, width, height);
+        quad->quadMesh()->setQuadTexRect(0, 0.0f, 0.0f, mFx, mFy);
+        addChild(quad);
+        mTweens[k] = new IxoTween(&mValues[k], kLoopSeconds[k], 0.0f, 2.0f, nullptr, 0);
+        addAnimation(mTweens[k]);
+        mTweens[k]->startLooping();
+    }
+    mAnimating = true;
+}
+
+IxoQuadEntity* ZorIZWaveEntity::layer(int32_t k) const
+{
+    return static_cast<IxoQuadEntity*>(getChild(k));
+}
+
+void ZorIZWaveEntity::update(float dt)
+{
+    IxoEntity::update(dt);
+    if (!mAnimating)
+        return;
+    for (int32_t k = 0; k < kLayers; ++k) {
+        const float s = k == 1 ? -1.0f : 1.0f;
+        layer(k)->quadMesh()->setQuadTexRect(0, s * mValues[k] * mFx, 0.1f * mFy, mFx, 0.8f * mFy);
+    }
+}
+
+void ZorIZWaveEntity::setColour(float r, float g, float b)
+{
+    for (int32_t k = 0; k < kLayers; ++k) {
+        auto* state = static_cast<IxoTextureState*>(layer(k)->renderState());
+        state->mR   = r;
+        state->mG   = g;
+        state->mB   = b;
+    }
+}
+
+void ZorIZWaveEntity::setAnimating(bool animating)
+{
+    mAnimating = animating;
+    if (!animating)
+        return;
+    for (IxoTween* tween : mTweens)
+        tween->startLooping();
+}
