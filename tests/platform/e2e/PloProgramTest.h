@@ -25,12 +25,7 @@ constexpr int kPloChannelTolerance = 15;
 
 class PloProgramTest : public ::testing::Test {
 protected:
-    // The pace is measured here, before the program starts and loads the machine itself.
-    void SetUp() override
-    {
-        PloPace::factor();
-        ASSERT_TRUE(mDisplay.ok()) << "Xvfb did not start";
-    }
+    void SetUp() override { ASSERT_TRUE(mDisplay.ok()) << "Xvfb did not start"; }
 
     // A run on the test's display, in its own folder or in the one given.
     PloProgramRun::Options options(const std::string& what, PloRunFolder* folder = nullptr) const
