@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -183,8 +184,10 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
         ASSERT_EQ(again.serviceRequests().size(), 2u);
         EXPECT_NE(again.serviceRequests()[1].find("FindBestGameByZivodadoziId"), std::string::npos);
         EXPECT_EQ(field(again.serviceRequests()[1], "zivodadozi_id"), 4711);
-        // After the count-down the recorded game plays by itself.
-        PloPace::pause(3500ms);
+        // After the count-down the recorded game plays by itself. The count-down runs on the
+        // game's clock, which keeps to real time on any machine, and the recorded game is short:
+        // this pause is not stretched.
+        std::this_thread::sleep_for(3500ms);
         const PloPicture first = game.picture("watching");
         const PloPicture later = game.waitForPicture("watching on", 5s, [&](const PloPicture& p) {
             return p.differing(first, 130, 18, 225, 450) > 300;
