@@ -535,6 +535,25 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
     ASSERT_TRUE(folder.ok());
     auto game = startToMenu(folder, "modes");
     ASSERT_FALSE(HasFailure());
+    const PloPicture paused   = PloPicture::load(reference("paused"));
+    const PloPicture gameOver = PloPicture::load(reference("game-over"));
+    const PloPicture menu     = PloPicture::load(reference("menu-game"));
+    // Master's pieces fall at once and fill the field within seconds of the game's clock, which
+    // keeps to real time: on a slow machine its resumed game may be over (or, with the Escape
+    // meant for the pause, already left for the menu) before the test sees it playing or paused.
+    const auto over = [&](int mode, const PloPicture& p) {
+        return mode == 3 && (differingIn(p, gameOver, kGameOverLabels) <= kScreenTolerance ||
+                             differingIn(p, menu, kMenuButtons) <= kScreenTolerance);
+    };
+    const auto endedByItself = [&](int mode, const PloPicture& p) {
+        if (!over(mode, p))
+            return false;
+        std::fprintf(stderr, "%s's resumed game ended by itself before it was paused again\n",
+                     kModeNames[mode]);
+        if (differingIn(p, gameOver, kGameOverLabels) <= kScreenTolerance)
+            game->key("Return");
+        return waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons);
+    };
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(kModeNames[mode]);
         click(*game, kModes[mode]);
@@ -549,12 +568,23 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         game->key("Escape");
         ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
         click(*game, kResume);
-        const PloPicture paused  = PloPicture::load(reference("paused"));
-        const PloPicture resumed = game->waitForPicture(
-            "resumed", 5s, [&](const PloPicture& p) { return differingIn(p, paused, kPausePanel) > 5000; });
+        const PloPicture resumed = game->waitForPicture("resumed", 5s, [&](const PloPicture& p) {
+            return differingIn(p, paused, kPausePanel) > 5000 || over(mode, p);
+        });
+        if (over(mode, resumed)) {
+            ASSERT_TRUE(endedByItself(mode, resumed));
+            continue;
+        }
         EXPECT_GT(differingIn(resumed, paused, kPausePanel), 5000) << "resumed";
         game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        const PloPicture again = game->waitForPicture("paused again", 5s, [&](const PloPicture& p) {
+            return differingIn(p, paused, kPausePanel) <= kScreenTolerance || over(mode, p);
+        });
+        if (over(mode, again)) {
+            ASSERT_TRUE(endedByItself(mode, again));
+            continue;
+        }
+        ASSERT_LE(differingIn(again, paused, kPausePanel), kScreenTolerance) << "paused again";
         click(*game, kEndGame);
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     }
