@@ -21,8 +21,6 @@
 
 #include <ctime>
 
-ZorIZApp* ZorIZApp::cInstance = nullptr;
-
 const char* const ZorIZApp::kScreenNames[kScreenCount] = {
     "ZorIZHandlerBG",        "ZorIZHandlerSplash",    "ZorIZHandlerGame",         "ZorIZHandlerMenuGame",
     "ZorIZHandlerMenuMusic", "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls", "ZorIZHandlerLogin2",
@@ -31,8 +29,6 @@ const char* const ZorIZApp::kScreenNames[kScreenCount] = {
 
 ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
 {
-    IxoDebug_assert(cInstance == nullptr, "ZorIZApp: cInstance == 0");
-    cInstance     = this;
     mOwnProfile   = std::make_unique<ZorIZProfile>(1, this);
     mReplayHolder = std::make_unique<ZorIZProfile>(0, this);
     // Making the profiles' keys seeded the generator with 0.
@@ -45,8 +41,6 @@ ZorIZApp::~ZorIZApp()
     deleteHandlers();
     mReplayHolder.reset();
     mOwnProfile.reset();
-    if (cInstance == this)
-        cInstance = nullptr;
 }
 
 void ZorIZApp::setServiceSettings(const std::string& accessKey, const std::string& siteRoot)
@@ -72,20 +66,42 @@ void ZorIZApp::onFrame(float /*dt*/)
 void ZorIZApp::registerHandlers()
 {
     // Screens that are not part of this build yet are left out: a message naming one is refused
-    // by the stack, and the screens that lead to them check before they post.
-    ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
-    registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
-    registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
-    registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
-    registerHandler(new ZorIZHandlerMenuGame(game), kScreenNames[3]);
-    registerHandler(new ZorIZHandlerMenuMusic(game), kScreenNames[4]);
-    registerHandler(new ZorIZHandlerMenuSound(game), kScreenNames[5]);
-    registerHandler(new ZorIZHandlerMenuControls(game), kScreenNames[6]);
-    registerHandler(new ZorIZHandlerLogin2(game), kScreenNames[7]);
-    registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
-    registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
-    registerHandler(new ZorIZHandlerNewVersion(game), kScreenNames[10]);
-    registerHandler(new ZorIZHandlerMenuViewGames(game), kScreenNames[11]);
+    // by the stack, and the screens that lead to them check before they post. The background and
+    // the game screen come first: the others are given them.
+    ZorIZScreenContext context = screenContext();
+    auto*              bg      = new ZorIZHandlerBG(context);
+    context.background         = bg;
+    auto* game                 = new ZorIZHandlerGame(context);
+    context.game               = game;
+    auto* gameOver             = new ZorIZHandlerGameOver(context);
+    game->setGameOverScreen(gameOver);
+    registerHandler(bg, kScreenNames[0]);
+    registerHandler(new ZorIZHandlerSplash(context), kScreenNames[1]);
+    registerHandler(game, kScreenNames[2]);
+    registerHandler(new ZorIZHandlerMenuGame(context), kScreenNames[3]);
+    registerHandler(new ZorIZHandlerMenuMusic(context), kScreenNames[4]);
+    registerHandler(new ZorIZHandlerMenuSound(context), kScreenNames[5]);
+    registerHandler(new ZorIZHandlerMenuControls(context), kScreenNames[6]);
+    registerHandler(new ZorIZHandlerLogin2(context), kScreenNames[7]);
+    registerHandler(new ZorIZHandlerPaused(context), kScreenNames[8]);
+    registerHandler(gameOver, kScreenNames[9]);
+    registerHandler(new ZorIZHandlerNewVersion(context), kScreenNames[10]);
+    registerHandler(new ZorIZHandlerMenuViewGames(context), kScreenNames[11]);
+}
+
+ZorIZScreenContext ZorIZApp::screenContext()
+{
+    return {static_cast<ZorIZFactory*>(factory()), this, nullptr, nullptr};
+}
+
+ZorIZHandlerBG* ZorIZApp::backgroundScreen() const
+{
+    return dynamic_cast<ZorIZHandlerBG*>(findHandler(kScreenNames[0]));
+}
+
+ZorIZHandlerGame* ZorIZApp::gameScreen() const
+{
+    return dynamic_cast<ZorIZHandlerGame*>(findHandler(kScreenNames[2]));
 }
 
 void ZorIZApp::shutdown()

@@ -3,17 +3,19 @@
 
 #include "engine/core/IxoApp.h"
 #include "game/profile/ZorIZProfileHost.h"
+#include "game/screens/ZorIZScreenContext.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class ZorIZFactory;
 class ZorIZProfile;
 
-// The singleton application of the game. It owns the player's own profile and the replay holder,
-// and stands for the game towards both (ZorIZProfileHost). Of the one pending service request it
-// hands the answer to the waiting profile every frame; the profile acts once, when the call has
-// ended. The platform stops polling and drops its calls in shutdown, before the profiles go.
+// The singleton application of the game, the one place that knows every screen. It owns the player's own
+// profile and the replay holder, and stands for the game towards both (ZorIZProfileHost). Of the one pending
+// service request it hands the answer to the waiting profile every frame; the profile acts once, when the
+// call has ended. The platform stops polling and drops its calls in shutdown, before the profiles go.
 class ZorIZApp : public IxoApp, public ZorIZProfileHost {
 public:
     static constexpr int32_t kWidth  = 484;
@@ -21,8 +23,6 @@ public:
     // The screens, in the order they are registered.
     static constexpr int32_t kScreenCount = 12;
     static const char* const kScreenNames[kScreenCount];
-
-    static ZorIZApp* cInstance;
 
     ZorIZApp();
     ~ZorIZApp() override;
@@ -47,11 +47,19 @@ public:
     const char*   serviceAccessKey() const override { return mAccessKey.c_str(); }
     const char*   serviceSiteRoot() const override { return mSiteRoot.c_str(); }
     ZorIZProfile* ownProfile() override { return mOwnProfile.get(); }
+    ZorIZProfile* replayHolder() override { return mReplayHolder.get(); }
     IxoFactory*   gameFactory() override { return factory(); }
 
-    ZorIZProfile* replayHolder() { return mReplayHolder.get(); }
     ZorIZProfile* pendingProfile() const { return mPendingProfile; }
     int32_t       pendingType() const { return mPendingType; }
+    // The two screens the others speak to, once registered; null before.
+    ZorIZHandlerBG*   backgroundScreen() const;
+    ZorIZHandlerGame* gameScreen() const;
+
+protected:
+    // What a screen is given when it is made: the factory and this application as the profiles'
+    // host; the background and game screens are filled in as they are made.
+    ZorIZScreenContext screenContext();
 
 private:
     std::unique_ptr<ZorIZProfile> mOwnProfile;

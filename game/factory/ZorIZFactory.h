@@ -16,10 +16,8 @@ class IxoString;
 class IxoStringEntity;
 class IxoTexture;
 class IxoTextureState;
-class ZorIZGameHud;
 class ZorIZGameSession;
 class ZorIZProfile;
-class ZorIZWaveEntity;
 
 // One factory for the program's life. It makes every resource of the game on demand (rule
 // files, recorded games, images with their files), loads the sound effects, the music and the
@@ -127,12 +125,6 @@ public:
     std::unique_ptr<IxoNumberEntity> makeNumber(const int32_t* value, int32_t fontId, float r, float g,
                                                 float b, float a, int32_t blend, float x, float y,
                                                 int32_t hAnchor, int32_t vAnchor);
-
-    // The background's waves: the size of the background image 1026, layers 1034, 1036 and 1038.
-    std::unique_ptr<ZorIZWaveEntity> makeWave(float x, float y);
-    // The in-game display built with this factory, bound to the session in the given mode when
-    // there is one.
-    std::unique_ptr<ZorIZGameHud> makeHud(ZorIZGameSession* session, int32_t mode, float x, float y);
 
     // The texture of an image id, uploaded; null for an id that is not an image.
     IxoTexture* texture(int32_t id);

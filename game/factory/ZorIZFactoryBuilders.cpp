@@ -11,8 +11,6 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/views/ZorIZGameHud.h"
-#include "game/views/ZorIZWaveEntity.h"
 
 namespace {
 
@@ -173,24 +171,4 @@ std::unique_ptr<IxoNumberEntity> ZorIZFactory::makeNumber(const int32_t* value, 
     auto number = std::make_unique<IxoNumberEntity>(value, 0.0f, stateOf(fontId, r, g, b, a, blend));
     place(*number, x, y, hAnchor, vAnchor);
     return number;
-}
-
-std::unique_ptr<ZorIZWaveEntity> ZorIZFactory::makeWave(float x, float y)
-{
-    IxoTexture*       background                       = texture(1026);
-    IxoTexture* const layers[ZorIZWaveEntity::kLayers] = {texture(1034), texture(1036), texture(1038)};
-    const float       width  = background != nullptr ? float(background->mImageWidth) : 0.0f;
-    const float       height = background != nullptr ? float(background->mImageHeight) : 0.0f;
-    auto              wave   = std::make_unique<ZorIZWaveEntity>(width, height, layers);
-    place(*wave, x, y, wave->mHAnchor, wave->mVAnchor);
-    return wave;
-}
-
-std::unique_ptr<ZorIZGameHud> ZorIZFactory::makeHud(ZorIZGameSession* session, int32_t mode, float x, float y)
-{
-    auto hud = std::make_unique<ZorIZGameHud>(this);
-    if (session != nullptr)
-        hud->bindSession(session, mode);
-    place(*hud, x, y, hud->mHAnchor, hud->mVAnchor);
-    return hud;
 }

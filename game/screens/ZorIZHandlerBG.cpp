@@ -2,26 +2,13 @@
 #include "game/screens/ZorIZHandlerBG.h"
 
 #include "engine/core/IxoApp.h"
-#include "engine/core/IxoDebug.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/session/KorPloPieceColour.h"
 #include "game/views/ZorIZWaveEntity.h"
 
-ZorIZHandlerBG* ZorIZHandlerBG::cInstance = nullptr;
-
-ZorIZHandlerBG::ZorIZHandlerBG(ZorIZFactory* factory) : ZorIZHandlerBase(factory, true, false)
-{
-    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerBG::cInstance already exists!");
-    cInstance = this;
-}
-
-ZorIZHandlerBG::~ZorIZHandlerBG()
-{
-    if (cInstance == this)
-        cInstance = nullptr;
-}
+ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandlerBase(context, true, false) {}
 
 void ZorIZHandlerBG::buildScene()
 {
@@ -31,7 +18,7 @@ void ZorIZHandlerBG::buildScene()
         attach("bg", mRoot,
                factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
                                     4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
-    mWave = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
+    mWave = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
     addSceneView(mRoot);
 
     const KorPloColour colour = getPieceColour(0);

@@ -12,10 +12,7 @@ class ZorIZHandlerBG : public ZorIZHandlerBase {
 public:
     static constexpr int32_t kBackgroundImage = 1026;
 
-    static ZorIZHandlerBG* cInstance;
-
-    explicit ZorIZHandlerBG(ZorIZFactory* factory);
-    ~ZorIZHandlerBG() override;
+    explicit ZorIZHandlerBG(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

@@ -9,11 +9,11 @@
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoView.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
+#include "game/profile/ZorIZProfileHost.h"
 
-ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
-    : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)
+ZorIZHandlerBase::ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive)
+    : IxoHandler(clearScreen, skipWhenInactive, 1), mContext(context)
 {
 }
 
@@ -69,7 +69,8 @@ IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* par
                                                 int32_t vAnchor, int32_t hoverId)
 {
     IxoButtonEntity* button =
-        mFactory->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
+        factory()
+            ->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
             .release();
     if (parent != nullptr)
         parent->addChild(button);
@@ -82,8 +83,8 @@ IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* pare
                                                int32_t hAnchor, int32_t vAnchor)
 {
     return attach(name, parent,
-                  mFactory->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
-                                      letterSpacing, hAnchor, vAnchor));
+                  factory()->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x,
+                                       y, letterSpacing, hAnchor, vAnchor));
 }
 
 IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
@@ -97,14 +98,19 @@ void ZorIZHandlerBase::setShown(const char* name, bool visible)
         entity->setVisible(visible, true);
 }
 
-ZorIZProfile* ZorIZHandlerBase::ownProfile()
+ZorIZProfile* ZorIZHandlerBase::ownProfile() const
 {
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+    return host() != nullptr ? host()->ownProfile() : nullptr;
 }
 
-ZorIZProfile* ZorIZHandlerBase::replayHolder()
+ZorIZProfile* ZorIZHandlerBase::replayHolder() const
 {
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->replayHolder() : nullptr;
+    return host() != nullptr ? host()->replayHolder() : nullptr;
+}
+
+int32_t ZorIZHandlerBase::selectedMode() const
+{
+    return host() != nullptr ? host()->selectedMode() : 0;
 }
 
 bool ZorIZHandlerBase::onTop() const

@@ -2,17 +2,17 @@
 #pragma once
 
 #include "engine/core/IxoHandler.h"
+#include "game/screens/ZorIZScreenContext.h"
 
 #include <memory>
 
 class IxoButtonEntity;
 class IxoEntity;
 class IxoStringEntity;
-class ZorIZFactory;
 class ZorIZProfile;
 
-// The factory belongs to the application and outlives every screen. The hooks a screen does not
-// need are empty here.
+// What the screen was given (the factory, the profiles' host, the background and game screens)
+// belongs to the application and outlives it. The hooks a screen does not need are empty here.
 class ZorIZHandlerBase : public IxoHandler {
 public:
     // The screens' scenes are one game area of 484 x 508 units, origin lower left.
@@ -22,7 +22,7 @@ public:
     // so at -2 the spaces all but vanish and the words run together.
     static constexpr int32_t kPhraseSpacing = -1;
 
-    ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive);
+    ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive);
 
     void onAppEvent(int32_t eventId) override;
     void update(float dt) override;
@@ -36,7 +36,10 @@ public:
     void enableInput();
     void disableInput();
 
-    ZorIZFactory* factory() const { return mFactory; }
+    ZorIZFactory*     factory() const { return mContext.factory; }
+    ZorIZProfileHost* host() const { return mContext.host; }
+    ZorIZHandlerBG*   backgroundScreen() const { return mContext.background; }
+    ZorIZHandlerGame* gameScreen() const { return mContext.game; }
 
     // Posts a screen change to the application. A change to a screen that is not registered is
     // left out (the stack would refuse it); answers whether the change was posted.
@@ -67,13 +70,15 @@ protected:
     void setShown(const char* name, bool visible);
 
     // The application's two profiles: the player's own and the replay holder (null without it).
-    static ZorIZProfile* ownProfile();
-    static ZorIZProfile* replayHolder();
+    ZorIZProfile* ownProfile() const;
+    ZorIZProfile* replayHolder() const;
+    // The game mode selected in the menu, 0..3.
+    int32_t selectedMode() const;
     // True while this screen is the top of the application's stack.
     bool onTop() const;
 
 private:
     void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);
 
-    ZorIZFactory* mFactory;
+    ZorIZScreenContext mContext;
 };

@@ -11,18 +11,17 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoTimeBarEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
+#include "game/screens/ZorIZHandlerGameOver.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
 
 #include <chrono>
 #include <ctime>
-
-ZorIZHandlerGame* ZorIZHandlerGame::cInstance = nullptr;
 
 namespace {
 
@@ -62,10 +61,9 @@ bool isAnyOf(int32_t key, std::initializer_list<int32_t> keys)
 
 } // namespace
 
-ZorIZHandlerGame::ZorIZHandlerGame(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, false)
+ZorIZHandlerGame::ZorIZHandlerGame(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, false)
 {
-    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerGame: already instantiated!");
-    cInstance = this;
 }
 
 ZorIZHandlerGame::~ZorIZHandlerGame()
@@ -77,18 +75,11 @@ ZorIZHandlerGame::~ZorIZHandlerGame()
     if (mSession != nullptr)
         mSession->setHud(nullptr);
     mSession.reset();
-    if (cInstance == this)
-        cInstance = nullptr;
 }
 
 uint32_t ZorIZHandlerGame::makeSeed(uint32_t c, uint32_t t)
 {
     return ((((c << 12) | c) << 7) | (c == 0 ? 1u : 0u)) ^ t;
-}
-
-ZorIZProfile* ZorIZHandlerGame::ownProfile()
-{
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
 }
 
 bool ZorIZHandlerGame::ownProfileInPlay() const
@@ -141,7 +132,7 @@ void ZorIZHandlerGame::buildScene()
     mLogo                           = attach("logo", content,
                                              factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
                                                                   62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud                            = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+    mHud                            = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
     // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
     mCountdownEntity =
         attach("countdown", content,
@@ -189,8 +180,7 @@ void ZorIZHandlerGame::startGame(bool replay)
     } else if (mProfile != nullptr && mProfile->watchedRecord() != nullptr) {
         mSession->loadRecord(mProfile->watchedRecord(), KorPloReplay::kDataBytes, seed);
     }
-    const int32_t mode =
-        ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : mSession->mode();
+    const int32_t mode = host() != nullptr ? selectedMode() : mSession->mode();
     if (mHud != nullptr)
         mHud->bindSession(mSession.get(), mode);
     setPaused(false);
@@ -236,7 +226,7 @@ uint8_t ZorIZHandlerGame::keyToInput(int32_t key) const
 {
     ZorIZProfile* own    = ownProfile();
     const bool    ready  = mCountdown <= 0.0f;
-    const bool    master = mSession != nullptr && mSession->mode() == ZorIZGameHud::kMaster;
+    const bool    master = mSession != nullptr && mSession->mode() == kZorIZModeMaster;
     if (own != nullptr) {
         const int32_t* keys = own->block().keys;
         if (key == keys[kZorIZKeyMoveLeft])
@@ -302,6 +292,20 @@ void ZorIZHandlerGame::onCovered()
     if (os() != nullptr)
         os()->IxoOSApp_audioPauseMusic();
     setCovered(true);
+    if (mResultPending)
+        handOverResult();
+}
+
+void ZorIZHandlerGame::handOverResult()
+{
+    mResultPending    = false;
+    ZorIZProfile* own = ownProfile();
+    if (mSession != nullptr && !replaying() && own != nullptr) {
+        own->storeGame(*mSession);
+        own->uploadPendingRecords();
+    }
+    if (mGameOverScreen != nullptr)
+        mGameOverScreen->setResult(mSession.get());
 }
 
 void ZorIZHandlerGame::onRevealed()
@@ -346,10 +350,11 @@ void ZorIZHandlerGame::onFocusLost()
 
 void ZorIZHandlerGame::onAppEvent(int32_t eventId)
 {
-    if (eventId == kEventLevelColour && mSession != nullptr && ZorIZHandlerBG::cInstance != nullptr) {
+    if (eventId == kEventLevelColour && mSession != nullptr && backgroundScreen() != nullptr) {
         const KorPloColour colour = mSession->levelColour();
-        ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
+        backgroundScreen()->setBackgroundColour(colour.r, colour.g, colour.b);
     } else if (eventId == kEventGameOver) {
+        mResultPending = screenExists(kGameOverScreen);
         push(kGameOverScreen);
     }
 }

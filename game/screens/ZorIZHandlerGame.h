@@ -11,6 +11,7 @@ class IxoAnimation;
 class IxoFramesEntity;
 class ZorIZGameHud;
 class ZorIZGameSession;
+class ZorIZHandlerGameOver;
 class ZorIZProfile;
 
 // Owns the session of the current game (a new one at every activation) and shows it through the
@@ -42,12 +43,12 @@ public:
         kHold        = 64,
     };
 
-    static ZorIZHandlerGame* cInstance;
-
-    explicit ZorIZHandlerGame(ZorIZFactory* factory);
+    explicit ZorIZHandlerGame(const ZorIZScreenContext& context);
     ~ZorIZHandlerGame() override;
 
     void setProfile(ZorIZProfile* profile) { mProfile = profile; }
+    // The screen pushed when a game ends, which is handed the finished game to show.
+    void setGameOverScreen(ZorIZHandlerGameOver* screen) { mGameOverScreen = screen; }
     void startGame(bool replay);
     void restart();
 
@@ -86,10 +87,12 @@ public:
     bool              replaying() const;
 
 private:
-    void                 setPaused(bool paused);
-    void                 setCovered(bool covered);
-    bool                 ownProfileInPlay() const;
-    static ZorIZProfile* ownProfile();
+    void setPaused(bool paused);
+    void setCovered(bool covered);
+    bool ownProfileInPlay() const;
+    // The finished game goes to the player's own profile, to be stored and sent (unless it was
+    // watched or replayed), and to the game-over screen.
+    void handOverResult();
 
     ZorIZProfile*                     mProfile = nullptr;
     std::unique_ptr<ZorIZGameSession> mSession;
@@ -99,6 +102,9 @@ private:
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
+    // The game ended and the game-over screen is on its way: it is handed over as it covers this.
+    bool                  mResultPending  = false;
+    ZorIZHandlerGameOver* mGameOverScreen = nullptr;
 
     // Parts of the scene, which the view owns.
     ZorIZGameHud* mHud  = nullptr;

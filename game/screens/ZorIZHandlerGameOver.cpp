@@ -6,11 +6,10 @@
 #include "engine/core/IxoOS.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoNumberEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
-#include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 
 #include <cmath>
@@ -49,13 +48,16 @@ void post(int32_t type, const char* name = nullptr)
 
 } // namespace
 
-ZorIZHandlerGameOver::ZorIZHandlerGameOver(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+ZorIZHandlerGameOver::ZorIZHandlerGameOver(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
+{
+}
 
 ZorIZHandlerGameOver::Verdict ZorIZHandlerGameOver::verdict(int32_t mode, bool won, int32_t t)
 {
     constexpr Verdict kGreatJob{"GREAT JOB", 40};
     constexpr Verdict kGameOver{"GAME OVER", kNoVoice};
-    if (mode == 1) {
+    if (mode == kZorIZModeChallenge) {
         if (t <= 0)
             return {"TIME UP", 49};
         return won ? kGreatJob : kGameOver;
@@ -108,13 +110,7 @@ void ZorIZHandlerGameOver::buildScene()
 
 void ZorIZHandlerGameOver::onActivate()
 {
-    ZorIZHandlerGame* game    = ZorIZHandlerGame::cInstance;
-    ZorIZGameSession* session = game != nullptr ? game->session() : nullptr;
-    ZorIZProfile*     own     = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
-    if (session != nullptr && !game->replaying() && own != nullptr) {
-        own->storeGame(*session);
-        own->uploadPendingRecords();
-    }
+    const ZorIZGameSession* session = mResult;
     enableInput();
     mVoice      = kNoVoice;
     mVoiceDelay = kVoiceDelay;
@@ -128,7 +124,7 @@ void ZorIZHandlerGameOver::onActivate()
     layOut(session->mode());
 }
 
-void ZorIZHandlerGameOver::bind(ZorIZGameSession& session)
+void ZorIZHandlerGameOver::bind(const ZorIZGameSession& session)
 {
     const int32_t* numbers[kRows] = {
         &session.mScore,          nullptr,          &session.mLevel,  &session.mLines,
@@ -145,7 +141,7 @@ void ZorIZHandlerGameOver::bind(ZorIZGameSession& session)
 void ZorIZHandlerGameOver::layOut(int32_t mode)
 {
     // Sprint shows its time in place of score and level; the other modes show no time.
-    const bool sprint = mode == 2;
+    const bool sprint = mode == kZorIZModeSprint;
     float      y      = kTopRow;
     for (int32_t row = 0; row < kRows; ++row) {
         const bool shown = sprint ? (row != kScore && row != kLevel) : row != kTime;
@@ -190,8 +186,8 @@ bool ZorIZHandlerGameOver::command(int32_t id)
         post(kIxoMsgSwapHandler, kMenuScreen);
         post(kIxoMsgDrawingOn);
     } else if (id == kWatch) {
-        if (ZorIZHandlerGame::cInstance != nullptr)
-            ZorIZHandlerGame::cInstance->startGame(true);
+        if (gameScreen() != nullptr)
+            gameScreen()->startGame(true);
         post(kIxoMsgPopHandler);
     }
     return true;

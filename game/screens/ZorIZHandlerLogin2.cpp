@@ -19,7 +19,10 @@ constexpr const char* kStateFrames[] = {"kZorIZStateConnecting", "kZorIZStateSuc
 
 } // namespace
 
-ZorIZHandlerLogin2::ZorIZHandlerLogin2(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+ZorIZHandlerLogin2::ZorIZHandlerLogin2(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
+{
+}
 
 void ZorIZHandlerLogin2::buildScene()
 {

@@ -27,7 +27,7 @@ public:
     };
     static constexpr const char* kNewVersionScreen = "ZorIZHandlerNewVersion";
 
-    explicit ZorIZHandlerLogin2(ZorIZFactory* factory);
+    explicit ZorIZHandlerLogin2(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

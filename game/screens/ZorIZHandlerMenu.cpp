@@ -10,7 +10,6 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoUITextEntry.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
@@ -73,8 +72,8 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenu::ZorIZHandlerMenu(ZorIZFactory* factory, const char* tabName)
-    : ZorIZHandlerBase(factory, false, false), mTabName(tabName)
+ZorIZHandlerMenu::ZorIZHandlerMenu(const ZorIZScreenContext& context, const char* tabName)
+    : ZorIZHandlerBase(context, false, false), mTabName(tabName)
 {
 }
 
@@ -262,9 +261,9 @@ void ZorIZHandlerMenu::refresh()
     show(findEntity("paused"), false);
     show(mMain, false);
     if (!mOpenedFromPause) {
-        if (ZorIZHandlerBG::cInstance != nullptr) {
+        if (backgroundScreen() != nullptr) {
             const KorPloColour colour = getPieceColour(0);
-            ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
+            backgroundScreen()->setBackgroundColour(colour.r, colour.g, colour.b);
         }
         show(mMain, true);
         show(findEntity("uiPlay"), true);
@@ -370,8 +369,7 @@ bool ZorIZHandlerMenu::command(int32_t id)
         break;
     case kLeaderboard: {
         // The page is ours: built from the configured site, never from a server's answer.
-        const std::string address =
-            leaderboardAddress(ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->serviceSiteRoot() : "");
+        const std::string address = leaderboardAddress(host() != nullptr ? host()->serviceSiteRoot() : "");
         if (!address.empty() && IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_shellOpen(address.c_str());
         break;
@@ -423,8 +421,8 @@ void ZorIZHandlerMenu::play()
     if (!isRegistered(kGameScreen))
         return;
     disableInput();
-    if (ZorIZHandlerGame::cInstance != nullptr)
-        ZorIZHandlerGame::cInstance->setProfile(ownProfile());
+    if (gameScreen() != nullptr)
+        gameScreen()->setProfile(ownProfile());
     postChange(kIxoMsgSwapHandler, kGameScreen);
 }
 

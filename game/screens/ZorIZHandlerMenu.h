@@ -56,7 +56,7 @@ public:
                                                    "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls"};
 
     // The tab name is the name of this tab's image: "gameTab", "musicTab", "soundTab", "keysTab".
-    ZorIZHandlerMenu(ZorIZFactory* factory, const char* tabName);
+    ZorIZHandlerMenu(const ZorIZScreenContext& context, const char* tabName);
 
     // The panel, then the tab's own content (buildTab), then the view.
     void buildScene() override;

@@ -42,8 +42,8 @@ void setAlpha(IxoStringEntity* text, float alpha)
 
 } // namespace
 
-ZorIZHandlerMenuControls::ZorIZHandlerMenuControls(ZorIZFactory* factory)
-    : ZorIZHandlerMenu(factory, "keysTab")
+ZorIZHandlerMenuControls::ZorIZHandlerMenuControls(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "keysTab")
 {
 }
 

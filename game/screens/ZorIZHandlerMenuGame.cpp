@@ -1,10 +1,11 @@
 // ZorIZHandlerMenuGame: the main menu's game-mode tab: marathon, challenge, sprint and master.
 #include "game/screens/ZorIZHandlerMenuGame.h"
 
+#include "game/profile/ZorIZProfileHost.h"
+
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/app/ZorIZApp.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ void centreOnButton(IxoStringEntity* label, const IxoButtonEntity* button)
 
 } // namespace
 
-ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "gameTab") {}
+ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "gameTab")
+{
+}
 
 // Drawn in this order: the labels, the descriptions, the buttons.
 void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
@@ -75,8 +79,8 @@ bool ZorIZHandlerMenuGame::command(int32_t id)
     if (id < kFirstMode || id >= kFirstMode + kModeCount)
         return ZorIZHandlerMenu::command(id);
     playSound(kClickSound);
-    if (ZorIZApp::cInstance != nullptr)
-        ZorIZApp::cInstance->setSelectedMode(id - kFirstMode);
+    if (host() != nullptr)
+        host()->setSelectedMode(id - kFirstMode);
     refresh();
     return true;
 }
@@ -90,7 +94,7 @@ void ZorIZHandlerMenuGame::refresh()
         setAlpha(mLabels[mode], kDimmed);
         setAlpha(mDescriptions[mode], kDimmed);
     }
-    const int32_t selected = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : 0;
+    const int32_t selected = selectedMode();
     if (selected < 0 || selected >= kModeCount || mButtons[selected] == nullptr)
         return;
     mButtons[selected]->setSelected(true);

@@ -23,7 +23,10 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenuMusic::ZorIZHandlerMenuMusic(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "musicTab") {}
+ZorIZHandlerMenuMusic::ZorIZHandlerMenuMusic(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "musicTab")
+{
+}
 
 void ZorIZHandlerMenuMusic::buildTab(IxoEntity* content)
 {
@@ -43,8 +46,8 @@ bool ZorIZHandlerMenuMusic::command(int32_t id)
     playSound(kClickSound);
     if (IxoOS::cInstance != nullptr)
         IxoOS::cInstance->IxoOSApp_audioStopMusic();
-    if (openedFromPause() && ZorIZHandlerGame::cInstance != nullptr)
-        ZorIZHandlerGame::cInstance->musicReleased();
+    if (openedFromPause() && gameScreen() != nullptr)
+        gameScreen()->musicReleased();
     if (ZorIZProfile* own = ownProfile())
         own->setMusic(id - kFirstTrack);
     refresh();

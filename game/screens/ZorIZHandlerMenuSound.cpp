@@ -34,7 +34,10 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenuSound::ZorIZHandlerMenuSound(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "soundTab") {}
+ZorIZHandlerMenuSound::ZorIZHandlerMenuSound(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "soundTab")
+{
+}
 
 void ZorIZHandlerMenuSound::buildTab(IxoEntity* content)
 {
@@ -82,8 +85,8 @@ bool ZorIZHandlerMenuSound::command(int32_t id)
         if (IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_audioPlayMusic(kPreviewMusic);
         // The preview took the paused game's track off the music channel.
-        if (openedFromPause() && ZorIZHandlerGame::cInstance != nullptr)
-            ZorIZHandlerGame::cInstance->musicReleased();
+        if (openedFromPause() && gameScreen() != nullptr)
+            gameScreen()->musicReleased();
         break;
     default:
         own->defaultVolumes();

@@ -6,7 +6,6 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
@@ -33,8 +32,8 @@ constexpr Request kRequests[] = {
 
 } // namespace
 
-ZorIZHandlerMenuViewGames::ZorIZHandlerMenuViewGames(ZorIZFactory* factory)
-    : ZorIZHandlerBase(factory, false, true)
+ZorIZHandlerMenuViewGames::ZorIZHandlerMenuViewGames(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
 {
 }
 
@@ -118,13 +117,13 @@ void ZorIZHandlerMenuViewGames::download(int32_t id)
 {
     ZorIZProfile* holder = replayHolder();
     ZorIZProfile* own    = ownProfile();
-    if (holder == nullptr || own == nullptr || ZorIZApp::cInstance == nullptr)
+    if (holder == nullptr || own == nullptr || host() == nullptr)
         return;
     // Nobody logged in has no personal best to ask for: the button is grey.
     if (id == kPersonal && !own->isLoggedIn())
         return;
     mPersonal          = id == kPersonal;
-    const int32_t mode = ZorIZApp::cInstance->selectedMode();
+    const int32_t mode = selectedMode();
     disableInput();
     for (const Request& request : kRequests) {
         if (request.command != id)
@@ -152,7 +151,7 @@ void ZorIZHandlerMenuViewGames::onDownloaded()
     ZorIZProfile* holder = replayHolder();
     if (holder == nullptr)
         return;
-    ZorIZHandlerGame* game = ZorIZHandlerGame::cInstance;
+    ZorIZHandlerGame* game = gameScreen();
     if (game != nullptr && watchable(*holder, holder->downloadMode())) {
         game->setProfile(holder);
         // The watch screen closes and the game screen replaces the menu below it.

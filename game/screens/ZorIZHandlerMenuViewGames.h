@@ -24,7 +24,7 @@ public:
     };
     static constexpr const char* kGameScreen = "ZorIZHandlerGame";
 
-    explicit ZorIZHandlerMenuViewGames(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuViewGames(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

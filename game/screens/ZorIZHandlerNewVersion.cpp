@@ -16,13 +16,14 @@ constexpr int32_t kDownloadImage = 1104;
 
 } // namespace
 
-bool ZorIZHandlerNewVersion::forcedUpgrade()
+bool ZorIZHandlerNewVersion::forcedUpgrade() const
 {
     const ZorIZProfile* profile = ownProfile();
     return profile != nullptr && profile->isForcedUpgrade();
 }
 
-ZorIZHandlerNewVersion::ZorIZHandlerNewVersion(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true)
+ZorIZHandlerNewVersion::ZorIZHandlerNewVersion(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
 {
 }
 

@@ -18,7 +18,10 @@ constexpr int32_t kAnyKeyFont = 1044;
 
 } // namespace
 
-ZorIZHandlerPaused::ZorIZHandlerPaused(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+ZorIZHandlerPaused::ZorIZHandlerPaused(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
+{
+}
 
 IxoEntity* ZorIZHandlerPaused::buildPanel(ZorIZHandlerBase& screen, const char* title,
                                           IxoStringEntity** titleEntity)
@@ -110,7 +113,7 @@ void ZorIZHandlerPaused::keyDown(int32_t)
 
 bool ZorIZHandlerPaused::command(int32_t id)
 {
-    ZorIZHandlerGame* game = ZorIZHandlerGame::cInstance;
+    ZorIZHandlerGame* game = gameScreen();
     switch (id) {
     case kRestart:
         disableInput();

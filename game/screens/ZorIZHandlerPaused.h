@@ -23,7 +23,7 @@ public:
     static constexpr const char* kOptionScreens[3] = {"ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls",
                                                       "ZorIZHandlerMenuMusic"};
 
-    explicit ZorIZHandlerPaused(ZorIZFactory* factory);
+    explicit ZorIZHandlerPaused(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

@@ -1,12 +1,12 @@
 // ZorIZHandlerSplash: the first screen: the logo while the game loads, then "PRESS ANY KEY".
 #include "game/screens/ZorIZHandlerSplash.h"
 
+#include "engine/core/IxoApp.h"
 #include "engine/core/IxoOS.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoAnimation.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
@@ -25,7 +25,10 @@ float* alphaOf(IxoRenderState* state)
 
 } // namespace
 
-ZorIZHandlerSplash::ZorIZHandlerSplash(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, false) {}
+ZorIZHandlerSplash::ZorIZHandlerSplash(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, false)
+{
+}
 
 void ZorIZHandlerSplash::resetTimers()
 {
@@ -66,8 +69,8 @@ void ZorIZHandlerSplash::buildScene()
 
 void ZorIZHandlerSplash::onActivate()
 {
-    if (ZorIZHandlerBG::cInstance != nullptr)
-        ZorIZHandlerBG::cInstance->showBackground(false);
+    if (backgroundScreen() != nullptr)
+        backgroundScreen()->showBackground(false);
     disableInput();
 }
 
@@ -102,7 +105,7 @@ void ZorIZHandlerSplash::update(float dt)
 
 void ZorIZHandlerSplash::startLoading()
 {
-    ZorIZProfile* profile = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+    ZorIZProfile* profile = ownProfile();
     if (profile != nullptr)
         profile->load(false);
     IxoOS* os = IxoOS::cInstance;
@@ -141,14 +144,14 @@ bool ZorIZHandlerSplash::command(int32_t id)
         return true;
     mLeaving = true;
     disableInput();
-    if (ZorIZHandlerBG::cInstance != nullptr)
-        ZorIZHandlerBG::cInstance->showBackground(true);
+    if (backgroundScreen() != nullptr)
+        backgroundScreen()->showBackground(true);
     app->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
     return true;
 }
 
 void ZorIZHandlerSplash::onExit()
 {
-    if (ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr)
-        ZorIZApp::cInstance->ownProfile()->uploadPendingRecords();
+    if (ownProfile() != nullptr)
+        ownProfile()->uploadPendingRecords();
 }

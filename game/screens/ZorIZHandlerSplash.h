@@ -19,7 +19,7 @@ public:
     static constexpr const char* kMenuScreen      = "ZorIZHandlerMenuGame";
     static constexpr const char* kGameScreen      = "ZorIZHandlerGame";
 
-    explicit ZorIZHandlerSplash(ZorIZFactory* factory);
+    explicit ZorIZHandlerSplash(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

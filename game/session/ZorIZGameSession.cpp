@@ -4,16 +4,13 @@
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoOS.h"
-#include "game/profile/ZorIZProfile.h"
 #include "game/session/ZorIZGameHudHooks.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/lang/qeTruncate.h"
 #include "rules/match/qePlayfield.h"
 
 namespace {
 
-constexpr int kModeChallenge = 1;
-constexpr int kModeSprint    = 2;
-constexpr int kModeMaster    = 3;
 // The playfield d-entry of the combo count: marathon and challenge, sprint and master.
 constexpr int kComboIndexLevelled = 7;
 constexpr int kComboIndexGoal     = 6;
@@ -44,7 +41,7 @@ ZorIZGameSession::~ZorIZGameSession()
 
 const char* ZorIZGameSession::modeName() const
 {
-    return ZorIZProfile::modeName(mode());
+    return zorizModeName(mode());
 }
 
 KorPloColour ZorIZGameSession::levelColour() const
@@ -54,7 +51,12 @@ KorPloColour ZorIZGameSession::levelColour() const
 
 float* ZorIZGameSession::timeValue()
 {
-    return mode() == kModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
+}
+
+const float* ZorIZGameSession::timeValue() const
+{
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
 }
 
 void ZorIZGameSession::play(int32_t sound)
@@ -74,9 +76,9 @@ void ZorIZGameSession::sendToScreen(int32_t eventId)
 void ZorIZGameSession::onStep(float /*seconds*/)
 {
     mLevelSeconds %= kLevelSecondsWrap;
-    if (mode() == kModeChallenge)
+    if (mode() == kZorIZModeChallenge)
         announceChallengeTime();
-    if (mode() == kModeSprint)
+    if (mode() == kZorIZModeSprint)
         announceSprintGoal();
     if (mPendingSound >= 0) {
         play(mPendingSound);
@@ -206,8 +208,9 @@ void ZorIZGameSession::onLinesCleared(int lines, bool tSpin, bool backToBack, bo
     const int32_t sound      = clearSound(lines, tSpin, backToBack);
     int           comboCount = 0;
     if (combo && match() != nullptr)
-        comboCount = qeTruncate(match()->getD(
-            mode() == kModeSprint || mode() == kModeMaster ? kComboIndexGoal : kComboIndexLevelled));
+        comboCount = qeTruncate(match()->getD(mode() == kZorIZModeSprint || mode() == kZorIZModeMaster
+                                                  ? kComboIndexGoal
+                                                  : kComboIndexLevelled));
     if (sound != kNoSound)
         mPendingSound = sound;
     if (mHud != nullptr)

@@ -63,7 +63,8 @@ public:
     // level-up it still holds the level before, which is the new level's colour index.
     KorPloColour levelColour() const;
     // The seconds the display shows: the time left in challenge, else the game time.
-    float* timeValue();
+    float*       timeValue();
+    const float* timeValue() const;
     // Not owned; null detaches the display.
     void               setHud(ZorIZGameHudHooks* hud) { mHud = hud; }
     ZorIZGameHudHooks* hud() const { return mHud; }

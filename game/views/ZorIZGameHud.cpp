@@ -12,6 +12,7 @@
 #include "engine/scene/IxoTween.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/KorPloFXLineClear.h"
 #include "game/views/KorPloFXPlomirinoEcho.h"
@@ -385,12 +386,12 @@ void ZorIZGameHud::detachValues()
 void ZorIZGameHud::applyModeTable(int32_t mode)
 {
     mModeTitle->setText(mode >= 0 && mode <= 3 ? kModeTitles[mode] : "GAME MODE");
-    const bool clock = mode != kMarathon;
-    const bool bar   = mode == kChallenge;
-    const bool level = mode != kSprint;
+    const bool clock = mode != kZorIZModeMarathon;
+    const bool bar   = mode == kZorIZModeChallenge;
+    const bool level = mode != kZorIZModeSprint;
     mClock->mVisible = mGameTimerLabel->mVisible = clock;
     mClock->mWarningLimit                        = -1.0f;
-    if (mode == kChallenge) {
+    if (mode == kZorIZModeChallenge) {
         mClock->mValue        = mSession->timeValue();
         mClock->mWarningLimit = 60.0f;
     }

@@ -3,6 +3,7 @@
 
 #include "engine/scene/IxoEntity.h"
 #include "game/session/ZorIZGameHudHooks.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include <cstdint>
 
@@ -46,8 +47,6 @@ public:
     static constexpr float   kNextStep     = -77.0f;
     static constexpr int32_t kTextCapacity = 128;
     static constexpr int32_t kLineClears   = 4;
-
-    enum Mode { kMarathon = 0, kChallenge = 1, kSprint = 2, kMaster = 3 };
 
     // The factory is kept; a session given here is bound at once in its own mode.
     explicit ZorIZGameHud(ZorIZFactory* factory, ZorIZGameSession* session = nullptr);
@@ -134,7 +133,7 @@ private:
     void detachValues();
     void applyModeTable(int32_t mode);
 
-    int32_t           mMode = kMarathon;
+    int32_t           mMode = kZorIZModeMarathon;
     ZorIZFactory*     mFactory;
     ZorIZGameSession* mSession    = nullptr;
     IxoString*        mBannerText = nullptr; // shared with the banner

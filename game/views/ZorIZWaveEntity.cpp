@@ -2,9 +2,11 @@
 #include "game/views/ZorIZWaveEntity.h"
 
 #include "engine/render/IxoRenderState.h"
+#include "engine/render/IxoTexture.h"
 #include "engine/scene/IxoGeneratedMesh.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoTween.h"
+#include "game/factory/ZorIZFactory.h"
 
 ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
     : mWaveWidth(width), mWaveHeight(height)
@@ -66,4 +68,13 @@ void ZorIZWaveEntity::setAnimating(bool animating)
         return;
     for (IxoTween* tween : mTweens)
         tween->startLooping();
+}
+
+std::unique_ptr<ZorIZWaveEntity> ZorIZWaveEntity::fromArt(ZorIZFactory& factory)
+{
+    IxoTexture*       background      = factory.texture(1026);
+    IxoTexture* const layers[kLayers] = {factory.texture(1034), factory.texture(1036), factory.texture(1038)};
+    const float       width           = background != nullptr ? float(background->mImageWidth) : 0.0f;
+    const float       height          = background != nullptr ? float(background->mImageHeight) : 0.0f;
+    return std::make_unique<ZorIZWaveEntity>(width, height, layers);
 }

@@ -45,10 +45,12 @@ public:
     explicit AppWithMenu(bool withMenu = true) : mWithMenu(withMenu) {}
     void registerHandlers() override
     {
-        ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
-        registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
-        registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
-        registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+        ZorIZScreenContext context = screenContext();
+        auto*              bg      = new ZorIZHandlerBG(context);
+        context.background         = bg;
+        registerHandler(bg, kScreenNames[0]);
+        registerHandler(new ZorIZHandlerSplash(context), kScreenNames[1]);
+        registerHandler(new ZorIZHandlerGame(context), kScreenNames[2]);
         if (mWithMenu)
             registerHandler(menu = new MenuStandIn(), ZorIZHandlerSplash::kMenuScreen);
     }
@@ -90,7 +92,7 @@ protected:
 TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidden)
 {
     ZorIZApp app;
-    EXPECT_EQ(ZorIZApp::cInstance, &app);
+    EXPECT_EQ(IxoApp::cInstance, &app);
     app.startInitialize();
     ASSERT_NE(ZorIZFactory::cInstance, nullptr);
     EXPECT_TRUE(app.factoryExists());
@@ -104,7 +106,7 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
                              "ZorIZHandlerMenuGame", "ZorIZHandlerPaused", "ZorIZHandlerGameOver"})
         EXPECT_NE(app.findHandler(name), nullptr) << name;
 
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     ASSERT_NE(bg, nullptr);
     EXPECT_TRUE(bg->mClearScreen);
     EXPECT_FALSE(splash(app)->mClearScreen);
@@ -166,7 +168,7 @@ TEST_F(ZorIZAppTest, SplashLoadsFrameByFrameAndWaitsForAKey)
         app.update(kDt);
     EXPECT_EQ(app.currentHandler(), screen);
     EXPECT_FALSE(screen->leaving());
-    EXPECT_FALSE(ZorIZHandlerBG::cInstance->root()->mVisible);
+    EXPECT_FALSE(app.backgroundScreen()->root()->mVisible);
     app.shutdown();
 }
 
@@ -179,7 +181,7 @@ TEST_F(ZorIZAppTest, SplashChangesToTheMenuOnceAtAKey)
     ASSERT_GE(framesUntil(app, [&] { return splash(app) != nullptr && splash(app)->loaded(); }), 0);
     EXPECT_EQ(app.menu->builds, 1) << "the menu's scene is built ahead";
     app.update(kDt); // input on
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     EXPECT_FALSE(bg->root()->mVisible);
     app.keyDown(kAnyKey);
     EXPECT_TRUE(splash(app)->leaving());
@@ -277,10 +279,10 @@ TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
     PloDebugCapture debug;
     {
         ZorIZApp second;
-        EXPECT_TRUE(debug.asserted("ZorIZApp: cInstance == 0"));
-        EXPECT_EQ(ZorIZApp::cInstance, &second);
+        EXPECT_TRUE(debug.asserted("IxoApp( ): cInstance == 0"));
+        EXPECT_EQ(IxoApp::cInstance, &second);
     }
-    EXPECT_EQ(ZorIZApp::cInstance, nullptr);
+    EXPECT_EQ(IxoApp::cInstance, nullptr);
 }
 
 // The menu shows the own profile's texts: every screen is gone before the profiles are.
@@ -291,8 +293,8 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
     struct Screen : MenuStandIn {
         ~Screen() override
         {
-            gProfileSeenByAScreenGoing =
-                ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr;
+            gProfileSeenByAScreenGoing = IxoApp::cInstance != nullptr &&
+                                         static_cast<ZorIZApp*>(IxoApp::cInstance)->ownProfile() != nullptr;
         }
     };
     struct App : ZorIZApp {

@@ -6,6 +6,7 @@
 
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     const uint8_t* record = static_cast<const IxoFileData*>(resource->product())->buffer().data() + 1;
     EXPECT_EQ(holder.watchedRecord(), record + offsetof(GameRecord, replay));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, modeName)),
-                 ZorIZProfile::modeName(b.mode));
+                 zorizModeName(b.mode));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, ruleSetName)), setup.ruleFile);
 
     RecordingGame game(setup.mode, resources.resource(setup.ruleId), setup.linesIndex, setup.rateIndex);

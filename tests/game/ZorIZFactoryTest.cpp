@@ -12,8 +12,10 @@
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "tests/support/PloBMPWriter.h"
 #include "tests/support/PloDebugCapture.h"
+#include "tests/support/PloFakeProfileHost.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +263,7 @@ TEST(ZorIZFactory, CreateGameForEachModeAndForBrokenRuleFiles)
         EXPECT_FALSE(session->usable()) << mode;
         EXPECT_FALSE(session->startGame(7, 1, 0, false)) << mode;
         session->step(1.0f);
-        EXPECT_STREQ(session->modeName(), ZorIZProfile::modeName(mode));
+        EXPECT_STREQ(session->modeName(), zorizModeName(mode));
     }
 }
 
@@ -385,13 +387,14 @@ TEST(ZorIZFactory, ButtonsAndTextsWithoutTheirFiles)
         1);
 }
 
-// A replay holder without a host of its own finds the built-in recorded games through the
-// game's factory.
+// A replay holder finds the built-in recorded games through the game factory its host names.
 TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
 {
     ZorIZProfile::resetBuiltInRecords();
-    FactorySetup setup;
-    ZorIZProfile holder(0);
+    FactorySetup       setup;
+    PloFakeProfileHost host;
+    host.gameFactoryObject = &setup.factory;
+    ZorIZProfile holder(0, &host);
     for (int32_t mode = 0; mode < 4; ++mode) {
         setup.os.serviceCalls().clear();
         holder.downloadBest(mode, 3, nullptr);

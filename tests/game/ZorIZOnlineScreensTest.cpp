@@ -11,6 +11,7 @@
 #include "game/screens/ZorIZHandlerMenuViewGames.h"
 #include "game/screens/ZorIZHandlerNewVersion.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32App.h"
@@ -148,7 +149,7 @@ ServiceGame serviceGame(int32_t mode)
     game.call.game.score    = record->score;
     game.call.game.level    = record->level;
     game.call.game.duration = record->duration;
-    game.call.game.mode     = soapTextFromLatin1(ZorIZProfile::modeName(mode));
+    game.call.game.mode     = soapTextFromLatin1(zorizModeName(mode));
     game.call.game.username = soapTextFromLatin1("zorka");
     game.call.game.time     = soapTextFromLatin1("2026-12-01T10:00:00Z");
     return game;

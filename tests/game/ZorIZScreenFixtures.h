@@ -82,7 +82,7 @@ public:
         app.update(kDt);
         app.keyDown(30);
         frames(2);
-        game = ZorIZHandlerGame::cInstance;
+        game = app.gameScreen();
         return app.currentHandler() == app.menu && game != nullptr && game->mBuilt;
     }
     // Changes from the menu to the game screen with a profile in the selected mode, as the menu

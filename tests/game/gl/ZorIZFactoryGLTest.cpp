@@ -129,7 +129,7 @@ TEST_F(ZorIZFactoryGL, WavesAndTheDisplayAreBuiltFromTheGamesArt)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     FactorySetup                     setup;
-    std::unique_ptr<ZorIZWaveEntity> wave       = setup.factory.makeWave(0, 0);
+    std::unique_ptr<ZorIZWaveEntity> wave       = ZorIZWaveEntity::fromArt(setup.factory);
     const IxoTexture*                background = setup.factory.texture(1026);
     ASSERT_TRUE(background->usable());
     EXPECT_EQ(wave->getWidth(), float(background->mImageWidth));
@@ -137,11 +137,11 @@ TEST_F(ZorIZFactoryGL, WavesAndTheDisplayAreBuiltFromTheGamesArt)
     for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
         EXPECT_NE(wave->layer(k), nullptr) << "layer " << k;
 
-    std::unique_ptr<ZorIZGameHud> idle = setup.factory.makeHud(nullptr, 2, 0, 0);
+    auto idle = std::make_unique<ZorIZGameHud>(&setup.factory);
     EXPECT_EQ(idle->session(), nullptr);
     std::unique_ptr<ZorIZGameSession> game = setup.factory.createGame(2, nullptr, nullptr);
     ASSERT_NE(game, nullptr);
-    std::unique_ptr<ZorIZGameHud> bound = setup.factory.makeHud(game.get(), 2, 0, 0);
+    auto bound = std::make_unique<ZorIZGameHud>(&setup.factory, game.get());
     EXPECT_EQ(bound->session(), game.get());
     EXPECT_EQ(bound->mode(), 2);
     bound->bindSession(nullptr, 2);

@@ -15,6 +15,7 @@
 #include "engine/scene/IxoTimeBarEntity.h"
 #include "engine/scene/IxoTween.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/views/KorPloFXLineClear.h"
 #include "game/views/KorPloFXPlomirinoEcho.h"
 #include "game/views/KorPloFXTrail.h"
@@ -158,7 +159,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
     const qePlacementBot::Result bot   = botGame(setup, 0x1234);
     ASSERT_GT(bot.pieces, 20);
     HudRig            rig(mode);
-    const std::string name = ZorIZProfile::modeName(mode);
+    const std::string name = zorizModeName(mode);
 
     BotKeys keys(bot.keys);
     bool    midGame = false, clearing = false;
@@ -246,7 +247,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZorIZGameHudModes, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(ZorIZProfile::modeName(info.param));
+                             return std::string(zorizModeName(info.param));
                          });
 
 TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)

@@ -10,6 +10,7 @@
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,8 +82,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < kCandidates; ++k) {
         std::string error;
         if (!KorPloRecordedGameMaker::playGame(rules, m, kSeeds[m][k], 0, games[k], error)) {
-            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", ZorIZProfile::modeName(m),
-                         unsigned(kSeeds[m][k]), error.c_str());
+            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", zorizModeName(m), unsigned(kSeeds[m][k]),
+                         error.c_str());
             return 1;
         }
     }
