@@ -49,9 +49,9 @@ void ZorIZApp::setServiceSettings(const std::string& accessKey, const std::strin
     mSiteRoot  = siteRoot;
 }
 
-IxoFactory* ZorIZApp::createFactory(IxoResourceMgr* manager)
+std::unique_ptr<IxoFactory> ZorIZApp::createFactory(IxoResourceMgr* manager)
 {
-    ZorIZFactory* factory = new ZorIZFactory(manager);
+    auto factory = std::make_unique<ZorIZFactory>(manager);
     factory->setOwnProfile(mOwnProfile.get());
     return factory;
 }
@@ -69,24 +69,24 @@ void ZorIZApp::registerHandlers()
     // by the stack, and the screens that lead to them check before they post. The background and
     // the game screen come first: the others are given them.
     ZorIZScreenContext context = screenContext();
-    auto*              bg      = new ZorIZHandlerBG(context);
-    context.background         = bg;
-    auto* game                 = new ZorIZHandlerGame(context);
-    context.game               = game;
-    auto* gameOver             = new ZorIZHandlerGameOver(context);
-    game->setGameOverScreen(gameOver);
-    registerHandler(bg, kScreenNames[0]);
-    registerHandler(new ZorIZHandlerSplash(context), kScreenNames[1]);
-    registerHandler(game, kScreenNames[2]);
-    registerHandler(new ZorIZHandlerMenuGame(context), kScreenNames[3]);
-    registerHandler(new ZorIZHandlerMenuMusic(context), kScreenNames[4]);
-    registerHandler(new ZorIZHandlerMenuSound(context), kScreenNames[5]);
-    registerHandler(new ZorIZHandlerMenuControls(context), kScreenNames[6]);
-    registerHandler(new ZorIZHandlerLogin2(context), kScreenNames[7]);
-    registerHandler(new ZorIZHandlerPaused(context), kScreenNames[8]);
-    registerHandler(gameOver, kScreenNames[9]);
-    registerHandler(new ZorIZHandlerNewVersion(context), kScreenNames[10]);
-    registerHandler(new ZorIZHandlerMenuViewGames(context), kScreenNames[11]);
+    auto               bg      = std::make_unique<ZorIZHandlerBG>(context);
+    context.background         = bg.get();
+    auto game                  = std::make_unique<ZorIZHandlerGame>(context);
+    context.game               = game.get();
+    auto gameOver              = std::make_unique<ZorIZHandlerGameOver>(context);
+    game->setGameOverScreen(gameOver.get());
+    registerHandler(std::move(bg), kScreenNames[0]);
+    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kScreenNames[1]);
+    registerHandler(std::move(game), kScreenNames[2]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), kScreenNames[3]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), kScreenNames[4]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), kScreenNames[5]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context), kScreenNames[6]);
+    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), kScreenNames[7]);
+    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), kScreenNames[8]);
+    registerHandler(std::move(gameOver), kScreenNames[9]);
+    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context), kScreenNames[10]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), kScreenNames[11]);
 }
 
 ZorIZScreenContext ZorIZApp::screenContext()

@@ -33,10 +33,10 @@ public:
     void setServiceSettings(const std::string& accessKey, const std::string& siteRoot);
 
     // IxoApp.
-    IxoFactory* createFactory(IxoResourceMgr* manager) override;
-    void        onFrame(float dt) override;
-    void        registerHandlers() override;
-    void        shutdown() override;
+    std::unique_ptr<IxoFactory> createFactory(IxoResourceMgr* manager) override;
+    void                        onFrame(float dt) override;
+    void                        registerHandlers() override;
+    void                        shutdown() override;
 
     // ZorIZProfileHost.
     void          setPendingRequest(ZorIZProfile* profile, int32_t type) override;

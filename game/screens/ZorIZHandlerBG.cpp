@@ -12,14 +12,13 @@ ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandler
 
 void ZorIZHandlerBG::buildScene()
 {
-    mRoot = new IxoEntity();
-    addEntity("root", mRoot);
+    mRoot = makeSceneRoot();
     mBackground =
         attach("bg", mRoot,
                factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
                                     4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
     mWave = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
-    addSceneView(mRoot);
+    addSceneView();
 
     const KorPloColour colour = getPieceColour(0);
     setBackgroundColour(colour.r, colour.g, colour.b);

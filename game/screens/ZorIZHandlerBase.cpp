@@ -7,6 +7,7 @@
 #include "engine/render/IxoViewport.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoView.h"
 #include "game/factory/ZorIZFactory.h"
@@ -50,30 +51,58 @@ bool ZorIZHandlerBase::postChange(int32_t type, const char* screen)
     return true;
 }
 
-void ZorIZHandlerBase::addSceneView(IxoEntity* root)
+IxoEntity* ZorIZHandlerBase::makeSceneRoot()
 {
-    IxoOrthoCamera* camera = new IxoOrthoCamera();
-    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
-    addView("scene", new IxoView(new IxoViewport(0, 0, kAreaWidth, kAreaHeight), camera, root));
+    mSceneRoot = std::make_unique<IxoEntity>();
+    addEntity("root", mSceneRoot.get());
+    return mSceneRoot.get();
 }
 
-void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* entity)
+IxoEntity* ZorIZHandlerBase::makeSceneContent()
 {
-    if (parent != nullptr)
-        parent->addChild(entity);
-    addEntity(name, entity);
+    auto box                        = std::make_unique<IxoEntity>();
+    box->mTransform.mTranslation[0] = 4.0f;
+    box->mTransform.mTranslation[1] = 4.0f;
+    return attach("content", makeSceneRoot(), std::move(box));
+}
+
+void ZorIZHandlerBase::addSceneView()
+{
+    auto camera = std::make_unique<IxoOrthoCamera>();
+    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
+    addView("scene", std::make_unique<IxoView>(std::make_unique<IxoViewport>(0, 0, kAreaWidth, kAreaHeight),
+                                               std::move(camera), std::move(mSceneRoot)));
+}
+
+IxoEntity* ZorIZHandlerBase::makePanelScene(const char* title, IxoStringEntity** titleEntity)
+{
+    IxoEntity*     root = makeSceneRoot();
+    IxoQuadEntity* content =
+        attach("content", root,
+               factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 4.0f, 4.0f, 476.0f,
+                                    500.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
+    IxoQuadEntity* frame =
+        attach("frame", content,
+               factory()->makeImage(kPanelImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 238.0f,
+                                    110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom));
+    IxoStringEntity* text = attach("title", frame,
+                                   factory()->makeLabel(title, kPanelTitleFont, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                        IxoRenderState::kBlendAlpha, 430.0f, 240.0f, 0,
+                                                        IxoEntity::kAnchorRight, IxoEntity::kAnchorTop));
+    attach("logo", frame,
+           factory()->makeImage(kPanelLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 20.0f,
+                                250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
+    if (titleEntity != nullptr)
+        *titleEntity = text;
+    return frame;
 }
 
 IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
                                                 int32_t clickId, float x, float y, int32_t hAnchor,
                                                 int32_t vAnchor, int32_t hoverId)
 {
-    IxoButtonEntity* button =
-        factory()
-            ->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
-            .release();
-    if (parent != nullptr)
-        parent->addChild(button);
+    IxoButtonEntity* button = parent->addChild(
+        factory()->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor));
     addUIEntity(name, button);
     return button;
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "engine/core/IxoHandler.h"
+#include "engine/scene/IxoEntity.h"
 #include "game/screens/ZorIZScreenContext.h"
 
 #include <memory>
 
 class IxoButtonEntity;
-class IxoEntity;
 class IxoStringEntity;
 class ZorIZProfile;
 
@@ -21,6 +21,10 @@ public:
     // The letter spacing of a line of several words in the small font: its glyphs are cut tight,
     // so at -2 the spaces all but vanish and the words run together.
     static constexpr int32_t kPhraseSpacing = -1;
+    // The panels' image, title font and mark.
+    static constexpr int32_t kPanelImage     = 1170;
+    static constexpr int32_t kPanelTitleFont = 1040;
+    static constexpr int32_t kPanelLogoImage = 1030;
 
     ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive);
 
@@ -47,14 +51,23 @@ public:
     static bool isRegistered(const char* screen);
 
 protected:
-    // The one view "scene" over the whole game area, drawing the tree under root (taken over).
-    void addSceneView(IxoEntity* root);
-    // Takes the entity over as the last child of the parent and names it; answers it.
+    // The scene every screen builds: its root, named "root", which addSceneView hands to the one
+    // view "scene" over the whole game area; and, when asked, under the root the content box at
+    // (4, 4) inside the window's frame, named "content". Each answers what it made.
+    IxoEntity* makeSceneRoot();
+    IxoEntity* makeSceneContent();
+    void       addSceneView();
+    // The scene of the five panels over the game (pause, game over, login, watch, update): the
+    // shaded area as the content, the panel image on it, named "frame", with the title top right
+    // and the game's mark; answers the panel, and the title when asked.
+    IxoEntity* makePanelScene(const char* title, IxoStringEntity** titleEntity = nullptr);
+    // Adds the entity as the last child of the parent (which owns it from then on) and names it;
+    // answers it.
     template <class T> T* attach(const char* name, IxoEntity* parent, std::unique_ptr<T> entity)
     {
-        T* raw = entity.release();
-        adopt(name, parent, raw);
-        return raw;
+        T* child = parent->addChild(std::move(entity));
+        addEntity(name, child);
+        return child;
     }
 
     // A button of the image under the parent, telling this screen its click id (and its hover id
@@ -78,7 +91,6 @@ protected:
     bool onTop() const;
 
 private:
-    void adopt(const char* name, IxoEntity* parent, IxoEntity* entity);
-
-    ZorIZScreenContext mContext;
+    ZorIZScreenContext         mContext;
+    std::unique_ptr<IxoEntity> mSceneRoot; // until the scene view takes it
 };

@@ -123,16 +123,11 @@ void ZorIZHandlerGame::setCovered(bool covered)
 
 void ZorIZHandlerGame::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    auto box                        = std::make_unique<IxoEntity>();
-    box->mTransform.mTranslation[0] = 4.0f;
-    box->mTransform.mTranslation[1] = 4.0f;
-    IxoEntity* content              = attach("content", root, std::move(box));
-    mLogo                           = attach("logo", content,
-                                             factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                                                  62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud                            = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
+    IxoEntity* content = makeSceneContent();
+    mLogo              = attach("logo", content,
+                                factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
+                                                     62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud               = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
     // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
     mCountdownEntity =
         attach("countdown", content,
@@ -140,7 +135,7 @@ void ZorIZHandlerGame::buildScene()
                                              IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
     mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerGame::onActivate()

@@ -77,7 +77,7 @@ ZorIZHandlerGameOver::Verdict ZorIZHandlerGameOver::verdict(int32_t mode, bool w
 
 void ZorIZHandlerGameOver::buildScene()
 {
-    IxoEntity*           frame      = ZorIZHandlerPaused::buildPanel(*this, "GAME OVER", &mTitle);
+    IxoEntity*           frame      = makePanelScene("GAME OVER", &mTitle);
     static const int32_t kZero      = 0;
     static const float   kNoSeconds = 0.0f;
     for (int32_t row = 0; row < kRows; ++row) {
@@ -105,7 +105,7 @@ void ZorIZHandlerGameOver::buildScene()
                  IxoEntity::kAnchorBottom);
     attachButton("uiMainMenuButton", frame, 1118, kMainMenu, 433.0f, 15.0f, IxoEntity::kAnchorRight,
                  IxoEntity::kAnchorBottom);
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerGameOver::onActivate()

@@ -26,7 +26,7 @@ ZorIZHandlerLogin2::ZorIZHandlerLogin2(const ZorIZScreenContext& context)
 
 void ZorIZHandlerLogin2::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "LOGIN", nullptr);
+    IxoEntity*        frame  = makePanelScene("LOGIN");
     constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
     constexpr int32_t right = IxoEntity::kAnchorRight, bottom = IxoEntity::kAnchorBottom;
 
@@ -49,7 +49,7 @@ void ZorIZHandlerLogin2::buildScene()
                                                       10, 360, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
     attachButton("uiFailedOK", failed, kOKImage, kOK, 430.0f, 15.0f, right, bottom);
 
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerLogin2::onActivate()

@@ -132,18 +132,16 @@ IxoUITextEntry* ZorIZHandlerMenu::attachEntry(const char* name, IxoEntity* paren
 {
     const IxoTextEntryDesc desc{text,  factory()->texture(kFont), 0.1f, 0.2f, 0.3f, 1.0f, 200, 20, 5, -2,
                                 masked};
-    auto*                  entry = new IxoUITextEntry(desc, true);
+    auto                   entry = std::make_unique<IxoUITextEntry>(desc, true);
     place(*entry, x, y, kLeft, kBottom);
-    parent->addChild(entry);
-    addUIEntity(name, entry);
-    return entry;
+    IxoUITextEntry* added = parent->addChild(std::move(entry));
+    addUIEntity(name, added);
+    return added;
 }
 
 void ZorIZHandlerMenu::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    IxoEntity* content = attachGroup("content", root, 4.0f, 4.0f);
+    IxoEntity* content = makeSceneContent();
 
     attach("black", content,
            factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 0.0f, 0.0f, 476.0f,
@@ -175,7 +173,7 @@ void ZorIZHandlerMenu::buildScene()
 
     buildTab(content);
     collectUnderPanel(content, paused);
-    addSceneView(root);
+    addSceneView();
 }
 
 // A panel over the menu brings its own mark and title, right where the menu's mark, tab strip and

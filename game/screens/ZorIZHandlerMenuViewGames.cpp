@@ -39,7 +39,7 @@ ZorIZHandlerMenuViewGames::ZorIZHandlerMenuViewGames(const ZorIZScreenContext& c
 
 void ZorIZHandlerMenuViewGames::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "WATCH GAME", nullptr);
+    IxoEntity*        frame  = makePanelScene("WATCH GAME");
     constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
     constexpr int32_t left = IxoEntity::kAnchorLeft, right = IxoEntity::kAnchorRight;
     constexpr int32_t bottom = IxoEntity::kAnchorBottom;
@@ -66,7 +66,7 @@ void ZorIZHandlerMenuViewGames::buildScene()
     attachLabel("error", frame, "COULD NOT CONNECT.", kBigFont, 225.0f, 140.0f, -1, centre, middle);
     attachButton("uiOKButton", frame, 1118, kClose, 433.0f, 15.0f, right, bottom);
 
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerMenuViewGames::onActivate()

@@ -29,7 +29,7 @@ ZorIZHandlerNewVersion::ZorIZHandlerNewVersion(const ZorIZScreenContext& context
 
 void ZorIZHandlerNewVersion::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "UPDATE", nullptr);
+    IxoEntity*        frame  = makePanelScene("UPDATE");
     constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
     attachLabel("newVersion", frame, "A NEW VERSION IS AVAILABLE.", kBigFont, 225.0f, 140.0f, -1, centre,
                 middle);
@@ -38,7 +38,7 @@ void ZorIZHandlerNewVersion::buildScene()
                  IxoEntity::kAnchorBottom);
     attachButton("uiDownload", frame, kDownloadImage, kDownload, 433.0f, 15.0f, IxoEntity::kAnchorRight,
                  IxoEntity::kAnchorBottom);
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerNewVersion::onActivate()

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kPanelImage = 1170;
-constexpr int32_t kLogoImage  = 1030;
-constexpr int32_t kTitleFont  = 1040;
 constexpr int32_t kAnyKeyFont = 1044;
 
 } // namespace
@@ -23,45 +20,9 @@ ZorIZHandlerPaused::ZorIZHandlerPaused(const ZorIZScreenContext& context)
 {
 }
 
-IxoEntity* ZorIZHandlerPaused::buildPanel(ZorIZHandlerBase& screen, const char* title,
-                                          IxoStringEntity** titleEntity)
-{
-    ZorIZFactory* factory = screen.factory();
-    IxoEntity*    root    = new IxoEntity();
-    screen.addEntity("root", root);
-    std::unique_ptr<IxoQuadEntity> shade =
-        factory->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 4.0f, 4.0f, 476.0f, 500.0f,
-                           IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom);
-    IxoQuadEntity* content = shade.release();
-    root->addChild(content);
-    screen.addEntity("content", content);
-    IxoQuadEntity* frame = factory
-                               ->makeImage(kPanelImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                           238.0f, 110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom)
-                               .release();
-    content->addChild(frame);
-    screen.addEntity("frame", frame);
-    IxoStringEntity* text =
-        factory
-            ->makeLabel(title, kTitleFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 430.0f,
-                        240.0f, 0, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop)
-            .release();
-    frame->addChild(text);
-    screen.addEntity("title", text);
-    IxoQuadEntity* logo = factory
-                              ->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                          20.0f, 250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop)
-                              .release();
-    frame->addChild(logo);
-    screen.addEntity("logo", logo);
-    if (titleEntity != nullptr)
-        *titleEntity = text;
-    return frame;
-}
-
 void ZorIZHandlerPaused::buildScene()
 {
-    IxoEntity* frame = buildPanel(*this, "PAUSED", nullptr);
+    IxoEntity* frame = makePanelScene("PAUSED");
     attach("anykey", frame,
            factory()->makeLabel("PRESS  ANY  KEY  TO  RESUME", kAnyKeyFont, 1.0f, 1.0f, 1.0f, 1.0f,
                                 IxoRenderState::kBlendAlpha, 225.0f, 140.0f, -1, IxoEntity::kAnchorCentre,
@@ -76,8 +37,7 @@ void ZorIZHandlerPaused::buildScene()
                  IxoEntity::kAnchorBottom);
     attachButton("uiResumeButton", frame, 1100, kResume, 433.0f, 15.0f, IxoEntity::kAnchorRight,
                  IxoEntity::kAnchorBottom);
-    IxoEntity* root = static_cast<IxoEntity*>(findEntity("root"));
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerPaused::onActivate()

@@ -34,7 +34,6 @@ public:
     bool command(int32_t id) override;
 
     // The panel, title and logo the pause and game-over screens share; answers the panel.
-    static IxoEntity* buildPanel(ZorIZHandlerBase& screen, const char* title, IxoStringEntity** titleEntity);
 
 private:
     static void setOptionsFromPause(bool fromPause);

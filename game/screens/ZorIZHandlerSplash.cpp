@@ -38,12 +38,7 @@ void ZorIZHandlerSplash::resetTimers()
 
 void ZorIZHandlerSplash::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    auto content                        = std::make_unique<IxoEntity>();
-    content->mTransform.mTranslation[0] = 4.0f;
-    content->mTransform.mTranslation[1] = 4.0f;
-    IxoEntity* box                      = attach("content", root, std::move(content));
+    IxoEntity* box = makeSceneContent();
 
     IxoQuadEntity* logo =
         attach("bigLogo2", box,
@@ -64,7 +59,7 @@ void ZorIZHandlerSplash::buildScene()
                                             IxoRenderState::kBlendAlpha, 238.0f, 40.0f, -2,
                                             IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
     mPressKey->setVisible(false, true);
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerSplash::onActivate()

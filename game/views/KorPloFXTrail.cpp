@@ -119,8 +119,8 @@ KorPloFXHardDropTrail::KorPloFXHardDropTrail(int32_t cell)
     : IxoQuadStripEntity(1, kColourWithAlpha), mCell(cell)
 {
     setRenderState(additiveState());
-    mFade = new IxoTween(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0);
-    addAnimationWithId(kFadeId, mFade);
+    mFade = addAnimationWithId(
+        kFadeId, std::make_unique<IxoTween>(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0));
     mFade->mEnabled = false;
     mesh()->setAllColors(1.0f, 1.0f, 1.0f, 0.0f);
 }
@@ -181,8 +181,8 @@ KorPloFXHoldTrail::KorPloFXHoldTrail(int32_t cell, float boxX, float boxY)
     : IxoQuadStripEntity(2, kColourWithAlpha), mCell(cell), mBoxX(boxX), mBoxY(boxY)
 {
     setRenderState(additiveState());
-    mFade = new IxoTween(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0);
-    addAnimationWithId(kFadeId, mFade);
+    mFade = addAnimationWithId(
+        kFadeId, std::make_unique<IxoTween>(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0));
     mFade->mEnabled = false;
     mesh()->setAllColors(1.0f, 1.0f, 1.0f, 0.0f);
 }

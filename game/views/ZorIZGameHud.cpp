@@ -64,14 +64,7 @@ const char* const kModeTitles[] = {"MARATHON", "CHALLENGE", "SPRINT", "MASTER"};
 // Adds the entity as the parent's child and answers it; the tree owns it from now on.
 template <class T> T* adopt(IxoEntity* parent, std::unique_ptr<T> child)
 {
-    T* entity = child.release();
-    parent->addChild(entity);
-    return entity;
-}
-template <class T> T* adopt(IxoEntity* parent, T* child)
-{
-    parent->addChild(child);
-    return child;
+    return parent->addChild(std::move(child));
 }
 
 void placeAt(IxoEntity* entity, float x, float y, int32_t hAnchor = kLeft, int32_t vAnchor = kBottom)
@@ -158,7 +151,7 @@ void ZorIZGameHud::buildTopLevel()
     mMatrix   = adopt(this, mFactory->makeImage(kMatrixTexture, 1, 1, 1, 0.4f, kAdd, 0, 0, kLeft, kBottom));
     auto* matrixState = static_cast<IxoTextureState*>(mMatrix->renderState());
     mMatrix->addTween(&matrixState->mA, 0.5f, 0.7f, 0.4f);
-    mNextSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
+    mNextSpinner = adopt(this, std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
     placeAt(mNextSpinner, 415, 416);
 }
 
@@ -166,22 +159,24 @@ void ZorIZGameHud::buildTopLevel()
 // the growing last view fades only itself.
 void ZorIZGameHud::buildNextPreview()
 {
-    mNextPreview = adopt(this, new IxoEntity());
+    mNextPreview = adopt(this, std::make_unique<IxoEntity>());
     placeAt(mNextPreview, 415, 416);
     int32_t n = 0;
     for (int32_t position = kNextViews - 1; position >= 0; --position) {
         const float      step    = kNextStep * float(position);
         IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha);
-        mNextViews[n++] = adopt(mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep,
+        mNextViews[n++] =
+            adopt(mNextPreview, std::make_unique<KorPloNextEntity>(position, kNextViews, step, kNextStep,
                                                                    kCell, outline, false, -3));
         IxoTextureState* solid = textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha);
-        mNextViews[n++]        = adopt(
-                   mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep, kCell, solid, true, 0));
+        mNextViews[n++] =
+            adopt(mNextPreview, std::make_unique<KorPloNextEntity>(position, kNextViews, step, kNextStep,
+                                                                   kCell, solid, true, 0));
     }
-    mHoldSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
+    mHoldSpinner = adopt(this, std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
     placeAt(mHoldSpinner, 61, 416);
     mHoldOutline = adopt(
-        this, new KorPloHoldEntity(
+        this, std::make_unique<KorPloHoldEntity>(
                   kCell, textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha), false, -3));
     placeAt(mHoldOutline, 61, 416);
 }
@@ -195,13 +190,14 @@ void ZorIZGameHud::buildTexts()
     mGameTimerLabel = adopt(this, mFactory->makeLabel("GAME TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 320,
                                                       -1, kCentre, kBottom));
     IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, 1, 1, 1, 1, kAlpha);
-    mClock                  = adopt(this, new IxoClockEntity({&mNoSeconds, digits, 0.0f, -1.0f, false}));
+    mClock =
+        adopt(this, std::make_unique<IxoClockEntity>(IxoClockDesc{&mNoSeconds, digits, 0.0f, -1.0f, false}));
     placeAt(mClock, 98, 290, kRight, kBottom);
     mLevelTimerLabel = adopt(this, mFactory->makeLabel("LEVEL TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 270,
                                                        -1, kCentre, kBottom));
     const IxoTimeBarDesc bar{
         120, mFactory->texture(kTimeFrameTexture), mFactory->texture(kTimeBarTexture), 1, 1, 60, 20};
-    mLevelBar = adopt(this, new IxoTimeBarEntity(&mNoValue, bar));
+    mLevelBar = adopt(this, std::make_unique<IxoTimeBarEntity>(&mNoValue, bar));
     placeAt(mLevelBar, 11, 255);
     mLevelLabel = adopt(
         this, mFactory->makeLabel("LEVEL", kLabelFont, 1, 1, 1, 1, kAlpha, 34, 230, -1, kCentre, kBottom));
@@ -223,26 +219,26 @@ void ZorIZGameHud::buildTexts()
 
 void ZorIZGameHud::buildInfoPanel()
 {
-    mInfoPanel  = adopt(this, new IxoEntity());
+    mInfoPanel  = adopt(this, std::make_unique<IxoEntity>());
     mPlayerName = adopt(mInfoPanel, mFactory->makeLabel(newText("", kNameCapacity), kLabelFont, 1, 1, 1, 1,
                                                         kAlpha, 62, 480, -1, kCentre, kBottom));
     buildPlayfield();
 
-    mHoldTrail = adopt(mInfoPanel, new KorPloFXHoldTrail(kCell, -67.0f, 396.0f));
+    mHoldTrail = adopt(mInfoPanel, std::make_unique<KorPloFXHoldTrail>(kCell, -67.0f, 396.0f));
     placeAt(mHoldTrail, 61, 416);
-    mHoldSolid = adopt(
-        mInfoPanel,
-        new KorPloHoldEntity(kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha), true, 0));
+    mHoldSolid =
+        adopt(mInfoPanel, std::make_unique<KorPloHoldEntity>(
+                              kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha), true, 0));
     placeAt(mHoldSolid, 61, 416);
 
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mHoldEcho = adopt(mInfoPanel, new KorPloFXHoldEcho(0.4f, echoes));
+    mHoldEcho = adopt(mInfoPanel, std::make_unique<KorPloFXHoldEcho>(0.4f, echoes));
     placeAt(mHoldEcho, 61, 416, kCentre, kMiddle);
     mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[0], 0.4f, 0.1f, 1.0f);
     mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[1], 0.4f, 0.1f, 1.0f);
-    mNextEcho = adopt(mInfoPanel, new KorPloFXNextEcho(0.4f, echoes));
+    mNextEcho = adopt(mInfoPanel, std::make_unique<KorPloFXNextEcho>(0.4f, echoes));
     placeAt(mNextEcho, 415, 416, kCentre, kMiddle);
     mNextEcho->addTween(&mNextEcho->mTransform.mScale[0], 0.4f, 0.5f, 0.4f);
     mNextEcho->addTween(&mNextEcho->mTransform.mScale[1], 0.4f, 0.5f, 0.4f);
@@ -282,20 +278,22 @@ void ZorIZGameHud::buildInfoPanel()
 
 void ZorIZGameHud::buildPlayfield()
 {
-    mPlayfield = adopt(mInfoPanel, new KorPloPlayfieldEntity(kCell, textureState(mFactory, kLockedMinoTexture,
-                                                                                 1, 1, 1, 1, 1, kAlpha)));
+    mPlayfield =
+        adopt(mInfoPanel, std::make_unique<KorPloPlayfieldEntity>(
+                              kCell, textureState(mFactory, kLockedMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
     placeAt(mPlayfield, 128, 20);
-    mDropTrail = adopt(mPlayfield, new KorPloFXHardDropTrail(kCell));
-    mGhost   = adopt(mPlayfield, new KorPloGhostEntity(kCell, textureState(mFactory, kFirstGhostTexture, 7, 1,
-                                                                           1, 1, 0.5f, kAlpha)));
-    mFalling = adopt(mPlayfield, new KorPloFallingPieceEntity(
+    mDropTrail = adopt(mPlayfield, std::make_unique<KorPloFXHardDropTrail>(kCell));
+    mGhost =
+        adopt(mPlayfield, std::make_unique<KorPloGhostEntity>(
+                              kCell, textureState(mFactory, kFirstGhostTexture, 7, 1, 1, 1, 0.5f, kAlpha)));
+    mFalling = adopt(mPlayfield, std::make_unique<KorPloFallingPieceEntity>(
                                      kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
-    mLocking = adopt(mPlayfield, new KorPloLockingPieceEntity(
+    mLocking = adopt(mPlayfield, std::make_unique<KorPloLockingPieceEntity>(
                                      kCell, textureState(mFactory, kLockingTexture, 1, 0, 0, 0, 0, kAlpha)));
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mLockEcho           = adopt(mPlayfield, new KorPloFXPieceLockEcho(0.25f, echoes, kCell));
+    mLockEcho           = adopt(mPlayfield, std::make_unique<KorPloFXPieceLockEcho>(0.25f, echoes, kCell));
     mLockEcho->mHAnchor = kCentre;
     mLockEcho->mVAnchor = kMiddle;
     mLockEcho->addTween(&mLockEcho->mTransform.mScale[0], 0.25f, 0.35f, 0.4f);
@@ -306,7 +304,7 @@ void ZorIZGameHud::buildPlayfield()
         desc.lockedMinos      = mFactory->texture(kLockedMinoTexture);
         desc.flash            = mFactory->texture(kFlashTexture);
         desc.translucentMinos = mFactory->texture(kTranslucentTexture);
-        mLineClears[n]        = adopt(mPlayfield, new KorPloFXLineClear(desc));
+        mLineClears[n]        = adopt(mPlayfield, std::make_unique<KorPloFXLineClear>(desc));
     }
     mGain = adopt(mPlayfield, mFactory->makeLabel(mGainText, kMessageFont, 1, 1, 1, 1, kAlpha, 110, 0, -1,
                                                   kCentre, kMiddle));

@@ -23,13 +23,12 @@ ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const te
             mFy = state->usedFractionY();
         }
         state->dropInitialRef();
-        auto* quad = new IxoQuadEntity(IxoVertexFormat::kTexUV);
+        auto* quad = addChild(std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV));
         quad->setRenderState(state);
         quad->quadMesh()->setQuadRect(0, 0.0f, 0.0f, width, height);
         quad->quadMesh()->setQuadTexRect(0, 0.0f, 0.0f, mFx, mFy);
-        addChild(quad);
-        mTweens[k] = new IxoTween(&mValues[k], kLoopSeconds[k], 0.0f, 2.0f, nullptr, 0);
-        addAnimation(mTweens[k]);
+        mTweens[k] =
+            addAnimation(std::make_unique<IxoTween>(&mValues[k], kLoopSeconds[k], 0.0f, 2.0f, nullptr, 0));
         mTweens[k]->startLooping();
     }
     mAnimating = true;

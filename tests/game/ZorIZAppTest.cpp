@@ -15,6 +15,7 @@
 #include "tests/support/PloFakeOS.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 
@@ -46,13 +47,11 @@ public:
     void registerHandlers() override
     {
         ZorIZScreenContext context = screenContext();
-        auto*              bg      = new ZorIZHandlerBG(context);
-        context.background         = bg;
-        registerHandler(bg, kScreenNames[0]);
-        registerHandler(new ZorIZHandlerSplash(context), kScreenNames[1]);
-        registerHandler(new ZorIZHandlerGame(context), kScreenNames[2]);
+        context.background = registerHandler(std::make_unique<ZorIZHandlerBG>(context), kScreenNames[0]);
+        registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kScreenNames[1]);
+        registerHandler(std::make_unique<ZorIZHandlerGame>(context), kScreenNames[2]);
         if (mWithMenu)
-            registerHandler(menu = new MenuStandIn(), ZorIZHandlerSplash::kMenuScreen);
+            menu = registerHandler(std::make_unique<MenuStandIn>(), ZorIZHandlerSplash::kMenuScreen);
     }
     MenuStandIn* menu = nullptr;
 
@@ -298,7 +297,7 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
         }
     };
     struct App : ZorIZApp {
-        void registerHandlers() override { registerHandler(new Screen(), "screen"); }
+        void registerHandlers() override { registerHandler(std::make_unique<Screen>(), "screen"); }
     };
     gProfileSeenByAScreenGoing = false;
     {

@@ -12,6 +12,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
         ZorIZApp::registerHandlers();
         for (const char* name : kOnlineScreens) {
             if (findHandler(name) == nullptr)
-                registerHandler(new StandIn(), name);
+                registerHandler(std::make_unique<StandIn>(), name);
         }
         menu = findHandler("ZorIZHandlerMenuGame");
     }
