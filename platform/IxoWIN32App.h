@@ -153,6 +153,8 @@ public:
     static bool CheckGLVersion(const char* text);
     // "SFX", "QPF", "QVR" or "GFX" for a resource name.
     static const char* ResourceFolder(const char* name);
+    // The largest file a resource of the folder can be: a longer one is refused unread.
+    static uint64_t ResourceLimit(const char* folder);
     // Web addresses we hand to the desktop: http or https, nothing that could be read as an
     // option or split into more than one argument.
     static bool IsSafeWebAddress(const char* text);

@@ -1,10 +1,10 @@
 // IxoWIN32App: the window, the OpenGL set-up and version check, the About box and the menu.
 #include "platform/IxoWIN32App.h"
 
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -21,19 +21,16 @@ constexpr int32_t     kMenuGame   = 1;
 constexpr int32_t     kMenuHelp   = 2;
 constexpr const char* kMenuTitle  = "PlomirVekt Menu";
 // The window's icon at its two sizes, largest first, as the art generator packs them.
-constexpr const char*     kIconFiles[]   = {"rsrc/GFX/window-icon.gvr", "rsrc/GFX/window-icon-small.gvr"};
-constexpr std::streamsize kIconFileLimit = 1 << 20;
+constexpr const char* kIconFiles[]   = {"rsrc/GFX/window-icon.gvr", "rsrc/GFX/window-icon-small.gvr"};
+constexpr uint64_t    kIconFileLimit = 1 << 20;
 
 // A packed file of the run folder, unpacked; empty when it is missing or too large for an icon.
 std::vector<uint8_t> unpackedFile(const char* path)
 {
-    std::ifstream        in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
-    char                 c = 0;
-    while (in.get(c) && std::streamsize(bytes.size()) < kIconFileLimit)
-        bytes.push_back(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
-    if (in)
-        bytes.clear(); // more than the limit
+    IxoBoundedFile::read(path, kIconFileLimit, bytes);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(~byte);
     return bytes;
 }
 

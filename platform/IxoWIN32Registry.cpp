@@ -1,6 +1,7 @@
 // IxoWIN32Registry: the profile store, a registry-like tree of folders (keys) and files (values).
 #include "platform/IxoWIN32Registry.h"
 
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
 #include <cerrno>
@@ -26,42 +27,22 @@ public:
 
     int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) override
     {
-        bytes.clear();
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        int         error = 0;
-        struct stat info {};
-        if (fstat(fd, &info) != 0)
-            error = errno;
-        else if (!S_ISREG(info.st_mode))
-            error = EISDIR;
-        else if (static_cast<uint64_t>(info.st_size) > limit)
-            error = EFBIG;
-        if (error == 0) {
-            // One byte more than the limit is asked for, so a file that grew meanwhile is seen.
-            bytes.resize(limit + 1);
-            size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    error = errno;
-                    break;
-                }
-                if (n == 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
-            bytes.resize(got);
-            if (error == 0 && got > limit)
-                error = EFBIG;
+        const IxoBoundedFile::Opened opened = IxoBoundedFile::read(path.c_str(), limit, bytes);
+        switch (opened.status) {
+        case IxoBoundedFile::Status::kOk:
+            return 0;
+        case IxoBoundedFile::Status::kDirectory:
+        case IxoBoundedFile::Status::kNotRegular:
+            return EISDIR;
+        case IxoBoundedFile::Status::kTooLarge:
+            return EFBIG;
+        case IxoBoundedFile::Status::kChanged:
+            return EIO;
+        case IxoBoundedFile::Status::kMissing:
+        case IxoBoundedFile::Status::kFailed:
+            break;
         }
-        close(fd);
-        if (error != 0)
-            bytes.clear();
-        return error;
+        return opened.error != 0 ? opened.error : EIO;
     }
 
     int createFile(const std::string& path, int& handle) override
@@ -176,11 +157,17 @@ bool IxoWIN32Registry::ReadRegBlob(const std::string& key, const std::string& na
     const int            error = mFiles.readFile(ValuePath(key, name), blockSize, bytes);
     if (error == ENOENT)
         return false;
-    if (error != 0 || bytes.size() != blockSize) {
-        IxoDebug_output("ReadRegBlob - %s file unreadable or of the wrong size\n", name.c_str());
+    if (error != 0) {
+        IxoDebug_output("ReadRegBlob - %s file unreadable or longer than a block\n", name.c_str());
         return false;
     }
-    std::memcpy(block, bytes.data(), blockSize);
+    // A short file fills the block as far as it goes; the rest keeps what it held, so the
+    // settings and bests at the block's head survive a cut file instead of being replaced by
+    // the defaults at the next save.
+    if (bytes.size() < blockSize)
+        IxoDebug_output("ReadRegBlob - %s file is short, read as far as it goes\n", name.c_str());
+    if (!bytes.empty())
+        std::memcpy(block, bytes.data(), bytes.size());
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     virtual int removeFile(const std::string& path)      = 0;
     virtual int removeDirectory(const std::string& path) = 0;
     // The whole content of a regular file of at most limit bytes (EFBIG when longer, EISDIR when
-    // it is not a regular file).
+    // it is not a regular file); never waits on a pipe or reads a device.
     virtual int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) = 0;
     // The steps of a write: a new, empty file, its bytes (written tells how many went out even on
     // failure), flushed to the disk, closed, and renamed over the old one.
@@ -54,8 +54,8 @@ public:
     bool ReadRegText(const std::string& key, const std::string& name, std::string& text);
     // Empty when the file cannot be read.
     std::string GetRegText(const std::string& key, const std::string& name);
-    // Fills the block only when the file holds exactly blockSize bytes; otherwise false and the
-    // block is untouched.
+    // Fills the block as far as the file goes; a missing file, one longer than the block or one
+    // that cannot be read answers false and leaves the block untouched.
     bool ReadRegBlob(const std::string& key, const std::string& name, void* block, size_t blockSize);
     bool WriteRegText(const std::string& key, const std::string& name, const std::string& text);
     bool WriteRegBlob(const std::string& key, const std::string& name, const void* block, size_t blockSize);

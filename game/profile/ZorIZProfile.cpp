@@ -252,8 +252,8 @@ void ZorIZProfile::load(bool byUserKey)
 {
     if (!IxoDebug_assert(mIsOwn, "ZorIZProfile::load: the replay holder is never loaded"))
         return;
-    // The platform reads into a scratch block, so a failed or partial read cannot reach this one.
-    auto scratch              = std::make_unique<ZorIZProfileBlock>();
+    // The platform reads into a scratch block, so a failed read cannot reach this one.
+    auto scratch              = scratchBlock();
     char storedKey[kKeyBytes] = {};
     bool read                 = false;
     if (IxoOS::cInstance != nullptr) {
@@ -292,10 +292,29 @@ bool ZorIZProfile::takeStoredBlock(const void* bytes, size_t size, bool byUserKe
     return true;
 }
 
+std::unique_ptr<ZorIZProfileBlock> ZorIZProfile::scratchBlock() const
+{
+    auto scratch = std::make_unique<ZorIZProfileBlock>(*mBlock);
+    scramble(scratch.get(), kZorIZProfileBlockSize);
+    return scratch;
+}
+
+void ZorIZProfile::takePlainBlock(const ZorIZProfileBlock& plain, bool byUserKey)
+{
+    *mBlock = plain;
+    if (adoptBlock(byUserKey) == Taken::kNoUserName && !byUserKey)
+        logout();
+}
+
 ZorIZProfile::Taken ZorIZProfile::takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey)
 {
     *mBlock = scrambled;
     scramble(mBlock.get(), kZorIZProfileBlockSize);
+    return adoptBlock(byUserKey);
+}
+
+ZorIZProfile::Taken ZorIZProfile::adoptBlock(bool byUserKey)
+{
     if (correctSettings(*mBlock))
         IxoDebug_output("ZorIZProfile: stored settings out of range were corrected\n");
     if (mBlock->accountId == -1) {

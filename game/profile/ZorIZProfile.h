@@ -80,6 +80,8 @@ public:
     // block's bytes are unscrambled, checked, corrected and taken; anything else is refused and
     // changes nothing. Answers whether the bytes were taken.
     bool takeStoredBlock(const void* bytes, size_t size, bool byUserKey);
+    // The same steps for a block already unscrambled.
+    void takePlainBlock(const ZorIZProfileBlock& plain, bool byUserKey);
 
     // Keys and login (ZorIZProfileLogin.cpp).
     // The 32-character storage key of two texts, zero-terminated in out.
@@ -165,7 +167,12 @@ private:
     // Success or one of the two failures: the answer is there to act on.
     static bool answerFinished(int32_t status);
     Taken       takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
-    void        applyVolumes();
+    // Checks, corrects and logs in from the plain block in place.
+    Taken adoptBlock(bool byUserKey);
+    // The block as it would be stored, for the platform to read a stored one over: a short file
+    // fills only the block's head, and the rest then keeps what this profile holds.
+    std::unique_ptr<ZorIZProfileBlock> scratchBlock() const;
+    void                               applyVolumes();
     // Logout step 1: the guest state in memory.
     void becomeGuest();
     void onVersionAnswer();

@@ -6,6 +6,7 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/session/KorPloPieceColour.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 
 ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandlerBase(context, true, false) {}

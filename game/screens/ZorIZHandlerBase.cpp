@@ -12,6 +12,7 @@
 #include "engine/scene/IxoView.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfileHost.h"
+#include "game/views/ZorIZTypeNames.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive)
     : IxoHandler(clearScreen, skipWhenInactive, 1), mContext(context)

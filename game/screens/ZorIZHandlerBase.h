@@ -18,9 +18,6 @@ public:
     // The screens' scenes are one game area of 484 x 508 units, origin lower left.
     static constexpr int32_t kAreaWidth  = 484;
     static constexpr int32_t kAreaHeight = 508;
-    // The letter spacing of a line of several words in the small font: its glyphs are cut tight,
-    // so at -2 the spaces all but vanish and the words run together.
-    static constexpr int32_t kPhraseSpacing = -1;
     // The panels' image, title font and mark.
     static constexpr int32_t kPanelImage     = 1170;
     static constexpr int32_t kPanelTitleFont = 1040;

@@ -19,6 +19,7 @@
 #include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <chrono>
 #include <ctime>
@@ -99,40 +100,26 @@ void ZorIZHandlerGame::setPaused(bool paused)
         mSession->setPaused(paused);
 }
 
-// A panel over the game carries the game's mark and a title: the mark under the veil would show
-// twice, and the display's timer column and next preview would show through the panel's mark and
-// title. They hide with the pieces and come back as they were.
+// Covered, the display hides its info panel (the pieces, the hold box's solid view, the banners
+// and the player's name); its labels, numbers, bar and next preview stay under the panel's veil.
 void ZorIZHandlerGame::setCovered(bool covered)
 {
-    if (covered == mUnderPanel.covered())
-        return;
     if (mHud != nullptr)
         mHud->setHidden(covered);
-    if (!covered) {
-        mUnderPanel.reveal();
-        return;
-    }
-    IxoEntity* const under[] = {mLogo,
-                                mHud != nullptr ? mHud->mGameTimerLabel : nullptr,
-                                mHud != nullptr ? mHud->mClock : nullptr,
-                                mHud != nullptr ? mHud->mLevelTimerLabel : nullptr,
-                                mHud != nullptr ? mHud->mLevelBar : nullptr,
-                                mHud != nullptr ? mHud->mNextPreview : nullptr};
-    mUnderPanel.cover(under);
 }
 
 void ZorIZHandlerGame::buildScene()
 {
     IxoEntity* content = makeSceneContent();
-    mLogo              = attach("logo", content,
-                                factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                                     62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud               = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
-    // The count-down's frames are 132 x 80, centred on the playfield at (238, 240).
+    attach("logo", content,
+           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
+                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mHud = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
+    // The count-down's frames are drawn so that at (205, 220) they sit in the playfield's middle.
     mCountdownEntity =
         attach("countdown", content,
                factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 172.0f, 200.0f));
+                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
     mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
     addSceneView();

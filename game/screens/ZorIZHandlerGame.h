@@ -2,7 +2,6 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
-#include "game/screens/ZorIZUnderPanel.h"
 
 #include <cstdint>
 #include <memory>
@@ -107,10 +106,7 @@ private:
     ZorIZHandlerGameOver* mGameOverScreen = nullptr;
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud* mHud  = nullptr;
-    IxoEntity*    mLogo = nullptr;
-    // What a panel over the screen hides.
-    ZorIZUnderPanel  mUnderPanel;
+    ZorIZGameHud*    mHud             = nullptr;
     IxoFramesEntity* mCountdownEntity = nullptr;
     IxoAnimation*    mCountdownFade   = nullptr;
 };

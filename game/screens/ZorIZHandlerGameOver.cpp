@@ -11,6 +11,7 @@
 #include "game/screens/ZorIZHandlerPaused.h"
 #include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <cmath>
 

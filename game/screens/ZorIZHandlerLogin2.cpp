@@ -9,6 +9,7 @@
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ void ZorIZHandlerLogin2::buildScene()
     attachLabel("failed", failed, "LOGIN FAILED", kBigFont, 225.0f, 140.0f, -1, centre, middle);
     // The box shows the own profile's message object, laid out again at every failure.
     ZorIZProfile* own = ownProfile();
-    mFailedMessage    = attach("failedMessage", failed,
-                               factory()->makeTextBox(own != nullptr ? &own->serverMessage() : nullptr,
-                                                      kMessageFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                      IxoRenderState::kBlendAlpha, 80.0f, 120.0f, kPhraseSpacing,
-                                                      10, 360, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
+    mFailedMessage =
+        attach("failedMessage", failed,
+               factory()->makeTextBox(own != nullptr ? &own->serverMessage() : nullptr, kMessageFont, 1.0f,
+                                      1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 80.0f, 120.0f, -2, 10,
+                                      360, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
     attachButton("uiFailedOK", failed, kOKImage, kOK, 430.0f, 15.0f, right, bottom);
 
     addSceneView();

@@ -15,6 +15,7 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/session/KorPloPieceColour.h"
+#include "game/views/ZorIZTypeNames.h"
 
 float ZorIZHandlerMenu::cVersionCheckTimer = 0.0f;
 
@@ -32,8 +33,6 @@ constexpr int32_t kLoginImage  = 1080;
 constexpr int32_t kLogoutImage = 1082;
 constexpr int32_t kOKImage     = 1118;
 constexpr int32_t kTabButton   = 1074;
-// The alpha of what a paused game's options cannot offer.
-constexpr float kUnavailableAlpha = 0.3f;
 
 void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor)
 {
@@ -162,37 +161,9 @@ void ZorIZHandlerMenu::buildScene()
 
     IxoEntity* paused = attachGroup("paused", content, 0.0f, 0.0f);
     attachButton("uiOK", paused, kOKImage, kBack, 450.0f, 122.0f, kRight, kBottom, kHover);
-    // The game tab cannot be reached from a paused game: its place in the strip shows it dimmed.
-    const TabButton& gameTab = kTabButtons[0];
-    attach("gameLabelOff", paused,
-           factory()->makeTextBox(gameTab.label, kFont, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
-                                  IxoRenderState::kBlendAlpha, gameTab.x, 360.0f, -1, 3, 50, kLeft, kTop));
-    attach("gameIconOff", paused,
-           factory()->makeImage(gameTab.icon, 1.0f, 1.0f, 1.0f, kUnavailableAlpha,
-                                IxoRenderState::kBlendAlpha, gameTab.x + 80.0f, 352.0f, kCentre, kMiddle));
 
     buildTab(content);
-    collectUnderPanel(content, paused);
     addSceneView();
-}
-
-// A panel over the menu brings its own mark and title, right where the menu's mark, tab strip and
-// the tab's top row lie: all of the tab strip and the tab's content hide under it, leaving the
-// login area and the game's buttons.
-void ZorIZHandlerMenu::collectUnderPanel(IxoEntity* content, IxoEntity* paused)
-{
-    mUnderPanel.clear();
-    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity("logo")));
-    mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(kTabImages[0].name)));
-    const TabButton& gameTab = kTabButtons[0];
-    for (const char* name : {gameTab.labelName, gameTab.iconName, gameTab.buttonName})
-        mUnderPanel.push_back(dynamic_cast<IxoEntity*>(findEntity(name)));
-    IxoEntity* const black = dynamic_cast<IxoEntity*>(findEntity("black"));
-    for (int32_t k = 0; k < content->childCount(); ++k) {
-        IxoEntity* child = content->getChild(k);
-        if (child != mMain && child != black && child != paused)
-            mUnderPanel.push_back(child);
-    }
 }
 
 void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
@@ -214,7 +185,7 @@ void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
                                             IxoRenderState::kBlendAlpha, -80.0f, 0.0f, -1, kRight, kTop));
     attach("loggedIn", mAuthFrame,
            factory()->makeLabel("LOGGED IN", kFont, 0.0f, 0.75f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                0.0f, 0.0f, 0, kRight, kTop));
+                                0.0f, 0.0f, -1, kRight, kTop));
     attachButton("logoutBtn", mAuthFrame, kLogoutImage, kLogout, 0.0f, -30.0f, kRight, kTop, kHover);
 }
 
@@ -276,7 +247,6 @@ void ZorIZHandlerMenu::refresh()
 
 void ZorIZHandlerMenu::onActivate()
 {
-    mCover.reveal();
     disableInput();
     refresh();
     enableInput();
@@ -284,7 +254,6 @@ void ZorIZHandlerMenu::onActivate()
 
 void ZorIZHandlerMenu::onRevealed()
 {
-    mCover.reveal();
     enableInput();
     refresh();
 }
@@ -298,7 +267,6 @@ void ZorIZHandlerMenu::onExit()
 void ZorIZHandlerMenu::onCovered()
 {
     setFocus(nullptr);
-    mCover.cover(mUnderPanel);
     leave();
 }
 

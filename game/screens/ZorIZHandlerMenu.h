@@ -2,11 +2,9 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
-#include "game/screens/ZorIZUnderPanel.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class IxoString;
 class IxoStringEntity;
@@ -102,7 +100,6 @@ protected:
 private:
     void            buildLogin(IxoEntity* main);
     void            buildTabButtons(IxoEntity* content, IxoEntity* main);
-    void            collectUnderPanel(IxoEntity* content, IxoEntity* paused);
     IxoUITextEntry* attachEntry(const char* name, IxoEntity* parent, IxoString* text, float x, float y,
                                 bool masked);
     void            onVersionAnswer();
@@ -118,9 +115,6 @@ private:
     IxoStringEntity* mName            = nullptr;
     IxoUITextEntry*  mNameEntry       = nullptr;
     IxoUITextEntry*  mPassEntry       = nullptr;
-    // What a panel over the menu hides (the mark, the tab strip, the tab's content).
-    std::vector<IxoEntity*> mUnderPanel;
-    ZorIZUnderPanel         mCover;
 
     static float cVersionCheckTimer;
 };

@@ -10,6 +10,7 @@
 #include "engine/scene/IxoStringEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ void ZorIZHandlerMenuControls::buildTab(IxoEntity* content)
     mWaiting = attach("kZorIZStateSetKey", content,
                       factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.9f, IxoRenderState::kBlendAlpha, 0.0f, 0.0f,
                                            476.0f, 500.0f, kL, IxoEntity::kAnchorBottom));
-    attachText("setKey", mWaiting, "PLEASE PRESS DESIRED KEY", 238.0f, 250.0f, kPhraseSpacing,
-               IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle);
-    mInvalid = attachText("setKeyInvalid", mWaiting, "( SORRY - INVALID KEY )", 238.0f, 210.0f,
-                          kPhraseSpacing, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle);
+    attachText("setKey", mWaiting, "PLEASE PRESS DESIRED KEY", 238.0f, 250.0f, -2, IxoEntity::kAnchorCentre,
+               IxoEntity::kAnchorMiddle);
+    mInvalid = attachText("setKeyInvalid", mWaiting, "( SORRY - INVALID KEY )", 238.0f, 210.0f, -2,
+                          IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle);
     if (mInvalid->font() != nullptr) {
         mInvalidFade = mInvalid->addTween(&mInvalid->font()->mA, kInvalidFor, 1.0f, 0.0f);
         mInvalidFade->stop();

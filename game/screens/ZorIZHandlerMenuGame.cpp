@@ -6,6 +6,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ void setAlpha(IxoStringEntity* text, float alpha)
         text->font()->mA = alpha;
 }
 
-// A label set on the button's foot would sit on the lower edge of the tall icon button; the
-// name reads as the button's caption when its middle is the button's middle.
-void centreOnButton(IxoStringEntity* label, const IxoButtonEntity* button)
-{
-    if (label == nullptr || button == nullptr)
-        return;
-    label->mTransform.mTranslation[1] = button->mTransform.mTranslation[1] + button->mHeight / 2.0f;
-    label->mVAnchor                   = IxoEntity::kAnchorMiddle;
-}
-
 } // namespace
 
 ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(const ZorIZScreenContext& context)
@@ -70,7 +61,6 @@ void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
         mButtons[mode] =
             attachButton(kModes[mode].buttonName, content, kModes[mode].image, kFirstMode + mode, 108.0f,
                          kModes[mode].y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, kHover);
-        centreOnButton(mLabels[mode], mButtons[mode]);
     }
 }
 

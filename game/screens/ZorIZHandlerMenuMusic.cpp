@@ -6,6 +6,7 @@
 #include "engine/scene/IxoEntity.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

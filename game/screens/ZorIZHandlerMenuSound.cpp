@@ -5,6 +5,7 @@
 #include "engine/scene/IxoEntity.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ IxoEntity* ZorIZHandlerMenuSound::buildSlider(IxoEntity* content, int32_t slider
     IxoEntity*        group = attachGroup(s.name, content, 100.0f, s.y);
     constexpr int32_t kL    = IxoEntity::kAnchorLeft;
     constexpr int32_t kB    = IxoEntity::kAnchorBottom;
-    attachText(s.labelName, group, s.label, 100.0f, 2.0f, kPhraseSpacing, IxoEntity::kAnchorRight, kB);
+    attachText(s.labelName, group, s.label, 100.0f, 2.0f, -2, IxoEntity::kAnchorRight, kB);
     attachButton(s.minusName, group, kMinusImage, s.minus, 120.0f, 0.0f, kL, kB, kHover);
     attachImage(s.barName, group, kBarImage, 140.0f, 2.0f, kL, kB);
     IxoEntity* dot = attachImage(s.dotName, group, kDotImage, kDotX, 2.0f, kL, kB);

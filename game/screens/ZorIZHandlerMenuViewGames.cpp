@@ -11,6 +11,7 @@
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerPaused.h"
 #include "game/session/KorPloReplay.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/scene/IxoEntity.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "game/factory/ZorIZFactory.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerMenu.h"
+#include "game/views/ZorIZTypeNames.h"
 
 namespace {
 

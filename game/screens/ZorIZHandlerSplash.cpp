@@ -10,6 +10,7 @@
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
+#include "game/views/ZorIZTypeNames.h"
 
 float ZorIZHandlerSplash::cStartDelay = ZorIZHandlerSplash::kStartDelay;
 float ZorIZHandlerSplash::cKeyWait    = ZorIZHandlerSplash::kKeyWait;

@@ -106,11 +106,7 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
     }
     mTimeSeconds = 0.0f;
     mSeed        = int(seed & qeRandomState::kSeedMask);
-    resetStats();
-    // The display shows the level and goal the match starts with during the count-down, before
-    // any step; the statistics themselves start at 0.
-    mLevelShown      = mMatch->level() + 1;
-    mGoalShown       = std::max(mPlayer->goal(), 0);
+    resetStats(); // every statistic, level and goal too, reads 0 until the first step
     mScoreChanged    = false;
     mRunning         = true;
     mOver            = false;

@@ -161,8 +161,8 @@ public:
     int32_t mCombos          = 0;
     int32_t mPiecesPerMinute = 0;
     int32_t mLinesPerMinute  = 0;
-    // What the display shows of level and goal: from the start of a match, before its first
-    // step, and the goal as lines still to clear, never below none.
+    // What the display shows of level and goal: 0 until the first step, and the goal as lines
+    // still to clear, never below none.
     int32_t mLevelShown = 0;
     int32_t mGoalShown  = 0;
 

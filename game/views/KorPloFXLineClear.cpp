@@ -1,6 +1,7 @@
 // KorPloFXLineClear: one cleared row shown, flashing, sliding down and bursting into blocks.
 #include "game/views/KorPloFXLineClear.h"
 
+#include "engine/core/IxoRandom.h"
 #include "engine/core/IxoShared.h"
 #include "engine/render/IxoGL.h"
 #include "engine/render/IxoRenderState.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace KorPloLineClearGeometry {
 
@@ -192,12 +192,12 @@ void KorPloFXLineClearBlock::burst()
     const float   fall    = std::max(mOwner->fallSeconds(), 0.05f);
     const int32_t columns = std::max(mOwner->columns(), 1);
     startAnimations();
-    const int xDraw = std::rand();
+    const int xDraw = ixoRand();
     mMovers[0]->setVelocity((float(mColumn) / float(columns) - 0.5f) * float(xDraw % 50 + 4 * mColumn + 5));
     mMovers[1]->setVelocity(-0.4f * float(mCell) / fall);
     mMovers[1]->mAcceleration = kBurstGravity;
-    const bool  positive      = std::rand() % 2 == 1;
-    const float spin          = float(std::rand() % 100);
+    const bool  positive      = ixoRand() % 2 == 1;
+    const float spin          = float(ixoRand() % 100);
     mMovers[2]->setVelocity(positive ? spin : -spin);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoFramesEntity.h"
 #include "game/session/KorPloGame.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/data/qePlomirino.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePieceQueue.h"

@@ -5,6 +5,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoMesh.h"
 #include "engine/scene/IxoTween.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/data/qePlomirino.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePlayer.h"

@@ -6,6 +6,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoTexturedMesh.h"
 #include "game/session/KorPloGame.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/data/qePlomirino.h"
 #include "rules/match/qePiece.h"
 #include "rules/match/qePieceQueue.h"

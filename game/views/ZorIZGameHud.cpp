@@ -20,6 +20,7 @@
 #include "game/views/KorPloPieceEntity.h"
 #include "game/views/KorPloPlayfieldEntity.h"
 #include "game/views/ZorIZSpinnerEntity.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/match/qePieceQueue.h"
 #include "rules/match/qePlayfield.h"
 
@@ -30,16 +31,13 @@
 namespace {
 
 // Resources of the display.
-constexpr int32_t kMinoTexture        = 1016;
-constexpr int32_t kLockedMinoTexture  = 1018;
-constexpr int32_t kLockingTexture     = 1020;
-constexpr int32_t kFlashTexture       = 1022;
-constexpr int32_t kTranslucentTexture = 1024;
-constexpr int32_t kMatrixTexture      = 1028;
-constexpr int32_t kDigitsFont         = 1040;
-// The line-clear banner grows from 0.7 of its size, from x 8 to at most the playfield's frame.
-constexpr float   kBannerFromScale     = 0.7f;
-constexpr float   kBannerRoom          = 110.0f;
+constexpr int32_t kMinoTexture         = 1016;
+constexpr int32_t kLockedMinoTexture   = 1018;
+constexpr int32_t kLockingTexture      = 1020;
+constexpr int32_t kFlashTexture        = 1022;
+constexpr int32_t kTranslucentTexture  = 1024;
+constexpr int32_t kMatrixTexture       = 1028;
+constexpr int32_t kDigitsFont          = 1040;
 constexpr int32_t kLabelFont           = 1042;
 constexpr int32_t kMessageFont         = 1044;
 constexpr int32_t kTimeFrameTexture    = 1046;
@@ -259,10 +257,8 @@ void ZorIZGameHud::buildInfoPanel()
                                                     kLeft, kMiddle));
     mBanner->addTween(&mBanner->font()->mA, 1.5f, 0.8f, 0.0f);
     mBanner->addTween(&mBanner->mTransform.mTranslation[1], 1.5f, 140.0f, 160.0f);
-    mBannerScale[0] = static_cast<IxoTween*>(
-        mBanner->addTween(&mBanner->mTransform.mScale[0], 1.5f, kBannerFromScale, 1.0f));
-    mBannerScale[1] = static_cast<IxoTween*>(
-        mBanner->addTween(&mBanner->mTransform.mScale[1], 1.5f, kBannerFromScale, 1.0f));
+    mBanner->addTween(&mBanner->mTransform.mScale[0], 1.5f, 0.7f, 1.0f);
+    mBanner->addTween(&mBanner->mTransform.mScale[1], 1.5f, 0.7f, 1.0f);
 
     mLevelUpBurst = adopt(
         mInfoPanel, mFactory->makeFadingAnimation(0.7f, 3, kBurstTexture, 1, 1, 1, 0.7f, kAdd, 34, 214));
@@ -480,14 +476,6 @@ void ZorIZGameHud::showLineClear(int lines, bool tSpin, bool backToBack, bool co
         name = "BACK-TO-BACK";
     if (name != nullptr)
         mBanner->setText(name);
-    // The long names ("T-SPIN TRIPLE", "BACK-TO-BACK") are wider in the large face than the column
-    // the banner grows in: those grow to the column's width, so none runs into the playfield.
-    const float width = mBanner->measureWidth();
-    const float fit   = width > kBannerRoom ? kBannerRoom / width : 1.0f;
-    for (IxoTween* scale : mBannerScale) {
-        scale->setStartValue(kBannerFromScale * fit);
-        scale->setEndValue(fit);
-    }
     startTweens(mBanner);
     startTweens(mRewardBurst);
     startTweens(mClearBurst);

@@ -119,7 +119,6 @@ public:
     KorPloFXLineClear*        mLineClears[kLineClears] = {}; // slots 3, 2, 1, 0
     IxoStringEntity*          mGain                    = nullptr;
     IxoTween*                 mGainRise                = nullptr; // in the gain's animation list
-    IxoTween*                 mBannerScale[2]          = {};      // x and y, in the banner's list
 
 private:
     void build();

@@ -5,6 +5,7 @@
 #include "engine/scene/IxoGeneratedMesh.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoTween.h"
+#include "game/views/ZorIZTypeNames.h"
 
 #include <cmath>
 

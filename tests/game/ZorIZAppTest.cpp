@@ -2,6 +2,7 @@
 // screens, the splash screen's loading frame by frame, the profiles and the pending request.
 #include "game/app/ZorIZApp.h"
 #include "engine/core/IxoHandler.h"
+#include "engine/core/IxoTypeId.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/factory/ZorIZFactory.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -308,3 +310,28 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
 }
 
 } // namespace
+
+// The game's entity and screen modules register their type names before main, in this order,
+// each once however many modules use it.
+TEST(ZorIZTypeNames, TheGamesModulesRegisterTheirTypeNamesBeforeMain)
+{
+    const char* const expected[] = {
+        "kIxoQuadStripEntity",    "KorPloFXHardDropTrail",    "kKorPloFXPlomirinoEcho",
+        "kKorPloFXHoldEcho",      "KorPloFXHoldTrail",        "kKorPloFXNextEcho",
+        "kKorPloFXPieceLockEcho", "kKorPloFXPlayerPieceEcho", "kIxoFramesEntity",
+        "kKorPloHoldEntity",      "kKorPloNext1Entity",       "kKorPloNext2Entity",
+        "kKorPloPlayfieldEntity", "kIxoQuadEntity",           "kIxoUIEntity",
+        "kIxoStringEntity",       "kIxoClockEntity",          "kIxoNumberEntity",
+        "kIxoTimeBarEntity",      "kIxoButtonEntity",         "kIxoUITextEntry",
+        "kZorIZSpinnerEntity",    "kZorIZHandlerBase",        "kZorIZHandlerBG",
+        "kZorIZHandlerSplash",    "kZorIZHandlerGame",        "kZorIZHandlerLogin2",
+        "kZorIZHandlerPaused",    "kZorIZHandlerGameOver",    "kZorIZHandlerNewVersion",
+    };
+    const int32_t count = int32_t(std::size(expected));
+    for (int32_t id = 0; id < count; ++id) {
+        ASSERT_NE(typeIdName(id), nullptr) << id;
+        EXPECT_STREQ(typeIdName(id), expected[id]) << id;
+        EXPECT_EQ(registerTypeId(expected[id]), id); // a repeat answers the same
+    }
+    EXPECT_EQ(typeIdName(count), nullptr) << typeIdName(count);
+}

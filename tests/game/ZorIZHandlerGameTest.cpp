@@ -7,6 +7,7 @@
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "engine/scene/IxoTimeBarEntity.h"
 #include "game/app/ZorIZApp.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGameOver.h"
@@ -62,9 +63,13 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->session()->match()->level(), 0);
     EXPECT_FALSE(game->paused());
     EXPECT_TRUE(game->countdownEntity()->mVisible);
-    // The display shows the level and goal the game starts with, not the statistics' zeros.
-    EXPECT_EQ(*game->hud()->mLevel->mValue, 1);
-    EXPECT_EQ(*game->hud()->mGoal->mValue, 10);
+    EXPECT_EQ(game->countdownEntity()->mTransform.mTranslation[0], 205.0f);
+    EXPECT_EQ(game->countdownEntity()->mTransform.mTranslation[1], 220.0f);
+    // Until the game starts every statistic shows 0, the level and the goal too.
+    const ZorIZGameHud* hud = game->hud();
+    for (const IxoNumberEntity* number : {hud->mScore, hud->mLevel, hud->mGoal, hud->mStats[0],
+                                          hud->mStats[1], hud->mStats[2], hud->mStats[3], hud->mStats[4]})
+        EXPECT_EQ(*number->mValue, 0);
 
     int framesToEnd = 1; // the push frame ran the first count-down frame
     while (game->countdown() > 0.0f && framesToEnd < 500) {
@@ -80,6 +85,9 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     frames(10);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), 160);
     EXPECT_EQ(os.playedMusic.size(), 1u);
+    // The first steps give the match's level and goal.
+    EXPECT_EQ(*hud->mLevel->mValue, 1);
+    EXPECT_EQ(*hud->mGoal->mValue, 10);
 }
 
 // The sounds a game asks the platform for, frame by frame: the start sound alone in the frame the
@@ -208,6 +216,23 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
     EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kRotateLeft);
 }
 
+// A paused challenge keeps its clock, both timer labels and the level bar under the veil.
+TEST_F(ZorIZHandlerGameTest, ThePausedChallengeKeepsItsTimersUnderTheVeil)
+{
+    startIn(1);
+    frames(200);
+    app.keyDown(app.ownProfile()->block().keys[kZorIZKeyPause]);
+    frames(1);
+    ASSERT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerPaused"));
+    const ZorIZGameHud* hud = game->hud();
+    EXPECT_FALSE(hud->mInfoPanel->mVisible);
+    for (const IxoEntity* stays :
+         {static_cast<const IxoEntity*>(hud->mClock), static_cast<const IxoEntity*>(hud->mGameTimerLabel),
+          static_cast<const IxoEntity*>(hud->mLevelTimerLabel),
+          static_cast<const IxoEntity*>(hud->mLevelBar)})
+        EXPECT_TRUE(stays->mVisible);
+}
+
 // The pause key pauses and pushes the pause screen, any key there resumes; focus lost pushes it
 // once; revealing resumes the music, or starts another track when the player chose one; restart
 // and end game follow their message sequences frame by frame.
@@ -224,10 +249,16 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     frames(1);
     EXPECT_EQ(app.currentHandler(), pauseScreen);
     EXPECT_EQ(count("IxoOSApp_audioPauseMusic"), 1);
-    // The pause panel's mark and title would sit over the screen's mark and the next preview.
+    // Under the panel's veil the pieces, the banners and the name hide; the mark, the labels,
+    // numbers and the next preview stay.
     const ZorIZGameHud* hud = game->hud();
-    EXPECT_FALSE(hud->mNextPreview->mVisible);
-    EXPECT_FALSE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
+    EXPECT_FALSE(hud->mInfoPanel->mVisible);
+    for (const IxoEntity* stays :
+         {static_cast<IxoEntity*>(game->findEntity("logo")), hud->mNextPreview,
+          static_cast<IxoEntity*>(hud->mModeTitle), static_cast<IxoEntity*>(hud->mScore),
+          static_cast<IxoEntity*>(hud->mLevel), static_cast<IxoEntity*>(hud->mGoal),
+          static_cast<IxoEntity*>(hud->mStats[4])})
+        EXPECT_TRUE(stays->mVisible);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), time) << "the clock stops while covered";
@@ -239,9 +270,8 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
-    EXPECT_TRUE(hud->mNextPreview->mVisible);
-    EXPECT_TRUE(static_cast<IxoEntity*>(game->findEntity("logo"))->mVisible);
-    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "back as it was: a marathon shows no game timer";
+    EXPECT_TRUE(hud->mInfoPanel->mVisible);
+    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "a marathon shows no game timer";
     frames(5);
     EXPECT_GT(game->session()->match()->gameTimeMs(), time);
 

@@ -444,6 +444,7 @@ TEST_F(ZorIZOnlineScreensTest, LoginShowsEachOutcomeAndOKLeadsOn)
             if (c.message != nullptr) {
                 auto* box = static_cast<IxoStringEntity*>(login()->findEntity("failedMessage"));
                 EXPECT_STREQ(box->text()->getText(), c.message);
+                EXPECT_EQ(box->mLetterSpacing, -2.0f);
             }
             EXPECT_TRUE(takePosted().empty());
             click(c.state == S::kFailed ? "uiFailedOK" : "uiSuccessOK");

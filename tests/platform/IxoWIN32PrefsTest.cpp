@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -192,17 +193,31 @@ TEST_F(IxoWIN32PrefsTest, AStoredIdentifierThatIsNotAProfileNameReadsNothing)
     }
 }
 
-TEST_F(IxoWIN32PrefsTest, ABlockOfAnyOtherSizeOrAFolderInItsPlaceIsRefused)
+TEST_F(IxoWIN32PrefsTest, AShortBlockIsReadAsFarAsItGoesALongerOneOrAFolderIsRefused)
 {
     writeBytes(fs::path("Profiles") / kFolderDir / "UID", kKeyDir);
     const fs::path blockPath = fs::path("Profiles") / kKeyDir / "UPREFS";
-    for (size_t size : {kBlock - 1, kBlock + 1, size_t(0), size_t(20)}) {
+    // Short: the head comes from the file, the rest of the block keeps what it held.
+    for (size_t size : {kBlock - 1, size_t(20), size_t(0)}) {
         writeBytes(blockPath, std::string(size, 'B'));
         PloDebugCapture capture;
-        EXPECT_FALSE(loadWithUid()) << size;
+        EXPECT_TRUE(loadWithUid()) << size;
+        EXPECT_STREQ(keyOut, kKeyDir);
+        std::vector<uint8_t> expected(kBlock, 0xEE);
+        std::fill_n(expected.begin(), size, uint8_t('B'));
+        EXPECT_TRUE(loaded == expected) << size;
+        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file is short, read as far as it goes"));
+        loaded.assign(kBlock, 0xEE);
+        EXPECT_TRUE(IxoWIN32Prefs::PrefsLoad(kKey, loaded.data(), 0));
+        EXPECT_TRUE(loaded == expected) << size;
+    }
+    writeBytes(blockPath, std::string(kBlock + 1, 'B'));
+    {
+        PloDebugCapture capture;
+        EXPECT_FALSE(loadWithUid());
         EXPECT_STREQ(keyOut, kKeyDir); // the identifier was read
         EXPECT_TRUE(blockUntouched());
-        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file unreadable or of the wrong size"));
+        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file unreadable or longer than a block"));
     }
     fs::remove(blockPath);
     fs::create_directory(blockPath);

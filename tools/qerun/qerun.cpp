@@ -20,6 +20,7 @@
 #include "rules/input/qeInputRecord.h"
 #include "rules/input/qeInputTimeline.h"
 #include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr size_t   kMaxRuleFile    = 64u << 20;
 constexpr size_t   kMaxTimeline    = 64u << 20;
 constexpr uint32_t kDefaultLimitMs = 600000;
 
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
         return usage("keys, random keys and replay exclude each other");
 
     std::vector<uint8_t> file;
-    if (!readFile(rulesPath, kMaxRuleFile, file))
+    if (!readFile(rulesPath, qeRuleSet::kMaxFileBytes, file))
         return 1;
     if (file.empty()) {
         std::fprintf(stderr, "qerun: %s is empty\n", rulesPath);
@@ -228,8 +228,9 @@ int main(int argc, char** argv)
     }
     timer.stop();
     std::printf("%s\n", summary.line().c_str());
-    if (timed)
-        timer.report("qerun");
+    // The standard error itself may be a full disk: there is nowhere to say so, only the status.
+    if (timed && !timer.report("qerun"))
+        return 1;
     std::string error;
     if (!qeToolFile::flushStandardOutput(error)) {
         std::fprintf(stderr, "qerun: %s\n", error.c_str());

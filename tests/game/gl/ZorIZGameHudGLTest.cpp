@@ -5,6 +5,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
 
+#include "engine/core/IxoRandom.h"
 #include "engine/render/IxoGL.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoFramesEntity.h"
@@ -47,9 +48,9 @@ class HudRig {
 public:
     explicit HudRig(int mode, FactorySetup::Files files = FactorySetup::kAllFiles) : setup(files)
     {
-        // The bursts draw from the process-wide generator; the pictures must not depend on the
+        // The bursts draw from the application's generator; the pictures must not depend on the
         // tests that ran before.
-        std::srand(1);
+        ixoSrand(1);
         session        = setup.factory.createGame(mode, &screen, &profile);
         screen.session = session.get();
         hud            = std::make_unique<ZorIZGameHud>(&setup.factory);
@@ -314,8 +315,24 @@ TEST_F(ZorIZGameHudGLTest, BannersScoreGainAndHiding)
         EXPECT_FLOAT_EQ(hud.mBanner->font()->mA, 0.8f);
         EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.mMatrix->renderState())->mA, 0.7f);
         EXPECT_FLOAT_EQ(hud.mClearBurst->mTransform.mScale[0], 0.1f);
+        // Every name grows from 0.7 to its full size and, full size at x 8, ends before the
+        // playfield's frame at 128.
+        EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[0], 0.7f);
+        EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[1], 0.7f);
+        EXPECT_LE(8.0f + hud.mBanner->measureWidth(), 128.0f) << c.text;
     }
-    hud.updateRecursive(0.5f);
+    hud.updateRecursive(1.5f);
+    EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[0], 1.0f);
+    EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[1], 1.0f);
+    for (const char* name : {"SINGLE", "DOUBLE", "TRIPLE", "T-SPIN SINGLE", "T-SPIN DOUBLE", "COMBO 10"}) {
+        hud.mBanner->setText(name);
+        EXPECT_LE(8.0f + hud.mBanner->measureWidth(), 128.0f) << name;
+    }
+    // The longest name with a level up, early, while the bursts behind them are bright.
+    hud.stopAnimationsRecursive();
+    hud.showLineClear(1, false, true, false, 0);
+    hud.onLevelUp();
+    hud.updateRecursive(0.2f);
     rig.draw(mGL);
     expectPicture("tspin-banner");
 

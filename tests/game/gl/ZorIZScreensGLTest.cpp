@@ -2,6 +2,7 @@
 // pause and game-over screens over it, and the online screens over the menu, as the application
 // draws its stack.
 #include "engine/core/IxoKeys.h"
+#include "engine/core/IxoRandom.h"
 #include "engine/render/IxoGLScreen.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerMenu.h"
@@ -45,12 +46,16 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
 {
     ixoInstallGLScreenClear();
     ASSERT_TRUE(loadToMenu());
-    // The bursts draw from the process-wide generator, and the game's seed comes from the clocks:
+    // The bursts draw from the application's generator, and the game's seed comes from the clocks:
     // both are fixed here so the pictures repeat.
-    std::srand(1);
+    ixoSrand(1);
     startIn(0);
     game->session()->startGame(0x1234, 0x1234, 0, false);
-    frames(200);
+    // Near the end of the count-down's second second: "2", nearly faded in, every figure 0.
+    frames(120);
+    draw();
+    expectPicture("countdown");
+    frames(80);
     const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
     const int32_t left = app.ownProfile()->block().keys[kZorIZKeyMoveLeft];
     for (int n = 0; n < 6; ++n) {
@@ -122,7 +127,7 @@ TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
     draw();
     expectPicture("menu-logged-in");
 
-    std::srand(1);
+    ixoSrand(1);
     startIn(2);
     game->session()->startGame(0x1234, 0x1234, 0, false);
     frames(200);

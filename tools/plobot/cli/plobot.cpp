@@ -10,6 +10,7 @@
 #include "tools/plobot/qePlacementBot.h"
 
 #include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kDefaultLimitMs = 3600000;
-constexpr size_t   kMaxRuleFile    = 64u << 20;
 
 // A fault of the input or the output: one line.
 int fail(const std::string& reason)
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         return usage("no rule file");
     std::vector<uint8_t> bytes;
     std::string          error;
-    if (!qeToolFile::read(rulesPath, kMaxRuleFile, bytes, error))
+    if (!qeToolFile::read(rulesPath, qeRuleSet::kMaxFileBytes, bytes, error))
         return fail(error);
     if (bytes.empty())
         return fail(std::string(rulesPath) + " is empty");
@@ -82,8 +82,9 @@ int main(int argc, char** argv)
     std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
                 kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level, r.pieces,
                 r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
-    if (timed)
-        timer.report("plobot");
+    // The standard error itself may be a full disk: there is nowhere to say so, only the status.
+    if (timed && !timer.report("plobot"))
+        return 1;
     if (!qeToolFile::flushStandardOutput(error) ||
         (keysPath && !qeToolFile::write(keysPath, r.keys.text(), error)))
         return fail(error);

@@ -6,16 +6,20 @@
 // 3 master. The bot plays the mode's candidate seeds; the best game becomes the best of all time
 // ("pv3M.qvr"), the second the best of today ("pv0M.qvr"), so the two are different games and
 // the all-time one is never the worse. Won games come before lost ones, and a sprint must be won. Every run
-// makes the same bytes from the same rule file. Exit status: 0 done, 1 bad arguments, files or games.
+// makes the same bytes from the same rule file. The rule file must be the one the game plays the
+// mode with (its name is the mode's rule-set name, "QPF_m.gvr" for marathon), since the record
+// names it and the game replays it on that file. Both files are written or, on any failure,
+// neither. Exit status: 0 done, 1 bad arguments, files or games.
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/ZorIZGameMode.h"
+#include "rules/match/qeRuleSet.h"
+#include "tools/common/qeToolFile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,9 +27,8 @@ namespace {
 
 using KorPloRecordedGameMaker::Game;
 
-constexpr int    kModes       = 4;
-constexpr int    kCandidates  = 3;
-constexpr size_t kMaxRuleFile = 64u << 20;
+constexpr int kModes      = 4;
+constexpr int kCandidates = 3;
 
 // Candidate seeds of each mode, seeds the bot wins with on the current rules; no seed serves
 // two modes.
@@ -54,11 +57,17 @@ int usage(const char* message)
     return 1;
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+int fail(const std::string& reason)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    std::fprintf(stderr, "qvrmake: %s\n", reason.c_str());
+    return 1;
+}
+
+// The last part of a path.
+const char* baseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
 }
 
 } // namespace
@@ -71,12 +80,16 @@ int main(int argc, char** argv)
     if (mode.size() != 1 || mode[0] < '0' || mode[0] >= '0' + kModes)
         return usage("MODE is 0, 1, 2 or 3");
     const int            m = mode[0] - '0';
-    std::ifstream        in(argv[1], std::ios::binary);
     std::vector<uint8_t> rules;
-    if (in)
-        rules.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (rules.empty() || rules.size() > kMaxRuleFile)
-        return usage("the rule file cannot be read");
+    std::string          error;
+    if (!qeToolFile::read(argv[1], qeRuleSet::kMaxFileBytes, rules, error))
+        return fail(error);
+    if (rules.empty())
+        return fail(std::string(argv[1]) + " is empty");
+    const char* expected = zorizRuleSetName(m);
+    if (std::strcmp(baseName(argv[1]), expected) != 0)
+        return fail(std::string(argv[1]) + " is not the rule file of " + zorizModeName(m) + " (" + expected +
+                    ")");
 
     std::vector<Game> games(kCandidates);
     for (int k = 0; k < kCandidates; ++k) {
@@ -103,14 +116,24 @@ int main(int argc, char** argv)
         int         prefix;
     } slots[] = {{games[0], kAllTimePlayers[m], kAllTimeStamp, 3},
                  {games[1], kTodayPlayers[m], kTodayStamp, 0}};
+    std::vector<std::string>          paths;
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<qeToolFile::Output>   outputs;
     for (const Slot& slot : slots) {
-        GameRecord& record     = *slot.game.record;
-        record.timeStamp       = slot.stamp;
-        const std::string path = std::string(argv[3]) + "/pv" + std::to_string(slot.prefix) + mode + ".qvr";
-        if (!writeFile(path, KorPloRecordedGameMaker::fileBytes(record, slot.player, false)))
-            return usage(("cannot write " + path).c_str());
-        std::printf("%s: %s score %d lines %d level %d time %d by %s\n", path.c_str(), record.modeName,
-                    record.score, record.lines, record.level, record.duration, slot.player);
+        slot.game.record->timeStamp = slot.stamp;
+        paths.push_back(std::string(argv[3]) + "/pv" + std::to_string(slot.prefix) + mode + ".qvr");
+        files.push_back(KorPloRecordedGameMaker::fileBytes(*slot.game.record, slot.player, false));
     }
+    for (size_t k = 0; k < files.size(); ++k)
+        outputs.push_back({paths[k], files[k].data(), files[k].size()});
+    if (!qeToolFile::write(outputs, error))
+        return fail(error);
+    for (size_t k = 0; k < files.size(); ++k) {
+        const GameRecord& record = *slots[k].game.record;
+        std::printf("%s: %s score %d lines %d level %d time %d by %s\n", paths[k].c_str(), record.modeName,
+                    record.score, record.lines, record.level, record.duration, slots[k].player);
+    }
+    if (!qeToolFile::flushStandardOutput(error))
+        return fail(error);
     return 0;
 }
