@@ -419,6 +419,6 @@ std::unique_ptr<ZorIZGameSession> ZorIZFactory::createGame(int32_t mode, IxoHand
     if (!modeRules(mode, &ruleId, &linesIndex, &rateIndex))
         return nullptr;
     IxoResource* rules = manager() != nullptr ? manager()->loadResourceBlocking(ruleId) : nullptr;
-    return std::make_unique<ZorIZGameSession>(mode, this, screen, rules, linesIndex, rateIndex,
-                                              dataFileName(ruleId), profile);
+    const ZorIZGameSession::Rules modeRuleSet{rules, dataFileName(ruleId), linesIndex, rateIndex};
+    return std::make_unique<ZorIZGameSession>(mode, modeRuleSet, this, screen, profile);
 }

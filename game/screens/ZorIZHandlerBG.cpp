@@ -13,12 +13,9 @@ ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandler
 
 void ZorIZHandlerBG::buildScene()
 {
-    mRoot = makeSceneRoot();
-    mBackground =
-        attach("bg", mRoot,
-               factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
-                                    4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
-    mWave = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
+    mRoot       = makeSceneRoot();
+    mBackground = attach("bg", mRoot, factory()->makeImage(kBackgroundImage, kZorIZAdditive, {4.0f, 4.0f}));
+    mWave       = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
     addSceneView();
 
     const KorPloColour colour = getPieceColour(0);

@@ -80,41 +80,49 @@ IxoEntity* ZorIZHandlerBase::makePanelScene(const char* title, IxoStringEntity**
     IxoEntity*     root = makeSceneRoot();
     IxoQuadEntity* content =
         attach("content", root,
-               factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 4.0f, 4.0f, 476.0f,
-                                    500.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
+               factory()->makeFrame({0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha}, {4.0f, 4.0f},
+                                    476.0f, 500.0f));
     IxoQuadEntity* frame =
         attach("frame", content,
-               factory()->makeImage(kPanelImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 238.0f,
-                                    110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom));
-    IxoStringEntity* text = attach("title", frame,
-                                   factory()->makeLabel(title, kPanelTitleFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                        IxoRenderState::kBlendAlpha, 430.0f, 240.0f, 0,
-                                                        IxoEntity::kAnchorRight, IxoEntity::kAnchorTop));
+               factory()->makeImage(kPanelImage, kZorIZPlain,
+                                    {238.0f, 110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom}));
+    IxoStringEntity* text =
+        attach("title", frame,
+               factory()->makeLabel(title, kPanelTitleFont, kZorIZPlain,
+                                    {430.0f, 240.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop}, 0));
     attach("logo", frame,
-           factory()->makeImage(kPanelLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 20.0f,
-                                250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
+           factory()->makeImage(kPanelLogoImage, kZorIZPlain,
+                                {20.0f, 250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop}));
     if (titleEntity != nullptr)
         *titleEntity = text;
     return frame;
 }
 
-IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
-                                                int32_t clickId, float x, float y, int32_t hAnchor,
-                                                int32_t vAnchor, int32_t hoverId)
+IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent,
+                                                const ZorIZButton& button, const ZorIZPlace& place)
 {
-    IxoButtonEntity* button = parent->addChild(
-        factory()->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor));
-    addUIEntity(name, button);
-    return button;
+    IxoButtonEntity* entity = parent->addChild(factory()->makeButton(button, this, place));
+    addUIEntity(name, entity);
+    return entity;
 }
 
-IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const char* text,
-                                               int32_t fontId, float x, float y, int32_t letterSpacing,
-                                               int32_t hAnchor, int32_t vAnchor)
+IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const ZorIZText& text,
+                                               const ZorIZPlace& place)
 {
     return attach(name, parent,
-                  factory()->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x,
-                                       y, letterSpacing, hAnchor, vAnchor));
+                  factory()->makeLabel(text.text, text.fontId, kZorIZPlain, place, text.letterSpacing));
+}
+
+void ZorIZHandlerBase::attachRows(IxoEntity* parent, std::span<const ZorIZButtonRow> rows)
+{
+    for (const ZorIZButtonRow& row : rows)
+        attachButton(row.name, parent, row.button, row.place);
+}
+
+void ZorIZHandlerBase::attachRows(IxoEntity* parent, std::span<const ZorIZLabelRow> rows)
+{
+    for (const ZorIZLabelRow& row : rows)
+        attachLabel(row.name, parent, row.text, row.place);
 }
 
 IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)

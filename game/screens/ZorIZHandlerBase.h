@@ -3,13 +3,34 @@
 
 #include "engine/core/IxoHandler.h"
 #include "engine/scene/IxoEntity.h"
+#include "game/factory/ZorIZLook.h"
 #include "game/screens/ZorIZScreenContext.h"
 
 #include <memory>
+#include <span>
 
 class IxoButtonEntity;
 class IxoStringEntity;
 class ZorIZProfile;
+
+// A line of text: the words, the font and the letter spacing.
+struct ZorIZText {
+    const char* text          = "";
+    int32_t     fontId        = 0;
+    int32_t     letterSpacing = 0;
+};
+
+// A row of a screen's layout: a named button or label and its place.
+struct ZorIZButtonRow {
+    const char* name;
+    ZorIZButton button;
+    ZorIZPlace  place;
+};
+struct ZorIZLabelRow {
+    const char* name;
+    ZorIZText   text;
+    ZorIZPlace  place;
+};
 
 // What the screen was given (the factory, the profiles' host, the background and game screens)
 // belongs to the application and outlives it. The hooks a screen does not need are empty here.
@@ -69,11 +90,14 @@ protected:
 
     // A button of the image under the parent, telling this screen its click id (and its hover id
     // when the pointer enters, unless 0); also a widget.
-    IxoButtonEntity* attachButton(const char* name, IxoEntity* parent, int32_t imageId, int32_t clickId,
-                                  float x, float y, int32_t hAnchor, int32_t vAnchor, int32_t hoverId = 0);
+    IxoButtonEntity* attachButton(const char* name, IxoEntity* parent, const ZorIZButton& button,
+                                  const ZorIZPlace& place);
     // A white, alpha-blended line of text in the font under the parent.
-    IxoStringEntity* attachLabel(const char* name, IxoEntity* parent, const char* text, int32_t fontId,
-                                 float x, float y, int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
+    IxoStringEntity* attachLabel(const char* name, IxoEntity* parent, const ZorIZText& text,
+                                 const ZorIZPlace& place);
+    // Every row of a layout table under the parent, in order.
+    void attachRows(IxoEntity* parent, std::span<const ZorIZButtonRow> rows);
+    void attachRows(IxoEntity* parent, std::span<const ZorIZLabelRow> rows);
     // A plain entity at the parent's origin that only groups its children, to show or hide them.
     IxoEntity* attachGroup(const char* name, IxoEntity* parent);
     // Shows or hides a named entity and everything under it.

@@ -112,15 +112,14 @@ void ZorIZHandlerGame::buildScene()
 {
     IxoEntity* content = makeSceneContent();
     attach("logo", content,
-           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
-                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+           factory()->makeImage(kLogoImage, kZorIZPlain,
+                                {62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}));
     mHud = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
     // The count-down's frames are drawn so that at (205, 220) they sit in the playfield's middle.
-    mCountdownEntity =
-        attach("countdown", content,
-               factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
-    mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
+    mCountdownEntity = attach("countdown", content,
+                              factory()->makeFrameAnimation({kCountdownImage, kCountdownStrip, 1.0f},
+                                                            kZorIZPlain, {205.0f, 220.0f}));
+    mCountdownFade   = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
     addSceneView();
 }

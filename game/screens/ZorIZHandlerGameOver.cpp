@@ -85,9 +85,9 @@ void ZorIZHandlerGameOver::buildScene()
         const RowText& text = kRowTexts[row];
         mLabels[row] =
             attach(text.labelName, frame,
-                   factory()->makeLabel(text.label, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                        IxoRenderState::kBlendAlpha, kLabelX, kTopRow, text.spacing,
-                                        IxoEntity::kAnchorRight, IxoEntity::kAnchorMiddle));
+                   factory()->makeLabel(text.label, kFont, kZorIZPlain,
+                                        {kLabelX, kTopRow, IxoEntity::kAnchorRight, IxoEntity::kAnchorMiddle},
+                                        text.spacing));
         if (row == kTime) {
             // The clock prints in the labels' font, which the label holds by reference like it.
             auto clock = std::make_unique<IxoClockEntity>(
@@ -96,16 +96,16 @@ void ZorIZHandlerGameOver::buildScene()
             clock->mVAnchor = IxoEntity::kAnchorMiddle;
             mValues[row]    = attach(text.valueName, frame, std::move(clock));
         } else {
-            mValues[row] = attach(text.valueName, frame,
-                                  factory()->makeNumber(&kZero, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                        IxoRenderState::kBlendAlpha, kValueX, kTopRow,
-                                                        IxoEntity::kAnchorLeft, IxoEntity::kAnchorMiddle));
+            mValues[row] = attach(
+                text.valueName, frame,
+                factory()->makeNumber(&kZero, kFont, kZorIZPlain,
+                                      {kValueX, kTopRow, IxoEntity::kAnchorLeft, IxoEntity::kAnchorMiddle}));
         }
     }
-    attachButton("uiWatch", frame, 1120, kWatch, 433.0f, 47.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiMainMenuButton", frame, 1118, kMainMenu, 433.0f, 15.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
+    attachButton("uiWatch", frame, {1120, kWatch},
+                 {433.0f, 47.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
+    attachButton("uiMainMenuButton", frame, {1118, kMainMenu},
+                 {433.0f, 15.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
     addSceneView();
 }
 

@@ -88,19 +88,18 @@ protected:
     void focusLogin();
     bool loginShown() const;
 
-    IxoStringEntity* attachText(const char* name, IxoEntity* parent, const char* text, float x, float y,
-                                int32_t spacing, int32_t hAnchor, int32_t vAnchor);
-    IxoStringEntity* attachTextBox(const char* name, IxoEntity* parent, const char* text, float x, float y,
-                                   int32_t spacing, int32_t lineSpacing, int32_t width, int32_t hAnchor,
-                                   int32_t vAnchor);
-    IxoEntity*       attachImage(const char* name, IxoEntity* parent, int32_t imageId, float x, float y,
-                                 int32_t hAnchor, int32_t vAnchor);
-    IxoEntity*       attachGroup(const char* name, IxoEntity* parent, float x, float y);
+    // In the menu's font, white.
+    IxoStringEntity* attachText(const char* name, IxoEntity* parent, const char* text, int32_t spacing,
+                                const ZorIZPlace& place);
+    IxoStringEntity* attachTextBox(const char* name, IxoEntity* parent, const char* text,
+                                   const ZorIZTextBox& box, const ZorIZPlace& place);
+    IxoEntity* attachImage(const char* name, IxoEntity* parent, int32_t imageId, const ZorIZPlace& place);
+    IxoEntity* attachGroup(const char* name, IxoEntity* parent, float x, float y);
 
 private:
     void            buildLogin(IxoEntity* main);
     void            buildTabButtons(IxoEntity* content, IxoEntity* main);
-    IxoUITextEntry* attachEntry(const char* name, IxoEntity* parent, IxoString* text, float x, float y,
+    IxoUITextEntry* attachEntry(const char* name, IxoEntity* parent, IxoString* text, const ZorIZPlace& place,
                                 bool masked);
     void            onVersionAnswer();
     void            login();

@@ -51,16 +51,16 @@ void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
 {
     for (int32_t mode = 0; mode < kModeCount; ++mode)
         mLabels[mode] =
-            attachText(kModes[mode].labelName, content, kModes[mode].label, 103.0f, kModes[mode].y + 2.0f, -1,
-                       IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom);
+            attachText(kModes[mode].labelName, content, kModes[mode].label, -1,
+                       {103.0f, kModes[mode].y + 2.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
     for (int32_t mode = 0; mode < kModeCount; ++mode)
         mDescriptions[mode] =
-            attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, 162.0f,
-                          kModes[mode].y + 45.0f, -1, 0, 285, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop);
+            attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, {-1, 0, 285},
+                          {162.0f, kModes[mode].y + 45.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop});
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         mButtons[mode] =
-            attachButton(kModes[mode].buttonName, content, kModes[mode].image, kFirstMode + mode, 108.0f,
-                         kModes[mode].y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, kHover);
+            attachButton(kModes[mode].buttonName, content, {kModes[mode].image, kFirstMode + mode, kHover},
+                         {108.0f, kModes[mode].y});
     }
 }
 

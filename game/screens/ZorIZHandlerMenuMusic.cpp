@@ -32,11 +32,11 @@ ZorIZHandlerMenuMusic::ZorIZHandlerMenuMusic(const ZorIZScreenContext& context)
 void ZorIZHandlerMenuMusic::buildTab(IxoEntity* content)
 {
     for (int32_t track = 0; track < kTrackCount; ++track) {
-        mButtons[track] = attachButton(kTracks[track].buttonName, content, kTracks[track].image,
-                                       kFirstTrack + track, kTracks[track].x, 220.0f,
-                                       IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom, kHover);
-        attachText(kTracks[track].labelName, content, kTracks[track].label, kTracks[track].x, 195.0f, -2,
-                   IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom);
+        mButtons[track] = attachButton(
+            kTracks[track].buttonName, content, {kTracks[track].image, kFirstTrack + track, kHover},
+            {kTracks[track].x, 220.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom});
+        attachText(kTracks[track].labelName, content, kTracks[track].label, -2,
+                   {kTracks[track].x, 195.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom});
     }
 }
 

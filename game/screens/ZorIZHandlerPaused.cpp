@@ -25,19 +25,18 @@ void ZorIZHandlerPaused::buildScene()
 {
     IxoEntity* frame = makePanelScene("PAUSED");
     attach("anykey", frame,
-           factory()->makeLabel("PRESS  ANY  KEY  TO  RESUME", kAnyKeyFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                IxoRenderState::kBlendAlpha, 225.0f, 140.0f, -1, IxoEntity::kAnchorCentre,
-                                IxoEntity::kAnchorMiddle));
-    attachButton("uiOptionsButton", frame, 1084, kOptions, 170.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiRestartButton", frame, 1098, kRestart, 290.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiMainMenuButton", frame, 1096, kEndGame, 50.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiExitButton", frame, 1076, kExit, 15.0f, 15.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiResumeButton", frame, 1100, kResume, 433.0f, 15.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
+           factory()->makeLabel("PRESS  ANY  KEY  TO  RESUME", kAnyKeyFont, kZorIZPlain,
+                                {225.0f, 140.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -1));
+    static constexpr ZorIZButtonRow kButtons[] = {
+        {"uiOptionsButton", {1084, kOptions}, {170.0f, 65.0f}},
+        {"uiRestartButton", {1098, kRestart}, {290.0f, 65.0f}},
+        {"uiMainMenuButton", {1096, kEndGame}, {50.0f, 65.0f}},
+        {"uiExitButton", {1076, kExit}, {15.0f, 15.0f}},
+        {"uiResumeButton",
+         {1100, kResume},
+         {433.0f, 15.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom}},
+    };
+    attachRows(frame, kButtons);
     addSceneView();
 }
 

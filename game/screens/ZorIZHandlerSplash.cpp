@@ -42,23 +42,21 @@ void ZorIZHandlerSplash::buildScene()
     IxoEntity* box = makeSceneContent();
 
     IxoQuadEntity* logo =
-        attach("bigLogo2", box,
-               factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 0.0f,
-                                    0.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
+        attach("bigLogo2", box, factory()->makeImage(kLogoImage, kZorIZPlain, {0.0f, 0.0f}));
     if (float* alpha = alphaOf(logo->renderState()))
         logo->addTween(alpha, 1.0f, 0.0f, 1.0f)->start();
 
     mLoading =
         attach("loading", box,
-               factory()->makeLabel("LOADING ...", kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                    238.0f, 40.0f, -2, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+               factory()->makeLabel("LOADING ...", kFont, kZorIZPlain,
+                                    {238.0f, 40.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -2));
     if (float* alpha = alphaOf(mLoading->font()))
         mLoading->addTween(alpha, 1.0f, 0.3f, 1.0f)->startLooping();
 
-    mPressKey = attach("presskey", box,
-                       factory()->makeLabel("PRESS ANY KEY", kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                            IxoRenderState::kBlendAlpha, 238.0f, 40.0f, -2,
-                                            IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mPressKey =
+        attach("presskey", box,
+               factory()->makeLabel("PRESS ANY KEY", kFont, kZorIZPlain,
+                                    {238.0f, 40.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -2));
     mPressKey->setVisible(false, true);
     addSceneView();
 }

@@ -23,11 +23,10 @@ constexpr int32_t kLastGoalVoice   = 4;
 
 } // namespace
 
-ZorIZGameSession::ZorIZGameSession(int mode, IxoFactory* factory, IxoHandler* gameScreen,
-                                   IxoResource* ruleResource, int linesIndex, int rateIndex,
-                                   const char* ruleFilePath, ZorIZProfile* profile)
-    : KorPloGame(mode, ruleResource, linesIndex, rateIndex),
-      mRuleSetName(ruleFilePath != nullptr ? ruleFilePath : "", 0), mProfile(profile)
+ZorIZGameSession::ZorIZGameSession(int mode, const Rules& rules, IxoFactory* factory, IxoHandler* gameScreen,
+                                   ZorIZProfile* profile)
+    : KorPloGame(mode, rules.resource, rules.linesIndex, rules.rateIndex),
+      mRuleSetName(rules.fileName != nullptr ? rules.fileName : "", 0), mProfile(profile)
 {
     IxoRef::assign(factory, &mFactory);
     IxoRef::assign(gameScreen, &mGameScreen);

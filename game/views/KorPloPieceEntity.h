@@ -48,6 +48,16 @@ bool rowShown(float y, int32_t markRow, int32_t gridRow, int32_t cell, float cli
 float lockingAlpha(int32_t phaseTimeMs, float lockDelaySeconds);
 } // namespace KorPloPieceGeometry
 
+// How a piece view draws: the cell in units, the texture state (held with a reference), each
+// mino from the strip of colours or the piece as one of seven images, and a shift of the drawing
+// in units.
+struct KorPloPieceLook {
+    int32_t          cell    = 0;
+    IxoTextureState* state   = nullptr;
+    bool             perMino = true;
+    int32_t          offset  = 0;
+};
+
 // One piece drawn from the running match, read at every draw through the session; nothing of
 // the game is copied. A per-mino view draws each mino from the mino strip; an image view draws
 // one image per piece type (outline and ghost images). The texture state is shared (held with a
@@ -59,8 +69,7 @@ public:
     static constexpr int32_t kStripFrames = 8;
     static constexpr int32_t kPieceImages = 7;
 
-    KorPloPieceEntity(int32_t cell, bool centred, IxoTextureState* state, bool hideWhenOver, bool perMino,
-                      int32_t offset);
+    KorPloPieceEntity(const KorPloPieceLook& look, bool centred, bool hideWhenOver);
     ~KorPloPieceEntity() override;
 
     void             bind(KorPloGame* session) { mSession = session; }
@@ -116,7 +125,7 @@ public:
 // The held piece, centred in the hold box, always in its held direction.
 class KorPloHoldEntity : public KorPloPieceEntity {
 public:
-    KorPloHoldEntity(int32_t cell, IxoTextureState* state, bool perMino, int32_t offset);
+    explicit KorPloHoldEntity(const KorPloPieceLook& look);
     bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
 };
 
@@ -126,8 +135,7 @@ class KorPloNextEntity : public KorPloPieceEntity {
 public:
     static constexpr float kSlideSeconds = 0.4f;
     static constexpr float kFadeSeconds  = 1.0f;
-    KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, int32_t cell,
-                     IxoTextureState* state, bool perMino, int32_t offset);
+    KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, const KorPloPieceLook& look);
     bool    getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
     int32_t index() const { return mIndex; }
 

@@ -59,25 +59,10 @@ constexpr int32_t kAdd    = IxoRenderState::kBlendAdd;
 
 const char* const kModeTitles[] = {"MARATHON", "CHALLENGE", "SPRINT", "MASTER"};
 
-// Adds the entity as the parent's child and answers it; the tree owns it from now on.
-template <class T> T* adopt(IxoEntity* parent, std::unique_ptr<T> child)
-{
-    return parent->addChild(std::move(child));
-}
-
-void placeAt(IxoEntity* entity, float x, float y, int32_t hAnchor = kLeft, int32_t vAnchor = kBottom)
-{
-    entity->mTransform.mTranslation[0] = x;
-    entity->mTransform.mTranslation[1] = y;
-    entity->mHAnchor                   = hAnchor;
-    entity->mVAnchor                   = vAnchor;
-}
-
 // A state of one texture (or seven, every second id from the first), handed over to its holder.
-IxoTextureState* textureState(ZorIZFactory* factory, int32_t firstId, int32_t count, float r, float g,
-                              float b, float a, int32_t blend)
+IxoTextureState* textureState(ZorIZFactory* factory, int32_t firstId, int32_t count, const ZorIZLook& look)
 {
-    auto* state = new IxoTextureState(r, g, b, a, blend);
+    auto* state = new IxoTextureState(look.r, look.g, look.b, look.a, look.blend);
     for (int32_t k = 0; k < count; ++k)
         state->addTexture(factory->texture(firstId + 2 * k));
     state->dropInitialRef();
@@ -137,159 +122,149 @@ void ZorIZGameHud::build()
     buildNextPreview();
     buildTexts();
     buildInfoPanel();
-    mRecordedOnLabel = adopt(this, mFactory->makeLabel("RECORDED ON:", kLabelFont, 1, 1, 1, 1, kAlpha, 414,
-                                                       155, -1, kCentre, kBottom));
-    mRecordDate = adopt(this, mFactory->makeLabel(newText("07/31/2007", kNameCapacity), kLabelFont, 1, 1, 1,
-                                                  1, kAlpha, 414, 140, -1, kCentre, kBottom));
+    mRecordedOnLabel = addChild(
+        mFactory->makeLabel("RECORDED ON:", kLabelFont, kZorIZPlain, {414, 155, kCentre, kBottom}, -1));
+    mRecordDate = addChild(mFactory->makeLabel(newText("07/31/2007", kNameCapacity), kLabelFont, kZorIZPlain,
+                                               {414, 140, kCentre, kBottom}, -1));
 }
 
 void ZorIZGameHud::buildTopLevel()
 {
-    mBackdrop = adopt(this, mFactory->makeFrame(0, 0, 0, 0.8f, kAlpha, 128, 20, 220, 440, kLeft, kBottom));
-    mMatrix   = adopt(this, mFactory->makeImage(kMatrixTexture, 1, 1, 1, 0.4f, kAdd, 0, 0, kLeft, kBottom));
+    mBackdrop         = addChild(mFactory->makeFrame({0, 0, 0, 0.8f, kAlpha}, {128, 20}, 220, 440));
+    mMatrix           = addChild(mFactory->makeImage(kMatrixTexture, {1, 1, 1, 0.4f, kAdd}, {0, 0}));
     auto* matrixState = static_cast<IxoTextureState*>(mMatrix->renderState());
     mMatrix->addTween(&matrixState->mA, 0.5f, 0.7f, 0.4f);
-    mNextSpinner = adopt(this, std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
-    placeAt(mNextSpinner, 415, 416);
+    mNextSpinner = addChild(std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
+    zorizPlace(*mNextSpinner, {415, 416});
 }
 
 // Positions 2, 1, 0, each an outline view then a solid view; every view has its own state so
 // the growing last view fades only itself.
 void ZorIZGameHud::buildNextPreview()
 {
-    mNextPreview = adopt(this, std::make_unique<IxoEntity>());
-    placeAt(mNextPreview, 415, 416);
+    mNextPreview = addChild(std::make_unique<IxoEntity>());
+    zorizPlace(*mNextPreview, {415, 416});
     int32_t n = 0;
     for (int32_t position = kNextViews - 1; position >= 0; --position) {
         const float      step    = kNextStep * float(position);
-        IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha);
-        mNextViews[n++] =
-            adopt(mNextPreview, std::make_unique<KorPloNextEntity>(position, kNextViews, step, kNextStep,
-                                                                   kCell, outline, false, -3));
-        IxoTextureState* solid = textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha);
-        mNextViews[n++] =
-            adopt(mNextPreview, std::make_unique<KorPloNextEntity>(position, kNextViews, step, kNextStep,
-                                                                   kCell, solid, true, 0));
+        IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, {1, 1, 1, 0.5f, kAlpha});
+        mNextViews[n++]          = mNextPreview->addChild(std::make_unique<KorPloNextEntity>(
+            position, kNextViews, step, kNextStep, KorPloPieceLook{kCell, outline, false, -3}));
+        IxoTextureState* solid   = textureState(mFactory, kMinoTexture, 1, kZorIZPlain);
+        mNextViews[n++]          = mNextPreview->addChild(std::make_unique<KorPloNextEntity>(
+            position, kNextViews, step, kNextStep, KorPloPieceLook{kCell, solid, true, 0}));
     }
-    mHoldSpinner = adopt(this, std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
-    placeAt(mHoldSpinner, 61, 416);
-    mHoldOutline = adopt(
-        this, std::make_unique<KorPloHoldEntity>(
-                  kCell, textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha), false, -3));
-    placeAt(mHoldOutline, 61, 416);
+    mHoldSpinner = addChild(std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
+    zorizPlace(*mHoldSpinner, {61, 416});
+    mHoldOutline = addChild(std::make_unique<KorPloHoldEntity>(KorPloPieceLook{
+        kCell, textureState(mFactory, kFirstOutlineTexture, 7, {1, 1, 1, 0.5f, kAlpha}), false, -3}));
+    zorizPlace(*mHoldOutline, {61, 416});
 }
 
 void ZorIZGameHud::buildTexts()
 {
-    mModeTitle = adopt(this, mFactory->makeLabel("GAME MODE", kLabelFont, 1, 1, 1, 1, kAlpha, 416, 480, -1,
-                                                 kCentre, kBottom));
-    mScore     = adopt(
-            this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 352, 466, kRight, kBottom));
-    mGameTimerLabel = adopt(this, mFactory->makeLabel("GAME TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 320,
-                                                      -1, kCentre, kBottom));
-    IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, 1, 1, 1, 1, kAlpha);
+    mModeTitle =
+        addChild(mFactory->makeLabel("GAME MODE", kLabelFont, kZorIZPlain, {416, 480, kCentre, kBottom}, -1));
+    mScore = addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {352, 466, kRight, kBottom}));
+    mGameTimerLabel =
+        addChild(mFactory->makeLabel("GAME TIMER", kLabelFont, kZorIZPlain, {62, 320, kCentre, kBottom}, -1));
+    IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, kZorIZPlain);
     mClock =
-        adopt(this, std::make_unique<IxoClockEntity>(IxoClockDesc{&mNoSeconds, digits, 0.0f, -1.0f, false}));
-    placeAt(mClock, 98, 290, kRight, kBottom);
-    mLevelTimerLabel = adopt(this, mFactory->makeLabel("LEVEL TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 270,
-                                                       -1, kCentre, kBottom));
+        addChild(std::make_unique<IxoClockEntity>(IxoClockDesc{&mNoSeconds, digits, 0.0f, -1.0f, false}));
+    zorizPlace(*mClock, {98, 290, kRight, kBottom});
+    mLevelTimerLabel = addChild(
+        mFactory->makeLabel("LEVEL TIMER", kLabelFont, kZorIZPlain, {62, 270, kCentre, kBottom}, -1));
     const IxoTimeBarDesc bar{
         120, mFactory->texture(kTimeFrameTexture), mFactory->texture(kTimeBarTexture), 1, 1, 60, 20};
-    mLevelBar = adopt(this, std::make_unique<IxoTimeBarEntity>(&mNoValue, bar));
-    placeAt(mLevelBar, 11, 255);
-    mLevelLabel = adopt(
-        this, mFactory->makeLabel("LEVEL", kLabelFont, 1, 1, 1, 1, kAlpha, 34, 230, -1, kCentre, kBottom));
-    mLevel = adopt(
-        this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 34, 200, kCentre, kBottom));
-    mGoalLabel = adopt(
-        this, mFactory->makeLabel("GOAL", kLabelFont, 1, 1, 1, 1, kAlpha, 94, 230, -1, kCentre, kBottom));
-    mGoal = adopt(
-        this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 94, 200, kCentre, kBottom));
+    mLevelBar = addChild(std::make_unique<IxoTimeBarEntity>(&mNoValue, bar));
+    zorizPlace(*mLevelBar, {11, 255});
+    mLevelLabel =
+        addChild(mFactory->makeLabel("LEVEL", kLabelFont, kZorIZPlain, {34, 230, kCentre, kBottom}, -1));
+    mLevel = addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {34, 200, kCentre, kBottom}));
+    mGoalLabel =
+        addChild(mFactory->makeLabel("GOAL", kLabelFont, kZorIZPlain, {94, 230, kCentre, kBottom}, -1));
+    mGoal = addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {94, 200, kCentre, kBottom}));
     static const char* const kStatNames[5] = {"PLOMIRES :", "T-SPINS :", "COMBOS :", "QPM :", "LPM :"};
     for (int32_t i = 0; i < 5; ++i) {
         const float y = float(86 - 17 * i);
-        adopt(this, mFactory->makeLabel(kStatNames[i], kLabelFont, 1, 1, 1, 1, kAlpha, 434, y, -1, kRight,
-                                        kBottom));
-        mStats[i] = adopt(
-            this, mFactory->makeNumber(&mNoValue, kLabelFont, 1, 1, 1, 1, kAlpha, 468, y, kRight, kBottom));
+        addChild(mFactory->makeLabel(kStatNames[i], kLabelFont, kZorIZPlain, {434, y, kRight, kBottom}, -1));
+        mStats[i] =
+            addChild(mFactory->makeNumber(&mNoValue, kLabelFont, kZorIZPlain, {468, y, kRight, kBottom}));
     }
 }
 
 void ZorIZGameHud::buildInfoPanel()
 {
-    mInfoPanel  = adopt(this, std::make_unique<IxoEntity>());
-    mPlayerName = adopt(mInfoPanel, mFactory->makeLabel(newText("", kNameCapacity), kLabelFont, 1, 1, 1, 1,
-                                                        kAlpha, 62, 480, -1, kCentre, kBottom));
+    mInfoPanel  = addChild(std::make_unique<IxoEntity>());
+    mPlayerName = mInfoPanel->addChild(mFactory->makeLabel(newText("", kNameCapacity), kLabelFont,
+                                                           kZorIZPlain, {62, 480, kCentre, kBottom}, -1));
     buildPlayfield();
 
-    mHoldTrail = adopt(mInfoPanel, std::make_unique<KorPloFXHoldTrail>(kCell, -67.0f, 396.0f));
-    placeAt(mHoldTrail, 61, 416);
-    mHoldSolid =
-        adopt(mInfoPanel, std::make_unique<KorPloHoldEntity>(
-                              kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha), true, 0));
-    placeAt(mHoldSolid, 61, 416);
+    mHoldTrail = mInfoPanel->addChild(std::make_unique<KorPloFXHoldTrail>(kCell, -67.0f, 396.0f));
+    zorizPlace(*mHoldTrail, {61, 416});
+    mHoldSolid = mInfoPanel->addChild(std::make_unique<KorPloHoldEntity>(
+        KorPloPieceLook{kCell, textureState(mFactory, kMinoTexture, 1, kZorIZPlain), true, 0}));
+    zorizPlace(*mHoldSolid, {61, 416});
 
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mHoldEcho = adopt(mInfoPanel, std::make_unique<KorPloFXHoldEcho>(0.4f, echoes));
-    placeAt(mHoldEcho, 61, 416, kCentre, kMiddle);
+    mHoldEcho = mInfoPanel->addChild(std::make_unique<KorPloFXHoldEcho>(0.4f, echoes));
+    zorizPlace(*mHoldEcho, {61, 416, kCentre, kMiddle});
     mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[0], 0.4f, 0.1f, 1.0f);
     mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[1], 0.4f, 0.1f, 1.0f);
-    mNextEcho = adopt(mInfoPanel, std::make_unique<KorPloFXNextEcho>(0.4f, echoes));
-    placeAt(mNextEcho, 415, 416, kCentre, kMiddle);
+    mNextEcho = mInfoPanel->addChild(std::make_unique<KorPloFXNextEcho>(0.4f, echoes));
+    zorizPlace(*mNextEcho, {415, 416, kCentre, kMiddle});
     mNextEcho->addTween(&mNextEcho->mTransform.mScale[0], 0.4f, 0.5f, 0.4f);
     mNextEcho->addTween(&mNextEcho->mTransform.mScale[1], 0.4f, 0.5f, 0.4f);
 
-    mRewardBurst =
-        adopt(mInfoPanel, mFactory->makeFadingAnimation(0.7f, 3, kRewardTexture, 1, 1, 1, 1, kAdd, 62, 140));
-    placeAt(mRewardBurst, 62, 140, kCentre, kMiddle);
+    mRewardBurst = mInfoPanel->addChild(
+        mFactory->makeFadingAnimation({kRewardTexture, 0.7f, 3}, kZorIZAdditive, {62, 140}));
+    zorizPlace(*mRewardBurst, {62, 140, kCentre, kMiddle});
     mRewardBurst->addTween(&mRewardBurst->mTransform.mScale[0], 0.7f, 0.3f, 1.5f);
     mRewardBurst->addTween(&mRewardBurst->mTransform.mScale[1], 0.7f, 0.3f, 1.5f);
-    mClearBurst = adopt(mInfoPanel,
-                        mFactory->makeFadingAnimation(0.6f, 3, kBurstTexture, 1, 1, 1, 0.7f, kAdd, 62, 140));
-    placeAt(mClearBurst, 62, 140, kCentre, kMiddle);
+    mClearBurst = mInfoPanel->addChild(
+        mFactory->makeFadingAnimation({kBurstTexture, 0.6f, 3}, {1, 1, 1, 0.7f, kAdd}, {62, 140}));
+    zorizPlace(*mClearBurst, {62, 140, kCentre, kMiddle});
     mClearBurst->addTween(&mClearBurst->mTransform.mScale[0], 0.6f, 0.1f, 1.0f);
     mClearBurst->addTween(&mClearBurst->mTransform.mScale[1], 0.6f, 0.1f, 1.0f);
     mClearBurst->addTween(&mClearBurst->mTransform.mRotation[2], 0.6f, 0.0f, -360.0f);
 
-    mBanner = adopt(mInfoPanel, mFactory->makeLabel(mBannerText, kDigitsFont, 1, 1, 1, 1, kAlpha, 8, 140, -1,
-                                                    kLeft, kMiddle));
+    mBanner = mInfoPanel->addChild(
+        mFactory->makeLabel(mBannerText, kDigitsFont, kZorIZPlain, {8, 140, kLeft, kMiddle}, -1));
     mBanner->addTween(&mBanner->font()->mA, 1.5f, 0.8f, 0.0f);
     mBanner->addTween(&mBanner->mTransform.mTranslation[1], 1.5f, 140.0f, 160.0f);
     mBanner->addTween(&mBanner->mTransform.mScale[0], 1.5f, 0.7f, 1.0f);
     mBanner->addTween(&mBanner->mTransform.mScale[1], 1.5f, 0.7f, 1.0f);
 
-    mLevelUpBurst = adopt(
-        mInfoPanel, mFactory->makeFadingAnimation(0.7f, 3, kBurstTexture, 1, 1, 1, 0.7f, kAdd, 34, 214));
-    placeAt(mLevelUpBurst, 34, 214, kCentre, kMiddle);
+    mLevelUpBurst = mInfoPanel->addChild(
+        mFactory->makeFadingAnimation({kBurstTexture, 0.7f, 3}, {1, 1, 1, 0.7f, kAdd}, {34, 214}));
+    zorizPlace(*mLevelUpBurst, {34, 214, kCentre, kMiddle});
     mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mScale[0], 0.7f, 0.1f, 1.0f);
     mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mScale[1], 0.7f, 0.1f, 1.0f);
     mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mRotation[2], 0.7f, 0.0f, 360.0f);
-    mLevelUpText = adopt(mInfoPanel, mFactory->makeLabel("LEVEL UP!", kMessageFont, 1, 1, 1, 0.7f, kAlpha, 8,
-                                                         115, -1, kLeft, kMiddle));
+    mLevelUpText = mInfoPanel->addChild(mFactory->makeLabel(
+        "LEVEL UP!", kMessageFont, {1, 1, 1, 0.7f, kAlpha}, {8, 115, kLeft, kMiddle}, -1));
     mLevelUpText->addTween(&mLevelUpText->font()->mA, 2.5f, 0.6f, 0.0f);
     mLevelUpText->addTween(&mLevelUpText->mTransform.mTranslation[1], 2.5f, 115.0f, 135.0f);
 }
 
 void ZorIZGameHud::buildPlayfield()
 {
-    mPlayfield =
-        adopt(mInfoPanel, std::make_unique<KorPloPlayfieldEntity>(
-                              kCell, textureState(mFactory, kLockedMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
-    placeAt(mPlayfield, 128, 20);
-    mDropTrail = adopt(mPlayfield, std::make_unique<KorPloFXHardDropTrail>(kCell));
-    mGhost =
-        adopt(mPlayfield, std::make_unique<KorPloGhostEntity>(
-                              kCell, textureState(mFactory, kFirstGhostTexture, 7, 1, 1, 1, 0.5f, kAlpha)));
-    mFalling = adopt(mPlayfield, std::make_unique<KorPloFallingPieceEntity>(
-                                     kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
-    mLocking = adopt(mPlayfield, std::make_unique<KorPloLockingPieceEntity>(
-                                     kCell, textureState(mFactory, kLockingTexture, 1, 0, 0, 0, 0, kAlpha)));
+    mPlayfield = mInfoPanel->addChild(std::make_unique<KorPloPlayfieldEntity>(
+        kCell, textureState(mFactory, kLockedMinoTexture, 1, kZorIZPlain)));
+    zorizPlace(*mPlayfield, {128, 20});
+    mDropTrail = mPlayfield->addChild(std::make_unique<KorPloFXHardDropTrail>(kCell));
+    mGhost     = mPlayfield->addChild(std::make_unique<KorPloGhostEntity>(
+        kCell, textureState(mFactory, kFirstGhostTexture, 7, {1, 1, 1, 0.5f, kAlpha})));
+    mFalling   = mPlayfield->addChild(std::make_unique<KorPloFallingPieceEntity>(
+        kCell, textureState(mFactory, kMinoTexture, 1, kZorIZPlain)));
+    mLocking   = mPlayfield->addChild(std::make_unique<KorPloLockingPieceEntity>(
+        kCell, textureState(mFactory, kLockingTexture, 1, {0, 0, 0, 0, kAlpha})));
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mLockEcho           = adopt(mPlayfield, std::make_unique<KorPloFXPieceLockEcho>(0.25f, echoes, kCell));
+    mLockEcho           = mPlayfield->addChild(std::make_unique<KorPloFXPieceLockEcho>(0.25f, echoes, kCell));
     mLockEcho->mHAnchor = kCentre;
     mLockEcho->mVAnchor = kMiddle;
     mLockEcho->addTween(&mLockEcho->mTransform.mScale[0], 0.25f, 0.35f, 0.4f);
@@ -300,10 +275,10 @@ void ZorIZGameHud::buildPlayfield()
         desc.lockedMinos      = mFactory->texture(kLockedMinoTexture);
         desc.flash            = mFactory->texture(kFlashTexture);
         desc.translucentMinos = mFactory->texture(kTranslucentTexture);
-        mLineClears[n]        = adopt(mPlayfield, std::make_unique<KorPloFXLineClear>(desc));
+        mLineClears[n]        = mPlayfield->addChild(std::make_unique<KorPloFXLineClear>(desc));
     }
-    mGain = adopt(mPlayfield, mFactory->makeLabel(mGainText, kMessageFont, 1, 1, 1, 1, kAlpha, 110, 0, -1,
-                                                  kCentre, kMiddle));
+    mGain = mPlayfield->addChild(
+        mFactory->makeLabel(mGainText, kMessageFont, kZorIZPlain, {110, 0, kCentre, kMiddle}, -1));
     mGain->addTween(&mGain->font()->mA, 2.0f, 0.75f, 0.0f);
     mGainRise = static_cast<IxoTween*>(mGain->addTween(&mGain->mTransform.mTranslation[1], 2.0f, 0.0f, 0.0f));
 }
