@@ -35,7 +35,8 @@ struct IxoWIN32Config {
     std::unique_ptr<IxoWIN32AudioPort> audio;
     // The game's web site ("https://host/"), for the OpenGL help page; empty: no link.
     std::string siteRoot;
-    // Set when the window or the OpenGL context could not be made (the program then fails).
+    // Set when the window or the OpenGL context could not be made, or the game reported that it
+    // cannot go on (the program then fails).
     bool* setupFailed = nullptr;
     // Every sound and music request is written to standard error as "audio: sound N" or
     // "audio: music N", for tests of the whole program.
@@ -119,6 +120,9 @@ public:
                                              IxoOSGameAnswer* answer) override;
     void IxoOSApp_vektServerStopCall() override;
     void IxoOSApp_shutdown() override;
+    // A box over the window (its text also on standard error); fatal ends the loop and makes the
+    // program's exit code 1.
+    void IxoOSApp_reportProblem(const char* text, bool fatal) override;
 
     // Main loop pieces.
     // Makes the window with the given client size, centred on the screen, and shows it.

@@ -103,6 +103,20 @@ void IxoWIN32App::ShowSetupError(IxoHostDialogs::Icon icon, const char* caption,
         mHost.dialogs->message(icon, caption, text);
 }
 
+void IxoWIN32App::IxoOSApp_reportProblem(const char* text, bool fatal)
+{
+    if (mHost.dialogs != nullptr)
+        mHost.dialogs->message(fatal ? IxoHostDialogs::kStop : IxoHostDialogs::kExclamation, kClassName,
+                               text != nullptr ? text : "");
+    else
+        IxoOS::IxoOSApp_reportProblem(text, fatal);
+    if (fatal) {
+        if (mConfig.setupFailed != nullptr)
+            *mConfig.setupFailed = true;
+        mQuit = true;
+    }
+}
+
 bool IxoWIN32App::CreateAppWindow(int32_t width, int32_t height)
 {
     const IxoHostStep step = mHost.window->create(kClassName, width, height);

@@ -34,8 +34,9 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
     IxoWIN32EnterProgramFolder();
 
     const char*           lockName = std::getenv(kLockNameVariable);
-    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0 ? lockName
-                                                                     : IxoSingleInstanceLock::kGameLockName);
+    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0
+                                   ? std::string(lockName)
+                                   : IxoSingleInstanceLock::nameForUser(getuid()));
     if (lock.acquire() != IxoSingleInstanceLock::kAcquired)
         return 0;
 

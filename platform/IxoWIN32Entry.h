@@ -13,11 +13,13 @@ struct OnlineSettings;
 // are, however the program was started) and takes the single-instance lock. When another copy
 // holds it, or it cannot be had, answers 0 at once without a word. Otherwise runs appMain with
 // the platform application on the desktop and the given game application and answers 0, or 1
-// when the window or the OpenGL context could not be made. The application is made with the
+// when the window or the OpenGL context could not be made or the game could not go on (its
+// fonts or buttons unreadable). The application is made with the
 // online settings the platform read.
 //
-// The lock's name is the game's own unless kLockNameVariable names another: tests that start
-// the program while other copies may be running elsewhere on the machine use it.
+// The lock's name is the game's own for the user who runs it (one copy per player; the profiles
+// are the program folder's, whatever the display) unless kLockNameVariable names another: tests
+// that start the program while other copies may be running elsewhere on the machine use it.
 int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& createApplication);
 
 constexpr const char* kLockNameVariable = "PLOMIRVEKT_LOCK";

@@ -108,13 +108,12 @@ std::string IxoWIN32Registry::ValuePath(const std::string& key, const std::strin
     return mRoot + key + "/" + name;
 }
 
-void IxoWIN32Registry::CreateKey(const std::string& parent, const std::string& name)
+int IxoWIN32Registry::CreateKey(const std::string& parent, const std::string& name)
 {
+    // A folder that is there already is what was asked for. Nothing is printed here: a folder
+    // that cannot be made shows in the write that needs it, which names the path and the reason.
     const int error = mFiles.makeDirectory(KeyPath(parent, name));
-    if (error == EEXIST)
-        IxoDebug_output("CreateKey - ERROR_ALREADY_EXISTS\n");
-    else if (error == ENOENT)
-        IxoDebug_output("CreateKey - ERROR_PATH_NOT_FOUND\n");
+    return error == EEXIST ? 0 : error;
 }
 
 void IxoWIN32Registry::DeleteRegKey(const std::string& parent, const std::string& name)
@@ -185,22 +184,31 @@ bool IxoWIN32Registry::WriteRegBlob(const std::string& key, const std::string& n
 bool IxoWIN32Registry::WriteValue(const std::string& key, const std::string& name, const void* data,
                                   size_t size)
 {
-    CreateKey(mRoot, key);
-    const std::string path   = ValuePath(key, name);
-    const std::string temp   = path + kTempSuffix;
-    int               handle = -1;
-    bool              ok     = mFiles.createFile(temp, handle) == 0;
-    if (ok) {
-        size_t written = 0;
-        ok             = mFiles.writeFile(handle, data, size, written) == 0 && written == size;
-        ok             = ok && mFiles.syncFile(handle) == 0;
-        ok             = mFiles.closeFile(handle) == 0 && ok;
-        ok             = ok && mFiles.renameFile(temp, path) == 0;
-        if (!ok)
-            mFiles.removeFile(temp);
+    const std::string path  = ValuePath(key, name);
+    const std::string temp  = path + kTempSuffix;
+    int               error = CreateKey(mRoot, key);
+    if (error == 0) {
+        int handle = -1;
+        error      = mFiles.createFile(temp, handle);
+        if (error == 0) {
+            size_t written = 0;
+            error          = mFiles.writeFile(handle, data, size, written);
+            if (error == 0 && written != size)
+                error = EIO;
+            if (error == 0)
+                error = mFiles.syncFile(handle);
+            const int closed = mFiles.closeFile(handle);
+            if (error == 0)
+                error = closed;
+            if (error == 0)
+                error = mFiles.renameFile(temp, path);
+            if (error != 0)
+                mFiles.removeFile(temp);
+        }
     }
-    if (!ok) {
-        IxoDebug_output("WriteRegValue - Error writing %s file\n", name.c_str());
+    if (error != 0) {
+        // The one line a failed save gives: which file, and why.
+        IxoDebug_output("WriteRegValue - cannot write %s: %s\n", path.c_str(), std::strerror(error));
         return false;
     }
     // The rename itself reaches the disk with the folder.

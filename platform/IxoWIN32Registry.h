@@ -33,8 +33,9 @@ public:
 
 // The root folder "Profiles" of the working directory; a key is a folder in it and a value a
 // file in that folder. A new store is made for every profile operation, and the constructor
-// makes the root when it is missing. Failures to make or remove folders write their texts to the
-// debugger output; so does a value that cannot be written.
+// makes the root when it is missing. A value that cannot be written is named on the debugger
+// output (standard error) once, with its path and the reason; failures to remove folders write
+// their texts there too. A folder that exists already is no failure and prints nothing.
 //
 // A value is written to "<name>.tmp" beside it, flushed to the disk and renamed over the old
 // file, so a failure or a crash at any step leaves either the old file or the new one.
@@ -47,7 +48,8 @@ public:
 
     explicit IxoWIN32Registry(IxoWIN32RegistryFiles& files = IxoWIN32RegistryFiles::System());
 
-    void CreateKey(const std::string& parent, const std::string& name);
+    // Makes the key's folder; 0 when it is there (made now or before), else the errno.
+    int CreateKey(const std::string& parent, const std::string& name);
     // Deletes the key's "UID" and "UPREFS" files and then its folder.
     void DeleteRegKey(const std::string& parent, const std::string& name);
     // The file's bytes up to the first zero.

@@ -58,9 +58,13 @@ std::unique_ptr<IxoFactory> ZorIZApp::createFactory(IxoResourceMgr* manager)
 
 void ZorIZApp::onFrame(float /*dt*/)
 {
-    // Not cleared: the profile acts only once, when the answer shows the call has ended.
-    if (mPendingType != kZorIZRequestNone && mPendingProfile != nullptr)
-        mPendingProfile->onServerAnswer(mPendingType);
+    // Not cleared: the profile acts only once, when the answer shows the call has ended. A
+    // profile's answer may start the next request of its kind, which takes its slot.
+    for (const Pending& pending : mPending) {
+        const Pending now = pending;
+        if (now.type != kZorIZRequestNone && now.profile != nullptr)
+            now.profile->onServerAnswer(now.type);
+    }
 }
 
 void ZorIZApp::registerHandlers()
@@ -113,11 +117,39 @@ void ZorIZApp::shutdown()
         IxoOS::cInstance->IxoOSApp_shutdown();
 }
 
+int32_t ZorIZApp::slotOf(int32_t type)
+{
+    switch (type) {
+    case kZorIZRequestVersion:
+        return kSlotVersion;
+    case kZorIZRequestLogin:
+        return kSlotLogin;
+    case kZorIZRequestUpload:
+        return kSlotUpload;
+    case kZorIZRequestPersonalBest:
+    case kZorIZRequestBestGame:
+        return kSlotDownload;
+    default:
+        return -1;
+    }
+}
+
+ZorIZProfile* ZorIZApp::pendingProfile(int32_t type) const
+{
+    const int32_t slot = slotOf(type);
+    return slot >= 0 && mPending[slot].type == type ? mPending[slot].profile : nullptr;
+}
+
 void ZorIZApp::setPendingRequest(ZorIZProfile* profile, int32_t type)
 {
-    // Stopping only logs: the earlier call runs on, but its answer is no longer handed over.
-    if (mPendingType != kZorIZRequestNone && IxoOS::cInstance != nullptr)
+    const int32_t slot = slotOf(type);
+    if (slot < 0)
+        return;
+    // Only a request that answers into the same record replaces one: stopping only logs, the
+    // earlier call runs on, and the platform answers the latest of its kind. Requests of other
+    // kinds keep their answers.
+    if (mPending[slot].type != kZorIZRequestNone && IxoOS::cInstance != nullptr)
         IxoOS::cInstance->IxoOSApp_vektServerStopCall();
-    mPendingProfile = profile;
-    mPendingType    = type;
+    mPending[slot] = Pending{profile, type};
+    mLatestType    = type;
 }

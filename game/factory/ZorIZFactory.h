@@ -114,6 +114,11 @@ public:
 
     // The texture of an image id, uploaded; null for an id that is not an image.
     IxoTexture* texture(int32_t id);
+    // The images without which no text can be read and the menu can be neither played nor left:
+    // the three fonts, the play and the exit buttons. The file of the first one that holds no
+    // image, or null when all of them do.
+    static constexpr int32_t kEssentialImages[] = {1040, 1042, 1044, 1122, 1076};
+    const char*              missingEssentialImage();
 
     // ---- the tables ----
     static const ImageEntry* imageEntry(int32_t id);

@@ -31,6 +31,16 @@ IxoTexture* ZorIZFactory::texture(int32_t id)
     return texture;
 }
 
+const char* ZorIZFactory::missingEssentialImage()
+{
+    for (int32_t id : kEssentialImages) {
+        const IxoTexture* image = dynamic_cast<IxoTexture*>(getProduct(id));
+        if (image == nullptr || !image->usable())
+            return imageEntry(id) != nullptr ? imageEntry(id)->file : "";
+    }
+    return nullptr;
+}
+
 IxoTextureState* ZorIZFactory::stateOf(int32_t textureId, const ZorIZLook& look)
 {
     IxoTexture* image = texture(textureId);

@@ -115,6 +115,9 @@ void ZorIZProfile::storeGame(KorPloGame& session)
         b.personalBest[m] = record;
         KorPloReplay::decodeText(b.personalBest[m]);
     }
+    // On disk as soon as it is in the profile: a run that never reaches its normal end (killed,
+    // a power cut) keeps the game and its upload flag.
+    save();
 }
 
 void ZorIZProfile::uploadPendingRecords()
@@ -146,12 +149,16 @@ void ZorIZProfile::onUploadAnswer()
     mUploadStatus = 0;
     if (!zorizIsMode(mUploadMode))
         return;
-    if (sent) {
-        mBlock->uploadFlags[mUploadMode] = 0;
+    // A flag that changed is saved at once, so a later run neither sends a game again nor
+    // forgets one. A guest has no flags to keep (a guest's save also resets the settings).
+    uint8_t&      flag    = mBlock->uploadFlags[mUploadMode];
+    const uint8_t wanted  = sent ? 0 : 1;
+    const bool    changed = flag != wanted;
+    flag                  = wanted;
+    if (changed && mLoggedIn && mIsOwn)
+        save();
+    if (sent)
         uploadPendingRecords();
-    } else {
-        mBlock->uploadFlags[mUploadMode] = 1;
-    }
 }
 
 void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen, int32_t type)

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -136,8 +137,19 @@ void ZorIZHandlerGame::onActivate()
     mSession.reset();
     if (mProfile != nullptr)
         mSession = factory()->createGame(mode, this, mProfile);
-    if (mSession != nullptr)
+    if (mSession != nullptr && !mSession->usable()) {
+        // The mode's rule file could not be read: the player is told why nothing starts (and
+        // hears no start sound), and is back at the menu, where the other modes still play.
+        if (os() != nullptr)
+            os()->IxoOSApp_reportProblem((std::string("The rules of this game mode cannot be read (") +
+                                          zorizRuleSetName(mode) +
+                                          " in the folder rsrc/QPF is missing or damaged).\n"
+                                          "Please choose another mode, or install the game again.")
+                                             .c_str(),
+                                         false);
+    } else if (mSession != nullptr) {
         startGame(false);
+    }
     // A record of no known mode, or one its session refuses, has nothing to play: back to the menu.
     if ((mSession == nullptr || !mSession->running()) && screenExists(kMenuScreen))
         IxoApp::cInstance->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
@@ -153,6 +165,7 @@ void ZorIZHandlerGame::startGame(bool replay)
     }
     const uint32_t seed = makeSeed(millisecondsSinceStart(), static_cast<uint32_t>(std::time(nullptr)));
     mReplaySpeed        = 1.0f;
+    forgetHeldKeys(); // a new game starts with no keys held
     if (ownProfileInPlay()) {
         if (replay)
             mSession->replayLast(seed);
@@ -253,14 +266,28 @@ void ZorIZHandlerGame::keyDown(int32_t key)
             push(kPausedScreen);
         return;
     }
-    if (!mPaused && !replaying() && ownProfileInPlay())
-        mSession->keyDown(keyToInput(key));
+    if (!mPaused && !replaying() && ownProfileInPlay()) {
+        const uint8_t bits = keyToInput(key);
+        if (key >= 0 && key < kKeySlots)
+            mHeldBits[size_t(key)] = bits;
+        mSession->keyDown(bits);
+    }
 }
 
 void ZorIZHandlerGame::keyUp(int32_t key)
 {
-    if (mSession != nullptr && !replaying())
-        mSession->keyUp(keyToInput(key));
+    // A key lets go of what it set when it went down: its bits now may differ (the count-down
+    // has ended since, and a binding that waited for it now acts).
+    if (mSession == nullptr || replaying() || key < 0 || key >= kKeySlots)
+        return;
+    const uint8_t bits     = mHeldBits[size_t(key)];
+    mHeldBits[size_t(key)] = 0;
+    mSession->keyUp(bits);
+}
+
+void ZorIZHandlerGame::forgetHeldKeys()
+{
+    mHeldBits.fill(0);
 }
 
 void ZorIZHandlerGame::onCovered()
@@ -306,6 +333,7 @@ void ZorIZHandlerGame::onRevealed()
     setPaused(false);
     if (!replaying())
         mSession->clearInput();
+    forgetHeldKeys();
     setCovered(false);
     mUpdating = true;
 }

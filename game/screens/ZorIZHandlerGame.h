@@ -3,6 +3,7 @@
 
 #include "game/screens/ZorIZHandlerBase.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -86,9 +87,12 @@ public:
     bool              replaying() const;
 
 private:
-    void setPaused(bool paused);
-    void setCovered(bool covered);
-    bool ownProfileInPlay() const;
+    // The engine's key codes are small; the bits each held key set when it went down.
+    static constexpr int32_t kKeySlots = 256;
+    void                     forgetHeldKeys();
+    void                     setPaused(bool paused);
+    void                     setCovered(bool covered);
+    bool                     ownProfileInPlay() const;
     // The finished game goes to the player's own profile, to be stored and sent (unless it was
     // watched or replayed), and to the game-over screen.
     void handOverResult();
@@ -101,6 +105,7 @@ private:
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
+    std::array<uint8_t, kKeySlots>    mHeldBits        = {};
     // The game ended and the game-over screen is on its way: it is handed over as it covers this.
     bool                  mResultPending  = false;
     ZorIZHandlerGameOver* mGameOverScreen = nullptr;

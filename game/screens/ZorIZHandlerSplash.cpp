@@ -12,6 +12,8 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/views/ZorIZTypeNames.h"
 
+#include <string>
+
 float ZorIZHandlerSplash::cStartDelay = ZorIZHandlerSplash::kStartDelay;
 float ZorIZHandlerSplash::cKeyWait    = ZorIZHandlerSplash::kKeyWait;
 
@@ -70,6 +72,8 @@ void ZorIZHandlerSplash::onActivate()
 
 void ZorIZHandlerSplash::update(float dt)
 {
+    if (mCannotGoOn)
+        return;
     if (mLoaded) {
         enableInput();
         cKeyWait -= dt;
@@ -88,6 +92,19 @@ void ZorIZHandlerSplash::update(float dt)
     mLoaded = factory()->loadStep();
     if (!mLoaded)
         return;
+    if (const char* missing = factory()->missingEssentialImage()) {
+        // Without its fonts or buttons the game shows a window nobody can read or leave: it says
+        // why and ends instead. The splash stays as it is until then.
+        mCannotGoOn = true;
+        disableInput();
+        if (IxoOS::cInstance != nullptr)
+            IxoOS::cInstance->IxoOSApp_reportProblem(
+                (std::string("The game's fonts or buttons cannot be read (") + missing +
+                 " in the folder rsrc/GFX is missing or damaged).\nPlease install the game again.")
+                    .c_str(),
+                true);
+        return;
+    }
     IxoApp* app = IxoApp::cInstance;
     for (const char* name : {kMenuScreen, kGameScreen}) {
         if (IxoHandler* screen = app != nullptr ? app->findHandler(name) : nullptr)
@@ -129,7 +146,7 @@ void ZorIZHandlerSplash::anyKey()
 
 bool ZorIZHandlerSplash::command(int32_t id)
 {
-    if (id != 0 || !mLoaded || mLeaving)
+    if (id != 0 || !mLoaded || mLeaving || mCannotGoOn)
         return true;
     // Until the menu is part of the program the splash stays, waiting, instead of posting a change
     // the stack would refuse.

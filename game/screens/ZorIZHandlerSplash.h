@@ -31,6 +31,9 @@ public:
 
     bool loaded() const { return mLoaded; }
     bool leaving() const { return mLeaving; }
+    // Loaded, but without its fonts or buttons: the platform was told, and the splash waits for
+    // the end.
+    bool cannotGoOn() const { return mCannotGoOn; }
     // The two timers count down once per run.
     static float startDelay() { return cStartDelay; }
     static float keyWait() { return cKeyWait; }
@@ -43,9 +46,10 @@ private:
 
     bool mLoaded = false;
     // Set when the change to the menu is posted: a late frame must not post a second one.
-    bool             mLeaving  = false;
-    IxoStringEntity* mLoading  = nullptr;
-    IxoStringEntity* mPressKey = nullptr;
+    bool             mLeaving    = false;
+    bool             mCannotGoOn = false;
+    IxoStringEntity* mLoading    = nullptr;
+    IxoStringEntity* mPressKey   = nullptr;
 
     static float cStartDelay;
     static float cKeyWait;

@@ -259,19 +259,28 @@ TEST_F(ZorIZAppTest, HostForTheProfiles)
     EXPECT_TRUE(app.ownProfile()->isOwn());
     EXPECT_FALSE(app.replayHolder()->isOwn());
 
-    // Nothing pending: a frame hands nothing over. A request that replaces a pending one stops it
-    // first (the stop only logs); the first does not.
+    // Nothing pending: a frame hands nothing over. Requests of other kinds wait side by side; one
+    // of the same kind (the two downloads share the holder's answer) replaces the pending one and
+    // stops it first (the stop only logs).
     app.onFrame(kDt);
     app.setPendingRequest(app.ownProfile(), kZorIZRequestLogin);
+    app.setPendingRequest(app.ownProfile(), kZorIZRequestUpload);
+    app.setPendingRequest(app.replayHolder(), kZorIZRequestPersonalBest);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 0);
     app.setPendingRequest(app.replayHolder(), kZorIZRequestBestGame);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 1);
     EXPECT_EQ(app.pendingProfile(), app.replayHolder());
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
-    // The request stays: every frame hands it over again, and the profile acts only on a finished call.
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestLogin), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestPersonalBest), nullptr);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestVersion), nullptr);
+    // The requests stay: every frame hands them over again, and the profile acts only on a
+    // finished call.
     app.onFrame(kDt);
     app.onFrame(kDt);
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
 }
 
 TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)

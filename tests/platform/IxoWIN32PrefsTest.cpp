@@ -142,12 +142,14 @@ TEST_F(IxoWIN32PrefsTest, ASavedBlockComesBackByteForByteThroughTheIdentifierAnd
     EXPECT_EQ(entries, 2u);
 }
 
-TEST_F(IxoWIN32PrefsTest, SavingAgainReportsTheFoldersThatExistAndANewKeyKeepsTheOldOnesFolder)
+TEST_F(IxoWIN32PrefsTest, SavingAgainPrintsNothingAndANewKeyKeepsTheOldOnesFolder)
 {
     save(kFolder, kKey, randomBlock(1));
-    PloDebugCapture capture;
+    // The folders are there already: that is no failure, and nothing reaches standard error.
+    testing::internal::CaptureStderr();
+    save(kFolder, kKey, randomBlock(1));
     save(kFolder, kOtherKey, randomBlock(2));
-    EXPECT_TRUE(capture.contains("CreateKey - ERROR_ALREADY_EXISTS\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(loadWithUid());
     EXPECT_STREQ(keyOut, kOtherKey);
     EXPECT_EQ(loaded, randomBlock(2));
@@ -235,9 +237,11 @@ TEST_F(IxoWIN32PrefsTest, ASaveThatCannotWriteLeavesTheStoredProfileAsItWas)
     save(kFolder, kKey, randomBlock(1));
     // The temporary file cannot be made: a folder holds its name.
     fs::create_directory(fs::path("Profiles") / kKeyDir / "UPREFS.tmp");
-    PloDebugCapture capture;
+    testing::internal::CaptureStderr();
     save(kFolder, kKey, randomBlock(2));
-    EXPECT_TRUE(capture.contains("WriteRegValue - Error writing UPREFS file\n"));
+    // Named once, with the file and the reason.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("WriteRegValue - cannot write Profiles/") + kKeyDir + "/UPREFS: Is a directory\n");
     ASSERT_TRUE(loadWithUid());
     EXPECT_EQ(loaded, randomBlock(1));
 
@@ -252,9 +256,10 @@ TEST_F(IxoWIN32PrefsTest, ASaveThatCannotWriteLeavesTheStoredProfileAsItWas)
 TEST_F(IxoWIN32PrefsTest, WithoutAWritableRootNothingIsStoredAndNothingIsRead)
 {
     writeBytes("Profiles", "a file where the root folder should be");
-    PloDebugCapture capture;
+    testing::internal::CaptureStderr();
     save(kFolder, kKey, randomBlock(1));
-    EXPECT_TRUE(capture.contains("WriteRegValue - Error writing UPREFS file\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("WriteRegValue - cannot write Profiles/") + kKeyDir + "/UPREFS: Not a directory\n");
     EXPECT_FALSE(loadWithUid());
     EXPECT_TRUE(fs::is_regular_file("Profiles"));
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -417,21 +418,22 @@ TEST_F(PlomirVektPlay, ALoggedInPlayersSettingsAreKeptAfterARestart)
     EXPECT_EQ(service.serviceRequests().size(), 3u);
 }
 
-// A logged-in player's game that finds no service at its end stays in the profile, and goes to
-// the service when the next start leaves its splash screen.
+// A logged-in player's game that finds no service at its end is in the stored profile at once,
+// so a program killed at the game-over screen keeps it; the next start sends it as it leaves its
+// splash screen to a service that takes its time to answer, while the menu checks the version:
+// one upload, and its "sent" mark is on disk before the program ends, killed again.
 TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Known open fault: in this slower build the game sent as the splash left is still marked
-    // unsent at the end, after the service got it. The likely cause is the menu's version check,
-    // which 0.2 s after the menu opens replaces the pending request. Until that is settled this
-    // flow runs in the optimised build only.
-    GTEST_SKIP() << "the version check cuts off a slow upload";
-#endif
-#endif
     PloRunFolder folder(runDir());
     ASSERT_TRUE(folder.ok());
+    const auto uploadFlag = [&] {
+        const std::vector<uint8_t> block = storedBlock(folder);
+        return block.empty() ? -1 : reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0];
+    };
+    const auto killed = [](PloProgramRun& run) {
+        ::kill(run.pid(), SIGKILL);
+        run.waitExit(10s);
+    };
     {
         // The service answers the version check and the login, then is gone.
         PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
@@ -453,36 +455,34 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
             game->key("space");
         ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
         std::this_thread::sleep_for(2s); // the upload's probe finds nobody
-        game->key("Return");
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
-        game->closeWindow();
-        EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+        killed(*game);
     }
     std::vector<uint8_t> block = storedBlock(folder);
     ASSERT_FALSE(block.empty());
     const int32_t best = reinterpret_cast<const ZorIZProfileBlock*>(block.data())->best[0];
     EXPECT_GT(best, 0) << "a logged-in player's best is kept";
-    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 1) << "still to send";
+    EXPECT_EQ(uploadFlag(), 1) << "still to send";
 
-    // The next start sends it as it leaves the splash screen, before the menu checks the version.
-    PloLoopbackService service(
-        {PloLoopbackService::gameSaved(), PloLoopbackService::currentVersion(kZorIZClientVersion)});
+    // The next start sends it as it leaves the splash screen; the service answers only after the
+    // menu has asked for the version.
+    PloLoopbackServer::Step slowSave = PloLoopbackService::gameSaved();
+    slowSave.delayMs                 = 2500;
+    PloLoopbackService service({slowSave, PloLoopbackService::currentVersion(kZorIZClientVersion)});
     ASSERT_TRUE(service.ok());
     ASSERT_TRUE(service.writeSettings(folder.path()));
     auto game = startToMenu(folder, "later-again");
     ASSERT_FALSE(HasFailure());
-    for (int waited = 0; waited < 10000 && service.serviceRequests().size() < 2; waited += 50)
+    for (int waited = 0; waited < 15000 && service.serviceRequests().size() < 2; waited += 50)
         std::this_thread::sleep_for(50ms);
     ASSERT_EQ(service.serviceRequests().size(), 2u);
     const std::string upload = service.serviceRequests()[0];
     EXPECT_NE(upload.find("SaveGame"), std::string::npos) << upload.substr(0, 400);
     EXPECT_NE(upload.find(">" + std::to_string(best) + "</score>"), std::string::npos) << "the best game";
     EXPECT_NE(service.serviceRequests()[1].find("CheckVersion"), std::string::npos);
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    block = storedBlock(folder);
-    ASSERT_FALSE(block.empty());
-    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 0) << "sent";
+    for (int waited = 0; waited < 10000 && uploadFlag() != 0; waited += 50)
+        std::this_thread::sleep_for(50ms);
+    killed(*game);
+    EXPECT_EQ(uploadFlag(), 0) << "sent, and known to be sent";
 }
 
 // A marathon played with the keys (moves, both rotations, hold, soft and hard drops) until it

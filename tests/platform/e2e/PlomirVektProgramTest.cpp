@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -78,6 +80,40 @@ TEST_F(PlomirVektProgram, WithoutADisplayItSaysSoAndFails)
     EXPECT_EQ(game.waitExit(10s), 1);
     EXPECT_NE(game.errors().find("Init error!: Unable to register class with O/S!"), std::string::npos)
         << game.errors();
+}
+
+// Without its resource folder the game cannot show a readable window: it names what it could not
+// read on standard error, each file once, says so in a box, and ends with 1 once the box is closed.
+TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    fs::remove(fs::path(folder.path()) / "rsrc");
+    PloProgramRun game(options("norsrc", &folder));
+    ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
+    for (int waited = 0; waited < 20000 && game.errors().find("fonts or buttons") == std::string::npos;
+         waited += 100)
+        std::this_thread::sleep_for(100ms);
+    const std::string errors = game.errors();
+    ASSERT_NE(errors.find("PlomirVekt: The game's fonts or buttons cannot be read"), std::string::npos)
+        << errors;
+    const std::string font = "Resource - cannot read the file 24pt_SpaceageLightAlpha_fixedW#.gvr\n";
+    ASSERT_NE(errors.find(font), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(font), errors.rfind(font)) << "named once";
+    // The box is the one window without a class of its own; Enter closes it.
+    std::string box;
+    for (int waited = 0; waited < 10000 && box.empty(); waited += 100) {
+        std::istringstream tree(game.onDisplay("xwininfo -root -tree"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("\"PlomirVekt\": ()") != std::string::npos)
+                box = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+        if (box.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(box.empty()) << game.onDisplay("xwininfo -root -tree");
+    EXPECT_EQ(game.waitExit(500ms), -1) << "the box waits for the player";
+    game.onDisplay("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(game.waitExit(10s), 1) << game.errors();
 }
 
 // F1 hands the help's first page to the desktop as a full path, with nothing else.
