@@ -6,6 +6,7 @@
 #include "engine/core/IxoRandom.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerGameOver.h"
@@ -18,16 +19,11 @@
 #include "game/screens/ZorIZHandlerNewVersion.h"
 #include "game/screens/ZorIZHandlerPaused.h"
 #include "game/screens/ZorIZHandlerSplash.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <ctime>
 
-const char* const ZorIZApp::kScreenNames[kScreenCount] = {
-    "ZorIZHandlerBG",        "ZorIZHandlerSplash",    "ZorIZHandlerGame",         "ZorIZHandlerMenuGame",
-    "ZorIZHandlerMenuMusic", "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls", "ZorIZHandlerLogin2",
-    "ZorIZHandlerPaused",    "ZorIZHandlerGameOver",  "ZorIZHandlerNewVersion",   "ZorIZHandlerMenuViewGames",
-};
-
-ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
+ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kZorIZAreaWidth, kZorIZAreaHeight)
 {
     mOwnProfile   = std::make_unique<ZorIZProfile>(1, this);
     mReplayHolder = std::make_unique<ZorIZProfile>(0, this);
@@ -79,18 +75,18 @@ void ZorIZApp::registerHandlers()
     context.game               = game.get();
     auto gameOver              = std::make_unique<ZorIZHandlerGameOver>(context);
     game->setGameOverScreen(gameOver.get());
-    registerHandler(std::move(bg), kScreenNames[0]);
-    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kScreenNames[1]);
-    registerHandler(std::move(game), kScreenNames[2]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), kScreenNames[3]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), kScreenNames[4]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), kScreenNames[5]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context), kScreenNames[6]);
-    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), kScreenNames[7]);
-    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), kScreenNames[8]);
-    registerHandler(std::move(gameOver), kScreenNames[9]);
-    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context), kScreenNames[10]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), kScreenNames[11]);
+    registerHandler(std::move(bg), kZorIZScreenNames[0]);
+    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kZorIZScreenNames[1]);
+    registerHandler(std::move(game), kZorIZScreenNames[2]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), kZorIZScreenNames[3]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), kZorIZScreenNames[4]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), kZorIZScreenNames[5]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context), kZorIZScreenNames[6]);
+    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), kZorIZScreenNames[7]);
+    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), kZorIZScreenNames[8]);
+    registerHandler(std::move(gameOver), kZorIZScreenNames[9]);
+    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context), kZorIZScreenNames[10]);
+    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), kZorIZScreenNames[11]);
 }
 
 ZorIZScreenContext ZorIZApp::screenContext()
@@ -100,12 +96,12 @@ ZorIZScreenContext ZorIZApp::screenContext()
 
 ZorIZHandlerBG* ZorIZApp::backgroundScreen() const
 {
-    return dynamic_cast<ZorIZHandlerBG*>(findHandler(kScreenNames[0]));
+    return dynamic_cast<ZorIZHandlerBG*>(findHandler(kZorIZScreenNames[0]));
 }
 
 ZorIZHandlerGame* ZorIZApp::gameScreen() const
 {
-    return dynamic_cast<ZorIZHandlerGame*>(findHandler(kScreenNames[2]));
+    return dynamic_cast<ZorIZHandlerGame*>(findHandler(kZorIZScreenNames[2]));
 }
 
 void ZorIZApp::shutdown()

@@ -21,12 +21,6 @@ class ZorIZProfile;
 // shutdown, before the profiles go.
 class ZorIZApp : public IxoApp, public ZorIZProfileHost {
 public:
-    static constexpr int32_t kWidth  = 484;
-    static constexpr int32_t kHeight = 508;
-    // The screens, in the order they are registered.
-    static constexpr int32_t kScreenCount = 12;
-    static const char* const kScreenNames[kScreenCount];
-
     ZorIZApp();
     ~ZorIZApp() override;
 

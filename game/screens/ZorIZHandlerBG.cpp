@@ -5,6 +5,7 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/session/KorPloPieceColour.h"
 #include "game/views/ZorIZTypeNames.h"
 #include "game/views/ZorIZWaveEntity.h"
@@ -26,7 +27,7 @@ void ZorIZHandlerBG::buildScene()
 void ZorIZHandlerBG::onActivate()
 {
     if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerSplash");
+        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, zorizScreenName(kZorIZScreenSplash));
 }
 
 void ZorIZHandlerBG::setBackgroundColour(float r, float g, float b)

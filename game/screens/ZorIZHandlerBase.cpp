@@ -12,6 +12,7 @@
 #include "engine/scene/IxoView.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfileHost.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/views/ZorIZTypeNames.h"
 
 ZorIZHandlerBase::ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive)
@@ -70,9 +71,10 @@ IxoEntity* ZorIZHandlerBase::makeSceneContent()
 void ZorIZHandlerBase::addSceneView()
 {
     auto camera = std::make_unique<IxoOrthoCamera>();
-    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
-    addView("scene", std::make_unique<IxoView>(std::make_unique<IxoViewport>(0, 0, kAreaWidth, kAreaHeight),
-                                               std::move(camera), std::move(mSceneRoot)));
+    camera->setRect(0, 0, kZorIZAreaWidth, kZorIZAreaHeight);
+    addView("scene",
+            std::make_unique<IxoView>(std::make_unique<IxoViewport>(0, 0, kZorIZAreaWidth, kZorIZAreaHeight),
+                                      std::move(camera), std::move(mSceneRoot)));
 }
 
 IxoEntity* ZorIZHandlerBase::makePanelScene(const char* title, IxoStringEntity** titleEntity)

@@ -36,9 +36,6 @@ struct ZorIZLabelRow {
 // belongs to the application and outlives it. The hooks a screen does not need are empty here.
 class ZorIZHandlerBase : public IxoHandler {
 public:
-    // The screens' scenes are one game area of 484 x 508 units, origin lower left.
-    static constexpr int32_t kAreaWidth  = 484;
-    static constexpr int32_t kAreaHeight = 508;
     // The panels' image, title font and mark.
     static constexpr int32_t kPanelImage     = 1170;
     static constexpr int32_t kPanelTitleFont = 1040;

@@ -20,6 +20,7 @@
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
 #include "game/views/ZorIZTypeNames.h"
+#include "rules/input/KorPloInputSource.h"
 
 #include <chrono>
 #include <ctime>
@@ -41,17 +42,8 @@ IxoOS* os()
     return IxoOS::cInstance;
 }
 
-// Screens that are not part of the build are not registered: a push of one is left out.
-bool screenExists(const char* name)
-{
-    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(name) != nullptr;
-}
-
-void push(const char* name)
-{
-    if (screenExists(name))
-        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, name);
-}
+// The input bits the rules engine's player polls, as the recordings store them.
+using Input = KorPloInputSource;
 
 bool isAnyOf(int32_t key, std::initializer_list<int32_t> keys)
 {
@@ -151,8 +143,8 @@ void ZorIZHandlerGame::onActivate()
         startGame(false);
     }
     // A record of no known mode, or one its session refuses, has nothing to play: back to the menu.
-    if ((mSession == nullptr || !mSession->running()) && screenExists(kMenuScreen))
-        IxoApp::cInstance->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
+    if (mSession == nullptr || !mSession->running())
+        postChange(kIxoMsgSwapHandler, kMenuScreen);
 }
 
 void ZorIZHandlerGame::startGame(bool replay)
@@ -178,7 +170,7 @@ void ZorIZHandlerGame::startGame(bool replay)
     if (mHud != nullptr)
         mHud->bindSession(mSession.get(), mode);
     setPaused(false);
-    sendAppEvent(kEventLevelColour);
+    sendAppEvent(ZorIZGameSession::kEventLevelColour);
     mCountdown = kCountdown;
     if (mCountdownEntity != nullptr) {
         if (IxoObjectListNode* frames = mCountdownEntity->animations().first())
@@ -224,34 +216,36 @@ uint8_t ZorIZHandlerGame::keyToInput(int32_t key) const
     if (own != nullptr) {
         const int32_t* keys = own->block().keys;
         if (key == keys[kZorIZKeyMoveLeft])
-            return kMoveLeft;
+            return Input::kMoveLeft;
         if (key == keys[kZorIZKeyMoveRight])
-            return kMoveRight;
+            return Input::kMoveRight;
         if (key == keys[kZorIZKeyRotateLeft] && ready)
-            return kRotateLeft;
+            return Input::kRotateLeft;
         if (key == keys[kZorIZKeyRotateRight] && ready)
-            return kRotateRight;
+            return Input::kRotateRight;
         if (key == keys[kZorIZKeyHardDrop] && ready)
-            return kHardDrop;
+            return Input::kHardDrop;
         if (key == keys[kZorIZKeySoftDrop])
-            return master ? 0 : kSoftDrop;
+            return master ? 0 : Input::kSoftDrop;
         if (key == keys[kZorIZKeyHold] && ready)
-            return kHold;
+            return Input::kHold;
     }
-    if (ready && isAnyOf(key, {3, 29, kIxoKeyPad0, kIxoKeyShift}))
-        return kHold;
-    if (ready && isAnyOf(key, {24, 50, kIxoKeyPad0 + 1, kIxoKeyPad0 + 5, kIxoKeyPad0 + 9, kIxoKeyUp}))
-        return kRotateRight;
-    if (ready && isAnyOf(key, {26, 52, kIxoKeyPad0 + 3, kIxoKeyPad0 + 7, kIxoKeyCtrl}))
-        return kRotateLeft;
+    if (ready && isAnyOf(key, {ixoKeyUpper('C'), ixoKeyLower('c'), kIxoKeyPad0, kIxoKeyShift}))
+        return Input::kHold;
+    if (ready && isAnyOf(key, {ixoKeyUpper('X'), ixoKeyLower('x'), kIxoKeyPad0 + 1, kIxoKeyPad0 + 5,
+                               kIxoKeyPad0 + 9, kIxoKeyUp}))
+        return Input::kRotateRight;
+    if (ready &&
+        isAnyOf(key, {ixoKeyUpper('Z'), ixoKeyLower('z'), kIxoKeyPad0 + 3, kIxoKeyPad0 + 7, kIxoKeyCtrl}))
+        return Input::kRotateLeft;
     if (!master && isAnyOf(key, {kIxoKeyPad0 + 2, kIxoKeyDown}))
-        return kSoftDrop;
+        return Input::kSoftDrop;
     if (isAnyOf(key, {kIxoKeyPad0 + 4, kIxoKeyLeft}))
-        return kMoveLeft;
+        return Input::kMoveLeft;
     if (isAnyOf(key, {kIxoKeyPad0 + 6, kIxoKeyRight}))
-        return kMoveRight;
+        return Input::kMoveRight;
     if (!master && ready && isAnyOf(key, {kIxoKeyPad0 + 8, kIxoKeySpace}))
-        return kHardDrop;
+        return Input::kHardDrop;
     return 0;
 }
 
@@ -263,7 +257,7 @@ void ZorIZHandlerGame::keyDown(int32_t key)
     if (own != nullptr && key == own->block().keys[kZorIZKeyPause]) {
         setPaused(!mPaused);
         if (mPaused)
-            push(kPausedScreen);
+            postChange(kIxoMsgPushHandler, kPausedScreen);
         return;
     }
     if (!mPaused && !replaying() && ownProfileInPlay()) {
@@ -349,21 +343,22 @@ void ZorIZHandlerGame::onFocusLost()
 {
     if (mPaused)
         return;
-    if (!screenExists(kPausedScreen)) {
+    if (!isRegistered(kPausedScreen)) {
         setPaused(true); // the pause key goes on again
         return;
     }
     onCovered();
-    push(kPausedScreen);
+    postChange(kIxoMsgPushHandler, kPausedScreen);
 }
 
 void ZorIZHandlerGame::onAppEvent(int32_t eventId)
 {
-    if (eventId == kEventLevelColour && mSession != nullptr && backgroundScreen() != nullptr) {
+    if (eventId == ZorIZGameSession::kEventLevelColour && mSession != nullptr &&
+        backgroundScreen() != nullptr) {
         const KorPloColour colour = mSession->levelColour();
         backgroundScreen()->setBackgroundColour(colour.r, colour.g, colour.b);
-    } else if (eventId == kEventGameOver) {
-        mResultPending = screenExists(kGameOverScreen);
-        push(kGameOverScreen);
+    } else if (eventId == ZorIZGameSession::kEventGameOver) {
+        // Screens that are not part of the build are not registered: a push of one is left out.
+        mResultPending = postChange(kIxoMsgPushHandler, kGameOverScreen);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <array>
 #include <cstdint>
@@ -21,27 +22,14 @@ class ZorIZProfile;
 // replay holder only watches its record.
 class ZorIZHandlerGame : public ZorIZHandlerBase {
 public:
-    static constexpr int32_t     kLogoImage        = 1030;
-    static constexpr int32_t     kCountdownImage   = 1014;
-    static constexpr int32_t     kStartSound       = 3;
-    static constexpr float       kCountdown        = 3.0f;
-    static constexpr float       kCountdownStrip   = 4.0f;
-    static constexpr int32_t     kEventLevelColour = 1000;
-    static constexpr int32_t     kEventGameOver    = 1001;
-    static constexpr const char* kPausedScreen     = "ZorIZHandlerPaused";
-    static constexpr const char* kGameOverScreen   = "ZorIZHandlerGameOver";
-    static constexpr const char* kMenuScreen       = "ZorIZHandlerMenuGame";
-
-    // Game input bits.
-    enum Input : uint8_t {
-        kMoveLeft    = 1,
-        kMoveRight   = 2,
-        kRotateRight = 4,
-        kRotateLeft  = 8,
-        kSoftDrop    = 16,
-        kHardDrop    = 32,
-        kHold        = 64,
-    };
+    static constexpr int32_t     kLogoImage      = 1030;
+    static constexpr int32_t     kCountdownImage = 1014;
+    static constexpr int32_t     kStartSound     = 3;
+    static constexpr float       kCountdown      = 3.0f;
+    static constexpr float       kCountdownStrip = 4.0f;
+    static constexpr const char* kPausedScreen   = zorizScreenName(kZorIZScreenPaused);
+    static constexpr const char* kGameOverScreen = zorizScreenName(kZorIZScreenGameOver);
+    static constexpr const char* kMenuScreen     = zorizScreenName(kZorIZScreenMenuGame);
 
     explicit ZorIZHandlerGame(const ZorIZScreenContext& context);
     ~ZorIZHandlerGame() override;

@@ -41,12 +41,6 @@ constexpr RowText kRowTexts[ZorIZHandlerGameOver::kRows] = {
     {"qpmLabel", "QPM:", "qpm", -2},
 };
 
-void post(int32_t type, const char* name = nullptr)
-{
-    if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(type, name);
-}
-
 } // namespace
 
 ZorIZHandlerGameOver::ZorIZHandlerGameOver(const ZorIZScreenContext& context)
@@ -182,14 +176,14 @@ bool ZorIZHandlerGameOver::command(int32_t id)
 {
     if (id == kMainMenu) {
         disableInput();
-        post(kIxoMsgDrawingOff);
-        post(kIxoMsgPopHandler);
-        post(kIxoMsgSwapHandler, kMenuScreen);
-        post(kIxoMsgDrawingOn);
+        postChange(kIxoMsgDrawingOff);
+        postChange(kIxoMsgPopHandler);
+        postChange(kIxoMsgSwapHandler, kMenuScreen);
+        postChange(kIxoMsgDrawingOn);
     } else if (id == kWatch) {
         if (gameScreen() != nullptr)
             gameScreen()->startGame(true);
-        post(kIxoMsgPopHandler);
+        postChange(kIxoMsgPopHandler);
     }
     return true;
 }

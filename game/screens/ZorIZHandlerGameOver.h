@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ public:
     };
     static constexpr float       kVoiceDelay = 2.0f;
     static constexpr int32_t     kNoVoice    = -1;
-    static constexpr const char* kMenuScreen = "ZorIZHandlerMenuGame";
+    static constexpr const char* kMenuScreen = zorizScreenName(kZorIZScreenMenuGame);
     // The nine rows, top to bottom.
     static constexpr int32_t kRows = 9;
     enum Row { kScore, kTime, kLevel, kLines, kPlomires, kTSpins, kCombos, kLpm, kQpm };

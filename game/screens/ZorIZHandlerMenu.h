@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 #include <string>
@@ -45,13 +46,14 @@ public:
     static constexpr int32_t     kClickSound       = 2;
     static constexpr float       kVersionCheckTime = 0.2f;
     static constexpr const char* kLeaderboardPath  = "client_leaderboard";
-    static constexpr const char* kGameScreen       = "ZorIZHandlerGame";
-    static constexpr const char* kLoginScreen      = "ZorIZHandlerLogin2";
-    static constexpr const char* kWatchScreen      = "ZorIZHandlerMenuViewGames";
-    static constexpr const char* kNewVersionScreen = "ZorIZHandlerNewVersion";
+    static constexpr const char* kGameScreen       = zorizScreenName(kZorIZScreenGame);
+    static constexpr const char* kLoginScreen      = zorizScreenName(kZorIZScreenLogin);
+    static constexpr const char* kWatchScreen      = zorizScreenName(kZorIZScreenWatch);
+    static constexpr const char* kNewVersionScreen = zorizScreenName(kZorIZScreenNewVersion);
     // The tab screens, by tab button (1012..1015).
-    static constexpr const char* kTabScreens[4] = {"ZorIZHandlerMenuGame", "ZorIZHandlerMenuMusic",
-                                                   "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls"};
+    static constexpr const char* kTabScreens[4] = {
+        zorizScreenName(kZorIZScreenMenuGame), zorizScreenName(kZorIZScreenMenuMusic),
+        zorizScreenName(kZorIZScreenMenuSound), zorizScreenName(kZorIZScreenMenuControls)};
 
     // The tab name is the name of this tab's image: "gameTab", "musicTab", "soundTab", "keysTab".
     ZorIZHandlerMenu(const ZorIZScreenContext& context, const char* tabName);

@@ -183,7 +183,7 @@ const qePiece* activePiece(KorPloGame* session)
 } // namespace
 
 KorPloGhostEntity::KorPloGhostEntity(int32_t cell, IxoTextureState* state)
-    : KorPloPieceEntity({cell, state, false, 0}, false, true)
+    : KorPloActivePieceEntity({cell, state, false, 0}, false, true)
 {
     if (state == nullptr)
         return;
@@ -191,28 +191,23 @@ KorPloGhostEntity::KorPloGhostEntity(int32_t cell, IxoTextureState* state)
     state->mA = 0.0f;
 }
 
-bool KorPloGhostEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
-                                 float* clip)
+int32_t KorPloGhostEntity::rowOf(const qePiece& piece) const
 {
-    const qePiece* piece = activePiece(mSession);
-    if (piece == nullptr)
-        return false;
-    const int32_t height = mSession->match()->height();
-    *shape               = piece->shape();
-    *direction           = piece->direction();
-    *x                   = float(piece->column() * mCell);
-    *y                   = float((height - piece->ghostRow() - 1) * mCell);
-    *clip                = float(height / 2 * mCell);
-    return true;
+    return piece.ghostRow();
 }
 
 KorPloFallingPieceEntity::KorPloFallingPieceEntity(int32_t cell, IxoTextureState* state, bool hideWhenOver)
-    : KorPloPieceEntity({cell, state, true, 0}, false, hideWhenOver)
+    : KorPloActivePieceEntity({cell, state, true, 0}, false, hideWhenOver)
 {
 }
 
-bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
-                                        float* clip)
+int32_t KorPloFallingPieceEntity::rowOf(const qePiece& piece) const
+{
+    return piece.row();
+}
+
+bool KorPloActivePieceEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
+                                       float* clip)
 {
     const qePiece* piece = activePiece(mSession);
     if (piece == nullptr)
@@ -221,7 +216,7 @@ bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* dire
     *shape               = piece->shape();
     *direction           = piece->direction();
     *x                   = float(piece->column() * mCell);
-    *y                   = float((height - piece->row() - 1) * mCell);
+    *y                   = float((height - rowOf(*piece) - 1) * mCell);
     *clip                = float(height / 2 * mCell);
     return true;
 }

@@ -11,6 +11,7 @@ class IxoGeneratedMesh;
 class IxoTextureState;
 class IxoTexturedMesh;
 class KorPloGame;
+class qePiece;
 class qePlomirino;
 
 // The geometry of the piece views, kept apart from drawing so it can be checked on its own.
@@ -100,19 +101,33 @@ private:
     std::vector<std::unique_ptr<IxoGeneratedMesh>> mImages;
 };
 
+// The active piece at its column and at the row rowOf names, clipped to the visible rows.
+class KorPloActivePieceEntity : public KorPloPieceEntity {
+public:
+    using KorPloPieceEntity::KorPloPieceEntity;
+    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    virtual int32_t rowOf(const qePiece& piece) const = 0;
+};
+
 // The active piece where it would land, as an image that fades in when a piece enters play.
-class KorPloGhostEntity : public KorPloPieceEntity {
+class KorPloGhostEntity : public KorPloActivePieceEntity {
 public:
     static constexpr float kFadeSeconds = 0.4f;
     KorPloGhostEntity(int32_t cell, IxoTextureState* state);
-    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    int32_t rowOf(const qePiece& piece) const override;
 };
 
 // The active piece at its whole row, mino by mino.
-class KorPloFallingPieceEntity : public KorPloPieceEntity {
+class KorPloFallingPieceEntity : public KorPloActivePieceEntity {
 public:
     KorPloFallingPieceEntity(int32_t cell, IxoTextureState* state, bool hideWhenOver = false);
-    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    int32_t rowOf(const qePiece& piece) const override;
 };
 
 // The active piece flashing brighter while the lock delay runs; hidden in every other phase.

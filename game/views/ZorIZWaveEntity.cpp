@@ -9,7 +9,6 @@
 #include "game/factory/ZorIZFactory.h"
 
 ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
-    : mWaveWidth(width), mWaveHeight(height)
 {
     mWidth  = width;
     mHeight = height;

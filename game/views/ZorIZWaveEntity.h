@@ -33,8 +33,6 @@ public:
     IxoQuadEntity* layer(int32_t k) const;
 
 private:
-    float     mWaveWidth;
-    float     mWaveHeight;
     float     mFx              = 1.0f;
     float     mFy              = 1.0f;
     float     mValues[kLayers] = {};

@@ -10,6 +10,7 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerSplash.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloDebugCapture.h"
@@ -49,9 +50,9 @@ public:
     void registerHandlers() override
     {
         ZorIZScreenContext context = screenContext();
-        context.background = registerHandler(std::make_unique<ZorIZHandlerBG>(context), kScreenNames[0]);
-        registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kScreenNames[1]);
-        registerHandler(std::make_unique<ZorIZHandlerGame>(context), kScreenNames[2]);
+        context.background = registerHandler(std::make_unique<ZorIZHandlerBG>(context), kZorIZScreenNames[0]);
+        registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kZorIZScreenNames[1]);
+        registerHandler(std::make_unique<ZorIZHandlerGame>(context), kZorIZScreenNames[2]);
         if (mWithMenu)
             menu = registerHandler(std::make_unique<MenuStandIn>(), ZorIZHandlerSplash::kMenuScreen);
     }
@@ -101,8 +102,8 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
     ASSERT_GE(framesUntil(app, [&] { return app.stack().count() == 2; }), 0);
     EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerSplash"));
     // Registered under their names.
-    EXPECT_STREQ(ZorIZApp::kScreenNames[0], "ZorIZHandlerBG");
-    EXPECT_STREQ(ZorIZApp::kScreenNames[11], "ZorIZHandlerMenuViewGames");
+    EXPECT_STREQ(kZorIZScreenNames[0], "ZorIZHandlerBG");
+    EXPECT_STREQ(kZorIZScreenNames[11], "ZorIZHandlerMenuViewGames");
     for (const char* name : {"ZorIZHandlerBG", "ZorIZHandlerSplash", "ZorIZHandlerGame",
                              "ZorIZHandlerMenuGame", "ZorIZHandlerPaused", "ZorIZHandlerGameOver"})
         EXPECT_NE(app.findHandler(name), nullptr) << name;

@@ -15,6 +15,7 @@
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
+#include "rules/input/KorPloInputSource.h"
 #include "tests/game/ModeBotGames.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/game/ZorIZScreenFixtures.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-using G = ZorIZHandlerGame;
+using G     = ZorIZHandlerGame;
+using Input = KorPloInputSource;
 
 // The application loaded through its splash screen and on the menu.
 class ZorIZHandlerGameTest : public ::testing::Test, public ScreensRig {
@@ -157,31 +159,31 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
         uint8_t bits;
     };
     const Case cases[] = {
-        {0, false, kIxoKeyLeft, G::kMoveLeft},
-        {0, false, kIxoKeyDown, G::kSoftDrop},
+        {0, false, kIxoKeyLeft, Input::kMoveLeft},
+        {0, false, kIxoKeyDown, Input::kSoftDrop},
         {0, false, kIxoKeyUp, 0},
         {0, false, kIxoKeySpace, 0},
         {0, false, kIxoKeyShift, 0},
         {0, false, 50, 0},
-        {0, true, kIxoKeyUp, G::kRotateRight},
-        {0, true, kIxoKeyCtrl, G::kRotateLeft},
-        {0, true, kIxoKeySpace, G::kHardDrop},
-        {0, true, kIxoKeyShift, G::kHold},
-        {0, true, 3, G::kHold},
-        {0, true, 29, G::kHold},
-        {0, true, 24, G::kRotateRight},
-        {0, true, 52, G::kRotateLeft},
-        {0, true, kIxoKeyPad0 + 5, G::kRotateRight},
-        {0, true, kIxoKeyPad0 + 8, G::kHardDrop},
-        {0, true, kIxoKeyPad0 + 2, G::kSoftDrop},
-        {0, true, kIxoKeyPad0 + 4, G::kMoveLeft},
-        {0, true, kIxoKeyPad0 + 6, G::kMoveRight},
+        {0, true, kIxoKeyUp, Input::kRotateRight},
+        {0, true, kIxoKeyCtrl, Input::kRotateLeft},
+        {0, true, kIxoKeySpace, Input::kHardDrop},
+        {0, true, kIxoKeyShift, Input::kHold},
+        {0, true, 3, Input::kHold},
+        {0, true, 29, Input::kHold},
+        {0, true, 24, Input::kRotateRight},
+        {0, true, 52, Input::kRotateLeft},
+        {0, true, kIxoKeyPad0 + 5, Input::kRotateRight},
+        {0, true, kIxoKeyPad0 + 8, Input::kHardDrop},
+        {0, true, kIxoKeyPad0 + 2, Input::kSoftDrop},
+        {0, true, kIxoKeyPad0 + 4, Input::kMoveLeft},
+        {0, true, kIxoKeyPad0 + 6, Input::kMoveRight},
         {0, true, 40, 0},
         {3, true, kIxoKeyDown, 0},
         {3, true, kIxoKeyPad0 + 2, 0},
-        {3, true, kIxoKeySpace, G::kHardDrop},
+        {3, true, kIxoKeySpace, Input::kHardDrop},
         {3, true, kIxoKeyPad0 + 8, 0},
-        {3, false, kIxoKeyLeft, G::kMoveLeft},
+        {3, false, kIxoKeyLeft, Input::kMoveLeft},
     };
     for (int32_t mode : {0, 3}) {
         startIn(mode);
@@ -204,16 +206,16 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
     startIn(3);
     frames(200);
     EXPECT_EQ(game->keyToInput(kIxoKeySpace), 0);
-    EXPECT_EQ(game->keyToInput(kIxoKeyPad0 + 8), G::kHardDrop);
+    EXPECT_EQ(game->keyToInput(kIxoKeyPad0 + 8), Input::kHardDrop);
     backToMenu();
     // Rotate left bound to the left arrow waits for the count-down; the fixed arrow moves at once.
     app.ownProfile()->defaultKeys();
     app.ownProfile()->block().keys[kZorIZKeyRotateLeft] = kIxoKeyLeft;
     app.ownProfile()->block().keys[kZorIZKeyMoveLeft]   = 40;
     startIn(0);
-    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kMoveLeft);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), Input::kMoveLeft);
     frames(200);
-    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kRotateLeft);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), Input::kRotateLeft);
 }
 
 // A paused challenge keeps its clock, both timer labels and the level bar under the veil.

@@ -10,6 +10,7 @@
 #include "game/screens/ZorIZHandlerLogin2.h"
 #include "game/screens/ZorIZHandlerMenuViewGames.h"
 #include "game/screens/ZorIZHandlerNewVersion.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
@@ -226,7 +227,7 @@ protected:
         for (int32_t i = 0; i < app.stack().count(); ++i) {
             IxoHandler* handler = app.stack().at(i);
             std::string name    = handler == app.menu ? "menu" : "?";
-            for (const char* screen : ZorIZApp::kScreenNames)
+            for (const char* screen : kZorIZScreenNames)
                 if (app.findHandler(screen) == handler && handler != app.menu)
                     name = screen;
             names.push_back(name);

@@ -8,6 +8,7 @@
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
 #include "game/views/ZorIZWaveEntity.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kWidth  = 484;
-constexpr int kHeight = 508;
+constexpr int kWidth  = kZorIZAreaWidth;
+constexpr int kHeight = kZorIZAreaHeight;
 
 class ZorIZFactoryGL : public PloGLTest {
 protected:

@@ -5,6 +5,7 @@
 #include "engine/core/IxoRandom.h"
 #include "engine/render/IxoGLScreen.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/screens/ZorIZHandlerMenu.h"
 #include "game/session/ZorIZGameSession.h"
 #include "tests/game/ZorIZScreenFixtures.h"
@@ -20,7 +21,7 @@ namespace {
 
 class ZorIZScreensGLTest : public PloGLTest, public ScreensRig {
 protected:
-    ZorIZScreensGLTest() : PloGLTest(ZorIZApp::kWidth, ZorIZApp::kHeight) {}
+    ZorIZScreensGLTest() : PloGLTest(kZorIZAreaWidth, kZorIZAreaHeight) {}
 
     void TearDown() override
     {

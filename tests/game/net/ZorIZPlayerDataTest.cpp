@@ -240,7 +240,7 @@ void aKeyHeldThroughTheCountDownLetsGoOfWhatItSet()
     rig.app.keyDown(kIxoKeyDown);
     KorPloInputFlags* flags = rig.game->session()->inputFlags();
     ASSERT_NE(flags, nullptr);
-    EXPECT_EQ(flags->held(), ZorIZHandlerGame::kSoftDrop);
+    EXPECT_EQ(flags->held(), KorPloInputSource::kSoftDrop);
     for (int n = 0; n < 400 && rig.game->countdown() > 0.0f; ++n)
         rig.frames(1);
     ASSERT_LE(rig.game->countdown(), 0.0f);
@@ -248,7 +248,7 @@ void aKeyHeldThroughTheCountDownLetsGoOfWhatItSet()
     EXPECT_EQ(flags->held(), 0) << "soft drop released";
     // After the count-down the key is the hard drop, and lets go of that.
     rig.app.keyDown(kIxoKeyDown);
-    EXPECT_EQ(flags->held(), ZorIZHandlerGame::kHardDrop);
+    EXPECT_EQ(flags->held(), KorPloInputSource::kHardDrop);
     rig.app.keyUp(kIxoKeyDown);
     EXPECT_EQ(flags->held(), 0);
 }
