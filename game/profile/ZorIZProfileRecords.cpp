@@ -90,9 +90,10 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     }
     if (m == kZorIZModeSprint && !session.won())
         return;
-    const bool better = m == kZorIZModeSprint ? session.mTimeMs < b.best[m] : session.mScore > b.best[m];
+    const bool better =
+        m == kZorIZModeSprint ? session.stats().timeMs < b.best[m] : session.stats().score > b.best[m];
     if (better)
-        b.best[m] = m == kZorIZModeSprint ? session.mTimeMs : session.mScore;
+        b.best[m] = m == kZorIZModeSprint ? session.stats().timeMs : session.stats().score;
     const time_t now = time(nullptr);
     dateText(now);
     if (b.uploadFlags[m] != 0 && !better)
@@ -101,15 +102,15 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     b.uploadFlags[m]   = 1;
     GameRecord& record = b.uploads[m];
     std::memset(&record, 0, sizeof record);
-    record.level     = session.mLevel;
-    record.duration  = session.mTimeMs;
+    record.level     = session.stats().level;
+    record.duration  = session.stats().timeMs;
     record.timeStamp = static_cast<uint32_t>(now);
-    record.qpm       = session.mPiecesPerMinute;
-    record.lpm       = session.mLinesPerMinute;
-    record.lines     = session.mLines;
+    record.qpm       = session.stats().piecesPerMinute;
+    record.lpm       = session.stats().linesPerMinute;
+    record.lines     = session.stats().lines;
     std::strncpy(record.ruleSetName, zorizRuleSetName(m), sizeof record.ruleSetName - 1);
     std::strncpy(record.modeName, zorizModeName(m), sizeof record.modeName - 1);
-    record.score = session.mScore;
+    record.score = session.stats().score;
     KorPloReplay::storeText(record, session.replayData(), KorPloReplay::kDataBytes);
     if (better) {
         b.personalBest[m] = record;

@@ -121,13 +121,14 @@ void ZorIZHandlerGameOver::onActivate()
 
 void ZorIZHandlerGameOver::bind(const ZorIZGameSession& session)
 {
-    const int32_t* numbers[kRows] = {
-        &session.mScore,          nullptr,          &session.mLevel,  &session.mLines,
-        &session.mFourLineClears, &session.mTSpins, &session.mCombos, &session.mLinesPerMinute,
-        &session.mPiecesPerMinute};
+    const int32_t* numbers[kRows] = {&session.stats().score,          nullptr,
+                                     &session.stats().level,          &session.stats().lines,
+                                     &session.stats().fourLineClears, &session.stats().tSpins,
+                                     &session.stats().combos,         &session.stats().linesPerMinute,
+                                     &session.stats().piecesPerMinute};
     for (int32_t row = 0; row < kRows; ++row) {
         if (row == kTime)
-            static_cast<IxoClockEntity*>(mValues[row])->mValue = &session.mTimeSeconds;
+            static_cast<IxoClockEntity*>(mValues[row])->mValue = &session.stats().timeSeconds;
         else
             static_cast<IxoNumberEntity*>(mValues[row])->mValue = numbers[row];
     }

@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoObject.h"
 #include "game/session/KorPloGameEvents.h"
+#include "game/session/KorPloGameStats.h"
 #include "game/session/KorPloReplay.h"
 #include "rules/match/qePlayfield.h"
 
@@ -145,26 +146,12 @@ public:
     int               visibleRows() const { return mVisibleRows; }
     int               topClearedRow() const { return mTopClearedRow; }
 
-    // Statistics after the last step; the display reads them by address.
-    int32_t mScore           = 0;
-    int32_t mLastGain        = 0;
-    int32_t mLevel           = 0; // the match's level + 1
-    int32_t mGoal            = 0;
-    int32_t mTimeMs          = 0;
-    float   mTimeSeconds     = 0.0f;
-    int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
-    int32_t mPieces          = 0; // counted by the per-mode session
-    int32_t mLines           = 0;
-    int32_t mRateLines       = 0;
-    int32_t mFourLineClears  = 0;
-    int32_t mTSpins          = 0;
-    int32_t mCombos          = 0;
-    int32_t mPiecesPerMinute = 0;
-    int32_t mLinesPerMinute  = 0;
-    // What the display shows of level and goal: 0 until the first step, and the goal as lines
-    // still to clear, never below none.
-    int32_t mLevelShown = 0;
-    int32_t mGoalShown  = 0;
+    // The statistics after the last step.
+    const KorPloGameStats& stats() const { return mStats; }
+
+protected:
+    // Written by the session's steps and by the per-mode session's own counts.
+    KorPloGameStats mStats;
 
 private:
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;

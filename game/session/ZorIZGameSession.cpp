@@ -45,17 +45,17 @@ const char* ZorIZGameSession::modeName() const
 
 KorPloColour ZorIZGameSession::levelColour() const
 {
-    return getPieceColour(mLevel % kKorPloPieceColourCount);
+    return getPieceColour(mStats.level % kKorPloPieceColourCount);
 }
 
 float* ZorIZGameSession::timeValue()
 {
-    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mStats.timeSeconds;
 }
 
 const float* ZorIZGameSession::timeValue() const
 {
-    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mStats.timeSeconds;
 }
 
 void ZorIZGameSession::play(int32_t sound)
@@ -74,7 +74,7 @@ void ZorIZGameSession::sendToScreen(int32_t eventId)
 
 void ZorIZGameSession::onStep(float /*seconds*/)
 {
-    mLevelSeconds %= kLevelSecondsWrap;
+    mStats.levelSeconds %= kLevelSecondsWrap;
     if (mode() == kZorIZModeChallenge)
         announceChallengeTime();
     if (mode() == kZorIZModeSprint)
@@ -89,7 +89,7 @@ void ZorIZGameSession::onStep(float /*seconds*/)
 // second calls let it follow.
 void ZorIZGameSession::announceChallengeTime()
 {
-    mChallengeTimeLeft = kChallengeSeconds - mTimeSeconds;
+    mChallengeTimeLeft = kChallengeSeconds - mStats.timeSeconds;
     const int32_t n    = qeTruncate(mChallengeTimeLeft);
     if (n == mLastSecondsLeft)
         return;
@@ -109,7 +109,7 @@ void ZorIZGameSession::announceChallengeTime()
 
 void ZorIZGameSession::announceSprintGoal()
 {
-    const int32_t g = mGoal;
+    const int32_t g = mStats.goal;
     if (g == mLastGoal)
         return;
     mLastGoal = g;
@@ -171,7 +171,7 @@ void ZorIZGameSession::onLockEnd(bool hardDropped)
         play(kSoundLockdown);
     if (mHud != nullptr)
         mHud->onLock();
-    ++mPieces;
+    ++mStats.pieces;
 }
 
 void ZorIZGameSession::onHoldKey(bool holdWasEmpty)

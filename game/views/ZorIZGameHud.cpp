@@ -307,17 +307,18 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
         detachValues();
         return;
     }
-    mScore->mValue          = &session->mScore;
-    mLevel->mValue          = &session->mLevelShown;
-    mGoal->mValue           = &session->mGoalShown;
-    const int32_t* stats[5] = {&session->mFourLineClears, &session->mTSpins, &session->mCombos,
-                               &session->mPiecesPerMinute, &session->mLinesPerMinute};
+    mScore->mValue          = &session->stats().score;
+    mLevel->mValue          = &session->stats().levelShown;
+    mGoal->mValue           = &session->stats().goalShown;
+    const int32_t* stats[5] = {&session->stats().fourLineClears, &session->stats().tSpins,
+                               &session->stats().combos, &session->stats().piecesPerMinute,
+                               &session->stats().linesPerMinute};
     for (int32_t i = 0; i < 5; ++i)
         mStats[i]->mValue = stats[i];
     *session->timeValue() = 0.0f;
-    mLevelBar->mValue     = &session->mLevelSeconds;
+    mLevelBar->mValue     = &session->stats().levelSeconds;
     bindPlayer();
-    mClock->mValue = &session->mTimeSeconds;
+    mClock->mValue = &session->stats().timeSeconds;
 
     applyModeTable(mode);
     session->setHud(this);

@@ -103,16 +103,16 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     for (int frame = 0; frame < 3600 * 60 && !game.over(); ++frame)
         game.step(1.0f / 60.0f);
     ASSERT_TRUE(game.over());
-    EXPECT_EQ(game.mScore, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
-    EXPECT_EQ(game.mLines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
-    EXPECT_EQ(game.mLevel, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
-    EXPECT_EQ(game.mTimeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
-    EXPECT_EQ(game.mPiecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
-    EXPECT_EQ(game.mLinesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
+    EXPECT_EQ(game.stats().score, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
+    EXPECT_EQ(game.stats().lines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
+    EXPECT_EQ(game.stats().level, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
+    EXPECT_EQ(game.stats().timeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
+    EXPECT_EQ(game.stats().piecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
+    EXPECT_EQ(game.stats().linesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
     if (b.mode == 2) {
         EXPECT_TRUE(game.won()) << "a sprint record is a won sprint";
     }
-    EXPECT_GT(game.mScore, 0);
+    EXPECT_GT(game.stats().score, 0);
 }
 
 // The two games of a mode are different games, and the all-time one is not the worse.

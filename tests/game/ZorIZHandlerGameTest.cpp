@@ -132,9 +132,9 @@ TEST_F(ZorIZHandlerGameTest, RequestsTheStartAndLineClearSounds)
         }
         held = want;
         os.playedSounds.clear();
-        const int32_t linesBefore = game->session()->mLines;
+        const int32_t linesBefore = game->session()->stats().lines;
         frames(1);
-        const int32_t cleared = game->session()->mLines - linesBefore;
+        const int32_t cleared = game->session()->stats().lines - linesBefore;
         if (cleared > 0) {
             clearFrame               = frame;
             const int32_t clearSound = ZorIZGameSession::kSoundSingle + cleared - 1;
@@ -349,7 +349,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     ASSERT_TRUE(game->session()->over());
     std::vector<uint8_t> record(game->session()->replayData(),
                                 game->session()->replayData() + KorPloReplay::kDataBytes);
-    const int32_t        score    = game->session()->mScore;
+    const int32_t        score    = game->session()->stats().score;
     const int            playedMs = game->session()->match()->gameTimeMs();
     ASSERT_GT(score, 0);
     frames(1);
@@ -373,7 +373,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     }
     EXPECT_TRUE(game->session()->over());
     EXPECT_EQ(game->session()->match()->gameTimeMs(), playedMs);
-    EXPECT_EQ(game->session()->mScore, score);
+    EXPECT_EQ(game->session()->stats().score, score);
     frames(1);
     app.postScreenMessage(kIxoMsgPopHandler);
     frames(1);
@@ -441,17 +441,17 @@ TEST_F(ZorIZHandlerGameTest, GameOverShowsTheGameAndLeadsToTheMenuOrWatching)
     EXPECT_FLOAT_EQ(over->value(ZorIZHandlerGameOver::kQpm)->mTransform.mTranslation[1], 44.0f);
     frames(1);
     EXPECT_EQ(std::string(over->value(ZorIZHandlerGameOver::kScore)->text()->getText()),
-              std::to_string(game->session()->mScore));
+              std::to_string(game->session()->stats().score));
 
     // Watch: the same game from its recording, under the count-down.
-    const int32_t score = game->session()->mScore;
+    const int32_t score = game->session()->stats().score;
     over->command(ZorIZHandlerGameOver::kWatch);
     frames(1);
     EXPECT_EQ(app.currentHandler(), game);
     EXPECT_TRUE(game->replaying());
     for (int n = 0; n < 20000 && !game->session()->over(); ++n)
         frames(1);
-    EXPECT_EQ(game->session()->mScore, score);
+    EXPECT_EQ(game->session()->stats().score, score);
     frames(1);
     ASSERT_EQ(app.currentHandler(), over);
 

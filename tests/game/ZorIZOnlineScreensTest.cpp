@@ -787,7 +787,7 @@ TEST_F(ZorIZOnlineScreensTest, ADownloadedGamePlaysToItsRecordedScore)
         app.update(kDt);
     }
     ASSERT_TRUE(game->session()->over());
-    EXPECT_EQ(game->session()->mScore, download.score);
+    EXPECT_EQ(game->session()->stats().score, download.score);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), download.duration);
 }
 

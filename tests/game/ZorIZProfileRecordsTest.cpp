@@ -174,12 +174,12 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
         const GameRecord personalBefore = b.personalBest[c.mode];
 
         std::unique_ptr<RecordingGame> game = finishedGame(c.mode);
-        game->mScore                        = c.score;
-        game->mTimeMs                       = c.timeMs;
-        game->mLevel                        = 4;
-        game->mLines                        = 17;
-        game->mPiecesPerMinute              = 41;
-        game->mLinesPerMinute               = 9;
+        game->statsToSet().score            = c.score;
+        game->statsToSet().timeMs           = c.timeMs;
+        game->statsToSet().level            = 4;
+        game->statsToSet().lines            = 17;
+        game->statsToSet().piecesPerMinute  = 41;
+        game->statsToSet().linesPerMinute   = 9;
         if (c.won)
             game->setWon();
         if (c.tampered)

@@ -184,7 +184,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         const bool inPlay =
             match->phaseId() == qePlayfield::kPhaseFalling || match->phaseId() == qePlayfield::kPhaseLock;
         fallFrames = inPlay ? fallFrames + 1 : 0;
-        if (!midGame && rig.session->mPieces >= 30 && match->heldPiece() != nullptr &&
+        if (!midGame && rig.session->stats().pieces >= 30 && match->heldPiece() != nullptr &&
             fallFrames == (mode == 3 ? 8 : 12)) {
             midGame = true;
             rig.draw(mGL);
@@ -278,9 +278,10 @@ TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
         EXPECT_EQ(hud.mLevelLabel->mVisible, m.level);
         EXPECT_TRUE(hud.mGoal->mVisible && hud.mGoalLabel->mVisible && hud.mScore->mVisible);
         EXPECT_FLOAT_EQ(hud.mClock->mWarningLimit, m.warning);
-        EXPECT_EQ(hud.mClock->mValue, m.mode == 1 ? rig.session->timeValue() : &rig.session->mTimeSeconds);
-        EXPECT_EQ(hud.mScore->mValue, &rig.session->mScore);
-        EXPECT_EQ(hud.mLevelBar->mValue, &rig.session->mLevelSeconds);
+        EXPECT_EQ(hud.mClock->mValue,
+                  m.mode == 1 ? rig.session->timeValue() : &rig.session->stats().timeSeconds);
+        EXPECT_EQ(hud.mScore->mValue, &rig.session->stats().score);
+        EXPECT_EQ(hud.mLevelBar->mValue, &rig.session->stats().levelSeconds);
         EXPECT_EQ(rig.session->hud(), &hud);
         // A game played (not watched): no date texts, and a guest has no name.
         EXPECT_FALSE(hud.mRecordedOnLabel->mVisible);
@@ -406,7 +407,7 @@ TEST_F(ZorIZGameHudGLTest, WithoutArtAWholeGameStillPlaysAndDraws)
             rig.draw(mGL);
     }
     EXPECT_TRUE(rig.session->over());
-    EXPECT_EQ(rig.session->mPieces, bot.pieces);
+    EXPECT_EQ(rig.session->stats().pieces, bot.pieces);
 }
 
 // The spinner's layers are thirds of its strip, centred, and turn a quarter once per restart; the

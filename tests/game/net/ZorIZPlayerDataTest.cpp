@@ -167,9 +167,9 @@ void aStoredGameIsOnDiskAtOnce()
     const std::unique_ptr<ZorIZProfileBlock> stored = storedBlock(rig.os);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->uploadFlags[0], 1) << "the game waits to be sent";
-    EXPECT_EQ(stored->best[0], rig.game->session()->mScore);
+    EXPECT_EQ(stored->best[0], rig.game->session()->stats().score);
     EXPECT_GT(stored->best[0], 0);
-    EXPECT_EQ(stored->uploads[0].score, rig.game->session()->mScore);
+    EXPECT_EQ(stored->uploads[0].score, rig.game->session()->stats().score);
     // The answer that clears the flag is on disk at once too.
     *rig.os.serviceCalls().back().uploadStatus = kIxoOSAnswerSuccess;
     rig.frames(1);
