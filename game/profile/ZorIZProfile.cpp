@@ -4,6 +4,7 @@
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoMath.h"
 #include "engine/core/IxoOS.h"
+#include "engine/core/IxoRecordScramble.h"
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
 
@@ -216,14 +217,7 @@ int32_t ZorIZProfile::dateText(int64_t timeStamp)
 
 void ZorIZProfile::scramble(void* buffer, int32_t length)
 {
-    if (buffer == nullptr || length < 1)
-        return;
-    uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    uint32_t key   = kZorIZScrambleSeed;
-    for (int32_t i = 0; i < length; ++i) {
-        bytes[i] ^= static_cast<uint8_t>(key & 0xFFu);
-        key += static_cast<uint32_t>(i) % kZorIZScramblePeriod + kZorIZScrambleStep;
-    }
+    ixoScramble(buffer, length);
 }
 
 void ZorIZProfile::save()

@@ -1,8 +1,8 @@
 // ZorIZProfile: finished games, uploads, downloads, the watched record and the built-in recorded games.
-#include "engine/core/IxoByteOrder.h"
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoOS.h"
+#include "engine/core/IxoRecordScramble.h"
 #include "engine/resource/IxoFileData.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloGame.h"
@@ -23,19 +23,11 @@ constexpr int32_t     kPeriodToday                             = 0;
 constexpr int32_t     kPeriodAllTime                           = 3;
 
 // The built-in recorded game file, by byte offset: the flag, the record, the name.
-constexpr size_t kFileRecord = 1;
-constexpr size_t kFileName   = kFileRecord + sizeof(GameRecord);
+constexpr size_t kFileRecord = IxoRecordFile::kRecord;
+constexpr size_t kFileName   = IxoRecordFile::kName;
 constexpr size_t kNameBytes  = ZorIZProfileBlock::kNameBytes;
 static_assert(kFileName + kNameBytes == size_t(ZorIZProfile::kBuiltInRecordBytes));
-// The record's integers that a file of the other byte order has reversed: level, time stamp,
-// qpm, lpm, lines, duration, score and the five replay header words.
-constexpr size_t kSwappedWords[] = {
-    offsetof(GameRecord, level),      offsetof(GameRecord, timeStamp),   offsetof(GameRecord, qpm),
-    offsetof(GameRecord, lpm),        offsetof(GameRecord, lines),       offsetof(GameRecord, duration),
-    offsetof(GameRecord, score),      offsetof(GameRecord, replay),      offsetof(GameRecord, replay) + 4,
-    offsetof(GameRecord, replay) + 8, offsetof(GameRecord, replay) + 12, offsetof(GameRecord, replay) + 16,
-};
-
+static_assert(IxoRecordFile::kBytes == size_t(ZorIZProfile::kBuiltInRecordBytes));
 // Set at start: the file of each slot (today 0..3, all time 4..7) is still as stored.
 bool gBuiltInAsStored[ZorIZProfile::kBuiltInRecordCount] = {true, true, true, true, true, true, true, true};
 
@@ -55,8 +47,7 @@ const char* ZorIZProfile::periodName(int32_t period)
 
 void ZorIZProfile::swapRecordByteOrder(uint8_t* record)
 {
-    for (size_t offset : kSwappedWords)
-        swapByteOrder(record + offset, 4);
+    IxoRecordFile::swapByteOrder(record);
 }
 
 void ZorIZProfile::resetBuiltInRecords()
@@ -307,10 +298,7 @@ void ZorIZProfile::loadBuiltInRecord()
     uint8_t* record = bytes + kFileRecord;
     if (gBuiltInAsStored[slot]) {
         gBuiltInAsStored[slot] = false;
-        scramble(record, int32_t(sizeof(GameRecord)));
-        scramble(bytes + kFileName, int32_t(kNameBytes));
-        if ((bytes[0] == 1) != isBigEndian())
-            swapRecordByteOrder(record);
+        IxoRecordFile::open(bytes, size_t(kBuiltInRecordBytes)); // a longer buffer: its first bytes
     }
     uint8_t* replay = record + offsetof(GameRecord, replay);
     if (!KorPloReplay::playable(replay, GameRecord::kReplayBytes, m)) {

@@ -244,19 +244,20 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mStats.score          = mPlayer->score();
-    mStats.level          = mMatch->level() + 1;
-    mStats.goal           = mPlayer->goal();
-    mStats.levelShown     = mStats.level;
-    mStats.goalShown      = std::max(mStats.goal, 0); // a game's last clear may go past its goal
-    mStats.timeSeconds    = float(mMatch->gameTimeMs()) * 0.001f;
-    mStats.timeMs         = qeTruncate(mStats.timeSeconds * 1000.0f);
-    mStats.levelSeconds   = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
-    mStats.fourLineClears = qeTruncate(mMatch->getD(kFourLinesIndex));
-    mStats.lines          = qeTruncate(mMatch->getD(mLinesIndex));
-    mStats.rateLines      = qeTruncate(mMatch->getD(mRateIndex));
-    mStats.tSpins         = qeTruncate(mMatch->getD(kTSpinsIndex));
-    mStats.combos         = qeTruncate(mMatch->getD(kCombosIndex));
+    mStats.score        = mPlayer->score();
+    mStats.level        = mMatch->level() + 1;
+    mStats.goal         = mPlayer->goal();
+    mStats.levelShown   = mStats.level;
+    mStats.goalShown    = std::max(mStats.goal, 0); // a game's last clear may go past its goal
+    mStats.timeSeconds  = float(mMatch->gameTimeMs()) * 0.001f;
+    mStats.timeMs       = qeTruncate(mStats.timeSeconds * 1000.0f);
+    mStats.levelSeconds = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
+    const qeClearTally::Figures figures = qeClearTally::figures(*mMatch);
+    mStats.fourLineClears               = figures.fourLineClears;
+    mStats.lines                        = qeTruncate(mMatch->getD(mLinesIndex));
+    mStats.rateLines                    = qeTruncate(mMatch->getD(mRateIndex));
+    mStats.tSpins                       = figures.tSpins;
+    mStats.combos                       = figures.combos;
     if (mStats.timeSeconds > 0.0f) {
         const float minutes    = mStats.timeSeconds / 60.0f;
         mStats.piecesPerMinute = qeTruncate(float(mStats.pieces) / minutes);

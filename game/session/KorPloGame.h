@@ -5,6 +5,7 @@
 #include "game/session/KorPloGameEvents.h"
 #include "game/session/KorPloGameStats.h"
 #include "game/session/KorPloReplay.h"
+#include "rules/harness/qeClearTally.h"
 #include "rules/match/qePlayfield.h"
 
 #include <cstdint>
@@ -44,9 +45,9 @@ public:
     static constexpr int   kStepMs      = qePlayfield::kStepMs;
     static constexpr float kStepSeconds = kStepMs / 1000.0f;
     // Playfield d-entries shown by the display.
-    static constexpr int kFourLinesIndex = 10;
-    static constexpr int kTSpinsIndex    = 11;
-    static constexpr int kCombosIndex    = 12;
+    static constexpr int kFourLinesIndex = qeClearTally::kFourLinesIndex;
+    static constexpr int kTSpinsIndex    = qeClearTally::kTSpinsIndex;
+    static constexpr int kCombosIndex    = qeClearTally::kCombosIndex;
 
     // Keeps a reference to the rule resource and reads the rule set from its bytes (the
     // resource is loaded to the end first when it is not yet).

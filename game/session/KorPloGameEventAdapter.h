@@ -1,6 +1,7 @@
 // KorPloGameEventAdapter: the engine listener that turns engine calls and script events into hooks.
 #pragma once
 
+#include "rules/harness/qeClearTally.h"
 #include "rules/match/KorPloEngineListener.h"
 
 class KorPloGameEvents;
@@ -34,6 +35,8 @@ public:
     bool hardDropped() const { return mHardDropped; }
 
 private:
+    void onSpecialClear(const qeClearTally::Event& clear);
+
     KorPloGameEvents* mOwner;
     // Lock-end events since the current piece entered play; 1 after the match start, so a lock
     // end before the first piece enters play is not reported.

@@ -1,5 +1,7 @@
 // The eight built-in recorded games the build made: each, watched through the resource manager and
-// the replay holder, replays in a game session to exactly the game the maker recorded.
+// the replay holder, replays in a game session to exactly the game the maker recorded, and shows
+// play worth watching: four-line clears, T-spins and combos at a person's pace, the all-time game
+// better than today's.
 #include "tests/game/GameFixtures.h"
 #include "tests/support/PloFakeProfileHost.h"
 #include "tests/tools/ModeRuleFiles.h"
@@ -7,6 +9,9 @@
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameMode.h"
+#include "rules/harness/qeClearTally.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/harness/qeReplayData.h"
 
 #include <gtest/gtest.h>
 
@@ -113,10 +118,36 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
         EXPECT_TRUE(game.won()) << "a sprint record is a won sprint";
     }
     EXPECT_GT(game.stats().score, 0);
+
+    // The figures the game-over screen shows, and the longest combo as the runner counts it.
+    qeReplayData data;
+    ASSERT_TRUE(data.parse(holder.watchedRecord(), GameRecord::kReplayBytes));
+    const std::vector<uint8_t> rules = qeHeadlessMatch::unpack(modeRuleBytes(setup.ruleFile));
+    qeHeadlessMatch            match;
+    ASSERT_TRUE(match.load(rules.data(), rules.size()));
+    qeClearTally::Listener clears;
+    match.setListener(&clears);
+    std::vector<uint8_t> stream(data.stream);
+    stream.resize(KorPloReplay::kStreamBytes, 0);
+    const qeHeadlessMatch::Summary replayed =
+        match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), data.seed, 0, 3600000);
+    EXPECT_EQ(replayed.score, game.stats().score);
+    EXPECT_EQ(clears.tally.fourLineClears(), game.stats().fourLineClears);
+    EXPECT_EQ(clears.tally.tSpins(), game.stats().tSpins);
+    SCOPED_TRACE(clears.tally.text(replayed.pieces, replayed.gameTimeMs));
+    if (b.mode != 2) {
+        EXPECT_GE(10 * 4 * game.stats().fourLineClears, 4 * clears.tally.linesCleared())
+            << "40 % by four-line clears";
+        EXPECT_GE(game.stats().tSpins, 3);
+        EXPECT_GE(clears.tally.longestCombo(), 3);
+    }
+    if (b.mode != 3) {
+        EXPECT_LE(game.stats().piecesPerMinute, 150);
+    }
 }
 
-// The two games of a mode are different games, and the all-time one is not the worse.
-TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
+// The two games of a mode are different games, and the all-time one is the better.
+TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneBetter)
 {
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
@@ -136,10 +167,10 @@ TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
         EXPECT_NE(KorPloReplay::word(tReplay, KorPloReplay::kWordSeed),
                   KorPloReplay::word(aReplay, KorPloReplay::kWordSeed));
         if (mode == 2)
-            EXPECT_LE(fieldAt<int32_t>(a, offsetof(GameRecord, duration)),
+            EXPECT_LT(fieldAt<int32_t>(a, offsetof(GameRecord, duration)),
                       fieldAt<int32_t>(t, offsetof(GameRecord, duration)));
         else
-            EXPECT_GE(fieldAt<int32_t>(a, offsetof(GameRecord, score)),
+            EXPECT_GT(fieldAt<int32_t>(a, offsetof(GameRecord, score)),
                       fieldAt<int32_t>(t, offsetof(GameRecord, score)));
     }
 }

@@ -66,8 +66,9 @@ constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
 
 // The sounds of the first line clears of sprint's built-in game of all time, as the game's maker
-// recorded it.
-const std::vector<int> kSprintRecordClears = {16, 17, 16};
+// recorded it: a four-line clear, a T-spin without lines (which keeps the chain), then a four-line
+// clear back to back.
+const std::vector<int> kSprintRecordClears = {19, 20, 24};
 
 const char* const kModeNames[4] = {"marathon", "challenge", "sprint", "master"};
 const char* const kTabNames[4]  = {"game", "music", "sound", "keys"};
@@ -681,7 +682,7 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
     EXPECT_STREQ(stored.allTimeNames[2], "brunel");
 }
 
-// Sprint's built-in game of all time, watched in the real program to its end (some 33 s of game
+// Sprint's built-in game of all time, watched in the real program to its end (some 54 s of game
 // time): the game-over screen shows the recorded result, the figures the game's own tests find
 // when they replay the record headless. The longer modes' games are watched to their ends only
 // there, headless, where they take no wall time.
@@ -696,7 +697,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
     click(*game, kAllTime);
     ASSERT_TRUE(waitForPlay(*game, 2));
     // The bound only matters when the game never ends; a reference is made once the game is over.
-    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 90s, kGameOverFigures, 40000));
+    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 100s, kGameOverFigures, 70000));
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     game->closeWindow();
@@ -706,7 +707,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
 // The real program asks its audio player for a watched game's line clears as it does for a game
 // played (OpenAL Soft plays them on its null device): after the start sound and the music, each
 // clear's sound in the order the recorded game clears (16 to 19 for one to four lines, 20 to 25
-// for T-spins and back-to-back fours). Sprint's built-in game clears its third line some 6 s
+// for T-spins and back-to-back fours). Sprint's built-in game makes its third clear some 14 s
 // after it starts.
 TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
 {
@@ -740,7 +741,7 @@ TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
         return ids;
     };
     const std::vector<int>& expected = kSprintRecordClears;
-    const auto              deadline = std::chrono::steady_clock::now() + 15s;
+    const auto              deadline = std::chrono::steady_clock::now() + 35s;
     while (clearSounds(requests()).size() < expected.size() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
 

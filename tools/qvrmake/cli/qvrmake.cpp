@@ -1,11 +1,13 @@
-// qvrmake: makes the two built-in recorded games of one mode from the placement bot's games.
+// qvrmake: makes the two built-in recorded games of one mode from the champion bot's games.
 //
 //   qvrmake RULES MODE OUTDIR
 //
 // RULES is the mode's rule file as the build wrote it, MODE 0 marathon, 1 challenge, 2 sprint or
-// 3 master. The bot plays the mode's candidate seeds; the best game becomes the best of all time
-// ("pv3M.qvr"), the second the best of today ("pv0M.qvr"), so the two are different games and
-// the all-time one is never the worse. Won games come before lost ones, and a sprint must be won. Every run
+// 3 master. The bot plays the mode's candidate seeds in its champion style; the best game becomes
+// the best of all time ("pv3M.qvr"), the second the best of today ("pv0M.qvr"), so the two are
+// different games and the all-time one is the better. Won games come before lost ones, and a
+// sprint must be won. Both must be worth watching (four-line clears, T-spins and combos; see
+// KorPloRecordedGameMaker::worthWatching), and each is reported with its special clears. Every run
 // makes the same bytes from the same rule file. The rule file must be the one the game plays the
 // mode with (its name is the mode's rule-set name, "QPF_m.gvr" for marathon), since the record
 // names it and the game replays it on that file. Both files are written or, on any failure,
@@ -30,13 +32,13 @@ using KorPloRecordedGameMaker::Game;
 constexpr int kModes      = 4;
 constexpr int kCandidates = 3;
 
-// Candidate seeds of each mode, seeds the bot wins with on the current rules; no seed serves
-// two modes.
+// Candidate seeds of each mode, seeds whose champion games on the current rules are won (the
+// challenge's run its ten minutes) and worth watching; no seed serves two modes.
 constexpr uint16_t kSeeds[kModes][kCandidates] = {
-    {58960, 10453, 3734},
-    {1000, 40227, 3000},
-    {7014, 4000, 50104},
-    {41969, 28986, 2000},
+    {182, 126, 183},
+    {222, 260, 224},
+    {43, 31, 25},
+    {305, 336, 319},
 };
 constexpr int kWon    = 1;
 constexpr int kSprint = 2;
@@ -108,6 +110,16 @@ int main(int argc, char** argv)
     });
     if (m == kSprint && games[1].result != kWon)
         return usage("fewer than two won sprints among the candidates; choose other seeds");
+    if (!KorPloRecordedGameMaker::better(m, *games[0].record, *games[1].record))
+        return fail("the two best games are as good as each other; choose other seeds");
+    for (int k = 0; k < 2; ++k) {
+        std::string why;
+        if (!KorPloRecordedGameMaker::worthWatching(m, games[k], why)) {
+            std::fprintf(stderr, "qvrmake: %s: %s: %s; choose other seeds\n", zorizModeName(m),
+                         KorPloRecordedGameMaker::summary(games[k]).c_str(), why.c_str());
+            return 1;
+        }
+    }
 
     struct Slot {
         const Game& game;
@@ -130,8 +142,8 @@ int main(int argc, char** argv)
         return fail(error);
     for (size_t k = 0; k < files.size(); ++k) {
         const GameRecord& record = *slots[k].game.record;
-        std::printf("%s: %s score %d lines %d level %d time %d by %s\n", paths[k].c_str(), record.modeName,
-                    record.score, record.lines, record.level, record.duration, slots[k].player);
+        std::printf("%s: %s %s by %s\n", paths[k].c_str(), record.modeName,
+                    KorPloRecordedGameMaker::summary(slots[k].game).c_str(), slots[k].player);
     }
     if (!qeToolFile::flushStandardOutput(error))
         return fail(error);
