@@ -230,6 +230,6 @@ TEST_F(ZorIZHandlerGameOverTest, EachScreenShowsTheLinesPerMinuteItReads)
     auto* shownOver = static_cast<IxoNumberEntity*>(over->findEntity("lpm"));
     ASSERT_NE(shownOver, nullptr);
     EXPECT_EQ(std::string(shownOver->text()->getText()), std::to_string(final));
-    EXPECT_EQ(std::string(game->hud()->mStats[4]->text()->getText()), std::to_string(lastShown));
+    EXPECT_EQ(std::string(game->hud()->parts().stats[4]->text()->getText()), std::to_string(lastShown));
     EXPECT_LE(lastShown, final) << "the last clear comes after the display printed its figure";
 }

@@ -69,8 +69,9 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->countdownEntity()->mTransform.mTranslation[1], 220.0f);
     // Until the game starts every statistic shows 0, the level and the goal too.
     const ZorIZGameHud* hud = game->hud();
-    for (const IxoNumberEntity* number : {hud->mScore, hud->mLevel, hud->mGoal, hud->mStats[0],
-                                          hud->mStats[1], hud->mStats[2], hud->mStats[3], hud->mStats[4]})
+    for (const IxoNumberEntity* number :
+         {hud->parts().score, hud->parts().level, hud->parts().goal, hud->parts().stats[0],
+          hud->parts().stats[1], hud->parts().stats[2], hud->parts().stats[3], hud->parts().stats[4]})
         EXPECT_EQ(*number->mValue, 0);
 
     int framesToEnd = 1; // the push frame ran the first count-down frame
@@ -88,8 +89,8 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->session()->match()->gameTimeMs(), 160);
     EXPECT_EQ(os.playedMusic.size(), 1u);
     // The first steps give the match's level and goal.
-    EXPECT_EQ(*hud->mLevel->mValue, 1);
-    EXPECT_EQ(*hud->mGoal->mValue, 10);
+    EXPECT_EQ(*hud->parts().level->mValue, 1);
+    EXPECT_EQ(*hud->parts().goal->mValue, 10);
 }
 
 // The sounds a game asks the platform for, frame by frame: the start sound alone in the frame the
@@ -227,11 +228,11 @@ TEST_F(ZorIZHandlerGameTest, ThePausedChallengeKeepsItsTimersUnderTheVeil)
     frames(1);
     ASSERT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerPaused"));
     const ZorIZGameHud* hud = game->hud();
-    EXPECT_FALSE(hud->mInfoPanel->mVisible);
-    for (const IxoEntity* stays :
-         {static_cast<const IxoEntity*>(hud->mClock), static_cast<const IxoEntity*>(hud->mGameTimerLabel),
-          static_cast<const IxoEntity*>(hud->mLevelTimerLabel),
-          static_cast<const IxoEntity*>(hud->mLevelBar)})
+    EXPECT_FALSE(hud->parts().infoPanel->mVisible);
+    for (const IxoEntity* stays : {static_cast<const IxoEntity*>(hud->parts().clock),
+                                   static_cast<const IxoEntity*>(hud->parts().gameTimerLabel),
+                                   static_cast<const IxoEntity*>(hud->parts().levelTimerLabel),
+                                   static_cast<const IxoEntity*>(hud->parts().levelBar)})
         EXPECT_TRUE(stays->mVisible);
 }
 
@@ -254,12 +255,12 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     // Under the panel's veil the pieces, the banners and the name hide; the mark, the labels,
     // numbers and the next preview stay.
     const ZorIZGameHud* hud = game->hud();
-    EXPECT_FALSE(hud->mInfoPanel->mVisible);
+    EXPECT_FALSE(hud->parts().infoPanel->mVisible);
     for (const IxoEntity* stays :
-         {static_cast<IxoEntity*>(game->findEntity("logo")), hud->mNextPreview,
-          static_cast<IxoEntity*>(hud->mModeTitle), static_cast<IxoEntity*>(hud->mScore),
-          static_cast<IxoEntity*>(hud->mLevel), static_cast<IxoEntity*>(hud->mGoal),
-          static_cast<IxoEntity*>(hud->mStats[4])})
+         {static_cast<IxoEntity*>(game->findEntity("logo")), hud->parts().nextPreview,
+          static_cast<IxoEntity*>(hud->parts().modeTitle), static_cast<IxoEntity*>(hud->parts().score),
+          static_cast<IxoEntity*>(hud->parts().level), static_cast<IxoEntity*>(hud->parts().goal),
+          static_cast<IxoEntity*>(hud->parts().stats[4])})
         EXPECT_TRUE(stays->mVisible);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
@@ -272,8 +273,8 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
-    EXPECT_TRUE(hud->mInfoPanel->mVisible);
-    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "a marathon shows no game timer";
+    EXPECT_TRUE(hud->parts().infoPanel->mVisible);
+    EXPECT_FALSE(hud->parts().gameTimerLabel->mVisible) << "a marathon shows no game timer";
     frames(5);
     EXPECT_GT(game->session()->match()->gameTimeMs(), time);
 
