@@ -28,6 +28,16 @@ struct ZorIZPlace {
     int32_t vAnchor = IxoEntity::kAnchorBottom;
 };
 
+// The anchors under short names, for the layouts' rows (`using namespace ZorIZAnchor;`).
+namespace ZorIZAnchor {
+constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
+constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
+constexpr int32_t kRight  = IxoEntity::kAnchorRight;
+constexpr int32_t kTop    = IxoEntity::kAnchorTop;
+constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
+constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
+} // namespace ZorIZAnchor
+
 // Puts the entity at the place, on its parent's plane.
 inline void zorizPlace(IxoEntity& entity, const ZorIZPlace& place)
 {

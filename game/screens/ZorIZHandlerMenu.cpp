@@ -21,12 +21,7 @@ float ZorIZHandlerMenu::cVersionCheckTimer = 0.0f;
 
 namespace {
 
-constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
-constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
-constexpr int32_t kRight  = IxoEntity::kAnchorRight;
-constexpr int32_t kTop    = IxoEntity::kAnchorTop;
-constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
-constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
+using namespace ZorIZAnchor;
 
 constexpr int32_t kLogoImage   = 1030;
 constexpr int32_t kLoginImage  = 1080;

@@ -49,13 +49,9 @@ constexpr int32_t kRewardTexture       = 1184;
 constexpr int32_t kFirstGhostTexture   = 1186;
 constexpr int32_t kFirstOutlineTexture = 1200;
 
-constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
-constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
-constexpr int32_t kRight  = IxoEntity::kAnchorRight;
-constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
-constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
-constexpr int32_t kAlpha  = IxoRenderState::kBlendAlpha;
-constexpr int32_t kAdd    = IxoRenderState::kBlendAdd;
+using namespace ZorIZAnchor;
+constexpr int32_t kAlpha = IxoRenderState::kBlendAlpha;
+constexpr int32_t kAdd   = IxoRenderState::kBlendAdd;
 
 const char* const kModeTitles[] = {"MARATHON", "CHALLENGE", "SPRINT", "MASTER"};
 
