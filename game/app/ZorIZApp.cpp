@@ -75,18 +75,20 @@ void ZorIZApp::registerHandlers()
     context.game               = game.get();
     auto gameOver              = std::make_unique<ZorIZHandlerGameOver>(context);
     game->setGameOverScreen(gameOver.get());
-    registerHandler(std::move(bg), kZorIZScreenNames[0]);
-    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kZorIZScreenNames[1]);
-    registerHandler(std::move(game), kZorIZScreenNames[2]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), kZorIZScreenNames[3]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), kZorIZScreenNames[4]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), kZorIZScreenNames[5]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context), kZorIZScreenNames[6]);
-    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), kZorIZScreenNames[7]);
-    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), kZorIZScreenNames[8]);
-    registerHandler(std::move(gameOver), kZorIZScreenNames[9]);
-    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context), kZorIZScreenNames[10]);
-    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), kZorIZScreenNames[11]);
+    registerHandler(std::move(bg), zorizScreenName(kZorIZScreenBackground));
+    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), zorizScreenName(kZorIZScreenSplash));
+    registerHandler(std::move(game), zorizScreenName(kZorIZScreenGame));
+    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), zorizScreenName(kZorIZScreenMenuGame));
+    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), zorizScreenName(kZorIZScreenMenuMusic));
+    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), zorizScreenName(kZorIZScreenMenuSound));
+    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context),
+                    zorizScreenName(kZorIZScreenMenuControls));
+    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), zorizScreenName(kZorIZScreenLogin));
+    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), zorizScreenName(kZorIZScreenPaused));
+    registerHandler(std::move(gameOver), zorizScreenName(kZorIZScreenGameOver));
+    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context),
+                    zorizScreenName(kZorIZScreenNewVersion));
+    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), zorizScreenName(kZorIZScreenWatch));
 }
 
 ZorIZScreenContext ZorIZApp::screenContext()
@@ -96,12 +98,12 @@ ZorIZScreenContext ZorIZApp::screenContext()
 
 ZorIZHandlerBG* ZorIZApp::backgroundScreen() const
 {
-    return dynamic_cast<ZorIZHandlerBG*>(findHandler(kZorIZScreenNames[0]));
+    return dynamic_cast<ZorIZHandlerBG*>(findHandler(zorizScreenName(kZorIZScreenBackground)));
 }
 
 ZorIZHandlerGame* ZorIZApp::gameScreen() const
 {
-    return dynamic_cast<ZorIZHandlerGame*>(findHandler(kZorIZScreenNames[2]));
+    return dynamic_cast<ZorIZHandlerGame*>(findHandler(zorizScreenName(kZorIZScreenGame)));
 }
 
 void ZorIZApp::shutdown()
