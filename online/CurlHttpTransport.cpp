@@ -192,6 +192,8 @@ HttpAnswer CurlHttpTransport::post(const std::string& url, const std::vector<std
     curl_slist* lines = nullptr;
     for (const std::string& line : headers)
         lines = curl_slist_append(lines, line.c_str());
+    // HTTP/1.0 closes the connection after the answer unless the request asks to keep it.
+    lines             = curl_slist_append(lines, "Connection: Keep-Alive");
     lines             = curl_slist_append(lines, "Expect:");
     HttpAnswer answer = runTransfer(mOptions, url, false, "post", [&](CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));

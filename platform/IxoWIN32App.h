@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The desktop facilities the platform application stands on.
 struct IxoWIN32Host {
@@ -23,8 +24,9 @@ struct IxoWIN32Host {
     std::unique_ptr<IxoHostSpawner>    spawner;
     std::unique_ptr<IxoHostKeyWatcher> keyWatcher;
 
-    // SDL2 window and message boxes, the X11 key watch, the system clock, posix_spawn.
-    static IxoWIN32Host System();
+    // SDL2 window, the GTK dialogs and menu from their module (empty path: the one beside the
+    // program), the X11 key watch, the system clock, posix_spawn.
+    static IxoWIN32Host System(const std::string& dialogsModule = {});
 };
 
 // What the platform application is made with besides its host.
@@ -133,11 +135,16 @@ public:
     // Looks at the key watcher's events while the window is hidden.
     void PollKeyWatcher();
     void PollServerCalls() { mServiceCalls.PollServerCalls(); }
+    // Gives the dialogs their pass: their waiting events, then at most one of their notes.
+    // True when a note was handled (the pass then counts as one with a message).
+    bool PumpDialogs();
+    // Opens one more About window, modeless.
     void ShowAboutDialog();
+    // Pops the window menu up; its choice comes back as a note.
     void RunMenu();
-    // Shows the menu, a box per level, until a command is chosen (its id) or it is closed (0).
-    int32_t ChooseMenuCommand();
-    void    OnMenuCommand(int32_t id);
+    void OnMenuCommand(int32_t id);
+    // The window menu: its two menus and their entries.
+    static const std::vector<IxoHostDialogs::Menu>& WindowMenu();
 
     // Rules, free of any state.
     // The engine key code of a virtual key with the given Shift and Caps Lock flags.
@@ -166,10 +173,12 @@ public:
     bool                  keyHeld(int32_t vk) const { return vk >= 0 && vk < kVkFlagCount && mKeyDown[vk]; }
     bool                  quitRequested() const { return mQuit; }
     bool                  active() const { return mActive; }
+    bool                  menuOpen() const { return mMenuOpen; }
     bool                  windowHidden() const { return mHidden; }
     bool                  shift() const { return mShift; }
     bool                  caps() const { return mCaps; }
     IxoWIN32ServiceCalls& serviceCalls() { return mServiceCalls; }
+    const IxoHostDialogs* dialogs() const { return mHost.dialogs.get(); }
 
     // Posts the loop's quit event; the engine's message 6 arrives here.
     static void PostQuitMessage(int32_t code);
@@ -182,6 +191,7 @@ private:
     void    OnPointer(const IxoHostEvent& event);
     void    OnFocusGained();
     void    OnFocusLost();
+    void    OnDialogNote(const IxoHostDialogs::Note& note);
     void    ShowGLVersionNotice();
     void    ShowSetupError(IxoHostDialogs::Icon icon, const char* caption, const char* text);
     void    Open(const std::string& target);
@@ -197,6 +207,7 @@ private:
     bool                 mCapsKnown             = false;
     bool                 mActive                = false;
     bool                 mHidden                = false;
+    bool                 mMenuOpen              = false;
     bool                 mWindowMade            = false;
     bool                 mShowTimeSet           = false;
     uint32_t             mShowTime              = 0;

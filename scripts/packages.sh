@@ -6,7 +6,7 @@ PLO_BUILD_PACKAGES=(
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
   libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
-  xdg-utils xfonts-base
+  xdg-utils libgtk-3-dev
   libfluidsynth-dev fluid-soundfont-gm
 )
 PLO_TEST_PACKAGES=(

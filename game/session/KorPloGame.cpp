@@ -150,6 +150,7 @@ void KorPloGame::step(float seconds)
     while (mStepAccumulator >= kStepMs) {
         mStepAccumulator -= kStepMs;
         mDriver->step();
+        releaseDeferredKeys();
         if (mOver)
             break;
         updateStats();
@@ -178,6 +179,8 @@ void KorPloGame::keyDown(uint8_t bits)
         onHoldKey(mMatch->heldPiece() == nullptr);
     }
     flags->keyDown(bits);
+    mUnsteppedBits |= bits;
+    mDeferredReleaseBits &= uint8_t(~bits);
 }
 
 void KorPloGame::keyUp(uint8_t bits)
@@ -185,11 +188,26 @@ void KorPloGame::keyUp(uint8_t bits)
     KorPloInputFlags* flags = inputFlags();
     if (mPaused || mOver || flags == nullptr)
         return;
-    flags->keyUp(bits);
+    const uint8_t unseen = bits & mUnsteppedBits;
+    mDeferredReleaseBits |= unseen;
+    if ((bits & ~unseen) != 0)
+        flags->keyUp(uint8_t(bits & ~unseen));
+}
+
+void KorPloGame::releaseDeferredKeys()
+{
+    mUnsteppedBits          = 0;
+    const uint8_t deferred  = mDeferredReleaseBits;
+    mDeferredReleaseBits    = 0;
+    KorPloInputFlags* flags = inputFlags();
+    if (deferred != 0 && flags != nullptr)
+        flags->keyUp(deferred);
 }
 
 void KorPloGame::clearInput()
 {
+    mUnsteppedBits       = 0;
+    mDeferredReleaseBits = 0;
     if (KorPloInputFlags* flags = inputFlags())
         flags->reset(this);
 }

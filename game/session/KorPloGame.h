@@ -73,6 +73,8 @@ public:
     // Frame time in seconds: whole milliseconds are kept and given to the match in 16 ms steps.
     void step(float seconds);
 
+    // A key released before the match has stepped since it went down is let go after that
+    // step, so a tap shorter than a step (a busy machine's frames run late) still acts once.
     void keyDown(uint8_t bits);
     void keyUp(uint8_t bits);
     void clearInput();
@@ -155,6 +157,7 @@ protected:
     KorPloGameStats mStats;
 
 private:
+    void releaseDeferredKeys();
     bool measure(const qePlomirino& shape, int direction, KorPloRect& rect) const;
     void resetStats();
 
@@ -184,4 +187,6 @@ private:
     // The replay header, directly in front of the stream.
     uint8_t mReplay[KorPloReplay::kDataBytes] = {};
     int     mStepAccumulator                  = 0;
+    uint8_t mUnsteppedBits                    = 0; // pressed since the last step
+    uint8_t mDeferredReleaseBits              = 0; // released before a step saw them
 };

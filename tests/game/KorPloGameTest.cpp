@@ -742,3 +742,35 @@ TEST(KorPloGame, PieceRectanglesFollowTheShapeDirectionAndId)
         EXPECT_EQ(game.holdPieceType(), c.id);
     }
 }
+
+// A tap that goes down and up between two steps (a late frame on a busy machine) still acts
+// once: the release waits for the step that sees the press. A key held across a step is let go
+// at once.
+TEST(KorPloGame, ATapBetweenTwoStepsActsOnce)
+{
+    ModeGame       small;
+    RecordingGame& game = *small.game;
+    ASSERT_TRUE(game.startGame(1, 0, 0, false));
+    stepUntilAPieceIsInPlay(game);
+    ASSERT_NE(game.pieceRect(), nullptr);
+    const float start = game.pieceRect()->x;
+
+    game.keyDown(cLeft);
+    game.keyUp(cLeft);
+    EXPECT_EQ(game.inputFlags()->held(), cLeft) << "held until a step has seen it";
+    game.step(cFrame);
+    EXPECT_EQ(game.inputFlags()->held(), 0);
+    ASSERT_NE(game.pieceRect(), nullptr);
+    EXPECT_EQ(game.pieceRect()->x, start - 1.0f);
+
+    game.keyDown(cRight);
+    game.step(cFrame);
+    game.keyUp(cRight);
+    EXPECT_EQ(game.inputFlags()->held(), 0) << "seen by a step: let go at once";
+
+    game.keyDown(cRight);
+    game.keyUp(cRight);
+    game.clearInput();
+    game.step(cFrame);
+    EXPECT_EQ(game.inputFlags()->held(), 0) << "cleared input forgets a waiting release";
+}

@@ -244,11 +244,14 @@ void aKeyHeldThroughTheCountDownLetsGoOfWhatItSet()
     for (int n = 0; n < 400 && rig.game->countdown() > 0.0f; ++n)
         rig.frames(1);
     ASSERT_LE(rig.game->countdown(), 0.0f);
+    // No step has seen the press yet, so the release acts after the next one.
     rig.app.keyUp(kIxoKeyDown);
+    rig.frames(1);
     EXPECT_EQ(flags->held(), 0) << "soft drop released";
     // After the count-down the key is the hard drop, and lets go of that.
     rig.app.keyDown(kIxoKeyDown);
     EXPECT_EQ(flags->held(), KorPloInputSource::kHardDrop);
+    rig.frames(1);
     rig.app.keyUp(kIxoKeyDown);
     EXPECT_EQ(flags->held(), 0);
 }

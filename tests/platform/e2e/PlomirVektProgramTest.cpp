@@ -89,8 +89,9 @@ TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
     PloRunFolder folder(runDir());
     ASSERT_TRUE(folder.ok());
     fs::remove(fs::path(folder.path()) / "rsrc");
-    PloProgramRun game(options("norsrc", &folder));
-    ASSERT_FALSE(game.waitForWindow(10s).empty()) << game.errors();
+    PloProgramRun     game(options("norsrc", &folder));
+    const std::string window = game.waitForWindow(10s);
+    ASSERT_FALSE(window.empty()) << game.errors();
     for (int waited = 0; waited < 20000 && game.errors().find("fonts or buttons") == std::string::npos;
          waited += 100)
         std::this_thread::sleep_for(100ms);
@@ -100,13 +101,13 @@ TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
     const std::string font = "Resource - cannot read the file 24pt_SpaceageLightAlpha_fixedW#.gvr\n";
     ASSERT_NE(errors.find(font), std::string::npos) << errors;
     EXPECT_EQ(errors.find(font), errors.rfind(font)) << "named once";
-    // The box is the one window without a class of its own; Enter closes it.
+    // The box is the one shown window of that title besides the game's; Enter closes it.
     std::string box;
     for (int waited = 0; waited < 10000 && box.empty(); waited += 100) {
-        std::istringstream tree(game.onDisplay("xwininfo -root -tree"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"PlomirVekt\": ()") != std::string::npos)
-                box = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+        std::istringstream shown(game.onDisplay("xdotool search --onlyvisible --name '^PlomirVekt$'"));
+        for (std::string id; std::getline(shown, id);)
+            if (!id.empty() && id != window)
+                box = id;
         if (box.empty())
             std::this_thread::sleep_for(100ms);
     }
