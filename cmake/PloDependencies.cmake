@@ -6,6 +6,8 @@ pkg_check_modules(GLU REQUIRED IMPORTED_TARGET GLOBAL glu)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET GLOBAL glew)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xi)
+# The benchmark's window watcher (tools/plowatch) only.
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET GLOBAL xtst xdamage)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET GLOBAL gtk+-3.0)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET GLOBAL openal)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET GLOBAL vorbisfile vorbisenc vorbis ogg)

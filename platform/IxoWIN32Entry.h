@@ -25,6 +25,14 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
 constexpr const char* kLockNameVariable = "PLOMIRVEKT_LOCK";
 // Set (not empty), the program writes its sound and music requests to standard error.
 constexpr const char* kAudioTraceVariable = "PLOMIRVEKT_AUDIO_TRACE";
+// Mesa's software renderer (llvmpipe) starts one drawing thread per core and wakes them all for
+// every frame; a frame of this game is small enough that waking them costs more than they save,
+// so the drawing stays on the main thread (it measured the least processor time a frame). Only
+// that renderer reads the variable, and a value the user set stays.
+constexpr const char* kRendererThreadsVariable = "LP_NUM_THREADS";
+constexpr const char* kRendererThreads         = "0";
+// Allocations of this size and above get mappings of their own (glibc's first threshold).
+constexpr int kLargeAllocation = 128 * 1024;
 
 // Changes to the folder of the running program; false when it cannot be found.
 bool IxoWIN32EnterProgramFolder();

@@ -151,9 +151,11 @@ void IxoEntity::drawRecursive()
     const bool shifted = offset[0] != 0.0f || offset[1] != 0.0f;
     if (shifted)
         glTranslatef(offset[0], offset[1], 0.0f);
-    draw();
-    for (IxoSceneNode* node = mNode.mFirstChild; node != nullptr; node = node->mNext)
-        node->mOwner->drawRecursive();
+    if (mSubtreeDraw == nullptr || !mSubtreeDraw->drawSubtree()) {
+        draw();
+        for (IxoSceneNode* node = mNode.mFirstChild; node != nullptr; node = node->mNext)
+            node->mOwner->drawRecursive();
+    }
     if (shifted)
         glTranslatef(-offset[0], -offset[1], 0.0f);
     mTransform.undo();

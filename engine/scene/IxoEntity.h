@@ -12,6 +12,15 @@
 
 class IxoAnimation;
 
+// Draws an entity and its whole subtree at once, in place of the entity's own draw and its
+// children's (IxoAdditiveLayers); answers false when it cannot, and the subtree then draws as
+// usual.
+class IxoSubtreeDraw {
+public:
+    virtual ~IxoSubtreeDraw()  = default;
+    virtual bool drawSubtree() = 0;
+};
+
 // Ownership: an entity owns its children, its node, its transform and its animations, and
 // deletes them when it is destroyed: its subtree deepest first and, among siblings, the last
 // child first. Shared things it draws with (render states, meshes, textures, fonts) are not
@@ -95,6 +104,8 @@ public:
     float        mHeight  = 0.0f;
     int32_t      mHAnchor = kAnchorLeft;
     int32_t      mVAnchor = kAnchorBottom;
+    // Not owned; its owner clears it before it goes.
+    IxoSubtreeDraw* mSubtreeDraw = nullptr;
 
 private:
     // The owning calls' one body each: false when the child is refused.

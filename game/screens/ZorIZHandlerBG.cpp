@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoApp.h"
 #include "engine/render/IxoRenderState.h"
+#include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/screens/ZorIZScreenNames.h"
@@ -12,11 +13,21 @@
 
 ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandlerBase(context, true, false) {}
 
+ZorIZHandlerBG::~ZorIZHandlerBG()
+{
+    if (mBackground != nullptr)
+        mBackground->mSubtreeDraw = nullptr;
+}
+
 void ZorIZHandlerBG::buildScene()
 {
     mRoot       = makeSceneRoot();
     mBackground = attach("bg", mRoot, factory()->makeImage(kBackgroundImage, kZorIZAdditive, {4.0f, 4.0f}));
     mWave       = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
+    mLayers     = std::make_unique<IxoAdditiveLayers>(mBackground);
+    for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
+        mLayers->addLayer(mWave->layer(k));
+    mBackground->mSubtreeDraw = mLayers.get();
     addSceneView();
 
     const KorPloColour colour = getPieceColour(0);
