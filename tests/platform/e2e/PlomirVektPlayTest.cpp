@@ -197,6 +197,32 @@ PloLoopbackServer::Step bestGameAnswer(const std::string& file, const std::strin
 
 class PlomirVektPlay : public PloProgramTest {
 protected:
+    // Escape pauses the game in play and the pause screen's end button takes it back to the menu.
+    bool endFromPause(PloProgramRun& game)
+    {
+        game.key("Escape");
+        if (!waitForScreen(game, "paused", kScreenTolerance, 5s, kPausePanel))
+            return false;
+        click(game, kEndGame);
+        return waitForScreen(game, "menu-game", kScreenTolerance, 10s, kMenuButtons);
+    }
+    // The watched game goes on by itself: its playfield changes within seconds.
+    void expectPlaysOn(PloProgramRun& game, const char* what)
+    {
+        const PloPicture first = game.picture("watching");
+        const PloPicture later = game.waitForPicture(
+            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
+        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << what;
+    }
+    // The window closed, the program ends with 0; answers the profile block it stored (empty
+    // when there is none).
+    std::vector<uint8_t> closeAndReadStoredBlock(PloProgramRun& game, const PloRunFolder& folder)
+    {
+        game.closeWindow();
+        EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+        return storedBlock(folder);
+    }
+
     // The program started in the folder and taken from its splash screen to the menu with a key.
     std::unique_ptr<PloProgramRun> startToMenu(PloRunFolder& folder, const std::string& what,
                                                const std::vector<std::string>& environment = {})
@@ -520,9 +546,7 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
     keep(shown, "game-over");
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.best[0], noBest(0));
@@ -555,14 +579,9 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         const PloPicture resumed = game->waitForPicture(
             "resumed", 5s, [&](const PloPicture& p) { return differingIn(p, paused, kPausePanel) > 5000; });
         EXPECT_GT(differingIn(resumed, paused, kPausePanel), 5000) << "resumed";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        ASSERT_TRUE(endFromPause(*game));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     for (int mode = 0; mode < 4; ++mode) {
@@ -608,14 +627,8 @@ TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
         click(*game, kWatch);
         click(*game, kAllTime);
         ASSERT_TRUE(waitForPlay(*game, mode));
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the recorded game plays by itself";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the recorded game plays by itself");
+        ASSERT_TRUE(endFromPause(*game));
     }
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
@@ -655,18 +668,10 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
         EXPECT_NE(request.find("FindBestGame"), std::string::npos) << request;
         EXPECT_NE(request.find(">sprint<"), std::string::npos) << request;
         EXPECT_NE(request.find(std::string(">") + downloads[n].period + "<"), std::string::npos) << request;
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the downloaded game plays";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the downloaded game plays");
+        ASSERT_TRUE(endFromPause(*game));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.today[2].score, today->score);
