@@ -1,10 +1,10 @@
 // OggMemoryFile: an Ogg Vorbis file held whole in memory, and the decoder's callbacks over it.
 #include "audio/OggMemoryFile.h"
 
+#include "engine/core/IxoBoundedFile.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 size_t OggMemoryFile_read(void* destination, size_t size, size_t count, void* file)
 {
@@ -75,25 +75,14 @@ ov_callbacks OggMemoryFile_callbacks()
 
 OggFileLoad OggMemoryFile_load(const std::string& path, size_t maxBytes, std::vector<uint8_t>& data)
 {
-    data.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    switch (IxoBoundedFile::read(path.c_str(), maxBytes, data).status) {
+    case IxoBoundedFile::Status::kOk:
+        return OggFileLoad::Ok;
+    case IxoBoundedFile::Status::kMissing:
         return OggFileLoad::NotFound;
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        return OggFileLoad::ReadFailed;
-    }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        std::fclose(file);
+    case IxoBoundedFile::Status::kTooLarge:
         return OggFileLoad::TooLarge;
-    }
-    data.resize(static_cast<size_t>(info.st_size));
-    const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), file);
-    std::fclose(file);
-    if (got != data.size()) {
-        data.clear();
+    default:
         return OggFileLoad::ReadFailed;
     }
-    return OggFileLoad::Ok;
 }

@@ -27,5 +27,6 @@ ov_callbacks OggMemoryFile_callbacks();
 
 enum class OggFileLoad { Ok, NotFound, TooLarge, ReadFailed };
 
-// Reads a whole file into data, refusing one larger than maxBytes before reading it.
+// Reads a whole file into data, refusing one larger than maxBytes before reading it, and anything
+// that is not a regular file without waiting on it.
 OggFileLoad OggMemoryFile_load(const std::string& path, size_t maxBytes, std::vector<uint8_t>& data);

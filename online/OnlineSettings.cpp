@@ -1,9 +1,11 @@
 // OnlineSettings: where the web service is and the key it is called with.
 #include "online/OnlineSettings.h"
 
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -70,27 +72,15 @@ OnlineSettings OnlineSettings::parse(const std::string& text)
 
 OnlineSettings OnlineSettings::load(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t>         bytes;
+    const IxoBoundedFile::Opened opened = IxoBoundedFile::read(path.c_str(), kMaxFileBytes, bytes);
+    if (opened.status == IxoBoundedFile::Status::kMissing) {
         IxoDebug_print("OnlineSettings: no settings file, offline\n");
         return OnlineSettings{};
     }
-    std::string text;
-    char        block[4096];
-    size_t      got      = 0;
-    bool        tooLarge = false;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) {
-        if (text.size() + got > kMaxFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        text.append(block, got);
-    }
-    const bool failed = ferror(file) != 0;
-    fclose(file);
-    if (tooLarge || failed) {
+    if (opened.status != IxoBoundedFile::Status::kOk) {
         IxoDebug_print("OnlineSettings: settings file unreadable, offline\n");
         return OnlineSettings{};
     }
-    return parse(text);
+    return parse(std::string(bytes.begin(), bytes.end()));
 }

@@ -3,9 +3,10 @@
 
 #include "engine/core/IxoAppGlue.h"
 #include "engine/core/IxoDebug.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "platform/IxoWIN32Prefs.h"
+#include "platform/host/IxoLazyDialogs.h"
 #include "platform/host/IxoPosixSpawner.h"
-#include "platform/host/IxoSDLDialogs.h"
 #include "platform/host/IxoSDLWindow.h"
 #include "platform/host/IxoX11KeyWatcher.h"
 
@@ -14,12 +15,12 @@
 
 IxoWIN32App* IxoWIN32App::cPlatform = nullptr;
 
-IxoWIN32Host IxoWIN32Host::System()
+IxoWIN32Host IxoWIN32Host::System(const std::string& dialogsModule)
 {
     IxoWIN32Host host;
     host.clock      = std::make_unique<IxoSystemClock>();
     host.window     = std::make_unique<IxoSDLWindow>();
-    host.dialogs    = std::make_unique<IxoSDLDialogs>();
+    host.dialogs    = std::make_unique<IxoLazyDialogs>(dialogsModule);
     host.spawner    = std::make_unique<IxoPosixSpawner>();
     host.keyWatcher = std::make_unique<IxoX11KeyWatcher>();
     return host;
@@ -68,7 +69,7 @@ void IxoWIN32App::PostQuitMessage(int32_t /*code*/)
 
 int32_t IxoWIN32App::IxoOSApp_run()
 {
-    const bool ready = CreateAppWindow(kClientWidth, kClientHeight) && InitGL();
+    const bool ready = CreateAppWindow(kZorIZAreaWidth, kZorIZAreaHeight) && InitGL();
     if (!ready) {
         if (mConfig.setupFailed != nullptr)
             *mConfig.setupFailed = true;
@@ -76,6 +77,10 @@ int32_t IxoWIN32App::IxoOSApp_run()
     }
     for (;;) {
         PollKeyWatcher();
+        // The About windows and the menu are the loop's too: their events are dispatched here,
+        // so frames keep coming while they are open.
+        if (PumpDialogs())
+            continue;
         IxoHostEvent event;
         if (mHost.window->pollEvent(&event)) {
             if (event.kind == IxoHostEvent::kQuitRequested)

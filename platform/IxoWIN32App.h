@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The desktop facilities the platform application stands on.
 struct IxoWIN32Host {
@@ -23,8 +24,9 @@ struct IxoWIN32Host {
     std::unique_ptr<IxoHostSpawner>    spawner;
     std::unique_ptr<IxoHostKeyWatcher> keyWatcher;
 
-    // SDL2 window and message boxes, the X11 key watch, the system clock, posix_spawn.
-    static IxoWIN32Host System();
+    // SDL2 window, the GTK dialogs and menu from their module (empty path: the one beside the
+    // program), the X11 key watch, the system clock, posix_spawn.
+    static IxoWIN32Host System(const std::string& dialogsModule = {});
 };
 
 // What the platform application is made with besides its host.
@@ -35,7 +37,8 @@ struct IxoWIN32Config {
     std::unique_ptr<IxoWIN32AudioPort> audio;
     // The game's web site ("https://host/"), for the OpenGL help page; empty: no link.
     std::string siteRoot;
-    // Set when the window or the OpenGL context could not be made (the program then fails).
+    // Set when the window or the OpenGL context could not be made, or the game reported that it
+    // cannot go on (the program then fails).
     bool* setupFailed = nullptr;
     // Every sound and music request is written to standard error as "audio: sound N" or
     // "audio: music N", for tests of the whole program.
@@ -51,10 +54,7 @@ struct IxoWIN32Config {
 // hiding) and IxoWIN32AppFiles.cpp (resource files, documents, help and web pages).
 class IxoWIN32App : public IxoOS {
 public:
-    static constexpr const char* kClassName = "PlomirVekt";
-    // The game area, which is the window's client area.
-    static constexpr int32_t     kClientWidth    = 484;
-    static constexpr int32_t     kClientHeight   = 508;
+    static constexpr const char* kClassName      = "PlomirVekt";
     static constexpr uint32_t    kFrameSleepMs   = 16;
     static constexpr uint32_t    kShowDebounceMs = 300;
     static constexpr uint32_t    kHideSleepMs    = 200;
@@ -119,6 +119,9 @@ public:
                                              IxoOSGameAnswer* answer) override;
     void IxoOSApp_vektServerStopCall() override;
     void IxoOSApp_shutdown() override;
+    // A box over the window (its text also on standard error); fatal ends the loop and makes the
+    // program's exit code 1.
+    void IxoOSApp_reportProblem(const char* text, bool fatal) override;
 
     // Main loop pieces.
     // Makes the window with the given client size, centred on the screen, and shows it.
@@ -132,11 +135,16 @@ public:
     // Looks at the key watcher's events while the window is hidden.
     void PollKeyWatcher();
     void PollServerCalls() { mServiceCalls.PollServerCalls(); }
+    // Gives the dialogs their pass: their waiting events, then at most one of their notes.
+    // True when a note was handled (the pass then counts as one with a message).
+    bool PumpDialogs();
+    // Opens one more About window, modeless.
     void ShowAboutDialog();
+    // Pops the window menu up; its choice comes back as a note.
     void RunMenu();
-    // Shows the menu, a box per level, until a command is chosen (its id) or it is closed (0).
-    int32_t ChooseMenuCommand();
-    void    OnMenuCommand(int32_t id);
+    void OnMenuCommand(int32_t id);
+    // The window menu: its two menus and their entries.
+    static const std::vector<IxoHostDialogs::Menu>& WindowMenu();
 
     // Rules, free of any state.
     // The engine key code of a virtual key with the given Shift and Caps Lock flags.
@@ -153,6 +161,8 @@ public:
     static bool CheckGLVersion(const char* text);
     // "SFX", "QPF", "QVR" or "GFX" for a resource name.
     static const char* ResourceFolder(const char* name);
+    // The largest file a resource of the folder can be: a longer one is refused unread.
+    static uint64_t ResourceLimit(const char* folder);
     // Web addresses we hand to the desktop: http or https, nothing that could be read as an
     // option or split into more than one argument.
     static bool IsSafeWebAddress(const char* text);
@@ -163,10 +173,12 @@ public:
     bool                  keyHeld(int32_t vk) const { return vk >= 0 && vk < kVkFlagCount && mKeyDown[vk]; }
     bool                  quitRequested() const { return mQuit; }
     bool                  active() const { return mActive; }
+    bool                  menuOpen() const { return mMenuOpen; }
     bool                  windowHidden() const { return mHidden; }
     bool                  shift() const { return mShift; }
     bool                  caps() const { return mCaps; }
     IxoWIN32ServiceCalls& serviceCalls() { return mServiceCalls; }
+    const IxoHostDialogs* dialogs() const { return mHost.dialogs.get(); }
 
     // Posts the loop's quit event; the engine's message 6 arrives here.
     static void PostQuitMessage(int32_t code);
@@ -179,6 +191,7 @@ private:
     void    OnPointer(const IxoHostEvent& event);
     void    OnFocusGained();
     void    OnFocusLost();
+    void    OnDialogNote(const IxoHostDialogs::Note& note);
     void    ShowGLVersionNotice();
     void    ShowSetupError(IxoHostDialogs::Icon icon, const char* caption, const char* text);
     void    Open(const std::string& target);
@@ -194,6 +207,7 @@ private:
     bool                 mCapsKnown             = false;
     bool                 mActive                = false;
     bool                 mHidden                = false;
+    bool                 mMenuOpen              = false;
     bool                 mWindowMade            = false;
     bool                 mShowTimeSet           = false;
     uint32_t             mShowTime              = 0;

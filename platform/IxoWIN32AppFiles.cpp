@@ -1,7 +1,12 @@
 // IxoWIN32App: resource files, documents, the help and web pages.
 #include "platform/IxoWIN32App.h"
 
+#include "audio/IxoWIN32OggPlayer3.h"
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
+#include "engine/render/IxoBMPTexture.h"
+#include "game/profile/ZorIZProfile.h"
+#include "rules/match/qeRuleSet.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +60,18 @@ const char* IxoWIN32App::ResourceFolder(const char* name)
     if (std::strstr(name, ".qvr") != nullptr)
         return "QVR";
     return "GFX";
+}
+
+uint64_t IxoWIN32App::ResourceLimit(const char* folder)
+{
+    if (std::strcmp(folder, "SFX") == 0)
+        return IxoWIN32OggPlayer3::kMaxFileBytes;
+    if (std::strcmp(folder, "QPF") == 0)
+        return qeRuleSet::kMaxFileBytes;
+    if (std::strcmp(folder, "QVR") == 0)
+        return uint64_t(ZorIZProfile::kBuiltInRecordBytes);
+    // Packed images and fonts.
+    return IxoBMPTexture::kMaxFileBytes;
 }
 
 bool IxoWIN32App::IsSafeWebAddress(const char* text)
@@ -127,12 +144,18 @@ int32_t IxoWIN32App::IxoOSApp_fileOpen(IxoOSFileHandle* handle, const char* name
     const int length = std::snprintf(path, sizeof(path), "rsrc/%s/%s", ResourceFolder(name), name);
     if (length < 0 || length > kMaxPath)
         return kIxoOSFileFailed;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // Never waits on a pipe, never reads a device, never takes more than the kind of file can be.
+    const char*                  folder = ResourceFolder(name);
+    const IxoBoundedFile::Opened opened = IxoBoundedFile::open(path, ResourceLimit(folder));
+    if (opened.status != IxoBoundedFile::Status::kOk) {
+        if (opened.status != IxoBoundedFile::Status::kMissing)
+            IxoDebug_print("fileOpen: %s\n",
+                           IxoBoundedFile::reason(path, opened, ResourceLimit(folder)).c_str());
         return kIxoOSFileFailed;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    }
+    FILE* file = fdopen(opened.fd, "rb");
+    if (file == nullptr) {
+        close(opened.fd);
         return kIxoOSFileFailed;
     }
     handle->file = file;

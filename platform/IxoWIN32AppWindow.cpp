@@ -1,10 +1,10 @@
-// IxoWIN32App: the window, the OpenGL set-up and version check, the About box and the menu.
+// IxoWIN32App: the window, the OpenGL set-up and version check, the About window and the menu.
 #include "platform/IxoWIN32App.h"
 
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -14,26 +14,18 @@ constexpr const char* kGLErrorCaption   = "ERROR";
 constexpr int32_t     kOkButton         = 1;
 constexpr int32_t     kLinkButton       = 1007;
 constexpr size_t      kVersionCopy      = 64;
-// The menu's own buttons: its two menus, and the one that closes a box without a command
-// (Escape chooses it).
-constexpr int32_t     kMenuClosed = 0;
-constexpr int32_t     kMenuGame   = 1;
-constexpr int32_t     kMenuHelp   = 2;
-constexpr const char* kMenuTitle  = "PlomirVekt Menu";
+constexpr const char* kAboutTitle       = "About PlomirVekt";
 // The window's icon at its two sizes, largest first, as the art generator packs them.
-constexpr const char*     kIconFiles[]   = {"rsrc/GFX/window-icon.gvr", "rsrc/GFX/window-icon-small.gvr"};
-constexpr std::streamsize kIconFileLimit = 1 << 20;
+constexpr const char* kIconFiles[]   = {"rsrc/GFX/window-icon.gvr", "rsrc/GFX/window-icon-small.gvr"};
+constexpr uint64_t    kIconFileLimit = 1 << 20;
 
 // A packed file of the run folder, unpacked; empty when it is missing or too large for an icon.
 std::vector<uint8_t> unpackedFile(const char* path)
 {
-    std::ifstream        in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
-    char                 c = 0;
-    while (in.get(c) && std::streamsize(bytes.size()) < kIconFileLimit)
-        bytes.push_back(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
-    if (in)
-        bytes.clear(); // more than the limit
+    IxoBoundedFile::read(path, kIconFileLimit, bytes);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(~byte);
     return bytes;
 }
 
@@ -104,6 +96,20 @@ void IxoWIN32App::ShowSetupError(IxoHostDialogs::Icon icon, const char* caption,
 {
     if (mHost.dialogs != nullptr)
         mHost.dialogs->message(icon, caption, text);
+}
+
+void IxoWIN32App::IxoOSApp_reportProblem(const char* text, bool fatal)
+{
+    if (mHost.dialogs != nullptr)
+        mHost.dialogs->message(fatal ? IxoHostDialogs::kStop : IxoHostDialogs::kExclamation, kClassName,
+                               text != nullptr ? text : "");
+    else
+        IxoOS::IxoOSApp_reportProblem(text, fatal);
+    if (fatal) {
+        if (mConfig.setupFailed != nullptr)
+            *mConfig.setupFailed = true;
+        mQuit = true;
+    }
 }
 
 bool IxoWIN32App::CreateAppWindow(int32_t width, int32_t height)
@@ -188,56 +194,65 @@ void IxoWIN32App::ShowGLVersionNotice()
     }
 }
 
+const std::vector<IxoHostDialogs::Menu>& IxoWIN32App::WindowMenu()
+{
+    static const std::vector<IxoHostDialogs::Menu> kMenus = {
+        {"&PlomirVekt", {{kCmdAbout, "&About PlomirVekt"}, {kCmdQuit, "&Quit PlomirVekt"}}},
+        {"&Help",
+         {{kCmdLicense, "&License"},
+          {kCmdAcknowledgements, "A&cknowledgements"},
+          {kCmdReleaseNotes, "&Release Notes"},
+          {kCmdHelp, "PlomirVekt &Help\tF1"}}},
+    };
+    return kMenus;
+}
+
 void IxoWIN32App::ShowAboutDialog()
 {
     if (mHost.dialogs == nullptr)
         return;
-    const std::string text = std::string(kClassName) + "\n" + kVersionLine;
-    // Only OK closes it.
-    while (mHost.dialogs->choose("About PlomirVekt", text, {{kOkButton, "OK", true}}) ==
-           IxoHostDialogs::kDismissed) {
-    }
-}
-
-int32_t IxoWIN32App::ChooseMenuCommand()
-{
-    using Button = IxoHostDialogs::Button;
-    // The menu bar's two menus, each a box of its own; Escape goes back one level.
-    static const std::vector<Button> kMenus = {
-        {kMenuGame, "PlomirVekt"}, {kMenuHelp, "Help"}, {kMenuClosed, "Close", false, true}};
-    static const std::vector<Button> kGameEntries = {
-        {kCmdAbout, "About PlomirVekt"}, {kCmdQuit, "Quit PlomirVekt"}, {kMenuClosed, "Back", false, true}};
-    static const std::vector<Button> kHelpEntries = {{kCmdLicense, "License"},
-                                                     {kCmdAcknowledgements, "Acknowledgements"},
-                                                     {kCmdReleaseNotes, "Release Notes"},
-                                                     {kCmdHelp, "PlomirVekt Help (F1)"},
-                                                     {kMenuClosed, "Back", false, true}};
-    if (mHost.dialogs == nullptr)
-        return kMenuClosed;
-    for (;;) {
-        const int32_t menu = mHost.dialogs->choose(
-            kMenuTitle, "Choose a menu, or press Escape to go back to the game.", kMenus);
-        if (menu != kMenuGame && menu != kMenuHelp)
-            return kMenuClosed;
-        const bool    game    = menu == kMenuGame;
-        const int32_t command = mHost.dialogs->choose(game ? "PlomirVekt" : "Help",
-                                                      "Choose a command, or press Escape to go back.",
-                                                      game ? kGameEntries : kHelpEntries);
-        if (command == IxoHostDialogs::kFailed)
-            return kMenuClosed;
-        if (command > 0)
-            return command;
-    }
+    IxoHostDialogs::About about;
+    about.title   = kAboutTitle;
+    about.name    = kClassName;
+    about.version = kVersionLine;
+    about.iconBmp = unpackedFile(kIconFiles[1]);
+    // Each choice opens one more; the main loop keeps them going.
+    mHost.dialogs->openAbout(about);
 }
 
 void IxoWIN32App::RunMenu()
 {
-    // The menu is open: the game loses the focus for as long, as with any menu loop.
+    if (mHost.dialogs == nullptr || mMenuOpen)
+        return;
+    if (!mHost.dialogs->popUpMenu(WindowMenu(), mHost.window->nativeId()))
+        return;
+    mMenuOpen = true;
+    // The menu loop has begun: the game loses the focus until it ends.
     OnFocusLost();
-    const int32_t chosen = ChooseMenuCommand();
-    mActive              = true;
-    if (chosen > 0)
-        OnMenuCommand(chosen);
+}
+
+bool IxoWIN32App::PumpDialogs()
+{
+    if (mHost.dialogs == nullptr)
+        return false;
+    mHost.dialogs->pump();
+    IxoHostDialogs::Note note;
+    if (!mHost.dialogs->takeNote(&note))
+        return false;
+    OnDialogNote(note);
+    return true;
+}
+
+void IxoWIN32App::OnDialogNote(const IxoHostDialogs::Note& note)
+{
+    if (note.kind == IxoHostDialogs::Note::kMenuClosed) {
+        // The menu loop has ended.
+        mMenuOpen = false;
+        IxoDebug_print("MESSAGE: Activating Window...");
+        mActive = true;
+    } else if (note.kind == IxoHostDialogs::Note::kMenuCommand) {
+        OnMenuCommand(note.id);
+    }
 }
 
 void IxoWIN32App::OnMenuCommand(int32_t id)

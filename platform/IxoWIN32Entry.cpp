@@ -6,6 +6,7 @@
 #include "platform/IxoWIN32App.h"
 #include "platform/IxoWIN32AudioPlayer.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -31,11 +32,19 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
 {
     // A peer that hangs up must end a transfer, not the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts: the driver reads it when it loads.
+    setenv(kRendererThreadsVariable, kRendererThreads, 0);
+    // Loading passes every image file and sound through large buffers that are let go once the
+    // driver and the audio library hold their own copies. A fixed threshold keeps such buffers
+    // in mappings of their own, which go back to the system when freed; the default threshold
+    // grows with the first ones freed and leaves the later ones as holes in the heap.
+    mallopt(M_MMAP_THRESHOLD, kLargeAllocation);
     IxoWIN32EnterProgramFolder();
 
     const char*           lockName = std::getenv(kLockNameVariable);
-    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0 ? lockName
-                                                                     : IxoSingleInstanceLock::kGameLockName);
+    IxoSingleInstanceLock lock(lockName != nullptr && *lockName != 0
+                                   ? std::string(lockName)
+                                   : IxoSingleInstanceLock::nameForUser(getuid()));
     if (lock.acquire() != IxoSingleInstanceLock::kAcquired)
         return 0;
 

@@ -1,6 +1,7 @@
 // IxoWIN32Registry: the profile store, a registry-like tree of folders (keys) and files (values).
 #include "platform/IxoWIN32Registry.h"
 
+#include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
 #include <cerrno>
@@ -26,42 +27,22 @@ public:
 
     int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) override
     {
-        bytes.clear();
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        int         error = 0;
-        struct stat info {};
-        if (fstat(fd, &info) != 0)
-            error = errno;
-        else if (!S_ISREG(info.st_mode))
-            error = EISDIR;
-        else if (static_cast<uint64_t>(info.st_size) > limit)
-            error = EFBIG;
-        if (error == 0) {
-            // One byte more than the limit is asked for, so a file that grew meanwhile is seen.
-            bytes.resize(limit + 1);
-            size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    error = errno;
-                    break;
-                }
-                if (n == 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
-            bytes.resize(got);
-            if (error == 0 && got > limit)
-                error = EFBIG;
+        const IxoBoundedFile::Opened opened = IxoBoundedFile::read(path.c_str(), limit, bytes);
+        switch (opened.status) {
+        case IxoBoundedFile::Status::kOk:
+            return 0;
+        case IxoBoundedFile::Status::kDirectory:
+        case IxoBoundedFile::Status::kNotRegular:
+            return EISDIR;
+        case IxoBoundedFile::Status::kTooLarge:
+            return EFBIG;
+        case IxoBoundedFile::Status::kChanged:
+            return EIO;
+        case IxoBoundedFile::Status::kMissing:
+        case IxoBoundedFile::Status::kFailed:
+            break;
         }
-        close(fd);
-        if (error != 0)
-            bytes.clear();
-        return error;
+        return opened.error != 0 ? opened.error : EIO;
     }
 
     int createFile(const std::string& path, int& handle) override
@@ -127,13 +108,12 @@ std::string IxoWIN32Registry::ValuePath(const std::string& key, const std::strin
     return mRoot + key + "/" + name;
 }
 
-void IxoWIN32Registry::CreateKey(const std::string& parent, const std::string& name)
+int IxoWIN32Registry::CreateKey(const std::string& parent, const std::string& name)
 {
+    // A folder that is there already is what was asked for. Nothing is printed here: a folder
+    // that cannot be made shows in the write that needs it, which names the path and the reason.
     const int error = mFiles.makeDirectory(KeyPath(parent, name));
-    if (error == EEXIST)
-        IxoDebug_output("CreateKey - ERROR_ALREADY_EXISTS\n");
-    else if (error == ENOENT)
-        IxoDebug_output("CreateKey - ERROR_PATH_NOT_FOUND\n");
+    return error == EEXIST ? 0 : error;
 }
 
 void IxoWIN32Registry::DeleteRegKey(const std::string& parent, const std::string& name)
@@ -176,11 +156,17 @@ bool IxoWIN32Registry::ReadRegBlob(const std::string& key, const std::string& na
     const int            error = mFiles.readFile(ValuePath(key, name), blockSize, bytes);
     if (error == ENOENT)
         return false;
-    if (error != 0 || bytes.size() != blockSize) {
-        IxoDebug_output("ReadRegBlob - %s file unreadable or of the wrong size\n", name.c_str());
+    if (error != 0) {
+        IxoDebug_output("ReadRegBlob - %s file unreadable or longer than a block\n", name.c_str());
         return false;
     }
-    std::memcpy(block, bytes.data(), blockSize);
+    // A short file fills the block as far as it goes; the rest keeps what it held, so the
+    // settings and bests at the block's head survive a cut file instead of being replaced by
+    // the defaults at the next save.
+    if (bytes.size() < blockSize)
+        IxoDebug_output("ReadRegBlob - %s file is short, read as far as it goes\n", name.c_str());
+    if (!bytes.empty())
+        std::memcpy(block, bytes.data(), bytes.size());
     return true;
 }
 
@@ -198,22 +184,31 @@ bool IxoWIN32Registry::WriteRegBlob(const std::string& key, const std::string& n
 bool IxoWIN32Registry::WriteValue(const std::string& key, const std::string& name, const void* data,
                                   size_t size)
 {
-    CreateKey(mRoot, key);
-    const std::string path   = ValuePath(key, name);
-    const std::string temp   = path + kTempSuffix;
-    int               handle = -1;
-    bool              ok     = mFiles.createFile(temp, handle) == 0;
-    if (ok) {
-        size_t written = 0;
-        ok             = mFiles.writeFile(handle, data, size, written) == 0 && written == size;
-        ok             = ok && mFiles.syncFile(handle) == 0;
-        ok             = mFiles.closeFile(handle) == 0 && ok;
-        ok             = ok && mFiles.renameFile(temp, path) == 0;
-        if (!ok)
-            mFiles.removeFile(temp);
+    const std::string path  = ValuePath(key, name);
+    const std::string temp  = path + kTempSuffix;
+    int               error = CreateKey(mRoot, key);
+    if (error == 0) {
+        int handle = -1;
+        error      = mFiles.createFile(temp, handle);
+        if (error == 0) {
+            size_t written = 0;
+            error          = mFiles.writeFile(handle, data, size, written);
+            if (error == 0 && written != size)
+                error = EIO;
+            if (error == 0)
+                error = mFiles.syncFile(handle);
+            const int closed = mFiles.closeFile(handle);
+            if (error == 0)
+                error = closed;
+            if (error == 0)
+                error = mFiles.renameFile(temp, path);
+            if (error != 0)
+                mFiles.removeFile(temp);
+        }
     }
-    if (!ok) {
-        IxoDebug_output("WriteRegValue - Error writing %s file\n", name.c_str());
+    if (error != 0) {
+        // The one line a failed save gives: which file, and why.
+        IxoDebug_output("WriteRegValue - cannot write %s: %s\n", path.c_str(), std::strerror(error));
         return false;
     }
     // The rename itself reaches the disk with the folder.

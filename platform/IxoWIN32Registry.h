@@ -16,7 +16,7 @@ public:
     virtual int removeFile(const std::string& path)      = 0;
     virtual int removeDirectory(const std::string& path) = 0;
     // The whole content of a regular file of at most limit bytes (EFBIG when longer, EISDIR when
-    // it is not a regular file).
+    // it is not a regular file); never waits on a pipe or reads a device.
     virtual int readFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) = 0;
     // The steps of a write: a new, empty file, its bytes (written tells how many went out even on
     // failure), flushed to the disk, closed, and renamed over the old one.
@@ -33,8 +33,9 @@ public:
 
 // The root folder "Profiles" of the working directory; a key is a folder in it and a value a
 // file in that folder. A new store is made for every profile operation, and the constructor
-// makes the root when it is missing. Failures to make or remove folders write their texts to the
-// debugger output; so does a value that cannot be written.
+// makes the root when it is missing. A value that cannot be written is named on the debugger
+// output (standard error) once, with its path and the reason; failures to remove folders write
+// their texts there too. A folder that exists already is no failure and prints nothing.
 //
 // A value is written to "<name>.tmp" beside it, flushed to the disk and renamed over the old
 // file, so a failure or a crash at any step leaves either the old file or the new one.
@@ -47,15 +48,16 @@ public:
 
     explicit IxoWIN32Registry(IxoWIN32RegistryFiles& files = IxoWIN32RegistryFiles::System());
 
-    void CreateKey(const std::string& parent, const std::string& name);
+    // Makes the key's folder; 0 when it is there (made now or before), else the errno.
+    int CreateKey(const std::string& parent, const std::string& name);
     // Deletes the key's "UID" and "UPREFS" files and then its folder.
     void DeleteRegKey(const std::string& parent, const std::string& name);
     // The file's bytes up to the first zero.
     bool ReadRegText(const std::string& key, const std::string& name, std::string& text);
     // Empty when the file cannot be read.
     std::string GetRegText(const std::string& key, const std::string& name);
-    // Fills the block only when the file holds exactly blockSize bytes; otherwise false and the
-    // block is untouched.
+    // Fills the block as far as the file goes; a missing file, one longer than the block or one
+    // that cannot be read answers false and leaves the block untouched.
     bool ReadRegBlob(const std::string& key, const std::string& name, void* block, size_t blockSize);
     bool WriteRegText(const std::string& key, const std::string& name, const std::string& text);
     bool WriteRegBlob(const std::string& key, const std::string& name, const void* block, size_t blockSize);

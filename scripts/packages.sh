@@ -4,9 +4,9 @@ PLO_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
-  libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev
+  libcurl4-openssl-dev libxml2-dev libx11-dev libxi-dev libxtst-dev libxdamage-dev
   libfreetype-dev fonts-dejavu-core fonts-league-spartan fonts-inter librsvg2-dev libcairo2-dev espeak-ng
-  xdg-utils xfonts-base
+  xdg-utils libgtk-3-dev
   libfluidsynth-dev fluid-soundfont-gm
 )
 PLO_TEST_PACKAGES=(

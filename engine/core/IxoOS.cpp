@@ -19,3 +19,8 @@ IxoOS::~IxoOS()
 }
 
 void IxoOS::ResetState() {}
+
+void IxoOS::IxoOSApp_reportProblem(const char* text, bool /*fatal*/)
+{
+    IxoDebug_output("PlomirVekt: %s\n", text != nullptr ? text : "");
+}

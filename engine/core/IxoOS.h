@@ -84,4 +84,10 @@ public:
 
     // Stops the audio and releases the window and the OpenGL context.
     virtual void IxoOSApp_shutdown() = 0;
+
+    // Tells the player of a problem the game cannot mend (its files are missing or unreadable):
+    // the text goes to standard error and, on a desktop, into a message box. Fatal: the game
+    // cannot go on, and the program ends after the box with a non-zero exit code. By default
+    // only the standard-error line.
+    virtual void IxoOSApp_reportProblem(const char* text, bool fatal);
 };

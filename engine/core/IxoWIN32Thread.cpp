@@ -29,7 +29,7 @@ IxoWIN32Thread::~IxoWIN32Thread()
 bool IxoWIN32Thread::Create(uint32_t stackSize)
 {
     (void)stackSize;
-    if (!IxoDebug_assert(!mThread.joinable(), "Create( ): mThread == 0"))
+    if (mThread.joinable() && !LetGoOfEndedThread())
         return false;
     try {
         cLiveCount.fetch_add(1, std::memory_order_acq_rel);
@@ -39,6 +39,31 @@ bool IxoWIN32Thread::Create(uint32_t stackSize)
         return false;
     }
     mThreadId = cNextThreadId.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool IxoWIN32Thread::LetGoOfEndedThread()
+{
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (!mGateOpen) {
+            // Still held at the gate: it goes through without running the body and ends.
+            mSkipBody = true;
+            mGateOpen = true;
+            mSignal.notify_all();
+        } else if (!mEnded) {
+            // Its body still runs on this object; a second one beside it, or the first going on
+            // alone after the object is gone, would both be wrong.
+            return IxoDebug_assert(false, "Create( ): the earlier thread still runs");
+        }
+    }
+    mThread.join();
+    // The new thread starts as the first did: held at the gate until Start. The running flag
+    // stays as it is: a stopped object's new thread ends as soon as it is let through.
+    mGateOpen = false;
+    mSkipBody = false;
+    mEnded    = false;
+    mSuspended.store(true, std::memory_order_release);
     return true;
 }
 

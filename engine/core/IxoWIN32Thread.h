@@ -22,8 +22,10 @@ public:
     IxoWIN32Thread& operator=(const IxoWIN32Thread&) = delete;
 
     // Makes the thread, held at the gate. The stack size is accepted for the callers' sake; every
-    // caller asks for 0, the system's default, which is all std::thread offers. False when a
-    // thread exists already or none could be made.
+    // caller asks for 0, the system's default, which is all std::thread offers. A thread made
+    // earlier is let go first: one still held at the gate ends without running the body, one
+    // that has ended is joined, and the new one is held at the gate again for Start. False when
+    // the earlier thread's body still runs (it keeps running) or no thread could be made.
     bool Create(uint32_t stackSize = 0);
     // Lets the thread through the gate; only the first call does anything.
     void Start();
@@ -60,6 +62,8 @@ protected:
 private:
     static int ThreadEntry(IxoWIN32Thread* thread);
     void       OpenGate();
+    // Ends and joins the thread made earlier when its body is not running; false when it is.
+    bool LetGoOfEndedThread();
 
     std::thread       mThread;
     uint32_t          mThreadId = 0;

@@ -14,6 +14,10 @@
 class IxoBMPTexture : public IxoSerialTexture {
 public:
     static constexpr int32_t kMinFileBytes = 30;
+    // The largest file an image of ours can be: 32-bit pixels at the largest side, and room for
+    // any header the writers put before them. A longer file is no image and is never read.
+    static constexpr uint64_t kMaxHeaderBytes = 64u << 10;
+    static constexpr uint64_t kMaxFileBytes   = uint64_t(kMaxSide) * kMaxSide * 4 + kMaxHeaderBytes;
 
     IxoBMPTexture(const IxoBuffer* fileData, bool strip, bool wrap);
 

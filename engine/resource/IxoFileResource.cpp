@@ -46,7 +46,12 @@ IxoObject* IxoFileResource::build()
     if (status == IxoFileData::kDone)
         return mFileData;
     if (status == IxoFileData::kFailed) {
-        IxoDebug_assert(false, path());
+        // Named once, where the player sees it: a missing or unreadable file of the game.
+        if (!mReported) {
+            IxoDebug_assert(false, path());
+            IxoDebug_output("Resource - cannot read the file %s\n", path());
+        }
+        mReported = true;
         return mFileData;
     }
     return nullptr;

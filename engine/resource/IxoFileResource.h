@@ -15,7 +15,8 @@ public:
     ~IxoFileResource() override;
 
     // One reader step per call: the start, then one status request per call. A failed file
-    // is reported with its path and still answers its (empty) file data, so loading ends.
+    // is named once on standard error with its path and still answers its (empty) file data,
+    // so loading ends.
     IxoObject* build() override;
 
     void         setPath(IxoString* path);
@@ -25,4 +26,5 @@ public:
 private:
     IxoFileData* mFileData = nullptr;
     IxoString*   mPath     = nullptr;
+    bool         mReported = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoMath.h"
 #include "engine/core/IxoOS.h"
+#include "engine/core/IxoRecordScramble.h"
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
 
@@ -216,14 +217,7 @@ int32_t ZorIZProfile::dateText(int64_t timeStamp)
 
 void ZorIZProfile::scramble(void* buffer, int32_t length)
 {
-    if (buffer == nullptr || length < 1)
-        return;
-    uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    uint32_t key   = kZorIZScrambleSeed;
-    for (int32_t i = 0; i < length; ++i) {
-        bytes[i] ^= static_cast<uint8_t>(key & 0xFFu);
-        key += static_cast<uint32_t>(i) % kZorIZScramblePeriod + kZorIZScrambleStep;
-    }
+    ixoScramble(buffer, length);
 }
 
 void ZorIZProfile::save()
@@ -252,8 +246,8 @@ void ZorIZProfile::load(bool byUserKey)
 {
     if (!IxoDebug_assert(mIsOwn, "ZorIZProfile::load: the replay holder is never loaded"))
         return;
-    // The platform reads into a scratch block, so a failed or partial read cannot reach this one.
-    auto scratch              = std::make_unique<ZorIZProfileBlock>();
+    // The platform reads into a scratch block, so a failed read cannot reach this one.
+    auto scratch              = scratchBlock();
     char storedKey[kKeyBytes] = {};
     bool read                 = false;
     if (IxoOS::cInstance != nullptr) {
@@ -292,10 +286,29 @@ bool ZorIZProfile::takeStoredBlock(const void* bytes, size_t size, bool byUserKe
     return true;
 }
 
+std::unique_ptr<ZorIZProfileBlock> ZorIZProfile::scratchBlock() const
+{
+    auto scratch = std::make_unique<ZorIZProfileBlock>(*mBlock);
+    scramble(scratch.get(), kZorIZProfileBlockSize);
+    return scratch;
+}
+
+void ZorIZProfile::takePlainBlock(const ZorIZProfileBlock& plain, bool byUserKey)
+{
+    *mBlock = plain;
+    if (adoptBlock(byUserKey) == Taken::kNoUserName && !byUserKey)
+        logout();
+}
+
 ZorIZProfile::Taken ZorIZProfile::takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey)
 {
     *mBlock = scrambled;
     scramble(mBlock.get(), kZorIZProfileBlockSize);
+    return adoptBlock(byUserKey);
+}
+
+ZorIZProfile::Taken ZorIZProfile::adoptBlock(bool byUserKey)
+{
     if (correctSettings(*mBlock))
         IxoDebug_output("ZorIZProfile: stored settings out of range were corrected\n");
     if (mBlock->accountId == -1) {

@@ -80,6 +80,8 @@ public:
     // block's bytes are unscrambled, checked, corrected and taken; anything else is refused and
     // changes nothing. Answers whether the bytes were taken.
     bool takeStoredBlock(const void* bytes, size_t size, bool byUserKey);
+    // The same steps for a block already unscrambled.
+    void takePlainBlock(const ZorIZProfileBlock& plain, bool byUserKey);
 
     // Keys and login (ZorIZProfileLogin.cpp).
     // The 32-character storage key of two texts, zero-terminated in out.
@@ -106,9 +108,7 @@ public:
     static constexpr int32_t kDownloadToday    = 1;
     static constexpr int32_t kDownloadAllTime  = 2;
     static constexpr int32_t kPeriodCount      = 4;
-    static const char*       modeName(int32_t mode);     // "marathon" ... ; "" outside 0..3
     static const char*       periodName(int32_t period); // "today" ... "alltime"; "" outside 0..3
-    static const char*       ruleSetName(int32_t mode);  // the mode's rule file, "QPF_m.gvr" ...
 
     // Own profile, at game over of a game played (not watched).
     void storeGame(KorPloGame& session);
@@ -167,7 +167,12 @@ private:
     // Success or one of the two failures: the answer is there to act on.
     static bool answerFinished(int32_t status);
     Taken       takeBlock(const ZorIZProfileBlock& scrambled, bool byUserKey);
-    void        applyVolumes();
+    // Checks, corrects and logs in from the plain block in place.
+    Taken adoptBlock(bool byUserKey);
+    // The block as it would be stored, for the platform to read a stored one over: a short file
+    // fills only the block's head, and the rest then keeps what this profile holds.
+    std::unique_ptr<ZorIZProfileBlock> scratchBlock() const;
+    void                               applyVolumes();
     // Logout step 1: the guest state in memory.
     void becomeGuest();
     void onVersionAnswer();

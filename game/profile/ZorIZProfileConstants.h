@@ -8,12 +8,8 @@
 // values, so changing one orphans every profile and built-in recorded game made before. The
 // profile, the recorded-game maker and the tests share them from here.
 
-// The byte scramble of the profile block and of the built-in recorded games: the running key
-// starts at the seed and grows by (i mod period) + step after byte i. It hides the bytes from a
-// casual look only; anyone with the program can undo it, and nothing secret is stored with it.
-constexpr uint32_t kZorIZScrambleSeed   = 0x5A17C3E9u;
-constexpr uint32_t kZorIZScramblePeriod = 7u;
-constexpr uint32_t kZorIZScrambleStep   = 13u;
+// The byte scramble of the profile block and of the built-in recorded games, with its seed,
+// period and step, is engine/core/IxoRecordScramble.h, where the tools reach it too.
 
 // The text whose digest names this installation's profile folder.
 constexpr const char* kZorIZInstallationText = "PlomirVekt installation profile folder";

@@ -122,7 +122,7 @@ void ZorIZProfile::logout()
         save();
         if (IxoOS::cInstance == nullptr)
             break;
-        auto scratch              = std::make_unique<ZorIZProfileBlock>();
+        auto scratch              = scratchBlock();
         char storedKey[kKeyBytes] = {};
         if (!IxoOS::cInstance->IxoOSApp_prefsLoadWithUid(mFolderName, storedKey, scratch.get(),
                                                          kZorIZProfileBlockSize))

@@ -1,12 +1,13 @@
 // ZorIZProfile: finished games, uploads, downloads, the watched record and the built-in recorded games.
-#include "engine/core/IxoByteOrder.h"
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoOS.h"
+#include "engine/core/IxoRecordScramble.h"
 #include "engine/resource/IxoFileData.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloGame.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/match/qePlayer.h"
 
 #include <cstddef>
@@ -16,35 +17,19 @@
 
 namespace {
 
-constexpr int32_t     kModes             = ZorIZProfileBlock::kModeCount;
-constexpr int32_t     kSprint            = 2;
-constexpr const char* kModeNames[kModes] = {"marathon", "challenge", "sprint", "master"};
+static_assert(ZorIZProfileBlock::kModeCount == kZorIZModeCount);
 constexpr const char* kPeriodNames[ZorIZProfile::kPeriodCount] = {"today", "week", "month", "alltime"};
-constexpr const char* kRuleSetNames[kModes] = {"QPF_m.gvr", "QPF_c.gvr", "QPF_s.gvr", "QPF_ms.gvr"};
-constexpr int32_t     kPeriodToday          = 0;
-constexpr int32_t     kPeriodAllTime        = 3;
+constexpr int32_t     kPeriodToday                             = 0;
+constexpr int32_t     kPeriodAllTime                           = 3;
 
 // The built-in recorded game file, by byte offset: the flag, the record, the name.
-constexpr size_t kFileRecord = 1;
-constexpr size_t kFileName   = kFileRecord + sizeof(GameRecord);
+constexpr size_t kFileRecord = IxoRecordFile::kRecord;
+constexpr size_t kFileName   = IxoRecordFile::kName;
 constexpr size_t kNameBytes  = ZorIZProfileBlock::kNameBytes;
 static_assert(kFileName + kNameBytes == size_t(ZorIZProfile::kBuiltInRecordBytes));
-// The record's integers that a file of the other byte order has reversed: level, time stamp,
-// qpm, lpm, lines, duration, score and the five replay header words.
-constexpr size_t kSwappedWords[] = {
-    offsetof(GameRecord, level),      offsetof(GameRecord, timeStamp),   offsetof(GameRecord, qpm),
-    offsetof(GameRecord, lpm),        offsetof(GameRecord, lines),       offsetof(GameRecord, duration),
-    offsetof(GameRecord, score),      offsetof(GameRecord, replay),      offsetof(GameRecord, replay) + 4,
-    offsetof(GameRecord, replay) + 8, offsetof(GameRecord, replay) + 12, offsetof(GameRecord, replay) + 16,
-};
-
+static_assert(IxoRecordFile::kBytes == size_t(ZorIZProfile::kBuiltInRecordBytes));
 // Set at start: the file of each slot (today 0..3, all time 4..7) is still as stored.
 bool gBuiltInAsStored[ZorIZProfile::kBuiltInRecordCount] = {true, true, true, true, true, true, true, true};
-
-bool isMode(int32_t mode)
-{
-    return mode >= 0 && mode < kModes;
-}
 
 // A name field of 16 bytes, terminated or not, as a text.
 void copyName(char (&out)[kNameBytes + 1], const char* field)
@@ -55,25 +40,14 @@ void copyName(char (&out)[kNameBytes + 1], const char* field)
 
 } // namespace
 
-const char* ZorIZProfile::modeName(int32_t mode)
-{
-    return isMode(mode) ? kModeNames[mode] : "";
-}
-
 const char* ZorIZProfile::periodName(int32_t period)
 {
     return period >= 0 && period < kPeriodCount ? kPeriodNames[period] : "";
 }
 
-const char* ZorIZProfile::ruleSetName(int32_t mode)
-{
-    return isMode(mode) ? kRuleSetNames[mode] : "";
-}
-
 void ZorIZProfile::swapRecordByteOrder(uint8_t* record)
 {
-    for (size_t offset : kSwappedWords)
-        swapByteOrder(record + offset, 4);
+    IxoRecordFile::swapByteOrder(record);
 }
 
 void ZorIZProfile::resetBuiltInRecords()
@@ -98,18 +72,19 @@ void ZorIZProfile::storeGame(KorPloGame& session)
         return;
     }
     const int32_t m = session.mode();
-    if (!IxoDebug_assert(isMode(m), "storeGame( ): isMode(m)"))
+    if (!IxoDebug_assert(zorizIsMode(m), "storeGame( ): zorizIsMode(m)"))
         return;
     ZorIZProfileBlock& b = *mBlock;
     if (!mLoggedIn) {
         b.uploadFlags[m] = 0;
         return;
     }
-    if (m == kSprint && !session.won())
+    if (m == kZorIZModeSprint && !session.won())
         return;
-    const bool better = m == kSprint ? session.mTimeMs < b.best[m] : session.mScore > b.best[m];
+    const bool better =
+        m == kZorIZModeSprint ? session.stats().timeMs < b.best[m] : session.stats().score > b.best[m];
     if (better)
-        b.best[m] = m == kSprint ? session.mTimeMs : session.mScore;
+        b.best[m] = m == kZorIZModeSprint ? session.stats().timeMs : session.stats().score;
     const time_t now = time(nullptr);
     dateText(now);
     if (b.uploadFlags[m] != 0 && !better)
@@ -118,20 +93,23 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     b.uploadFlags[m]   = 1;
     GameRecord& record = b.uploads[m];
     std::memset(&record, 0, sizeof record);
-    record.level     = session.mLevel;
-    record.duration  = session.mTimeMs;
+    record.level     = session.stats().level;
+    record.duration  = session.stats().timeMs;
     record.timeStamp = static_cast<uint32_t>(now);
-    record.qpm       = session.mPiecesPerMinute;
-    record.lpm       = session.mLinesPerMinute;
-    record.lines     = session.mLines;
-    std::strncpy(record.ruleSetName, ruleSetName(m), sizeof record.ruleSetName - 1);
-    std::strncpy(record.modeName, modeName(m), sizeof record.modeName - 1);
-    record.score = session.mScore;
+    record.qpm       = session.stats().piecesPerMinute;
+    record.lpm       = session.stats().linesPerMinute;
+    record.lines     = session.stats().lines;
+    std::strncpy(record.ruleSetName, zorizRuleSetName(m), sizeof record.ruleSetName - 1);
+    std::strncpy(record.modeName, zorizModeName(m), sizeof record.modeName - 1);
+    record.score = session.stats().score;
     KorPloReplay::storeText(record, session.replayData(), KorPloReplay::kDataBytes);
     if (better) {
         b.personalBest[m] = record;
         KorPloReplay::decodeText(b.personalBest[m]);
     }
+    // On disk as soon as it is in the profile: a run that never reaches its normal end (killed,
+    // a power cut) keeps the game and its upload flag.
+    save();
 }
 
 void ZorIZProfile::uploadPendingRecords()
@@ -141,7 +119,7 @@ void ZorIZProfile::uploadPendingRecords()
         std::memset(b.uploadFlags, 0, sizeof b.uploadFlags);
         return;
     }
-    for (int32_t m = 0; m < kModes; ++m) {
+    for (int32_t m = 0; m < kZorIZModeCount; ++m) {
         if (b.uploadFlags[m] == 0)
             continue;
         mUploadStatus = kIxoOSAnswerPending;
@@ -161,19 +139,23 @@ void ZorIZProfile::onUploadAnswer()
     const bool sent = mUploadStatus == kIxoOSAnswerSuccess;
     // Idle before the next record goes, so the next upload's pending status is its own.
     mUploadStatus = 0;
-    if (!isMode(mUploadMode))
+    if (!zorizIsMode(mUploadMode))
         return;
-    if (sent) {
-        mBlock->uploadFlags[mUploadMode] = 0;
+    // A flag that changed is saved at once, so a later run neither sends a game again nor
+    // forgets one. A guest has no flags to keep (a guest's save also resets the settings).
+    uint8_t&      flag    = mBlock->uploadFlags[mUploadMode];
+    const uint8_t wanted  = sent ? 0 : 1;
+    const bool    changed = flag != wanted;
+    flag                  = wanted;
+    if (changed && mLoggedIn && mIsOwn)
+        save();
+    if (sent)
         uploadPendingRecords();
-    } else {
-        mBlock->uploadFlags[mUploadMode] = 1;
-    }
 }
 
 void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen, int32_t type)
 {
-    if (!IxoDebug_assert(isMode(mode) && period >= 0 && period < kPeriodCount,
+    if (!IxoDebug_assert(zorizIsMode(mode) && period >= 0 && period < kPeriodCount,
                          "startDownload( ): a mode 0..3 and a period 0..3"))
         return;
     mDownloadMode   = mode;
@@ -185,10 +167,10 @@ void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen
         return;
     if (type == kZorIZRequestPersonalBest)
         IxoOS::cInstance->IxoOSApp_vektServerDownloadMyBestGame(mHost->serviceAccessKey(),
-                                                                own().block().accountId, modeName(mode),
+                                                                own().block().accountId, zorizModeName(mode),
                                                                 periodName(period), mDownloadAnswer.get());
     else
-        IxoOS::cInstance->IxoOSApp_vektServerDownloadBestGame(mHost->serviceAccessKey(), modeName(mode),
+        IxoOS::cInstance->IxoOSApp_vektServerDownloadBestGame(mHost->serviceAccessKey(), zorizModeName(mode),
                                                               periodName(period), mDownloadAnswer.get());
 }
 
@@ -228,8 +210,8 @@ void ZorIZProfile::onDownloadAnswer()
             if (mDownloadKind == kDownloadPersonal) {
                 caches.personalBest[m] = game;
                 int32_t& best          = caches.best[m];
-                if (m == kSprint ? game.duration < best : game.score > best)
-                    best = m == kSprint ? game.duration : game.score;
+                if (m == kZorIZModeSprint ? game.duration < best : game.score > best)
+                    best = m == kZorIZModeSprint ? game.duration : game.score;
             } else if (mDownloadKind == kDownloadToday || mDownloadKind == kDownloadAllTime) {
                 const bool today                           = mDownloadKind == kDownloadToday;
                 (today ? caches.today : caches.allTime)[m] = game;
@@ -270,7 +252,7 @@ bool ZorIZProfile::watchCached(const GameRecord& record, const char* player)
 void ZorIZProfile::selectWatchedRecord()
 {
     const int32_t m = mDownloadMode;
-    if (!isMode(m))
+    if (!zorizIsMode(m))
         return;
     ZorIZProfileBlock& caches = own().block();
     switch (mDownloadKind) {
@@ -294,10 +276,10 @@ void ZorIZProfile::selectWatchedRecord()
 void ZorIZProfile::loadBuiltInRecord()
 {
     const int32_t m = mDownloadMode;
-    if (!isMode(m) || (mDownloadKind != kDownloadToday && mDownloadKind != kDownloadAllTime))
+    if (!zorizIsMode(m) || (mDownloadKind != kDownloadToday && mDownloadKind != kDownloadAllTime))
         return;
     mWatchedRecord             = nullptr;
-    const int32_t      slot    = (mDownloadKind == kDownloadToday ? 0 : kModes) + m;
+    const int32_t      slot    = (mDownloadKind == kDownloadToday ? 0 : kZorIZModeCount) + m;
     const int32_t      id      = kBuiltInRecordFirstId + slot;
     IxoFactory*        factory = mHost->gameFactory();
     const IxoFileData* file =
@@ -316,10 +298,7 @@ void ZorIZProfile::loadBuiltInRecord()
     uint8_t* record = bytes + kFileRecord;
     if (gBuiltInAsStored[slot]) {
         gBuiltInAsStored[slot] = false;
-        scramble(record, int32_t(sizeof(GameRecord)));
-        scramble(bytes + kFileName, int32_t(kNameBytes));
-        if ((bytes[0] == 1) != isBigEndian())
-            swapRecordByteOrder(record);
+        IxoRecordFile::open(bytes, size_t(kBuiltInRecordBytes)); // a longer buffer: its first bytes
     }
     uint8_t* replay = record + offsetof(GameRecord, replay);
     if (!KorPloReplay::playable(replay, GameRecord::kReplayBytes, m)) {

@@ -3,6 +3,9 @@
 
 #include "game/screens/ZorIZHandlerBase.h"
 
+#include <memory>
+
+class IxoAdditiveLayers;
 class IxoQuadEntity;
 class ZorIZWaveEntity;
 
@@ -12,9 +15,7 @@ class ZorIZHandlerBG : public ZorIZHandlerBase {
 public:
     static constexpr int32_t kBackgroundImage = 1026;
 
-    static ZorIZHandlerBG* cInstance;
-
-    explicit ZorIZHandlerBG(ZorIZFactory* factory);
+    explicit ZorIZHandlerBG(const ZorIZScreenContext& context);
     ~ZorIZHandlerBG() override;
 
     void buildScene() override;
@@ -24,13 +25,16 @@ public:
     // Shows the background with its waves moving, or hides it.
     void showBackground(bool shown);
 
-    IxoEntity*       root() const { return mRoot; }
-    IxoQuadEntity*   background() const { return mBackground; }
-    ZorIZWaveEntity* wave() const { return mWave; }
+    IxoEntity*         root() const { return mRoot; }
+    IxoQuadEntity*     background() const { return mBackground; }
+    ZorIZWaveEntity*   wave() const { return mWave; }
+    IxoAdditiveLayers* layers() const { return mLayers.get(); }
 
 private:
     // Parts of the scene, which the view owns.
     IxoEntity*       mRoot       = nullptr;
     IxoQuadEntity*   mBackground = nullptr;
     ZorIZWaveEntity* mWave       = nullptr;
+    // The image and the waves summed in one pass.
+    std::unique_ptr<IxoAdditiveLayers> mLayers;
 };

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
-#include "game/screens/ZorIZUnderPanel.h"
+#include "game/screens/ZorIZScreenNames.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,7 @@ class IxoAnimation;
 class IxoFramesEntity;
 class ZorIZGameHud;
 class ZorIZGameSession;
+class ZorIZHandlerGameOver;
 class ZorIZProfile;
 
 // Owns the session of the current game (a new one at every activation) and shows it through the
@@ -20,34 +22,21 @@ class ZorIZProfile;
 // replay holder only watches its record.
 class ZorIZHandlerGame : public ZorIZHandlerBase {
 public:
-    static constexpr int32_t     kLogoImage        = 1030;
-    static constexpr int32_t     kCountdownImage   = 1014;
-    static constexpr int32_t     kStartSound       = 3;
-    static constexpr float       kCountdown        = 3.0f;
-    static constexpr float       kCountdownStrip   = 4.0f;
-    static constexpr int32_t     kEventLevelColour = 1000;
-    static constexpr int32_t     kEventGameOver    = 1001;
-    static constexpr const char* kPausedScreen     = "ZorIZHandlerPaused";
-    static constexpr const char* kGameOverScreen   = "ZorIZHandlerGameOver";
-    static constexpr const char* kMenuScreen       = "ZorIZHandlerMenuGame";
+    static constexpr int32_t     kLogoImage      = 1030;
+    static constexpr int32_t     kCountdownImage = 1014;
+    static constexpr int32_t     kStartSound     = 3;
+    static constexpr float       kCountdown      = 3.0f;
+    static constexpr float       kCountdownStrip = 4.0f;
+    static constexpr const char* kPausedScreen   = zorizScreenName(kZorIZScreenPaused);
+    static constexpr const char* kGameOverScreen = zorizScreenName(kZorIZScreenGameOver);
+    static constexpr const char* kMenuScreen     = zorizScreenName(kZorIZScreenMenuGame);
 
-    // Game input bits.
-    enum Input : uint8_t {
-        kMoveLeft    = 1,
-        kMoveRight   = 2,
-        kRotateRight = 4,
-        kRotateLeft  = 8,
-        kSoftDrop    = 16,
-        kHardDrop    = 32,
-        kHold        = 64,
-    };
-
-    static ZorIZHandlerGame* cInstance;
-
-    explicit ZorIZHandlerGame(ZorIZFactory* factory);
+    explicit ZorIZHandlerGame(const ZorIZScreenContext& context);
     ~ZorIZHandlerGame() override;
 
     void setProfile(ZorIZProfile* profile) { mProfile = profile; }
+    // The screen pushed when a game ends, which is handed the finished game to show.
+    void setGameOverScreen(ZorIZHandlerGameOver* screen) { mGameOverScreen = screen; }
     void startGame(bool replay);
     void restart();
 
@@ -86,10 +75,15 @@ public:
     bool              replaying() const;
 
 private:
-    void                 setPaused(bool paused);
-    void                 setCovered(bool covered);
-    bool                 ownProfileInPlay() const;
-    static ZorIZProfile* ownProfile();
+    // The engine's key codes are small; the bits each held key set when it went down.
+    static constexpr int32_t kKeySlots = 256;
+    void                     forgetHeldKeys();
+    void                     setPaused(bool paused);
+    void                     setCovered(bool covered);
+    bool                     ownProfileInPlay() const;
+    // The finished game goes to the player's own profile, to be stored and sent (unless it was
+    // watched or replayed), and to the game-over screen.
+    void handOverResult();
 
     ZorIZProfile*                     mProfile = nullptr;
     std::unique_ptr<ZorIZGameSession> mSession;
@@ -99,12 +93,13 @@ private:
     float                             mReplaySpeed     = 1.0f;
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
+    std::array<uint8_t, kKeySlots>    mHeldBits        = {};
+    // The game ended and the game-over screen is on its way: it is handed over as it covers this.
+    bool                  mResultPending  = false;
+    ZorIZHandlerGameOver* mGameOverScreen = nullptr;
 
     // Parts of the scene, which the view owns.
-    ZorIZGameHud* mHud  = nullptr;
-    IxoEntity*    mLogo = nullptr;
-    // What a panel over the screen hides.
-    ZorIZUnderPanel  mUnderPanel;
+    ZorIZGameHud*    mHud             = nullptr;
     IxoFramesEntity* mCountdownEntity = nullptr;
     IxoAnimation*    mCountdownFade   = nullptr;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 class IxoStringEntity;
 
@@ -16,10 +17,10 @@ public:
     static constexpr float       kStartDelay      = 1.0f;
     static constexpr float       kKeyWait         = 5.0f;
     static constexpr const char* kSplashSoundFile = "SFX_Splash.wav";
-    static constexpr const char* kMenuScreen      = "ZorIZHandlerMenuGame";
-    static constexpr const char* kGameScreen      = "ZorIZHandlerGame";
+    static constexpr const char* kMenuScreen      = zorizScreenName(kZorIZScreenMenuGame);
+    static constexpr const char* kGameScreen      = zorizScreenName(kZorIZScreenGame);
 
-    explicit ZorIZHandlerSplash(ZorIZFactory* factory);
+    explicit ZorIZHandlerSplash(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;
@@ -31,6 +32,9 @@ public:
 
     bool loaded() const { return mLoaded; }
     bool leaving() const { return mLeaving; }
+    // Loaded, but without its fonts or buttons: the platform was told, and the splash waits for
+    // the end.
+    bool cannotGoOn() const { return mCannotGoOn; }
     // The two timers count down once per run.
     static float startDelay() { return cStartDelay; }
     static float keyWait() { return cKeyWait; }
@@ -43,9 +47,10 @@ private:
 
     bool mLoaded = false;
     // Set when the change to the menu is posted: a late frame must not post a second one.
-    bool             mLeaving  = false;
-    IxoStringEntity* mLoading  = nullptr;
-    IxoStringEntity* mPressKey = nullptr;
+    bool             mLeaving    = false;
+    bool             mCannotGoOn = false;
+    IxoStringEntity* mLoading    = nullptr;
+    IxoStringEntity* mPressKey   = nullptr;
 
     static float cStartDelay;
     static float cKeyWait;

@@ -1,7 +1,7 @@
 // KorPloGameEventAdapter: listener calls and the script-event parser.
 #include "game/session/KorPloGameEventAdapter.h"
 
-#include "game/session/KorPloGame.h"
+#include "game/session/KorPloGameEvents.h"
 
 #include <cstring>
 
@@ -15,12 +15,6 @@ enum class Action {
     LockEnd,
     EnterPlay,
     NextPiece,
-    Lines,
-    TSpinNoLines,
-    TSpin,
-    TSpinBackToBack,
-    Combo,
-    BackToBack,
     EliminateStart,
     CompleteEnd,
     Win,
@@ -32,7 +26,8 @@ struct Tag {
     int         lines;
 };
 
-// In the order they are tried; each entry spells out the tags after one another.
+// In the order they are tried; each entry spells out the tags after one another. The special
+// clears are the rules engine's own table (qeClearTally), which the runner counts with too.
 constexpr Tag cTags[] = {
     {"evt:pce:mvf", Action::MoveFailed, 0},
     {"evt:pce:rtf", Action::RotateFailed, 0},
@@ -41,20 +36,6 @@ constexpr Tag cTags[] = {
     {"evt:pce:lck:end", Action::LockEnd, 0},
     {"evt:pce:ply", Action::EnterPlay, 0},
     {"evt:nxt", Action::NextPiece, 0},
-    {"evt:spc:lin:1", Action::Lines, 1},
-    {"evt:spc:lin:2", Action::Lines, 2},
-    {"evt:spc:lin:3", Action::Lines, 3},
-    {"evt:spc:lin:4", Action::Lines, 4},
-    {"evt:spc:tsp:0", Action::TSpinNoLines, 0},
-    {"evt:spc:tsp:1", Action::TSpin, 1},
-    {"evt:spc:tsp:2", Action::TSpin, 2},
-    {"evt:spc:tsp:3", Action::TSpin, 3},
-    {"evt:spc:tsb:0", Action::TSpinNoLines, 0},
-    {"evt:spc:tsb:1", Action::TSpinBackToBack, 1},
-    {"evt:spc:tsb:2", Action::TSpinBackToBack, 2},
-    {"evt:spc:tsb:3", Action::TSpinBackToBack, 3},
-    {"evt:spc:cmb", Action::Combo, 0},
-    {"evt:spc:b2b", Action::BackToBack, 0},
     {"evt:elm:str", Action::EliminateStart, 0},
     {"evt:cmp:end", Action::CompleteEnd, 0},
     {"evt:win", Action::Win, 0},
@@ -70,12 +51,17 @@ const Tag* findTag(const char* text)
 
 } // namespace
 
-KorPloGameEventAdapter::KorPloGameEventAdapter(KorPloGame* owner) : mOwner(owner) {}
+KorPloGameEventAdapter::KorPloGameEventAdapter(KorPloGameEvents* owner) : mOwner(owner) {}
 
 void KorPloGameEventAdapter::onScriptEvent(const char* text, const qeScriptContext*)
 {
     if (text == nullptr)
         return;
+    const qeClearTally::Event clear = qeClearTally::parse(text);
+    if (clear.kind != qeClearTally::Event::kNone) {
+        onSpecialClear(clear);
+        return;
+    }
     const Tag* tag = findTag(text);
     if (tag == nullptr)
         return;
@@ -106,24 +92,6 @@ void KorPloGameEventAdapter::onScriptEvent(const char* text, const qeScriptConte
     case Action::NextPiece:
         mOwner->onNextPiece();
         break;
-    case Action::Lines:
-        mOwner->onSpecialClear(tag->lines, false, false, false);
-        break;
-    case Action::TSpinNoLines:
-        mOwner->onTSpinNoLines();
-        break;
-    case Action::TSpin:
-        mOwner->onSpecialClear(tag->lines, true, false, false);
-        break;
-    case Action::TSpinBackToBack:
-        mOwner->onSpecialClear(tag->lines, true, true, false);
-        break;
-    case Action::Combo:
-        mOwner->onSpecialClear(0, false, false, true);
-        break;
-    case Action::BackToBack:
-        mOwner->onSpecialClear(4, false, true, false);
-        break;
     case Action::EliminateStart:
         mOwner->markTopClearedRow();
         break;
@@ -133,6 +101,33 @@ void KorPloGameEventAdapter::onScriptEvent(const char* text, const qeScriptConte
         break;
     case Action::Win:
         mOwner->setWon();
+        break;
+    }
+}
+
+void KorPloGameEventAdapter::onSpecialClear(const qeClearTally::Event& clear)
+{
+    using Kind = qeClearTally::Event::Kind;
+    switch (clear.kind) {
+    case Kind::kNone:
+        break;
+    case Kind::kLines:
+        mOwner->onSpecialClear(clear.lines, false, false, false);
+        break;
+    case Kind::kTSpin:
+        if (clear.lines == 0)
+            mOwner->onTSpinNoLines();
+        else
+            mOwner->onSpecialClear(clear.lines, true, false, false);
+        break;
+    case Kind::kBackToBackTSpin:
+        mOwner->onSpecialClear(clear.lines, true, true, false);
+        break;
+    case Kind::kCombo:
+        mOwner->onSpecialClear(0, false, false, true);
+        break;
+    case Kind::kBackToBackFour:
+        mOwner->onSpecialClear(4, false, true, false);
         break;
     }
 }

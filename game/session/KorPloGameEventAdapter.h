@@ -1,12 +1,13 @@
 // KorPloGameEventAdapter: the engine listener that turns engine calls and script events into hooks.
 #pragma once
 
+#include "rules/harness/qeClearTally.h"
 #include "rules/match/KorPloEngineListener.h"
 
-class KorPloGame;
+class KorPloGameEvents;
 
 // Direct listener calls (moves, rotations, drop steps, hold, match and level start, game end)
-// and the scripts' "evt" texts reach the session's hooks. A hold reaches KorPloGame::onHold
+// and the scripts' "evt" texts reach the session's hooks. A hold reaches the session's onHold
 // twice, once from each of its two listener calls.
 //
 // Script events: "evt" followed by four-character tags, compared at the current position in the
@@ -14,7 +15,7 @@ class KorPloGame;
 // that matches nothing is ignored.
 class KorPloGameEventAdapter : public KorPloEngineListener {
 public:
-    explicit KorPloGameEventAdapter(KorPloGame* owner);
+    explicit KorPloGameEventAdapter(KorPloGameEvents* owner);
 
     void onScriptEvent(const char* text, const qeScriptContext* context) override;
     void onHoldDone() override;
@@ -34,7 +35,9 @@ public:
     bool hardDropped() const { return mHardDropped; }
 
 private:
-    KorPloGame* mOwner;
+    void onSpecialClear(const qeClearTally::Event& clear);
+
+    KorPloGameEvents* mOwner;
     // Lock-end events since the current piece entered play; 1 after the match start, so a lock
     // end before the first piece enters play is not reported.
     int mLocksSinceEntry = 0;

@@ -1,6 +1,7 @@
 // KorPloFXLineClear: one cleared row shown, flashing, sliding down and bursting into blocks.
 #include "game/views/KorPloFXLineClear.h"
 
+#include "engine/core/IxoRandom.h"
 #include "engine/core/IxoShared.h"
 #include "engine/render/IxoGL.h"
 #include "engine/render/IxoRenderState.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace KorPloLineClearGeometry {
 
@@ -65,9 +65,7 @@ KorPloFXLineClear::KorPloFXLineClear(const Desc& desc)
     }
     mCell = int32_t(mStates[kLocked]->imageHeight());
     for (int32_t i = 0; i < mColumns; ++i) {
-        auto* block = new KorPloFXLineClearBlock(i, this);
-        mBlocks.push_back(block);
-        addChild(block);
+        mBlocks.push_back(addChild(std::make_unique<KorPloFXLineClearBlock>(i, this)));
     }
     setState(kIdle);
 }
@@ -172,12 +170,11 @@ KorPloFXLineClearBlock::KorPloFXLineClearBlock(int32_t column, KorPloFXLineClear
     mFlashOffset                 = (float(mCell) - flash->imageHeight()) / 2.0f;
     float* targets[3] = {&mTransform.mTranslation[0], &mTransform.mTranslation[1], &mTransform.mRotation[2]};
     for (int32_t k = 0; k < 3; ++k) {
-        mMovers[k] = new IxoInertialMover(targets[k], 0.0f);
-        addAnimationWithId(k + 1, mMovers[k]);
+        mMovers[k] = addAnimationWithId(k + 1, std::make_unique<IxoInertialMover>(targets[k], 0.0f));
     }
     mFade =
-        new IxoTween(&owner->look(KorPloFXLineClear::kTranslucent)->mA, kFadeSeconds, 1.0f, 0.0f, nullptr, 0);
-    addAnimationWithId(4, mFade);
+        addAnimationWithId(4, std::make_unique<IxoTween>(&owner->look(KorPloFXLineClear::kTranslucent)->mA,
+                                                         kFadeSeconds, 1.0f, 0.0f, nullptr, 0));
     mWidth = mHeight = float(mCell);
     mHAnchor         = kAnchorCentre;
     mVAnchor         = kAnchorMiddle;
@@ -195,12 +192,12 @@ void KorPloFXLineClearBlock::burst()
     const float   fall    = std::max(mOwner->fallSeconds(), 0.05f);
     const int32_t columns = std::max(mOwner->columns(), 1);
     startAnimations();
-    const int xDraw = std::rand();
+    const int xDraw = ixoRand();
     mMovers[0]->setVelocity((float(mColumn) / float(columns) - 0.5f) * float(xDraw % 50 + 4 * mColumn + 5));
     mMovers[1]->setVelocity(-0.4f * float(mCell) / fall);
     mMovers[1]->mAcceleration = kBurstGravity;
-    const bool  positive      = std::rand() % 2 == 1;
-    const float spin          = float(std::rand() % 100);
+    const bool  positive      = ixoRand() % 2 == 1;
+    const float spin          = float(ixoRand() % 100);
     mMovers[2]->setVelocity(positive ? spin : -spin);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/IxoTexturedMesh.h"
 #include "game/session/KorPloGame.h"
 #include "game/views/KorPloPieceEntity.h"
+#include "game/views/ZorIZTypeNames.h"
 #include "rules/match/qeCell.h"
 #include "rules/match/qePlayfield.h"
 

@@ -75,6 +75,9 @@ public:
     virtual void cursorInClient(int32_t* x, int32_t* y) = 0;
     // Whether Caps Lock is on.
     virtual bool capsLockOn() = 0;
+    // The window's id in the window system (an X window id), for placing the window menu over
+    // it; 0 when there is none.
+    virtual uint64_t nativeId() { return 0; }
 
     enum GLText : int32_t { kVendor, kRenderer, kVersion };
 };

@@ -282,8 +282,9 @@ bool IxoSDLWindow::pollEvent(IxoHostEvent* event)
     case SDL_KEYUP: {
         const SDL_Keysym& key = raw.key.keysym;
         event->key            = ixoSDLKeyToVk(key.scancode, key.sym, key.mod);
+        // A key without a number of ours still reaches the game, as key code 0.
         if (event->key == kVkNone)
-            break;
+            event->key = kVkUnassigned;
         event->kind   = raw.type == SDL_KEYDOWN ? IxoHostEvent::kKeyDown : IxoHostEvent::kKeyUp;
         event->system = isSystemKey(event->key, key.mod);
         break;
@@ -351,4 +352,13 @@ void IxoSDLWindow::cursorInClient(int32_t* x, int32_t* y)
 bool IxoSDLWindow::capsLockOn()
 {
     return (SDL_GetModState() & KMOD_CAPS) != 0;
+}
+
+uint64_t IxoSDLWindow::nativeId()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (mWindow == nullptr || !SDL_GetWindowWMInfo(mWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<uint64_t>(info.info.x11.window);
 }

@@ -30,10 +30,11 @@ public:
     void        swap() override;
     void        destroy() override;
 
-    bool pollEvent(IxoHostEvent* event) override;
-    void postQuit() override;
-    void cursorInClient(int32_t* x, int32_t* y) override;
-    bool capsLockOn() override;
+    bool     pollEvent(IxoHostEvent* event) override;
+    void     postQuit() override;
+    void     cursorInClient(int32_t* x, int32_t* y) override;
+    bool     capsLockOn() override;
+    uint64_t nativeId() override;
 
     // The SDL window, for tests that look at it; null before create.
     SDL_Window* sdlWindow() const { return mWindow; }

@@ -9,6 +9,11 @@
 #include <cstddef>
 #include <cstring>
 
+std::string IxoSingleInstanceLock::nameForUser(uid_t uid)
+{
+    return std::string(kGameLockName) + "." + std::to_string(static_cast<unsigned long long>(uid));
+}
+
 IxoSingleInstanceLock::IxoSingleInstanceLock(std::string name) : mName(std::move(name)) {}
 
 IxoSingleInstanceLock::~IxoSingleInstanceLock()

@@ -59,4 +59,8 @@ constexpr int32_t kVkOemOpenBracket  = 219;
 constexpr int32_t kVkOemBackslash    = 220;
 constexpr int32_t kVkOemCloseBracket = 221;
 constexpr int32_t kVkOemQuote        = 222;
-constexpr int32_t kVkCount           = 256;
+// A key the window system reports without a number of ours (a media key, a vendor's key): it
+// still is a key press, which the key map turns into engine code 0. Such keys share one number,
+// so while one is held another one's press counts as a repeat.
+constexpr int32_t kVkUnassigned = 255;
+constexpr int32_t kVkCount      = 256;

@@ -53,6 +53,10 @@ struct qeEmitPlan {
 
 class qeRuleSet : public qeLoadReport {
 public:
+    // The largest rule file anyone reads: the game's are a few kilobytes, so a file this long is
+    // no rule file of ours and is refused before it is read.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+
     // Receives every load report: the format text and its arguments, and the user value given
     // with the callback.
     using ErrorCallback = void (*)(const qeRuleSet& rules, const char* format, va_list args, void* user);

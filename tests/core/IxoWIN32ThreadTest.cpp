@@ -7,12 +7,25 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // A generous bound: a lifecycle step that takes longer than this is a hang.
 constexpr uint32_t kHangMs = 3000;
+
+// Polls the condition until it holds or kHangMs have passed.
+template <typename Condition> bool waitUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // A body that polls every 10 ms like the real workers do, or returns at once when asked to.
 class PloPollingThread : public IxoWIN32Thread {
@@ -26,6 +39,7 @@ public:
     }
 
     std::atomic<bool> mEntered{false};
+    std::atomic<int>  mBodies{0};
     std::atomic<int>  mPasses{0};
     std::atomic<bool> mSawRunningAtEnd{false};
 
@@ -33,6 +47,7 @@ protected:
     void Run() override
     {
         mEntered = true;
+        ++mBodies;
         if (mReturnAtOnce) {
             mSawRunningAtEnd = IsRunning();
             return;
@@ -169,16 +184,53 @@ TEST(IxoWIN32Thread, DestroyingWithoutStopOrWaitNeitherCrashesNorLeavesAThread)
     EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);
 }
 
-TEST(IxoWIN32Thread, ASecondCreateIsRefused)
+// A second Create lets go of the thread made before: one held at the gate ends without its body,
+// one that has ended is joined, and the new thread waits at the gate for Start. One whose body
+// still runs is kept, and the second Create is refused.
+TEST(IxoWIN32Thread, ASecondCreateLetsGoOfTheEarlierThreadUnlessItsBodyStillRuns)
 {
-    PloDebugCapture  capture;
-    PloPollingThread thread;
-    ASSERT_TRUE(thread.Create());
-    uint32_t id = thread.ThreadId();
-    EXPECT_FALSE(thread.Create());
-    EXPECT_TRUE(capture.asserted("Create( ): mThread == 0"));
-    EXPECT_EQ(thread.ThreadId(), id);
-    thread.Start();
+    struct Case {
+        const char* name;
+        bool        startFirst, returnAtOnce, created;
+        int         bodiesAfterStart;
+    };
+    const Case cases[] = {
+        {"held at the gate", false, false, true, 1},
+        {"ended on its own", true, true, true, 2},
+        {"body still running", true, false, false, 1},
+    };
+    const int baseline = IxoWIN32Thread::LiveCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PloDebugCapture capture;
+        {
+            PloPollingThread thread(c.returnAtOnce);
+            ASSERT_TRUE(thread.Create());
+            const uint32_t first = thread.ThreadId();
+            if (c.startFirst) {
+                thread.Start();
+                ASSERT_TRUE(waitUntil([&] { return thread.mBodies.load() == 1; }));
+                if (c.returnAtOnce) {
+                    ASSERT_TRUE(thread.WaitFor(kHangMs));
+                }
+            }
+            EXPECT_EQ(thread.Create(), c.created);
+            EXPECT_EQ(capture.asserted("Create( ): the earlier thread still runs"), !c.created);
+            EXPECT_EQ(thread.ThreadId() != first, c.created);
+            if (c.created) {
+                EXPECT_TRUE(thread.IsSuspended());
+                EXPECT_EQ(thread.mBodies.load(), c.startFirst ? 1 : 0);
+                EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline + 1);
+            }
+            thread.Start();
+            EXPECT_TRUE(waitUntil([&] { return thread.mBodies.load() == c.bodiesAfterStart; }));
+            if (!c.returnAtOnce) {
+                const int passes = thread.mPasses.load();
+                EXPECT_TRUE(waitUntil([&] { return thread.mPasses.load() > passes; }));
+            }
+        }
+        EXPECT_EQ(IxoWIN32Thread::LiveCount(), baseline);
+    }
 }
 
 TEST(IxoWIN32Thread, AReleasedObjectIsDeletedWhenItsBodyReturns)

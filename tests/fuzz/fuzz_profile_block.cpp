@@ -1,7 +1,10 @@
-// Fuzz target: a stored profile block from outside, taken by the profile and used.
+// Fuzz target: a stored profile block from outside, taken by the profile and used. The input is a
+// list of field edits (PloFuzzEdits.h) over a valid logged-in block whose caches hold playable
+// games, so every run reaches the checks of the settings, the login and the cached records.
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
+#include "tests/fuzz/PloFuzzEdits.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,30 +24,69 @@ bool inRange(int32_t value, int32_t low, int32_t high)
     return value >= low && value <= high;
 }
 
+constexpr int32_t kModes = ZorIZProfileBlock::kModeCount;
+
+std::vector<PloFuzzField> blockFields()
+{
+    using B                     = ZorIZProfileBlock;
+    std::vector<PloFuzzField> f = {
+        {offsetof(B, version), 1, 16},
+        {offsetof(B, lastUser), 1, B::kNameBytes},
+        {offsetof(B, accountId), 4},
+        {offsetof(B, mode), 4},
+        {offsetof(B, best), 4, size_t(kModes)},
+        {offsetof(B, effectsVolume), 4},
+        {offsetof(B, musicVolume), 4},
+        {offsetof(B, keys), 4, size_t(B::kKeyCount)},
+        {offsetof(B, track), 4},
+        {offsetof(B, uploadFlags), 1, size_t(kModes)},
+        {offsetof(B, todayNames), 1, sizeof(B::todayNames) + sizeof(B::allTimeNames)},
+    };
+    for (size_t base :
+         {offsetof(B, uploads), offsetof(B, personalBest), offsetof(B, today), offsetof(B, allTime)})
+        for (int32_t m = 0; m < kModes; ++m)
+            ploRecordFields(base + size_t(m) * sizeof(GameRecord), f);
+    return f;
+}
+
+// A logged-in player with a game of each mode in every cache, the upload records in text form.
+std::unique_ptr<ZorIZProfileBlock> validBlock()
+{
+    ZorIZProfile profile(1);
+    auto         block = std::make_unique<ZorIZProfileBlock>(profile.block());
+    block->accountId   = 42;
+    std::memcpy(block->lastUser, "alice", 5);
+    for (int32_t m = 0; m < kModes; ++m) {
+        const std::vector<uint8_t> replay = ploDemoReplay(m, uint16_t(100 + m));
+        for (GameRecord* cache : {block->uploads, block->personalBest, block->today, block->allTime}) {
+            GameRecord& r = cache[m];
+            KorPloReplay::storeBytes(r, replay.data(), replay.size());
+            std::strncpy(r.modeName, zorizModeName(m), sizeof r.modeName - 1);
+            std::strncpy(r.ruleSetName, zorizRuleSetName(m), sizeof r.ruleSetName - 1);
+            r.score     = 1000 * (m + 1);
+            r.timeStamp = 1773489600u;
+        }
+        KorPloReplay::encodeText(block->uploads[m]);
+        std::memcpy(block->todayNames[m], "Vesna", 5);
+        block->uploadFlags[m] = 1;
+    }
+    return block;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // No platform: the profile's saves and reads go nowhere, so a refused block ends as a guest.
+    static const std::vector<PloFuzzField>          kFields = blockFields();
+    static const std::unique_ptr<ZorIZProfileBlock> kValid  = validBlock();
+    static auto                                     edited  = std::make_unique<ZorIZProfileBlock>();
+    *edited                                                 = *kValid;
+    ploApplyEdits(data, size, kFields.data(), kFields.size(), reinterpret_cast<uint8_t*>(edited.get()));
+    const bool byUserKey = size % 8 >= 4; // the trailing bytes of the input pick the load
+
+    // No platform: the profile's saves and reads go nowhere, so a refused login ends as a guest.
     ZorIZProfile profile(1);
-
-    // The raw bytes as a stored file: anything but the exact size is refused and changes nothing.
-    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&profile.block()),
-                                      reinterpret_cast<const uint8_t*>(&profile.block()) +
-                                          sizeof(ZorIZProfileBlock));
-    if (size != sizeof(ZorIZProfileBlock)) {
-        require(!profile.takeStoredBlock(data, size, false));
-        require(std::memcmp(before.data(), &profile.block(), before.size()) == 0);
-    }
-
-    // The input as the start of a block's plain bytes, the rest a filler the first byte picks; it
-    // is scrambled as storage holds it.
-    std::vector<uint8_t> stored(sizeof(ZorIZProfileBlock), size > 0 ? data[0] : 0);
-    std::memcpy(stored.data(), data, std::min(size, stored.size()));
-    ZorIZProfile::scramble(stored.data(), static_cast<int32_t>(stored.size()));
-    const bool byUserKey = size > 1 && (data[1] & 1) != 0;
-    require(profile.takeStoredBlock(stored.data(), stored.size(), byUserKey));
-
+    profile.takePlainBlock(*edited, byUserKey);
     const ZorIZProfileBlock& b = profile.block();
     require(inRange(b.mode, 0, 3));
     require(inRange(b.effectsVolume, 0, 9) && inRange(b.musicVolume, 0, 9));
@@ -54,15 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(profile.userName().length() <= 16);
     require(profile.isLoggedIn() == (b.accountId != -1));
 
-    // What the screens do with a taken block: volumes, dates of the cached games, the modes.
+    // What the screens do with a taken block: volumes, dates of the cached games, the cached games
+    // watched (a failed download falls back to the cache), the waiting uploads.
     profile.effectsVolumeUp();
     profile.musicVolumeDown();
     for (const GameRecord* records : {b.personalBest, b.today, b.allTime})
-        for (int mode = 0; mode < ZorIZProfileBlock::kModeCount; ++mode)
+        for (int mode = 0; mode < kModes; ++mode)
             require(profile.dateText(records[mode].timeStamp) < ZorIZProfile::kDateTextBytes);
     ZorIZProfile holder(0);
     holder.setWatchedRecord(b.today[b.mode].replay);
     require(inRange(holder.currentMode(), 0, 3));
+    for (int mode = 0; mode < kModes; ++mode) {
+        holder.setWatchedRecord(b.personalBest[mode].replay);
+        if (holder.watchedRecord() != nullptr)
+            KorPloReplay::playable(holder.watchedRecord(), GameRecord::kReplayBytes, mode);
+    }
+    profile.uploadPendingRecords();
     profile.logout();
     require(!profile.isLoggedIn());
     return 0;

@@ -3,6 +3,7 @@
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloGame.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResource.h"
@@ -10,6 +11,7 @@
 #include "engine/core/IxoString.h"
 #include "engine/resource/IxoFileData.h"
 #include "rules/harness/qeDemoRules.h"
+#include "tests/fuzz/PloFuzzEdits.h"
 #include "tests/support/PloQuietGame.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int32_t kRuleId     = 1003;
 constexpr int32_t kTodayId    = ZorIZProfile::kBuiltInRecordFirstId; // marathon, best of today
-constexpr int     kFrameLimit = 400;
+constexpr int     kFrameLimit = 120;                                 // two seconds of a game watched
 constexpr size_t  kFileBytes  = size_t(ZorIZProfile::kBuiltInRecordBytes);
 constexpr size_t  kNameOffset = 1 + sizeof(GameRecord);
 
@@ -82,21 +84,49 @@ public:
     IxoFactory*   factory = nullptr;
 };
 
+// A whole built-in file of marathon, as the maker writes it but before its scramble: the byte-order
+// flag, a record of a demo game and a player's name.
+std::vector<uint8_t> plainFile()
+{
+    std::vector<uint8_t> file(kFileBytes, 0);
+    auto                 record = std::make_unique<GameRecord>();
+    std::memset(record.get(), 0, sizeof(GameRecord));
+    const std::vector<uint8_t> replay = ploDemoReplay(0, 321);
+    KorPloReplay::storeBytes(*record, replay.data(), replay.size());
+    std::strncpy(record->ruleSetName, zorizRuleSetName(0), sizeof record->ruleSetName - 1);
+    std::strncpy(record->modeName, zorizModeName(0), sizeof record->modeName - 1);
+    record->score     = 5000;
+    record->timeStamp = 1793620800u;
+    std::memcpy(file.data() + 1, record.get(), sizeof(GameRecord));
+    std::memcpy(file.data() + kNameOffset, "Vesna Korlid", 12);
+    return file;
+}
+
+std::vector<PloFuzzField> fileFields()
+{
+    std::vector<PloFuzzField> fields = {{0, 1}, {kNameOffset, 1, 16}};
+    ploRecordFields(1, fields);
+    return fields;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    // First byte: 0 the file as it is (mostly short); 1 a whole file whose flag, record and name
-    // are the input's plain bytes, scrambled here as the maker scrambles; 2 a downloaded text.
-    const int            form = data[0] % 3;
-    std::vector<uint8_t> file;
+    // First byte: 0 the file as it is (mostly short); 1 a whole, valid file with the rest of the
+    // input as field edits (PloFuzzEdits.h) to its plain bytes, scrambled here as the maker
+    // scrambles; 2 a downloaded text.
+    static const std::vector<uint8_t>      kPlain  = plainFile();
+    static const std::vector<PloFuzzField> kFields = fileFields();
+    const int                              form    = data[0] % 3;
+    std::vector<uint8_t>                   file;
     if (form == 0) {
         file.assign(data + 1, data + size);
     } else if (form == 1) {
-        file.assign(kFileBytes, 0);
-        std::memcpy(file.data(), data + 1, std::min(size - 1, kFileBytes));
+        file = kPlain;
+        ploApplyEdits(data + 1, size - 1, kFields.data(), kFields.size(), file.data());
         ZorIZProfile::scramble(file.data() + 1, int32_t(sizeof(GameRecord)));
         ZorIZProfile::scramble(file.data() + kNameOffset, 16);
     }

@@ -2,6 +2,7 @@
 // screens, the splash screen's loading frame by frame, the profiles and the pending request.
 #include "game/app/ZorIZApp.h"
 #include "engine/core/IxoHandler.h"
+#include "engine/core/IxoTypeId.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/factory/ZorIZFactory.h"
@@ -9,14 +10,17 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerSplash.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -45,12 +49,12 @@ public:
     explicit AppWithMenu(bool withMenu = true) : mWithMenu(withMenu) {}
     void registerHandlers() override
     {
-        ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
-        registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
-        registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
-        registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+        ZorIZScreenContext context = screenContext();
+        context.background = registerHandler(std::make_unique<ZorIZHandlerBG>(context), kZorIZScreenNames[0]);
+        registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kZorIZScreenNames[1]);
+        registerHandler(std::make_unique<ZorIZHandlerGame>(context), kZorIZScreenNames[2]);
         if (mWithMenu)
-            registerHandler(menu = new MenuStandIn(), ZorIZHandlerSplash::kMenuScreen);
+            menu = registerHandler(std::make_unique<MenuStandIn>(), ZorIZHandlerSplash::kMenuScreen);
     }
     MenuStandIn* menu = nullptr;
 
@@ -90,7 +94,7 @@ protected:
 TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidden)
 {
     ZorIZApp app;
-    EXPECT_EQ(ZorIZApp::cInstance, &app);
+    EXPECT_EQ(IxoApp::cInstance, &app);
     app.startInitialize();
     ASSERT_NE(ZorIZFactory::cInstance, nullptr);
     EXPECT_TRUE(app.factoryExists());
@@ -98,13 +102,13 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
     ASSERT_GE(framesUntil(app, [&] { return app.stack().count() == 2; }), 0);
     EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerSplash"));
     // Registered under their names.
-    EXPECT_STREQ(ZorIZApp::kScreenNames[0], "ZorIZHandlerBG");
-    EXPECT_STREQ(ZorIZApp::kScreenNames[11], "ZorIZHandlerMenuViewGames");
+    EXPECT_STREQ(kZorIZScreenNames[0], "ZorIZHandlerBG");
+    EXPECT_STREQ(kZorIZScreenNames[11], "ZorIZHandlerMenuViewGames");
     for (const char* name : {"ZorIZHandlerBG", "ZorIZHandlerSplash", "ZorIZHandlerGame",
                              "ZorIZHandlerMenuGame", "ZorIZHandlerPaused", "ZorIZHandlerGameOver"})
         EXPECT_NE(app.findHandler(name), nullptr) << name;
 
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     ASSERT_NE(bg, nullptr);
     EXPECT_TRUE(bg->mClearScreen);
     EXPECT_FALSE(splash(app)->mClearScreen);
@@ -166,7 +170,7 @@ TEST_F(ZorIZAppTest, SplashLoadsFrameByFrameAndWaitsForAKey)
         app.update(kDt);
     EXPECT_EQ(app.currentHandler(), screen);
     EXPECT_FALSE(screen->leaving());
-    EXPECT_FALSE(ZorIZHandlerBG::cInstance->root()->mVisible);
+    EXPECT_FALSE(app.backgroundScreen()->root()->mVisible);
     app.shutdown();
 }
 
@@ -179,7 +183,7 @@ TEST_F(ZorIZAppTest, SplashChangesToTheMenuOnceAtAKey)
     ASSERT_GE(framesUntil(app, [&] { return splash(app) != nullptr && splash(app)->loaded(); }), 0);
     EXPECT_EQ(app.menu->builds, 1) << "the menu's scene is built ahead";
     app.update(kDt); // input on
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     EXPECT_FALSE(bg->root()->mVisible);
     app.keyDown(kAnyKey);
     EXPECT_TRUE(splash(app)->leaving());
@@ -256,19 +260,28 @@ TEST_F(ZorIZAppTest, HostForTheProfiles)
     EXPECT_TRUE(app.ownProfile()->isOwn());
     EXPECT_FALSE(app.replayHolder()->isOwn());
 
-    // Nothing pending: a frame hands nothing over. A request that replaces a pending one stops it
-    // first (the stop only logs); the first does not.
+    // Nothing pending: a frame hands nothing over. Requests of other kinds wait side by side; one
+    // of the same kind (the two downloads share the holder's answer) replaces the pending one and
+    // stops it first (the stop only logs).
     app.onFrame(kDt);
     app.setPendingRequest(app.ownProfile(), kZorIZRequestLogin);
+    app.setPendingRequest(app.ownProfile(), kZorIZRequestUpload);
+    app.setPendingRequest(app.replayHolder(), kZorIZRequestPersonalBest);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 0);
     app.setPendingRequest(app.replayHolder(), kZorIZRequestBestGame);
     EXPECT_EQ(os.count("IxoOSApp_vektServerStopCall"), 1);
     EXPECT_EQ(app.pendingProfile(), app.replayHolder());
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
-    // The request stays: every frame hands it over again, and the profile acts only on a finished call.
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestLogin), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestPersonalBest), nullptr);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestVersion), nullptr);
+    // The requests stay: every frame hands them over again, and the profile acts only on a
+    // finished call.
     app.onFrame(kDt);
     app.onFrame(kDt);
     EXPECT_EQ(app.pendingType(), kZorIZRequestBestGame);
+    EXPECT_EQ(app.pendingProfile(kZorIZRequestUpload), app.ownProfile());
 }
 
 TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
@@ -277,10 +290,10 @@ TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
     PloDebugCapture debug;
     {
         ZorIZApp second;
-        EXPECT_TRUE(debug.asserted("ZorIZApp: cInstance == 0"));
-        EXPECT_EQ(ZorIZApp::cInstance, &second);
+        EXPECT_TRUE(debug.asserted("IxoApp( ): cInstance == 0"));
+        EXPECT_EQ(IxoApp::cInstance, &second);
     }
-    EXPECT_EQ(ZorIZApp::cInstance, nullptr);
+    EXPECT_EQ(IxoApp::cInstance, nullptr);
 }
 
 // The menu shows the own profile's texts: every screen is gone before the profiles are.
@@ -291,12 +304,12 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
     struct Screen : MenuStandIn {
         ~Screen() override
         {
-            gProfileSeenByAScreenGoing =
-                ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr;
+            gProfileSeenByAScreenGoing = IxoApp::cInstance != nullptr &&
+                                         static_cast<ZorIZApp*>(IxoApp::cInstance)->ownProfile() != nullptr;
         }
     };
     struct App : ZorIZApp {
-        void registerHandlers() override { registerHandler(new Screen(), "screen"); }
+        void registerHandlers() override { registerHandler(std::make_unique<Screen>(), "screen"); }
     };
     gProfileSeenByAScreenGoing = false;
     {
@@ -307,3 +320,28 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
 }
 
 } // namespace
+
+// The game's entity and screen modules register their type names before main, in this order,
+// each once however many modules use it.
+TEST(ZorIZTypeNames, TheGamesModulesRegisterTheirTypeNamesBeforeMain)
+{
+    const char* const expected[] = {
+        "kIxoQuadStripEntity",    "KorPloFXHardDropTrail",    "kKorPloFXPlomirinoEcho",
+        "kKorPloFXHoldEcho",      "KorPloFXHoldTrail",        "kKorPloFXNextEcho",
+        "kKorPloFXPieceLockEcho", "kKorPloFXPlayerPieceEcho", "kIxoFramesEntity",
+        "kKorPloHoldEntity",      "kKorPloNext1Entity",       "kKorPloNext2Entity",
+        "kKorPloPlayfieldEntity", "kIxoQuadEntity",           "kIxoUIEntity",
+        "kIxoStringEntity",       "kIxoClockEntity",          "kIxoNumberEntity",
+        "kIxoTimeBarEntity",      "kIxoButtonEntity",         "kIxoUITextEntry",
+        "kZorIZSpinnerEntity",    "kZorIZHandlerBase",        "kZorIZHandlerBG",
+        "kZorIZHandlerSplash",    "kZorIZHandlerGame",        "kZorIZHandlerLogin2",
+        "kZorIZHandlerPaused",    "kZorIZHandlerGameOver",    "kZorIZHandlerNewVersion",
+    };
+    const int32_t count = int32_t(std::size(expected));
+    for (int32_t id = 0; id < count; ++id) {
+        ASSERT_NE(typeIdName(id), nullptr) << id;
+        EXPECT_STREQ(typeIdName(id), expected[id]) << id;
+        EXPECT_EQ(registerTypeId(expected[id]), id); // a repeat answers the same
+    }
+    EXPECT_EQ(typeIdName(count), nullptr) << typeIdName(count);
+}

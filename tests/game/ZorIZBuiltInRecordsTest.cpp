@@ -1,11 +1,17 @@
 // The eight built-in recorded games the build made: each, watched through the resource manager and
-// the replay holder, replays in a game session to exactly the game the maker recorded.
+// the replay holder, replays in a game session to exactly the game the maker recorded, and shows
+// play worth watching: four-line clears, T-spins and combos at a person's pace, the all-time game
+// better than today's.
 #include "tests/game/GameFixtures.h"
 #include "tests/support/PloFakeProfileHost.h"
 #include "tests/tools/ModeRuleFiles.h"
 
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
+#include "rules/harness/qeClearTally.h"
+#include "rules/harness/qeHeadlessMatch.h"
+#include "rules/harness/qeReplayData.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +99,7 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     const uint8_t* record = static_cast<const IxoFileData*>(resource->product())->buffer().data() + 1;
     EXPECT_EQ(holder.watchedRecord(), record + offsetof(GameRecord, replay));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, modeName)),
-                 ZorIZProfile::modeName(b.mode));
+                 zorizModeName(b.mode));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, ruleSetName)), setup.ruleFile);
 
     RecordingGame game(setup.mode, resources.resource(setup.ruleId), setup.linesIndex, setup.rateIndex);
@@ -102,20 +108,46 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     for (int frame = 0; frame < 3600 * 60 && !game.over(); ++frame)
         game.step(1.0f / 60.0f);
     ASSERT_TRUE(game.over());
-    EXPECT_EQ(game.mScore, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
-    EXPECT_EQ(game.mLines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
-    EXPECT_EQ(game.mLevel, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
-    EXPECT_EQ(game.mTimeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
-    EXPECT_EQ(game.mPiecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
-    EXPECT_EQ(game.mLinesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
+    EXPECT_EQ(game.stats().score, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
+    EXPECT_EQ(game.stats().lines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
+    EXPECT_EQ(game.stats().level, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
+    EXPECT_EQ(game.stats().timeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
+    EXPECT_EQ(game.stats().piecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
+    EXPECT_EQ(game.stats().linesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
     if (b.mode == 2) {
         EXPECT_TRUE(game.won()) << "a sprint record is a won sprint";
     }
-    EXPECT_GT(game.mScore, 0);
+    EXPECT_GT(game.stats().score, 0);
+
+    // The figures the game-over screen shows, and the longest combo as the runner counts it.
+    qeReplayData data;
+    ASSERT_TRUE(data.parse(holder.watchedRecord(), GameRecord::kReplayBytes));
+    const std::vector<uint8_t> rules = qeHeadlessMatch::unpack(modeRuleBytes(setup.ruleFile));
+    qeHeadlessMatch            match;
+    ASSERT_TRUE(match.load(rules.data(), rules.size()));
+    qeClearTally::Listener clears;
+    match.setListener(&clears);
+    std::vector<uint8_t> stream(data.stream);
+    stream.resize(KorPloReplay::kStreamBytes, 0);
+    const qeHeadlessMatch::Summary replayed =
+        match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), data.seed, 0, 3600000);
+    EXPECT_EQ(replayed.score, game.stats().score);
+    EXPECT_EQ(clears.tally.fourLineClears(), game.stats().fourLineClears);
+    EXPECT_EQ(clears.tally.tSpins(), game.stats().tSpins);
+    SCOPED_TRACE(clears.tally.text(replayed.pieces, replayed.gameTimeMs));
+    if (b.mode != 2) {
+        EXPECT_GE(10 * 4 * game.stats().fourLineClears, 4 * clears.tally.linesCleared())
+            << "40 % by four-line clears";
+        EXPECT_GE(game.stats().tSpins, 3);
+        EXPECT_GE(clears.tally.longestCombo(), 3);
+    }
+    if (b.mode != 3) {
+        EXPECT_LE(game.stats().piecesPerMinute, 150);
+    }
 }
 
-// The two games of a mode are different games, and the all-time one is not the worse.
-TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
+// The two games of a mode are different games, and the all-time one is the better.
+TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneBetter)
 {
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
@@ -135,10 +167,10 @@ TEST(ZorIZBuiltInRecordsOfAMode, AreTwoGamesTheAllTimeOneNotWorse)
         EXPECT_NE(KorPloReplay::word(tReplay, KorPloReplay::kWordSeed),
                   KorPloReplay::word(aReplay, KorPloReplay::kWordSeed));
         if (mode == 2)
-            EXPECT_LE(fieldAt<int32_t>(a, offsetof(GameRecord, duration)),
+            EXPECT_LT(fieldAt<int32_t>(a, offsetof(GameRecord, duration)),
                       fieldAt<int32_t>(t, offsetof(GameRecord, duration)));
         else
-            EXPECT_GE(fieldAt<int32_t>(a, offsetof(GameRecord, score)),
+            EXPECT_GT(fieldAt<int32_t>(a, offsetof(GameRecord, score)),
                       fieldAt<int32_t>(t, offsetof(GameRecord, score)));
     }
 }

@@ -2,15 +2,23 @@
 // the delayed voice, and a game ended from the pause screen.
 #include "game/screens/ZorIZHandlerGameOver.h"
 #include "engine/core/IxoKeys.h"
+#include "engine/scene/IxoNumberEntity.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/profile/ZorIZProfileBlock.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZGameHud.h"
+#include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,7 +93,7 @@ TEST_F(ZorIZHandlerGameOverTest, StoresAPlayedGameOnce)
     ASSERT_TRUE(dropToTheEnd());
     frames(1);
     ASSERT_EQ(app.currentHandler(), over);
-    const int32_t score = game->session()->mScore;
+    const int32_t score = game->session()->stats().score;
     ASSERT_GT(score, 0);
     EXPECT_EQ(uploads(), 1);
     EXPECT_EQ(block.best[0], score);
@@ -193,3 +201,35 @@ TEST_F(ZorIZHandlerGameOverTest, SpeaksTwoSecondsAfterItComesOrNotAtAll)
 }
 
 } // namespace
+
+// Sprint's built-in game watched to its end. The game-over screen shows the lines per minute of
+// the finished game. The display's number prints its value as each frame begins, before that
+// frame's steps, and a covered game screen stops its frames: it keeps the figure of the frame
+// before the last, taken before the game's last clear.
+TEST_F(ZorIZHandlerGameOverTest, EachScreenShowsTheLinesPerMinuteItReads)
+{
+    std::vector<uint8_t> file = runFolderBytes("pv32.qvr");
+    ASSERT_EQ(file.size(), size_t(ZorIZProfile::kBuiltInRecordBytes));
+    ZorIZProfile::scramble(file.data() + 1, int32_t(sizeof(GameRecord)));
+    const auto*   replay = file.data() + 1 + offsetof(GameRecord, replay);
+    ZorIZProfile* holder = app.replayHolder();
+    holder->setWatchedRecord(replay);
+    startIn(2, holder);
+    ASSERT_TRUE(game->replaying());
+    const ZorIZGameSession* session   = game->session();
+    int32_t                 lastShown = -1; // the figure as the last frame of the game began
+    for (int n = 0; n < 20000 && !session->over(); ++n) {
+        lastShown = session->stats().linesPerMinute;
+        frames(1);
+    }
+    ASSERT_TRUE(session->over());
+    frames(2);
+    ASSERT_EQ(app.currentHandler(), over);
+    const int32_t final = int32_t(float(session->stats().rateLines) / (session->stats().timeSeconds / 60.0f));
+    EXPECT_EQ(session->stats().linesPerMinute, final);
+    auto* shownOver = static_cast<IxoNumberEntity*>(over->findEntity("lpm"));
+    ASSERT_NE(shownOver, nullptr);
+    EXPECT_EQ(std::string(shownOver->text()->getText()), std::to_string(final));
+    EXPECT_EQ(std::string(game->hud()->parts().stats[4]->text()->getText()), std::to_string(lastShown));
+    EXPECT_LE(lastShown, final) << "the last clear comes after the display printed its figure";
+}

@@ -310,7 +310,7 @@ TEST_F(ZorIZHandlerMenuTest, RefreshShowsTheMainAreaOrThePauseForm)
         if (c.loggedIn && !own().isLoggedIn())
             logIn();
         menu->setOpenedFromPause(c.fromPause);
-        ZorIZHandlerBG::cInstance->setBackgroundColour(1.0f, 0.0f, 0.0f);
+        app.backgroundScreen()->setBackgroundColour(1.0f, 0.0f, 0.0f);
         menu->refresh();
         EXPECT_EQ(shown(menu, "main"), c.main);
         EXPECT_EQ(shown(menu, "black"), c.black);
@@ -323,49 +323,45 @@ TEST_F(ZorIZHandlerMenuTest, RefreshShowsTheMainAreaOrThePauseForm)
             EXPECT_EQ(shown(menu, image), std::strcmp(image, "keysTab") == 0) << image;
         // The menu takes back the colour of level 0; the options keep the game's.
         const auto* colour =
-            static_cast<IxoTextureState*>(ZorIZHandlerBG::cInstance->background()->renderState());
+            static_cast<IxoTextureState*>(app.backgroundScreen()->background()->renderState());
         EXPECT_FLOAT_EQ(colour->mR, c.fromPause ? 1.0f : getPieceColour(0).r);
     }
 }
 
-// The check starts in the frame the shared timer passes 0.2 s, once for the run whatever the
-// tabs do; its answer opens the new-version screen from the tab on top, or switches input on.
-// A panel over the menu: the menu's mark, tab strip and tab content hide under the panel's own
-// mark and title, and the name entry shows no caret; the reveal shows each as it was and gives
-// the focus back by the menu's rule (not to a logged-in player's hidden entry).
-TEST_F(ZorIZHandlerMenuTest, APanelOverTheMenuHidesWhatLiesUnderItsTitleAndTheCaret)
+// A panel over the menu: the menu stays as it is under the panel's veil (its mark, tab strip and
+// tab content too) and the name entry shows no caret; the reveal gives the focus back by the
+// menu's rule (not to a logged-in player's hidden entry).
+TEST_F(ZorIZHandlerMenuTest, APanelOverTheMenuLeavesItShownAndTakesTheCaret)
 {
-    const char* const underPanel[] = {"logo",      "gameTab", "gameLabel",     "gameBtn",
-                                      "musicIcon", "keysBtn", "marathonLabel", "uiMaster"};
-    const char* const staying[]    = {"unauthFrame", "uiWatch", "uiPlay"};
-    Menu*             menu         = open(kGameTab);
-    auto*             nameEntry    = dynamic_cast<IxoUITextEntry*>(menu->findUIEntity("nameEntry"));
+    const char* const staying[] = {"logo",    "gameTab",       "gameLabel", "gameBtn", "musicIcon",
+                                   "keysBtn", "marathonLabel", "uiMaster",  "uiWatch", "uiPlay"};
+    Menu*             menu      = open(kGameTab);
+    auto*             nameEntry = dynamic_cast<IxoUITextEntry*>(menu->findUIEntity("nameEntry"));
     ASSERT_NE(nameEntry, nullptr);
     for (bool logInWhileCovered : {false, true}) {
         SCOPED_TRACE(logInWhileCovered);
         ASSERT_EQ(menu->focused(), nameEntry);
-        entity(menu, "musicTab")->setVisible(true, false); // shown before: comes back shown
         app.postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerNewVersion");
         frames(30);
         EXPECT_EQ(menu->focused(), nullptr);
         EXPECT_FALSE(nameEntry->caret()->mVisible);
-        for (const char* name : underPanel)
-            EXPECT_FALSE(shown(menu, name)) << name;
         for (const char* name : staying)
             EXPECT_TRUE(shown(menu, name)) << name;
+        EXPECT_TRUE(shown(menu, "unauthFrame"));
         if (logInWhileCovered)
             logIn();
         app.postScreenMessage(kIxoMsgPopHandler);
         frames(1);
         ASSERT_EQ(app.currentHandler(), menu);
-        for (const char* name : underPanel)
+        for (const char* name : staying)
             EXPECT_TRUE(shown(menu, name)) << name;
-        EXPECT_FALSE(shown(menu, "musicTab")) << "the refresh after the reveal shows this tab's image alone";
         EXPECT_EQ(menu->focused(), logInWhileCovered ? nullptr : nameEntry);
         EXPECT_EQ(shown(menu, "authFrame"), logInWhileCovered);
     }
 }
 
+// The check starts in the frame the shared timer passes 0.2 s, once for the run whatever the
+// tabs do; its answer opens the new-version screen from the tab on top, or switches input on.
 TEST_F(ZorIZHandlerMenuTest, VersionCheckOnceAndItsAnswerToTheTabOnTop)
 {
     EXPECT_EQ(count("IxoOSApp_vektServerCheckVersion"), 0);
@@ -459,6 +455,37 @@ TEST_F(ZorIZHandlerMenuTest, GameTabSelectsTheMode)
     frames(1);
     ASSERT_EQ(app.currentHandler(), game);
     EXPECT_EQ(game->session()->mode(), 1);
+}
+
+// The tabs' texts where the layout puts them, with its letter spacings.
+TEST_F(ZorIZHandlerMenuTest, TabTextsStandAtTheirPlacesWithTheirSpacings)
+{
+    const struct {
+        const char* tab;
+        const char* name;
+        float       x, y;
+        int32_t     hAnchor, vAnchor;
+        float       spacing;
+    } texts[] = {
+        {kGameTab, "marathonLabel", 103, 279, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -1},
+        {kGameTab, "challengeLabel", 103, 227, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -1},
+        {kGameTab, "sprintLabel", 103, 175, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -1},
+        {kGameTab, "masterLabel", 103, 123, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -1},
+        {kSoundTab, "musicVolLabel", 100, 2, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -2},
+        {kSoundTab, "effectsLabel", 100, 2, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom, -2},
+        {kKeysTab, "setKey", 238, 250, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle, -2},
+        {kKeysTab, "setKeyInvalid", 238, 210, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle, -2},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        auto* text = dynamic_cast<IxoStringEntity*>(open(t.tab)->findEntity(t.name));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->mTransform.mTranslation[0], t.x);
+        EXPECT_EQ(text->mTransform.mTranslation[1], t.y);
+        EXPECT_EQ(text->mHAnchor, t.hAnchor);
+        EXPECT_EQ(text->mVAnchor, t.vAnchor);
+        EXPECT_EQ(text->mLetterSpacing, t.spacing);
+    }
 }
 
 TEST_F(ZorIZHandlerMenuTest, MusicTabStopsTheMusicAndKeepsTheTrack)
@@ -664,7 +691,7 @@ TEST_F(ZorIZHandlerMenuTest, KeysTabKeepsItsKeysFromTheMenuAndTheNameEntry)
 TEST_F(ZorIZHandlerMenuTest, OptionsOfAPausedGame)
 {
     own().userName().setText("Mira");
-    ZorIZHandlerBG::cInstance->setBackgroundColour(1.0f, 0.5f, 0.0f);
+    app.backgroundScreen()->setBackgroundColour(1.0f, 0.5f, 0.0f);
     Menu*       sound  = openOptions();
     IxoHandler* paused = app.findHandler("ZorIZHandlerPaused");
     ASSERT_EQ(app.currentHandler(), sound);
@@ -676,6 +703,10 @@ TEST_F(ZorIZHandlerMenuTest, OptionsOfAPausedGame)
     EXPECT_TRUE(shown(sound, "paused"));
     EXPECT_EQ(sound->focused(), nullptr);
     EXPECT_FALSE(entity(sound, "uiPlay")->isVisibleInTree(true));
+    // The game tab's place in the strip is empty: its label and icon go with the main area.
+    EXPECT_FALSE(entity(sound, "gameLabel")->isVisibleInTree(true));
+    EXPECT_FALSE(entity(sound, "gameIcon")->isVisibleInTree(true));
+    EXPECT_EQ(static_cast<IxoEntity*>(entity(sound, "paused"))->childCount(), 1) << "the OK button alone";
     for (int32_t key : {ixoKeyLower('x'), kIxoKeyDelete, kIxoKeySpace, kIxoKeyTab})
         app.keyDown(key);
     EXPECT_STREQ(own().userName().getText(), "Mira");

@@ -107,7 +107,7 @@ TEST(HttpsTransport, EveryOperationTravelsOverVerifiedTlsWithItsExactHead)
         EXPECT_EQ(h.rfind("POST /backend/api HTTP/1.0\r\n", 0), 0u) << h;
         for (const std::string& line :
              {"Host: 127.0.0.1:" + std::to_string(server.port()), std::string("User-Agent: VCSoapClient"),
-              std::string("Accept: text/*, application/*"),
+              std::string("Accept: text/*, application/*"), std::string("Connection: Keep-Alive"),
               "SOAPAction: \"/backend/api/" + std::string(operations[i]) + "\"",
               std::string("Content-Type:application/xml"), "Content-Length: " + std::to_string(b.size())})
             EXPECT_NE(h.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << h;

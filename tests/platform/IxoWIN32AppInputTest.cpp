@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 
@@ -102,6 +103,9 @@ TEST(IxoWIN32AppKeys, KeyEventsReachTheEngineAsTheWindowProcedureHandsThemOn)
                  w.keyDown(kVkEnd), w.keyDown(kVkBack);
          },
          {"down 80", "down 0", "down 0", "down 0", "down 0", "down 86"}},
+        {"a key without a number of ours reaches the engine as 0",
+         [](PloFakeWindow& w) { w.keyDown(kVkUnassigned), w.keyDown(kVkUnassigned), w.keyUp(kVkUnassigned); },
+         {"down 0", "up 0"}},
         {"F10 opens the menu, which takes the focus once",
          [](PloFakeWindow& w) { w.keyDown(kVkF10, true), w.keyUp(kVkF10, true); },
          {"focusLost"}},
@@ -133,7 +137,7 @@ TEST(IxoWIN32AppKeys, KeyEventsReachTheEngineAsTheWindowProcedureHandsThemOn)
             EXPECT_EQ(run.fake.only({"spawn"}), Lines{helpSpawn("help/index.html")});
         }
         if (what.rfind("F10", 0) == 0) {
-            EXPECT_EQ(run.fake.only({"dialog"}), Lines{"dialog PlomirVekt Menu"});
+            EXPECT_EQ(run.fake.only({"menu"}), Lines{"menu 44040199"}); // over the game window
         }
     }
 }
@@ -162,7 +166,7 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
         bool    quits;
     };
     const Case cases[] = {
-        {IxoWIN32App::kCmdAbout, {"dialog About PlomirVekt"}, false},
+        {IxoWIN32App::kCmdAbout, {"about About PlomirVekt"}, false},
         {IxoWIN32App::kCmdQuit, {}, true},
         {IxoWIN32App::kCmdLicense, {helpSpawn("eula.rtf")}, false},
         {IxoWIN32App::kCmdAcknowledgements, {helpSpawn("credits.rtf")}, false},
@@ -174,54 +178,114 @@ TEST(IxoWIN32AppMenu, EachCommandDoesItsOwnThing)
         PloFakePlatform fake;
         IxoWIN32App     app(fake.host(), IxoWIN32Config{});
         app.OnMenuCommand(c.id);
-        EXPECT_EQ(fake.only({"dialog", "spawn"}), c.logged) << c.id;
+        EXPECT_EQ(fake.only({"about", "dialog", "spawn"}), c.logged) << c.id;
         EXPECT_EQ(app.quitRequested(), c.quits) << c.id;
     }
 }
 
-TEST(IxoWIN32AppMenu, TheMenuHasTheMenuBarsTwoMenusAndDispatchesTheChoice)
+std::string menuText(const std::vector<IxoHostDialogs::Menu>& menus)
 {
-    PloFakePlatform fake;
-    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
-    // Into "PlomirVekt", back with Escape, into "Help", and Release Notes.
-    fake.dialogs->answers = {1, IxoHostDialogs::kDismissed, 2, IxoWIN32App::kCmdReleaseNotes};
-    app.RunMenu();
-    const std::string menus    = "PlomirVekt Menu | 1 PlomirVekt | 2 Help | 0 Close (Escape)";
-    const Lines       expected = {
-              menus,
-              "PlomirVekt | 4001 About PlomirVekt | 4002 Quit PlomirVekt | 0 Back (Escape)",
-              menus,
-              "Help | 4101 License | 4102 Acknowledgements | 4103 Release Notes | 4104 PlomirVekt Help (F1) | 0 "
-                    "Back (Escape)",
-    };
-    EXPECT_EQ(fake.dialogs->shown, expected);
-    EXPECT_EQ(fake.only({"spawn"}), Lines{helpSpawn("release-notes.rtf")});
-    EXPECT_TRUE(app.active());
+    std::string text;
+    for (const IxoHostDialogs::Menu& menu : menus) {
+        text += "[" + menu.label + "]";
+        for (const IxoHostDialogs::MenuEntry& entry : menu.entries)
+            text += " " + std::to_string(entry.id) + " " + entry.label + ";";
+    }
+    return text;
 }
 
-TEST(IxoWIN32AppMenu, ClosingTheMenuOrABoxThatFailsChoosesNothing)
+// The menu pops up with the menu bar's two menus over the game window; the game loses the focus
+// once while it is open; its closing comes back as a note in a pass of its own, then the choice.
+TEST(IxoWIN32AppMenu, TheMenuHasTheMenuBarsTwoMenusAndItsChoiceComesBackThroughTheLoop)
 {
-    const std::deque<int32_t> cases[] = {
-        {IxoHostDialogs::kDismissed},       {0}, {IxoHostDialogs::kFailed}, {2, IxoHostDialogs::kFailed},
-        {1, 0, IxoHostDialogs::kDismissed},
+    PloFakeRun  run;
+    size_t      framesWhileOpen = 0;
+    std::string menus;
+    int         pumps = 0;
+    run.script        = [&](PloFakeRun& r) {
+        r.warmUp();
+        r.fake.window->event(IxoHostEvent::kFocusGained);
+        r.fake.window->keyDown(kVkF10, true);
+        r.fake.window->idle(3);
+        r.fake.window->then([&] {
+            EXPECT_TRUE(r.platform->menuOpen());
+            EXPECT_FALSE(r.platform->active());
+            framesWhileOpen = r.fake.only({"swap"}).size();
+            menus           = menuText(r.fake.dialogs->menus);
+            r.fake.dialogs->note(IxoHostDialogs::Note::kMenuClosed);
+            r.fake.dialogs->note(IxoHostDialogs::Note::kMenuCommand, IxoWIN32App::kCmdReleaseNotes);
+        });
+        r.fake.window->idle(2);
+        r.fake.window->then([&] {
+            EXPECT_FALSE(r.platform->menuOpen());
+            EXPECT_TRUE(r.platform->active());
+            pumps = r.fake.dialogs->pumps;
+        });
     };
-    for (const std::deque<int32_t>& answers : cases) {
-        PloFakePlatform fake;
-        IxoWIN32App     app(fake.host(), IxoWIN32Config{});
-        fake.dialogs->answers = answers;
-        EXPECT_EQ(app.ChooseMenuCommand(), 0);
-        EXPECT_TRUE(fake.dialogs->answers.empty());
+    run.run();
+    EXPECT_EQ(
+        menus,
+        "[&PlomirVekt] 4001 &About PlomirVekt; 4002 &Quit PlomirVekt;"
+        "[&Help] 4101 &License; 4102 A&cknowledgements; 4103 &Release Notes; 4104 PlomirVekt &Help\tF1;");
+    // Each note takes a pass with no frame, as a message does; the idle pass after them frames.
+    const Lines tail = {"swap", "note closed", "note command 4103", helpSpawn("release-notes.rtf"), "swap"};
+    Lines       seen = run.fake.only({"note", "spawn", "swap"});
+    ASSERT_GE(seen.size(), tail.size());
+    EXPECT_EQ(Lines(seen.end() - std::ptrdiff_t(tail.size()), seen.end()), tail);
+    EXPECT_GE(framesWhileOpen, 3u);
+    EXPECT_EQ(std::count(run.journal.begin(), run.journal.end(), "focusLost"), 1);
+    EXPECT_GT(pumps, 10); // every pass
+}
+
+TEST(IxoWIN32AppMenu, AMenuThatCannotBeShownOrClosesWithoutAChoiceDoesNothing)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        PloFakeRun run;
+        run.script = [&](PloFakeRun& r) {
+            r.fake.dialogs->menuResult = shown;
+            r.warmUp();
+            r.fake.window->event(IxoHostEvent::kFocusGained);
+            r.fake.window->keyDown(kVkF10, true);
+            r.fake.window->idle();
+            r.fake.window->then([&] { r.fake.dialogs->note(IxoHostDialogs::Note::kMenuClosed); });
+            r.fake.window->idle(2);
+            r.fake.window->then([&] { EXPECT_TRUE(r.platform->active()); });
+        };
+        run.run();
+        run.journal.pop_back(); // "shutdown"
+        EXPECT_EQ(run.journal, shown ? Lines{"focusLost"} : Lines{});
+        EXPECT_EQ(run.fake.only({"spawn", "about", "dialog"}), Lines{});
     }
 }
 
-TEST(IxoWIN32AppMenu, TheAboutBoxClosesOnlyOnOk)
+// About is modeless: each choice opens one more and returns at once, and frames go on.
+TEST(IxoWIN32AppMenu, EachAboutOpensOneMoreAndTheLoopGoesOn)
 {
-    PloFakePlatform fake;
-    IxoWIN32App     app(fake.host(), IxoWIN32Config{});
-    fake.dialogs->answers = {IxoHostDialogs::kDismissed, IxoHostDialogs::kDismissed, 1};
-    app.ShowAboutDialog();
-    EXPECT_EQ(fake.only({"dialog"}).size(), 3u);
-    EXPECT_EQ(fake.dialogs->lastText, "PlomirVekt\n1.2.1(0075) for Linux");
+    PloFakeRun            run;
+    IxoHostDialogs::About about;
+    int32_t               opened = 0;
+    run.script                   = [&](PloFakeRun& r) {
+        r.warmUp();
+        r.fake.window->then([&r] {
+            r.fake.dialogs->note(IxoHostDialogs::Note::kMenuCommand, IxoWIN32App::kCmdAbout);
+            r.fake.dialogs->note(IxoHostDialogs::Note::kMenuCommand, IxoWIN32App::kCmdAbout);
+        });
+        r.fake.window->idle(3);
+        r.fake.window->then([&] {
+            about  = r.fake.dialogs->lastAbout;
+            opened = r.fake.dialogs->openAboutCount();
+        });
+    };
+    run.run();
+    const Lines seen = run.fake.only({"about", "swap"});
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(Lines(seen.end() - 5, seen.end()),
+              (Lines{"swap", "about About PlomirVekt", "about About PlomirVekt", "swap", "swap"}));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(about.title, "About PlomirVekt");
+    EXPECT_EQ(about.name, "PlomirVekt");
+    EXPECT_EQ(about.version.rfind("1.2.1(0075)", 0), 0u) << about.version;
 }
 
 TEST(IxoWIN32AppPointer, TheLeftButtonAndMovesReachTheEngineInGameCoordinates)

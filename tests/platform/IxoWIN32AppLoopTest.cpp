@@ -209,6 +209,26 @@ TEST(IxoWIN32AppLoop, ANoticeThatCannotBeShownDoesNotHoldTheProgram)
     EXPECT_TRUE(run.fake.setupFailed);
 }
 
+// A problem the game reports is shown in a box; a fatal one ends the loop at its next pass and
+// makes the run a failure, one the player can go on from leaves both alone.
+TEST(IxoWIN32AppLoop, AReportedProblemIsShownAndAFatalOneEndsTheRunAsAFailure)
+{
+    for (bool fatal : {false, true}) {
+        PloFakeRun run;
+        run.script = [fatal](PloFakeRun& r) {
+            r.fake.window->idle(2);
+            r.fake.window->then([&r, fatal] { r.platform->IxoOSApp_reportProblem("no fonts", fatal); });
+            r.fake.window->idle(5);
+        };
+        run.run();
+        SCOPED_TRACE(fatal);
+        EXPECT_EQ(run.fake.only({"message"}), Lines{"message PlomirVekt: no fonts"});
+        EXPECT_EQ(run.fake.setupFailed, fatal);
+        EXPECT_EQ(run.fake.only({"sleep"}).size(), fatal ? 2u : 7u) << "no frame after a fatal problem";
+        EXPECT_EQ(run.journal.back(), "shutdown");
+    }
+}
+
 IxoWIN32ServiceCalls::CallFactory scriptedCalls(const std::shared_ptr<PloServiceScript>& script)
 {
     return [script] { return new IxoWIN32AsyncClient(std::make_unique<PloScriptedServiceLink>(script)); };

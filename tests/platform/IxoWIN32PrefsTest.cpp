@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -141,12 +142,14 @@ TEST_F(IxoWIN32PrefsTest, ASavedBlockComesBackByteForByteThroughTheIdentifierAnd
     EXPECT_EQ(entries, 2u);
 }
 
-TEST_F(IxoWIN32PrefsTest, SavingAgainReportsTheFoldersThatExistAndANewKeyKeepsTheOldOnesFolder)
+TEST_F(IxoWIN32PrefsTest, SavingAgainPrintsNothingAndANewKeyKeepsTheOldOnesFolder)
 {
     save(kFolder, kKey, randomBlock(1));
-    PloDebugCapture capture;
+    // The folders are there already: that is no failure, and nothing reaches standard error.
+    testing::internal::CaptureStderr();
+    save(kFolder, kKey, randomBlock(1));
     save(kFolder, kOtherKey, randomBlock(2));
-    EXPECT_TRUE(capture.contains("CreateKey - ERROR_ALREADY_EXISTS\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(loadWithUid());
     EXPECT_STREQ(keyOut, kOtherKey);
     EXPECT_EQ(loaded, randomBlock(2));
@@ -192,17 +195,31 @@ TEST_F(IxoWIN32PrefsTest, AStoredIdentifierThatIsNotAProfileNameReadsNothing)
     }
 }
 
-TEST_F(IxoWIN32PrefsTest, ABlockOfAnyOtherSizeOrAFolderInItsPlaceIsRefused)
+TEST_F(IxoWIN32PrefsTest, AShortBlockIsReadAsFarAsItGoesALongerOneOrAFolderIsRefused)
 {
     writeBytes(fs::path("Profiles") / kFolderDir / "UID", kKeyDir);
     const fs::path blockPath = fs::path("Profiles") / kKeyDir / "UPREFS";
-    for (size_t size : {kBlock - 1, kBlock + 1, size_t(0), size_t(20)}) {
+    // Short: the head comes from the file, the rest of the block keeps what it held.
+    for (size_t size : {kBlock - 1, size_t(20), size_t(0)}) {
         writeBytes(blockPath, std::string(size, 'B'));
         PloDebugCapture capture;
-        EXPECT_FALSE(loadWithUid()) << size;
+        EXPECT_TRUE(loadWithUid()) << size;
+        EXPECT_STREQ(keyOut, kKeyDir);
+        std::vector<uint8_t> expected(kBlock, 0xEE);
+        std::fill_n(expected.begin(), size, uint8_t('B'));
+        EXPECT_TRUE(loaded == expected) << size;
+        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file is short, read as far as it goes"));
+        loaded.assign(kBlock, 0xEE);
+        EXPECT_TRUE(IxoWIN32Prefs::PrefsLoad(kKey, loaded.data(), 0));
+        EXPECT_TRUE(loaded == expected) << size;
+    }
+    writeBytes(blockPath, std::string(kBlock + 1, 'B'));
+    {
+        PloDebugCapture capture;
+        EXPECT_FALSE(loadWithUid());
         EXPECT_STREQ(keyOut, kKeyDir); // the identifier was read
         EXPECT_TRUE(blockUntouched());
-        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file unreadable or of the wrong size"));
+        EXPECT_TRUE(capture.contains("ReadRegBlob - UPREFS file unreadable or longer than a block"));
     }
     fs::remove(blockPath);
     fs::create_directory(blockPath);
@@ -220,9 +237,11 @@ TEST_F(IxoWIN32PrefsTest, ASaveThatCannotWriteLeavesTheStoredProfileAsItWas)
     save(kFolder, kKey, randomBlock(1));
     // The temporary file cannot be made: a folder holds its name.
     fs::create_directory(fs::path("Profiles") / kKeyDir / "UPREFS.tmp");
-    PloDebugCapture capture;
+    testing::internal::CaptureStderr();
     save(kFolder, kKey, randomBlock(2));
-    EXPECT_TRUE(capture.contains("WriteRegValue - Error writing UPREFS file\n"));
+    // Named once, with the file and the reason.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("WriteRegValue - cannot write Profiles/") + kKeyDir + "/UPREFS: Is a directory\n");
     ASSERT_TRUE(loadWithUid());
     EXPECT_EQ(loaded, randomBlock(1));
 
@@ -237,9 +256,10 @@ TEST_F(IxoWIN32PrefsTest, ASaveThatCannotWriteLeavesTheStoredProfileAsItWas)
 TEST_F(IxoWIN32PrefsTest, WithoutAWritableRootNothingIsStoredAndNothingIsRead)
 {
     writeBytes("Profiles", "a file where the root folder should be");
-    PloDebugCapture capture;
+    testing::internal::CaptureStderr();
     save(kFolder, kKey, randomBlock(1));
-    EXPECT_TRUE(capture.contains("WriteRegValue - Error writing UPREFS file\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("WriteRegValue - cannot write Profiles/") + kKeyDir + "/UPREFS: Not a directory\n");
     EXPECT_FALSE(loadWithUid());
     EXPECT_TRUE(fs::is_regular_file("Profiles"));
 }

@@ -151,7 +151,8 @@ public:
         *x = cursorX;
         *y = cursorY;
     }
-    bool capsLockOn() override { return capsLock; }
+    bool     capsLockOn() override { return capsLock; }
+    uint64_t nativeId() override { return 0x2a00007; }
 
     static constexpr int kMaxPasses = 100000;
     std::deque<Step>     script;
@@ -200,12 +201,50 @@ public:
         return kDismissed;
     }
 
+    bool openAbout(const About& about) override
+    {
+        mLog.push_back("about " + about.title);
+        lastAbout = about;
+        if (aboutResult)
+            ++aboutCount;
+        return aboutResult;
+    }
+    bool popUpMenu(const std::vector<Menu>& shownMenus, uint64_t window) override
+    {
+        mLog.push_back("menu " + std::to_string(window));
+        menus = shownMenus;
+        return menuResult;
+    }
+    void pump() override { ++pumps; }
+    bool takeNote(Note* note) override
+    {
+        if (notes.empty())
+            return false;
+        *note = notes.front();
+        notes.pop_front();
+        mLog.push_back(note->kind == Note::kMenuClosed ? "note closed"
+                                                       : "note command " + std::to_string(note->id));
+        return true;
+    }
+    int32_t openAboutCount() const override { return aboutCount; }
+
+    // Notes the main loop takes, one per pass, as the test queues them.
+    void note(Note::Kind kind, int32_t id = 0) { notes.push_back({kind, id}); }
+
     std::deque<int32_t> answers;
     std::string         lastText;
     std::vector<Button> lastButtons;
     // Every box shown: its caption, then each button's id and label.
     std::vector<std::string> shown;
     std::function<void()>    onChoose;
+    // The About windows and the menu.
+    About             lastAbout;
+    bool              aboutResult = true;
+    int32_t           aboutCount  = 0;
+    std::vector<Menu> menus;
+    bool              menuResult = true;
+    std::deque<Note>  notes;
+    int               pumps = 0;
 
 private:
     PloHostLog& mLog;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -92,4 +94,58 @@ TEST(ZorIZProfileStorage, ALoggedInProfileSurvivesARestartByteForByte)
     guest.load(false);
     EXPECT_FALSE(guest.isLoggedIn());
     EXPECT_STREQ(guest.userKey(), SanitizeProfileName(guest.guestKey()).c_str());
+}
+
+// A stored block cut short (a disk that filled, a copy that stopped) is read as far as it goes:
+// the login, the settings and the bests at its head come back, and the records it no longer
+// holds are those of a fresh profile, not the unscrambled noise of an empty buffer.
+TEST(ZorIZProfileStorage, AShortBlockKeepsTheSettingsAndBestsAtItsHead)
+{
+    PloTempWorkDir work;
+    ASSERT_TRUE(work.ok());
+    PloDiskPrefsOS     os;
+    PloFakeProfileHost host;
+    char               key[ZorIZProfile::kKeyBytes];
+    {
+        ZorIZProfile profile(1, &host);
+        profile.load(false);
+        profile.userName().setText("alice");
+        profile.password().setText("secret");
+        profile.login(nullptr);
+        ASSERT_EQ(os.serviceCalls().size(), 1u);
+        os.serviceCalls()[0].auth->accountId = 42;
+        os.serviceCalls()[0].auth->status    = kIxoOSAnswerSuccess;
+        profile.onServerAnswer(kZorIZRequestLogin);
+        ASSERT_TRUE(profile.isLoggedIn());
+        ZorIZProfileBlock& b = profile.block();
+        b.effectsVolume      = 3;
+        b.musicVolume        = 7;
+        b.best[0]            = 18400;
+        b.best[2]            = 61234;
+        b.track              = 2;
+        host.mode            = 3;
+        profile.save();
+    }
+    ZorIZProfile::makeKey("alice", "secret", key);
+    const std::filesystem::path file =
+        std::filesystem::path("Profiles") / SanitizeProfileName(key) / "UPREFS";
+    const size_t kept = offsetof(ZorIZProfileBlock, uploads) + 100; // into the first upload record
+    std::filesystem::resize_file(file, kept);
+
+    PloFakeProfileHost next;
+    ZorIZProfile       fresh(1, &next);
+    ZorIZProfile       restarted(1, &next);
+    restarted.load(false);
+    ASSERT_TRUE(restarted.isLoggedIn());
+    EXPECT_STREQ(restarted.displayName().getText(), "alice");
+    const ZorIZProfileBlock& b = restarted.block();
+    EXPECT_EQ(b.accountId, 42);
+    EXPECT_EQ(b.effectsVolume, 3);
+    EXPECT_EQ(b.musicVolume, 7);
+    EXPECT_EQ(b.best[0], 18400);
+    EXPECT_EQ(b.best[2], 61234);
+    EXPECT_EQ(b.track, 2);
+    EXPECT_EQ(next.mode, 3);
+    const std::vector<uint8_t> got = bytesOf(b), clean = bytesOf(fresh.block());
+    EXPECT_TRUE(std::equal(got.begin() + kept, got.end(), clean.begin() + kept));
 }

@@ -1,6 +1,8 @@
 // PloProgramRun: the game program started as a process of its own, for end-to-end tests.
 #pragma once
 
+#include "game/screens/ZorIZGameArea.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -66,8 +68,8 @@ private:
 class PloProgramRun {
 public:
     // The game area's size: the window's client area.
-    static constexpr int kWidth  = 484;
-    static constexpr int kHeight = 508;
+    static constexpr int kWidth  = kZorIZAreaWidth;
+    static constexpr int kHeight = kZorIZAreaHeight;
 
     struct Options {
         std::string   runFolder;           // the build's run folder: the program and its resources

@@ -1,4 +1,4 @@
-// The three command-line tools on hostile command lines: missing, empty, huge and special files,
+// The command-line tools on hostile command lines: missing, empty, huge and special files,
 // a full disk as output, and numbers at and beyond their edges. Every run ends within seconds and
 // in little memory, with exit status 1 and a one-line reason, or plays its game.
 #include <gtest/gtest.h>
@@ -55,13 +55,20 @@ struct ToolRun {
 };
 
 // Runs the program with the arguments, its standard output into a file of the folder (or the
-// given path), and measures it.
-ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const std::string& stdoutPath = "")
+// given path), its standard error likewise, and measures it. A file size limit stands for a disk
+// that fills after so many bytes.
+ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const std::string& stdoutPath = "",
+            const std::string& stderrPath = "", rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     const fs::path outPath = stdoutPath.empty() ? folder / "stdout.txt" : fs::path(stdoutPath);
-    const fs::path errPath = folder / "stderr.txt";
+    const fs::path errPath = stderrPath.empty() ? folder / "stderr.txt" : fs::path(stderrPath);
     const pid_t    pid     = ::fork();
     if (pid == 0) {
+        if (fileSizeLimit != RLIM_INFINITY) {
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG, as on a full disk
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
@@ -90,7 +97,8 @@ ToolRun run(const std::vector<std::string>& argv, const fs::path& folder, const 
     r.maxMemoryKb = usage.ru_maxrss;
     if (stdoutPath.empty())
         r.out = readFile(outPath);
-    r.err = readFile(errPath);
+    if (stderrPath.empty())
+        r.err = readFile(errPath);
     return r;
 }
 
@@ -101,6 +109,25 @@ struct Case {
     const char*              reason;
     const char*              stdoutPath = "";
 };
+
+// One hostile command line of the asset makers: it fails, with the reason (when its standard
+// error can show one) on one line, and leaves nothing in the output folder.
+struct MakerCase {
+    const char*              tool; // "qvrmake", "soundgen", "artgen", "rulec", "qerun" or "plobot"
+    std::vector<std::string> args;
+    std::string              reason; // empty: the standard error is the full disk itself
+    rlim_t                   fileLimit = RLIM_INFINITY;
+};
+
+std::string toolPath(const std::string& tool)
+{
+    return tool == "qerun"      ? PLO_QERUN
+           : tool == "plobot"   ? PLO_PLOBOT
+           : tool == "rulec"    ? PLO_RULEC
+           : tool == "qvrmake"  ? PLO_QVRMAKE
+           : tool == "soundgen" ? PLO_SOUNDGEN
+                                : PLO_ARTGEN;
+}
 
 class ToolCommandLine : public ::testing::Test {
 protected:
@@ -143,14 +170,14 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
         {"qerun", {folder}, "folder is a directory"},
         {"qerun", {"/dev/zero"}, "/dev/zero is not a regular file"},
         {"qerun", {fifo}, "fifo is not a regular file"},
-        {"qerun", {huge}, "huge is larger than 67108864 bytes"},
+        {"qerun", {huge}, "huge is larger than 16777216 bytes"},
         {"qerun", {kMarathon, "--keys", "/dev/zero"}, "/dev/zero is not a regular file"},
         {"qerun", {kMarathon, "--replay", folder}, "folder is a directory"},
         {"plobot", {missing}, "missing: No such file or directory"},
         {"plobot", {empty}, "empty is empty"},
         {"plobot", {folder}, "folder is a directory"},
         {"plobot", {"/dev/zero"}, "/dev/zero is not a regular file"},
-        {"plobot", {huge}, "huge is larger than 67108864 bytes"},
+        {"plobot", {huge}, "huge is larger than 16777216 bytes"},
         {"rulec", {missing, out}, "missing: No such file or directory"},
         {"rulec", {empty, out}, "empty: error: the source is empty"},
         {"rulec", {folder, out}, "folder is a directory"},
@@ -205,9 +232,7 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
         {"plobot", {kSprint, "--limit", "4294967296"}, "--limit takes a decimal number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> argv = {std::string(c.tool) == "qerun"    ? PLO_QERUN
-                                         : std::string(c.tool) == "plobot" ? PLO_PLOBOT
-                                                                           : PLO_RULEC};
+        std::vector<std::string> argv = {toolPath(c.tool)};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::string line = c.tool;
         for (const std::string& a : c.args)
@@ -228,6 +253,78 @@ TEST_F(ToolCommandLine, HostileLinesEndCleanly)
         // One line: the reason alone, no usage text, no echo of the input.
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_FALSE(fs::exists(out)) << "rulec left an output behind";
+    }
+}
+
+TEST_F(ToolCommandLine, AssetMakersFailCleanlyAndLeaveNoOutput)
+{
+    const std::string outDir = path("made"), emptyDir = path("emptydir"), huge = path("huge"),
+                      fifo = path("fifo"), folder = path("folder");
+    fs::create_directories(cFolder / "emptydir");
+    // A file named as the marathon's but holding sprint's rules would record a game that
+    // replays differently; so would sprint's rules given for marathon.
+    const std::string music   = std::string(PLO_SOURCE_DIR) + "/assets/music";
+    const std::string sound   = std::string(PLO_SOURCE_DIR) + "/assets/sound";
+    const std::string rules   = std::string(PLO_SOURCE_DIR) + "/assets/rules/sprint.rules";
+    const MakerCase   cases[] = {
+          {"qvrmake", {"/dev/zero", "0", outDir}, "/dev/zero is not a regular file"},
+          {"qvrmake", {fifo, "0", outDir}, "fifo is not a regular file"},
+          {"qvrmake", {folder, "0", outDir}, "folder is a directory"},
+          {"qvrmake", {huge, "0", outDir}, "huge is larger than 16777216 bytes"},
+          {"qvrmake", {kSprint, "0", outDir}, "QPF_s.gvr is not the rule file of marathon (QPF_m.gvr)"},
+          {"qvrmake", {kMarathon, "2", outDir}, "QPF_m.gvr is not the rule file of sprint (QPF_s.gvr)"},
+          {"qvrmake", {kMarathon, "0", path("no-such-folder")}, "No such file or directory"},
+          // The disk fills after 100,000 bytes: the first file fits, the second does not.
+          {"qvrmake", {kMarathon, "0", outDir}, "File too large", 100000},
+          {"soundgen",
+           {"--sound", sound, "--music", music, "--out", outDir, "--threads", "100000"},
+           "--threads takes a decimal number from 1 to 64, not '100000'"},
+          {"soundgen", {"--sound", sound, "--music", music, "--out", outDir, "--threads", "0"}, "from 1 to 64"},
+          {"soundgen",
+           {"--sound", sound, "--music", music, "--out", outDir, "--threads", "-1"},
+           "from 1 to 64"},
+          {"soundgen",
+           {"--sound", path("missing"), "--music", music, "--out", outDir},
+           "cannot read the folder " + path("missing") + ": No such file or directory"},
+          {"soundgen",
+           {"--sound", sound, "--music", "/dev/zero", "--out", outDir},
+           "cannot read the folder /dev/zero: Not a directory"},
+          {"soundgen",
+           {"--sound", emptyDir, "--music", music, "--out", outDir},
+           "no .sfx or .voice descriptions in"},
+          {"soundgen", {"--sound", sound, "--music", emptyDir, "--out", outDir}, "no .music descriptions in"},
+          {"soundgen",
+           {"--sound", sound, "--music", music, "--out", outDir, "--only", "SFX_SpecialPlomir"},
+           "File too large",
+           1000},
+          {"artgen", {emptyDir, outDir}, "emptydir: no .art descriptions"},
+          {"artgen", {path("missing"), outDir}, "missing: No such file or directory"},
+          {"rulec",
+           {rules, path("made/out.gvr"), "--qpf", "/dev/full"},
+           "cannot write /dev/full: No space left on device"},
+          {"rulec", {rules, path("made/out.gvr"), "--qpf", path("made/out.qpf")}, "File too large", 3000},
+          {"qerun", {kMarathon, "--random-keys", "1", "--limit", "1000", "--time"}, ""},
+          {"plobot", {kSprint, "--limit", "1000", "--time"}, ""},
+    };
+    for (const MakerCase& c : cases) {
+        std::string line = c.tool;
+        for (const std::string& a : c.args)
+            line += " '" + a + "'";
+        SCOPED_TRACE(line);
+        fs::remove_all(outDir);
+        fs::create_directories(outDir);
+        std::vector<std::string> argv = {toolPath(c.tool)};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ToolRun r = run(argv, cFolder, "", c.reason.empty() ? "/dev/full" : "", c.fileLimit);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_LT(r.maxMemoryKb, kMaxMemoryKb);
+        EXPECT_GT(r.exitCode, 0); // a failure, not a signal
+        if (!c.reason.empty()) {
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        }
+        EXPECT_TRUE(fs::is_empty(outDir))
+            << (fs::is_empty(outDir) ? "" : fs::directory_iterator(outDir)->path().string());
     }
 }
 

@@ -46,8 +46,14 @@ TEST(PlobotCommand, WritesAKeyTimelineThatReplaysToItsGame)
     qeHeadlessMatch      match;
     ASSERT_TRUE(match.load(plain.data(), plain.size()));
     qeHeadlessMatch::Summary replay = match.play(9, 0, timeline, 3600000);
-    // The runner's line holds the bot's line, and a state hash after it.
-    EXPECT_EQ(replay.line().rfind(line.substr(0, line.size() - 1), 0), 0u) << replay.line() << "\n" << line;
+    // The runner's line holds the bot's game up to its trace, and a state hash after it; the
+    // bot's line goes on with the special clears.
+    const size_t trace = line.find(" trace ");
+    ASSERT_NE(trace, std::string::npos) << line;
+    const std::string game = line.substr(0, trace + 7 + 16);
+    EXPECT_EQ(replay.line().rfind(game, 0), 0u) << replay.line() << "\n" << line;
+    EXPECT_NE(line.find(" plomires "), std::string::npos) << line;
+    EXPECT_NE(line.find(" ppm "), std::string::npos) << line;
 
     // Arguments it cannot use end with status 1 and a usage text.
     const int bad = std::system((std::string(PLO_PLOBOT) + " --seed x 2>/dev/null").c_str());

@@ -35,7 +35,8 @@ expect 0 "" demo.gvr --simple-field --limit 60000 --replay game.rec --state-chec
 [ "$(cat out.txt)" = "$played" ] || fail "packed rules: $(cat out.txt) is not $played"
 # A plain replay skips the state check and says so; the game is the same. --time reports it.
 expect 0 "" demo.qpf --simple-field --limit 60000 --replay game.rec --time
-[ "$(cat out.txt)" = "${played% state *} state off" ] || fail "unchecked replay: $(cat out.txt)"
+[ "$(cat out.txt)" = "$(echo "$played" | sed -E 's/ state [0-9a-f]{16} / state off /')" ] ||
+  fail "unchecked replay: $(cat out.txt)"
 grep -qE '^qerun: compute_us [0-9]+ peak_kb [0-9]+$' err.txt || fail "--time: $(cat err.txt)"
 
 # Replay data whose stream header is refused plays no keys at all; such a bare stream, which
@@ -57,6 +58,14 @@ head -c 30 game.rec >cut.rec
 expect 1 "is not a recording" demo.qpf --replay cut.rec
 printf 'not a recording' >text.rec
 expect 1 "is not a recording" demo.qpf --replay text.rec
+# Built-in recorded game files: of their size, but scrambled nothing (their replay header is
+# noise once unscrambled), or with no byte order; one byte longer is larger than either form.
+head -c 164101 /dev/zero >zero.qvr
+expect 1 "is not a recording" demo.qpf --replay zero.qvr
+{ printf '\002'; head -c 164100 /dev/zero; } >order.qvr
+expect 1 "is not a recording" demo.qpf --replay order.qvr
+head -c 164102 /dev/zero >long.qvr
+expect 1 "is larger than 164101 bytes" demo.qpf --replay long.qvr
 printf '0 1\n16 300\n' >bad.txt
 expect 1 "line 2: expected an input byte" demo.qpf --keys bad.txt
 expect 1 "missing.txt: No such file or directory" demo.qpf --keys missing.txt

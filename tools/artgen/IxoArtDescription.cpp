@@ -1,23 +1,22 @@
 #include "tools/artgen/IxoArtDescription.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "tools/common/qeToolFile.h"
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
 constexpr int kMaxSide         = 4096;
 
+// Descriptions and what they include are a few lines; a file this long is none of them.
+constexpr size_t kMaxDescriptionBytes = 1u << 20;
+
 bool readText(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    std::string error;
+    return qeToolFile::read(path, kMaxDescriptionBytes, text, error);
 }
 
 std::string trim(const std::string& s)
@@ -168,6 +167,14 @@ private:
         } else if (key == "tracking") {
             if (!need(1) || !toInt(args[0], -8, 16, mOut.tracking))
                 return fail(path, number, "tracking needs a number from -8 to 16");
+        } else if (key == "condense") {
+            if (!need(2) || !toInt(args[1], 30, 100, mOut.condensePercent))
+                return fail(path, number,
+                            "condense needs one word of characters and a width from 30 to 100 %");
+            mOut.condensed = args[0];
+        } else if (key == "shadow") {
+            if (!need(1) || !toInt(args[0], 0, 4, mOut.shadow))
+                return fail(path, number, "shadow needs an offset from 0 to 4 pixels");
         } else if (key == "baseline") {
             if (!need(1) || !toInt(args[0], 0, 100, mOut.baseline))
                 return fail(path, number, "baseline needs a number from 0 to 100");

@@ -19,7 +19,10 @@
 //   frame NAME=V ...     one frame, with values of its own over those of "set"
 //   include PATH         the directives of another file, in place
 // Fonts: font PATH (a font file), pixels N (em size), codes FIRST LAST, tabular CHARS (these share
-// the widest advance), tracking N (pixels added to every advance), baseline N (rows below it).
+// the widest advance), tracking N (pixels added to every advance, half of them before the
+// glyph), condense CHARS PERCENT (these are drawn narrower, at that share of their width),
+// shadow N (a dark copy of every glyph N pixels right and down, under it), baseline N (rows
+// below it).
 struct IxoArtDescription {
     enum Layout { kPlain, kStrip, kGrid, kFont };
     using Values = std::map<std::string, std::string>;
@@ -42,7 +45,10 @@ struct IxoArtDescription {
     int         lastCode  = 126;
     std::string tabular;
     int         tracking = 0;
-    int         baseline = -1; // rows below the baseline; -1: the font's own descent
+    std::string condensed;
+    int         condensePercent = 100;
+    int         shadow          = 0;
+    int         baseline        = -1; // rows below the baseline; -1: the font's own descent
 
     // Reads path (includes are found under artRoot). On failure answers false with
     // "file:line: text" in error.

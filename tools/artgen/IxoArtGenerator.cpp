@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "tools/artgen/IxoArtBMP.h"
 #include "tools/artgen/IxoFontStrip.h"
 #include "tools/artgen/IxoSvgFrames.h"
+#include "tools/common/qeToolFile.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +41,11 @@ bool IxoArtGenerator::build(const std::string& artRoot, std::vector<IxoArtEntry>
     }
     if (failure) {
         error = artRoot + ": " + failure.message();
+        return false;
+    }
+    if (paths.empty()) {
+        // An empty folder would make nothing and say nothing: never what the build asks for.
+        error = artRoot + ": no .art descriptions";
         return false;
     }
     std::sort(paths.begin(), paths.end());
@@ -85,22 +89,14 @@ bool IxoArtGenerator::write(const std::vector<IxoArtEntry>& entries, const std::
             error = entry.description.source + ": its frames do not cover the picture";
             return false;
         }
-        std::string path = outDir + "/" + entry.description.file;
-        {
-            std::ifstream in(path, std::ios::binary);
-            if (in) {
-                std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-                if (old == bytes)
-                    continue;
-            }
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            error = "cannot write " + path;
+        std::string          path = outDir + "/" + entry.description.file;
+        std::vector<uint8_t> old;
+        std::string          unread;
+        // An old file longer than the new bytes differs from them: it is not read at all.
+        if (qeToolFile::read(path, bytes.size(), old, unread) && old == bytes)
+            continue;
+        if (!qeToolFile::write(path, bytes, error))
             return false;
-        }
         written.push_back(entry.description.file);
     }
     return true;

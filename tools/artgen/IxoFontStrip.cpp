@@ -1,6 +1,7 @@
 #include "tools/artgen/IxoFontStrip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -26,6 +27,29 @@ int advanceOf(FT_Face face, int code)
     if (FT_Load_Char(face, FT_ULong(code), kLoadFlags) != 0)
         return 0;
     return int((face->glyph->advance.x + 32) >> 6);
+}
+
+// A dark copy of the glyph's coverage, offset right and down, under the glyph: white text then
+// reads over bright effects too.
+void addShadow(IxoArtImage& glyph, int offset)
+{
+    const IxoArtImage plain = glyph;
+    for (int y = 0; y < glyph.height; ++y) {
+        for (int x = 0; x < glyph.width; ++x) {
+            if (x < offset || y < offset)
+                continue; // nothing casts a shadow here
+            const float shadow = float(plain.pixel(x - offset, y - offset)[3]) / 255.0f;
+            uint8_t*    p      = glyph.pixel(x, y);
+            const float cover  = float(p[3]) / 255.0f;
+            const float under  = shadow * (1.0f - cover);
+            const float alpha  = cover + under;
+            if (alpha <= 0.0f)
+                continue;
+            const uint8_t level = uint8_t(std::lround(255.0f * cover / alpha));
+            p[0] = p[1] = p[2] = level;
+            p[3]               = uint8_t(std::lround(255.0f * alpha));
+        }
+    }
 }
 
 } // namespace
@@ -56,7 +80,13 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
     frameWidths.clear();
     std::vector<IxoArtImage> glyphs;
     for (int code = description.firstCode; code <= description.lastCode; ++code) {
-        if (FT_Load_Char(face, FT_ULong(code), kLoadFlags | FT_LOAD_RENDER) != 0) {
+        // A condensed glyph is drawn through a narrowing transform, which narrows its advance too.
+        const bool condensed = description.condensed.find(char(code)) != std::string::npos;
+        FT_Matrix  narrow    = {FT_Fixed(description.condensePercent * 0x10000 / 100), 0, 0, 0x10000};
+        FT_Set_Transform(face, condensed ? &narrow : nullptr, nullptr);
+        const FT_Error loaded = FT_Load_Char(face, FT_ULong(code), kLoadFlags | FT_LOAD_RENDER);
+        FT_Set_Transform(face, nullptr, nullptr);
+        if (loaded != 0) {
             error = description.source + ": cannot render code " + std::to_string(code);
             return false;
         }
@@ -92,6 +122,8 @@ bool IxoFontStrip::render(const IxoArtDescription& description, IxoArtImage& pic
         // Empty pixels are white too, so filtering never pulls in a dark fringe.
         for (size_t i = 0; i < glyph.rgba.size(); i += 4)
             glyph.rgba[i] = glyph.rgba[i + 1] = glyph.rgba[i + 2] = 255;
+        if (description.shadow > 0)
+            addShadow(glyph, description.shadow);
         frameWidths.push_back(width);
         glyphs.push_back(std::move(glyph));
     }

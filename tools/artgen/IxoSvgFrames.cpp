@@ -4,11 +4,15 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <librsvg/rsvg.h>
 #include <sstream>
 
+#include "tools/common/qeToolFile.h"
+
 namespace {
+
+// The drawings and the texts they take in are well under a megabyte; far longer is no drawing.
+constexpr size_t kMaxDrawingBytes = 16u << 20;
 
 constexpr int kMaxFillDepth = 8;
 
@@ -70,14 +74,12 @@ bool fillDepth(const std::string& text, const IxoArtDescription::Values& values,
             return false;
         }
         if (!value.empty() && value[0] == '@') {
-            std::ifstream in(root + "/" + value.substr(1), std::ios::binary);
-            if (!in) {
-                error = "cannot read " + value.substr(1);
+            const std::string file = value.substr(1);
+            std::string       problem;
+            if (!qeToolFile::read(root + "/" + file, kMaxDrawingBytes, value, problem)) {
+                error = "cannot read " + file;
                 return false;
             }
-            std::ostringstream buffer;
-            buffer << in.rdbuf();
-            value = buffer.str();
         }
         if (value.find("${") != std::string::npos) {
             if (depth >= kMaxFillDepth) {
@@ -152,14 +154,11 @@ bool IxoSvgFrames::render(const std::string& svg, int width, int height, IxoArtI
 bool IxoSvgFrames::renderFrames(const IxoArtDescription& description, const std::string& artRoot,
                                 IxoArtImage& picture, std::string& error)
 {
-    std::ifstream in(artRoot + "/" + description.svg, std::ios::binary);
-    if (!in) {
+    std::string drawing, problem;
+    if (!qeToolFile::read(artRoot + "/" + description.svg, kMaxDrawingBytes, drawing, problem)) {
         error = description.source + ": cannot read " + description.svg;
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string drawing = buffer.str();
 
     int count = int(description.frames.size());
     picture   = IxoArtImage(description.width * count, description.height);

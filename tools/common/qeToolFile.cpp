@@ -1,8 +1,11 @@
-// qeToolFile: bounded reads and checked writes on POSIX file descriptors.
+// qeToolFile: bounded reads and checked, all-or-nothing writes on POSIX file descriptors.
 #include "tools/common/qeToolFile.h"
+
+#include "engine/core/IxoBoundedFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -11,70 +14,10 @@
 
 namespace {
 
-std::string reason(const std::string& path, const char* what)
+// Writes the bytes to the descriptor, flushes a regular file to the disk and closes it; 0 or the
+// errno of the first failure.
+int writeAndClose(int fd, const void* data, size_t size, bool regular)
 {
-    return path + ": " + what;
-}
-
-} // namespace
-
-bool qeToolFile::read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                      std::string& error)
-{
-    bytes.clear();
-    // Non-blocking, so a named pipe is refused below instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = reason(path, std::strerror(errno));
-        return false;
-    }
-    struct stat info {};
-    bool        ok = false;
-    if (::fstat(fd, &info) != 0) {
-        error = reason(path, std::strerror(errno));
-    } else if (S_ISDIR(info.st_mode)) {
-        error = path + " is a directory";
-    } else if (!S_ISREG(info.st_mode)) {
-        error = path + " is not a regular file";
-    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-    } else {
-        // One byte more than the size, to see a file that grew while it was read.
-        bytes.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t got = 0;
-        ok         = true;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = reason(path, std::strerror(errno));
-                ok    = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (ok && got > static_cast<size_t>(info.st_size)) {
-            error = path + " changed while it was read";
-            ok    = false;
-        }
-        bytes.resize(ok ? got : 0);
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool qeToolFile::write(const std::string& path, const void* data, size_t size, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    const bool  regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const auto* bytes   = static_cast<const uint8_t*>(data);
     size_t      done    = 0;
     int         failure = 0;
@@ -88,17 +31,108 @@ bool qeToolFile::write(const std::string& path, const void* data, size_t size, s
         }
         done += static_cast<size_t>(n);
     }
-    // A regular file must be on the disk before the tool says it is done.
     if (failure == 0 && regular && ::fsync(fd) != 0)
         failure = errno;
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
+    return failure;
+}
+
+// One output under way: its temporary file, or none when it went straight to a device.
+struct Staged {
+    std::string path;
+    std::string temporary;
+};
+
+std::string cannotWrite(const std::string& path, int error)
+{
+    return "cannot write " + path + ": " + std::strerror(error);
+}
+
+// Writes one output: a device or pipe directly, a file to a temporary one beside it.
+bool stage(const qeToolFile::Output& output, Staged& staged, std::string& error)
+{
+    staged.path = output.path;
+    struct stat info {};
+    if (::stat(output.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) {
+            error = "cannot write " + output.path + ": it is a directory";
+            return false;
+        }
+        // Non-blocking, so a pipe without a reader is refused instead of waited on.
+        const int fd = ::open(output.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot create " + output.path + ": " + std::strerror(errno);
+            return false;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const int failure = writeAndClose(fd, output.data, output.size, false);
+        if (failure != 0)
+            error = cannotWrite(output.path, failure);
+        return failure == 0;
+    }
+    std::string temporary = output.path + ".XXXXXX";
+    const int   fd        = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot create " + output.path + ": " + std::strerror(errno);
+        return false;
+    }
+    // The permissions a newly created output has always had.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int failure = ::fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
     if (failure == 0)
+        failure = writeAndClose(fd, output.data, output.size, true);
+    else
+        ::close(fd);
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        error = cannotWrite(output.path, failure);
+        return false;
+    }
+    staged.temporary = temporary;
+    return true;
+}
+
+} // namespace
+
+bool qeToolFile::read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                      std::string& error)
+{
+    const IxoBoundedFile::Opened opened = IxoBoundedFile::read(path.c_str(), maxBytes, bytes);
+    if (opened.status == IxoBoundedFile::Status::kOk)
         return true;
-    error = "cannot write " + path + ": " + std::strerror(failure);
-    if (regular)
-        ::unlink(path.c_str());
+    error = IxoBoundedFile::reason(path, opened, maxBytes);
     return false;
+}
+
+bool qeToolFile::read(const std::string& path, size_t maxBytes, std::string& text, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    const bool           ok = read(path, maxBytes, bytes, error);
+    text.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+bool qeToolFile::write(const std::vector<Output>& outputs, std::string& error)
+{
+    std::vector<Staged> staged(outputs.size());
+    bool                ok = true;
+    for (size_t k = 0; ok && k < outputs.size(); ++k)
+        ok = stage(outputs[k], staged[k], error);
+    for (Staged& s : staged) {
+        if (s.temporary.empty())
+            continue;
+        if (ok && ::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
+            error = cannotWrite(s.path, errno);
+            ok    = false;
+        }
+        if (!ok)
+            ::unlink(s.temporary.c_str());
+    }
+    return ok;
 }
 
 bool qeToolFile::flushStandardOutput(std::string& error)
@@ -106,5 +140,13 @@ bool qeToolFile::flushStandardOutput(std::string& error)
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return true;
     error = std::string("cannot write the standard output: ") + std::strerror(errno);
+    return false;
+}
+
+bool qeToolFile::flushStandardError(std::string& error)
+{
+    if (std::fflush(stderr) == 0 && !std::ferror(stderr))
+        return true;
+    error = std::string("cannot write the standard error: ") + std::strerror(errno);
     return false;
 }

@@ -18,8 +18,9 @@ long qeToolTimer::peakKilobytes()
     return usage.ru_maxrss; // KiB on Linux
 }
 
-void qeToolTimer::report(const char* tool) const
+bool qeToolTimer::report(const char* tool) const
 {
-    std::fprintf(stderr, "%s: compute_us %lld peak_kb %ld\n", tool, static_cast<long long>(microseconds()),
-                 peakKilobytes());
+    const int written = std::fprintf(stderr, "%s: compute_us %lld peak_kb %ld\n", tool,
+                                     static_cast<long long>(microseconds()), peakKilobytes());
+    return written > 0 && std::fflush(stderr) == 0 && !std::ferror(stderr);
 }

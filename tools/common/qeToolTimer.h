@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Measures from start() to stop(); report() writes one line to standard error:
-// "<tool>: compute_us <microseconds> peak_kb <resident peak in KiB>".
+// "<tool>: compute_us <microseconds> peak_kb <resident peak in KiB>", and answers whether the line
+// got there: a measurement that was lost is a failed run, not a silent one.
 class qeToolTimer {
 public:
     void    start() { mStart = std::chrono::steady_clock::now(); }
@@ -13,7 +14,7 @@ public:
     int64_t microseconds() const;
     // The largest resident set the process had so far, in KiB (0 when the system does not say).
     static long peakKilobytes();
-    void        report(const char* tool) const;
+    bool        report(const char* tool) const;
 
 private:
     std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 // qePlacementBot: the match loop with the bot's keys, the placement search and the field score.
 #include "tools/plobot/qePlacementBot.h"
+#include "tools/plobot/qePlacementBotParts.h"
 
 #include "rules/data/qePlomirino.h"
 #include "rules/harness/qeHeadlessMatch.h"
@@ -27,6 +28,7 @@ enum Action : uint8_t {
     kTurnLeft  = KorPloInputSource::kRotateLeft,
     kHardDrop  = KorPloInputSource::kHardDrop,
     kHold      = KorPloInputSource::kHold,
+    kSoftDrop  = KorPloInputSource::kSoftDrop, // the champion's search only: down to the stack
 };
 
 // Field score weights, per feature of the field a placement leaves (after its full rows go): a
@@ -44,69 +46,9 @@ constexpr double kTapCost                = 1e-6;     // among equal fields, the 
 
 } // namespace
 
-// Counts the pieces and keeps the script events, besides the hash of every call.
-class qePlacementBot::Listener : public qeTraceHash {
-public:
-    qePlayfield*        match  = nullptr;
-    std::vector<Event>* events = nullptr;
-    int                 spawns = 0;
-
-    void onScriptEvent(const char* text, const qeScriptContext* context) override
-    {
-        qeTraceHash::onScriptEvent(text, context);
-        add(text ? text : "");
-    }
-    void onPieceSpawned() override
-    {
-        qeTraceHash::onPieceSpawned();
-        ++spawns;
-        add("spawn");
-    }
-    void onWon() override { qeTraceHash::onWon(); }
-    void onLost() override { qeTraceHash::onLost(); }
-
-private:
-    void add(const std::string& text)
-    {
-        if (events)
-            events->push_back({match ? match->gameTimeMs() : 0, text});
-    }
-};
-
-struct qePlacementBot::Placement {
-    int  column = 0, row = 0, direction = 0;
-    bool operator==(const Placement& o) const = default;
-};
-
-// Where the piece lies on the way: column, row in millionths and direction.
-struct qePlacementBot::State {
-    int     column    = 0;
-    int32_t row       = 0;
-    int     direction = 0;
-    bool    resting   = false; // on the stack or the floor after the tap
-};
-
-// One state the search reached, the tap that reached it from the state before, and the
-// placement a hard drop from there locks.
-struct qePlacementBot::Node {
-    State     at;
-    Placement lands;
-    int       from   = -1; // the node before, -1 for the start
-    uint8_t   action = 0;
-    int       taps   = 0;
-};
-
-// Every placement reachable from where the piece lies, in the order the search reached them,
-// and the best of them.
-struct qePlacementBot::Plan {
-    std::vector<Node> nodes;
-    int               best      = -1;
-    double            bestScore = -1e300;
-    bool              any() const { return best >= 0; }
-};
-
-qePlacementBot::qePlacementBot()
-    : mHeadless(std::make_unique<qeHeadlessMatch>()), mListener(std::make_unique<Listener>())
+qePlacementBot::qePlacementBot(Style style)
+    : mHeadless(std::make_unique<qeHeadlessMatch>()), mListener(std::make_unique<Listener>()), mStyle(style),
+      mTapSteps(style == Style::kChampion ? 3 : 2)
 {
 }
 qePlacementBot::~qePlacementBot() = default;
@@ -132,6 +74,7 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
     // the bot writes replays there step for step.
     mListener->match  = mMatch;
     mListener->events = &result.events;
+    mListener->clears = &result.clears;
     mListener->spawns = 0;
     mPlannedSpawn     = -1;
     mWay.clear();
@@ -161,12 +104,47 @@ qePlacementBot::Result qePlacementBot::play(uint16_t seed, uint32_t limitMs)
         if (mListener->spawns > spawnsBefore && mMatch->phaseId() == qePlayfield::kPhaseLock)
             ++result.landedInSpawnStep;
     };
-    static_cast<qeHeadlessMatch::Summary&>(result) = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
+    // The champion's keys: each held for two steps at least and let go for a step before the
+    // next; a soft drop held until the piece stops falling.
+    mSeed                        = seed;
+    mSoftDropGoing               = false;
+    const auto championKeySource = [&](int32_t now, uint8_t& change) {
+        spawnsBefore = mListener->spawns;
+        if (now <= lastChangeMs)
+            return false;
+        uint8_t   want  = held;
+        const int since = lastChangeMs < 0 ? std::numeric_limits<int>::max() : now - lastChangeMs;
+        if (held != 0) {
+            bool letGo = since >= 2 * qePlayfield::kStepMs;
+            if (letGo && mSoftDropGoing)
+                letGo = mMatch->phaseId() != qePlayfield::kPhaseFalling;
+            if (letGo) {
+                want           = 0;
+                mSoftDropGoing = false;
+            }
+        } else if (since >= qePlayfield::kStepMs) {
+            want           = championKeys(now);
+            mSoftDropGoing = want == kSoftDrop;
+        }
+        if (want == held)
+            return false;
+        result.keys.add(static_cast<uint32_t>(now), want);
+        held         = want;
+        lastChangeMs = now;
+        change       = want;
+        return true;
+    };
+    if (mStyle == Style::kChampion)
+        static_cast<qeHeadlessMatch::Summary&>(result) =
+            mHeadless->drive(seed, 0, limitMs, championKeySource, afterStep);
+    else
+        static_cast<qeHeadlessMatch::Summary&>(result) = mHeadless->drive(seed, 0, limitMs, keys, afterStep);
     mHeadless->setListener(nullptr);
     result.spawnedPieces = mListener->spawns;
     if (result.result != qePlayfield::kRunning)
         result.events.push_back({result.gameTimeMs, result.result == qePlayfield::kWon ? "won" : "lost"});
     mListener->events = nullptr;
+    mListener->clears = nullptr;
     return result;
 }
 
@@ -206,24 +184,14 @@ uint8_t qePlacementBot::nextKeys()
     if (!plan.any())
         return kHardDrop;
     if (!mHoldDecided) {
-        mHoldDecided = true;
-        qeScriptContext context;
-        if (mPlayer->mHoldAllowed && mRules->mControls.holdEnabled(context)) {
-            const qePlomirino* other = mMatch->heldPiece();
-            if (!other)
-                other = mMatch->queue().peek(0);
-            if (other) {
-                context.playfield = mMatch;
-                context.player    = mPlayer;
-                context.phaseD    = mMatch->phaseD();
-                context.host      = mMatch;
-                const State spawn{mRules->mGeneration.startColumn(&context),
-                                  mRules->mGeneration.startRowMillionths(*mMatch, &context), 0};
-                Plan        alternative = searchFrom(*other, spawn, field);
-                if (alternative.any() && alternative.bestScore > plan.bestScore + kHoldMargin) {
-                    mWay.clear();
-                    return kHold; // the next decision plans the piece that comes out
-                }
+        mHoldDecided             = true;
+        const qePlomirino* other = nullptr;
+        State              spawn;
+        if (holdAlternative(other, spawn)) {
+            Plan alternative = searchFrom(*other, spawn, field);
+            if (alternative.any() && alternative.bestScore > plan.bestScore + kHoldMargin) {
+                mWay.clear();
+                return kHold; // the next decision plans the piece that comes out
             }
         }
     }
@@ -240,6 +208,27 @@ uint8_t qePlacementBot::nextKeys()
     return mWay.front().action;
 }
 
+// The piece a hold would bring out (the held one, else the next) and where it would start; false
+// when holding is not possible now.
+bool qePlacementBot::holdAlternative(const qePlomirino*& other, State& spawn) const
+{
+    qeScriptContext context;
+    if (!mPlayer->mHoldAllowed || !mRules->mControls.holdEnabled(context))
+        return false;
+    other = mMatch->heldPiece();
+    if (!other)
+        other = mMatch->queue().peek(0);
+    if (!other)
+        return false;
+    context.playfield = mMatch;
+    context.player    = mPlayer;
+    context.phaseD    = mMatch->phaseD();
+    context.host      = mMatch;
+    spawn             = State{mRules->mGeneration.startColumn(&context),
+                  mRules->mGeneration.startRowMillionths(*mMatch, &context), 0};
+    return true;
+}
+
 // The rows the piece falls during one tap (a step pressed and a step released), in millionths;
 // a piece that falls the whole field at once comes to rest after every tap.
 int32_t qePlacementBot::fallPerTap() const
@@ -247,8 +236,9 @@ int32_t qePlacementBot::fallPerTap() const
     const int msPerRow = mPlayer->mFallSpeedMs;
     if (msPerRow <= 0)
         return std::numeric_limits<int32_t>::max();
-    return int32_t(std::min<int64_t>(int64_t(2) * qePlayfield::kStepMs * qePlayfield::kRowUnit / msPerRow,
-                                     std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::min<int64_t>(int64_t(mTapSteps) * qePlayfield::kStepMs * qePlayfield::kRowUnit / msPerRow,
+                          std::numeric_limits<int32_t>::max()));
 }
 
 // One tap as the engine tries it, at the piece's row, then the fall while it is held and let go.
@@ -256,11 +246,19 @@ bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field&
 {
     probe.setPosition(at.column, qePlayfield::kRowUnit * qePiece::wholeRow(at.row));
     probe.setDirection(at.direction);
+    if (action == kSoftDrop) {
+        const int rest = restRow(*probe.shape(), at, field);
+        at.spun        = at.spun && rest == qePiece::wholeRow(at.row);
+        at.row         = rest * qePlayfield::kRowUnit;
+        at.resting     = true;
+        return true;
+    }
     if (action == kLeft || action == kRight) {
         const int dx = action == kLeft ? -1 : 1;
         if (probe.collide(dx, 0) != qePiece::kFree)
             return false;
         at.column += dx;
+        at.spun = false;
     } else {
         const int e = (at.direction + (action == kTurnRight ? 1 : 3)) % 4;
         int       m = 0, dx = 0, dy = 0;
@@ -269,6 +267,7 @@ bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field&
         at.column += dx;
         at.row += dy * qePlayfield::kRowUnit;
         at.direction = e;
+        at.spun      = true;
     }
     // Only the rows the fall crosses are looked at; a resting piece keeps its whole row.
     const int32_t fall = fallPerTap();
@@ -276,6 +275,7 @@ bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field&
     if (fall == std::numeric_limits<int32_t>::max()) {
         at.row     = restRow(*probe.shape(), at, field) * qePlayfield::kRowUnit;
         at.resting = true;
+        at.spun    = at.spun && qePiece::wholeRow(at.row) == from;
         return true;
     }
     const int64_t target = std::min<int64_t>(int64_t(at.row) + fall, std::numeric_limits<int32_t>::max());
@@ -283,6 +283,7 @@ bool qePlacementBot::tap(qePiece& probe, State& at, uint8_t action, const Field&
     const int     rest   = restRow(*probe.shape(), at, field, std::max(1, to - from));
     at.resting           = rest == from || rest < to;
     at.row               = at.resting ? rest * qePlayfield::kRowUnit : int32_t(target);
+    at.spun              = at.spun && qePiece::wholeRow(at.row) == from;
     return true;
 }
 
@@ -342,51 +343,17 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, S
     Plan    plan;
     qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
                   qePiece::wholeRow(start.row), 0);
-    probe.setPosition(start.column, qePlayfield::kRowUnit * qePiece::wholeRow(start.row));
-    probe.setDirection(start.direction);
-    if (probe.collide(0, 0) != qePiece::kFree)
-        return plan; // the piece overlaps already: nothing to search
-    if (fallPerTap() == std::numeric_limits<int32_t>::max())
-        start.row = landing(probe, start, field).row * qePlayfield::kRowUnit;
-    // States and placements seen, by column (with a margin for shapes that stick out), whole row
-    // and direction. A piece in the air is followed only the first time it reaches a column and
-    // direction (the highest it can be there); one at rest at every row, as it slides and turns.
+    plan.nodes = explore(definition, start, field, probe);
+    if (plan.nodes.empty())
+        return plan;
     const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
     const int         rows  = mMatch->height() + 2 * margin;
     const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
-    std::vector<bool> seenState(cells, false), seenPlacement(cells, false), seenAir(cells, false);
-    auto              first = [&](std::vector<bool>& seen, int column, int row, int direction) {
-        const int c = column + margin, r = row + margin;
-        if (c < 0 || c >= columns || r < 0 || r >= rows || direction < 0 ||
-            direction >= qePlomirino::kDirections)
-            return false;
-        const size_t k =
-            (size_t(r) * size_t(columns) + size_t(c)) * qePlomirino::kDirections + size_t(direction);
-        if (seen[k])
-            return false;
-        seen[k] = true;
-        return true;
-    };
-    auto firstVisit = [&](const State& at) {
-        return at.resting ? first(seenState, at.column, qePiece::wholeRow(at.row), at.direction)
-                          : first(seenAir, at.column, 0, at.direction);
-    };
-    start.resting = restRow(definition, start, field, 1) == qePiece::wholeRow(start.row);
-    firstVisit(start);
-    plan.nodes.push_back({start, landing(probe, start, field), -1, 0, 0});
-    for (size_t open = 0; open < plan.nodes.size(); ++open) {
-        const Node node = plan.nodes[open];
-        for (uint8_t action : {kLeft, kRight, kTurnRight, kTurnLeft}) {
-            State next = node.at;
-            if (!tap(probe, next, action, field) || !firstVisit(next))
-                continue;
-            plan.nodes.push_back({next, landing(probe, next, field), int(open), action, node.taps + 1});
-        }
-    }
+    std::vector<bool> seenPlacement(cells, false);
     // The best field, and among equal ones the shortest way.
     for (size_t k = 0; k < plan.nodes.size(); ++k) {
         const Placement& p = plan.nodes[k].lands;
-        if (!first(seenPlacement, p.column, p.row, p.direction))
+        if (!firstAt(seenPlacement, p.column, p.row, p.direction))
             continue;
         const double score = evaluate(field, definition, p) - kTapCost * double(plan.nodes[k].taps);
         if (score > plan.bestScore) {
@@ -395,6 +362,63 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, S
         }
     }
     return plan;
+}
+
+// Marks a column, whole row and direction seen (with a margin for shapes that stick out): true
+// the first time.
+bool qePlacementBot::firstAt(std::vector<bool>& seen, int column, int row, int direction) const
+{
+    const int margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
+    const int rows = mMatch->height() + 2 * margin;
+    const int c = column + margin, r = row + margin;
+    if (c < 0 || c >= columns || r < 0 || r >= rows || direction < 0 || direction >= qePlomirino::kDirections)
+        return false;
+    const size_t k = (size_t(r) * size_t(columns) + size_t(c)) * qePlomirino::kDirections + size_t(direction);
+    if (seen[k])
+        return false;
+    seen[k] = true;
+    return true;
+}
+
+// The states taps reach from the start, in the order the search reached them; none when the
+// piece overlaps the field already.
+std::vector<qePlacementBot::Node> qePlacementBot::explore(const qePlomirino& definition, State& start,
+                                                          const Field& field, qePiece& probe) const
+{
+    std::vector<Node> nodes;
+    probe.setPosition(start.column, qePlayfield::kRowUnit * qePiece::wholeRow(start.row));
+    probe.setDirection(start.direction);
+    if (probe.collide(0, 0) != qePiece::kFree)
+        return nodes; // the piece overlaps already: nothing to search
+    if (fallPerTap() == std::numeric_limits<int32_t>::max())
+        start.row = landing(probe, start, field).row * qePlayfield::kRowUnit;
+    // States seen, by column, whole row and direction. A piece in the air is followed only the
+    // first time it reaches a column and direction (the highest it can be there); one at rest at
+    // every row, as it slides and turns.
+    const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
+    const int         rows  = mMatch->height() + 2 * margin;
+    const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
+    std::vector<bool> seenState(cells, false), seenAir(cells, false);
+    auto              firstVisit = [&](const State& at) {
+        return at.resting ? firstAt(seenState, at.column, qePiece::wholeRow(at.row), at.direction)
+                                       : firstAt(seenAir, at.column, 0, at.direction);
+    };
+    start.resting = restRow(definition, start, field, 1) == qePiece::wholeRow(start.row);
+    firstVisit(start);
+    nodes.push_back({start, landing(probe, start, field), -1, 0, 0});
+    const bool softly = mStyle == Style::kChampion;
+    for (size_t open = 0; open < nodes.size(); ++open) {
+        const Node node = nodes[open];
+        for (uint8_t action : {kLeft, kRight, kTurnRight, kTurnLeft, kSoftDrop}) {
+            if (action == kSoftDrop && (!softly || node.at.resting))
+                continue;
+            State next = node.at;
+            if (!tap(probe, next, action, field) || !firstVisit(next))
+                continue;
+            nodes.push_back({next, landing(probe, next, field), int(open), action, node.taps + 1});
+        }
+    }
+    return nodes;
 }
 // One word a row, bit x for column x.
 qePlacementBot::Field qePlacementBot::occupancy() const

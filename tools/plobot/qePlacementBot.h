@@ -1,6 +1,7 @@
 // qePlacementBot: plays a rule file by choosing a placement for every piece and pressing the keys.
 #pragma once
 
+#include "rules/harness/qeClearTally.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeTraceHash.h"
 #include "rules/input/qeInputTimeline.h"
@@ -32,8 +33,20 @@ class qeRuleSet;
 // depths of one-wide wells. The bot plays the chosen way tap by tap and looks again only when
 // the rest of the way no longer leads to its placement from where the piece lies (a kick or a
 // fall it did not foresee) or the field changed.
+//
+// The champion style (qeChampionPlay.cpp) plays for the score the way a strong player does: it
+// keeps the right-hand column as a well for four-line clears, takes T-spins where a turned T
+// fills three corners, keeps back-to-back chains and combos going, and holds the I and the T
+// for the clears they make. Its search also drops the piece softly to the stack and goes on
+// from there, so it finds the turns under an overhang. Its keys go as a person's do: each held
+// for two steps and let go for one, a soft drop held until the piece lands, and a piece never
+// locked sooner than a person would decide on it (outside 20G play, at most 150 pieces a
+// minute), with soft and hard drops mixed. The placement style stays as it was; its games are
+// the pictures and pinned games of the tests.
 class qePlacementBot {
 public:
+    enum class Style { kPlacement, kChampion };
+
     struct Event {
         int32_t     gameTimeMs = 0;
         std::string text; // a script event ("evt:..."), or "spawn", "won", "lost"
@@ -45,9 +58,10 @@ public:
         int             landedInSpawnStep = 0; // pieces resting on the stack at the end of their first step
         qeInputTimeline keys;
         std::vector<Event> events;
+        qeClearTally       clears; // the special clears the rule file's events told
     };
 
-    qePlacementBot();
+    explicit qePlacementBot(Style style = Style::kPlacement);
     ~qePlacementBot();
     qePlacementBot(const qePlacementBot&)            = delete;
     qePlacementBot& operator=(const qePlacementBot&) = delete;
@@ -68,13 +82,22 @@ private:
     struct Plan;
     class Listener;
 
-    uint8_t   nextKeys();
-    Plan      searchFrom(const qePlomirino& definition, State start, const Field& field) const;
-    int32_t   fallPerTap() const;
-    bool      tap(qePiece& probe, State& at, uint8_t action, const Field& field) const;
-    Placement landing(qePiece& probe, const State& at, const Field& field) const;
-    int       restRow(const qePlomirino& shape, const State& at, const Field& field,
-                      int limit = std::numeric_limits<int>::max()) const;
+    uint8_t nextKeys();
+    // The champion style's keys for the coming step, its plan and its field score.
+    uint8_t championKeys(int32_t now);
+    Plan    championSearch(const qePlomirino& definition, State start, const Field& field) const;
+    double  championScore(const Field& field, const qePlomirino& shape, const Placement& p, bool spun) const;
+    double  holdValue(const qePlomirino* held) const;
+    std::vector<Node> explore(const qePlomirino& definition, State& start, const Field& field,
+                              qePiece& probe) const;
+    Plan              searchFrom(const qePlomirino& definition, State start, const Field& field) const;
+    int32_t           fallPerTap() const;
+    bool              holdAlternative(const qePlomirino*& other, State& spawn) const;
+    bool              firstAt(std::vector<bool>& seen, int column, int row, int direction) const;
+    bool              tap(qePiece& probe, State& at, uint8_t action, const Field& field) const;
+    Placement         landing(qePiece& probe, const State& at, const Field& field) const;
+    int               restRow(const qePlomirino& shape, const State& at, const Field& field,
+                              int limit = std::numeric_limits<int>::max()) const;
     // Read once per look.
     Field  occupancy() const;
     double evaluate(const Field& field, const qePlomirino& shape, const Placement& p) const;
@@ -85,6 +108,8 @@ private:
     qePlayfield*                     mMatch  = nullptr;
     qePlayer*                        mPlayer = nullptr;
     std::unique_ptr<Listener>        mListener;
+    Style                            mStyle;
+    int                              mTapSteps = 2; // a key's press and release, in steps
 
     // The piece being placed: which spawn it is, and whether the bot has decided about holding.
     int  mPlannedSpawn = -1;
@@ -96,4 +121,12 @@ private:
     size_t             mWayStep  = 0;
     const qePlomirino* mWayShape = nullptr;
     Field              mWayField;
+
+    // The champion's pace: the seed its choices of pace are drawn from, when the piece came, the
+    // time it is given before it locks, and whether it is let down softly.
+    uint16_t mSeed          = 0;
+    int32_t  mPieceStartMs  = 0;
+    int32_t  mPieceMinMs    = 0;
+    bool     mSoftFinish    = false;
+    bool     mSoftDropGoing = false;
 };

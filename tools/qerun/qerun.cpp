@@ -6,25 +6,33 @@
 //
 // RULES is a rule file, plain or packed (".gvr", every byte inverted). The keys come from a
 // timeline text ("<time ms> <byte>" per line), from a random timeline, or from a recording,
-// which is either a bare input stream or replay data as the game session keeps it (a 20-byte
-// header of five little-endian words {9, 20 + n, mode, seed, n}, then the n stream bytes); a
-// replay takes its seed from the replay data's header, else from the stream's. --record writes
+// which is either a bare input stream, replay data as the game session keeps it (a 20-byte
+// header of five little-endian words {9, 20 + n, mode, seed, n}, then the n stream bytes) or a
+// built-in recorded game file (".qvr", unscrambled here as the game reads it); a replay takes its
+// seed from the replay data's header, else from the stream's. The summary line goes on with the
+// clears the rule file's special-clear events tell: four-line clears, T-spins by lines,
+// back-to-back clears, combo clears, the longest combo and the pieces a minute. --record writes
 // the replay data of the run. --check-replay replays the run's own recording and fails unless it
 // is the same game. The state of the match is hashed after every step only with --state-check or
 // --check-replay (the summary says "state off" otherwise). --time writes the compute time of the
 // match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad arguments or files,
 // 2 a replay that differs.
+#include "engine/core/IxoByteOrder.h"
+#include "engine/core/IxoRecordScramble.h"
+#include "rules/harness/qeClearTally.h"
 #include "rules/harness/qeDemoRules.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeReplayData.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/input/qeInputTimeline.h"
 #include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +43,6 @@
 
 namespace {
 
-constexpr size_t   kMaxRuleFile    = 64u << 20;
 constexpr size_t   kMaxTimeline    = 64u << 20;
 constexpr uint32_t kDefaultLimitMs = 600000;
 
@@ -72,6 +79,23 @@ bool writeFile(const char* path, const std::vector<uint8_t>& bytes)
 // whose header is refused.
 bool openRecording(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream, uint16_t& seed)
 {
+    if (file.size() == IxoRecordFile::kBytes && file[0] <= 1) {
+        // A built-in recorded game: its record's replay field is the replay data, in host order
+        // once the file is opened.
+        std::vector<uint8_t> opened = file;
+        if (!IxoRecordFile::open(opened.data(), opened.size()))
+            return false;
+        uint8_t* replay = opened.data() + IxoRecordFile::kRecord + offsetof(GameRecord, replay);
+        if (isBigEndian())
+            for (size_t k = 0; k < qeReplayData::kHeaderBytes; k += 4)
+                swapByteOrder(replay + k, 4);
+        qeReplayData data;
+        if (!data.parse(replay, GameRecord::kReplayBytes))
+            return false;
+        stream = std::move(data.stream);
+        seed   = data.seed;
+        return true;
+    }
     if (!file.empty() && file[0] == qeInputRecord::kMagic) {
         if (file.size() > qeInputRecord::kSessionCapacity)
             return false;
@@ -174,7 +198,7 @@ int main(int argc, char** argv)
         return usage("keys, random keys and replay exclude each other");
 
     std::vector<uint8_t> file;
-    if (!readFile(rulesPath, kMaxRuleFile, file))
+    if (!readFile(rulesPath, qeRuleSet::kMaxFileBytes, file))
         return 1;
     if (file.empty()) {
         std::fprintf(stderr, "qerun: %s is empty\n", rulesPath);
@@ -186,6 +210,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qerun: %s: %s\n", rulesPath, match.report().c_str());
         return 1;
     }
+    qeClearTally::Listener listener;
+    match.setListener(&listener);
     match.setSimpleFieldCycle(simpleField);
     match.setStateCheck(stateCheck || checkReplay);
     const int      startLevel = static_cast<int>(level);
@@ -197,7 +223,10 @@ int main(int argc, char** argv)
     uint16_t                 gameSeed = static_cast<uint16_t>(seed);
     if (replayPath) {
         std::vector<uint8_t> recording;
-        if (!readFile(replayPath, qeReplayData::kHeaderBytes + qeInputRecord::kSessionCapacity, recording))
+        if (!readFile(
+                replayPath,
+                std::max(qeReplayData::kHeaderBytes + qeInputRecord::kSessionCapacity, IxoRecordFile::kBytes),
+                recording))
             return 1;
         std::vector<uint8_t> stored;
         if (!openRecording(recording, stored, gameSeed)) {
@@ -227,9 +256,11 @@ int main(int argc, char** argv)
         summary = match.play(gameSeed, startLevel, keys, limitMs, stream.data(), stream.size());
     }
     timer.stop();
-    std::printf("%s\n", summary.line().c_str());
-    if (timed)
-        timer.report("qerun");
+    std::printf("%s %s\n", summary.line().c_str(),
+                listener.tally.text(summary.pieces, summary.gameTimeMs).c_str());
+    // The standard error itself may be a full disk: there is nowhere to say so, only the status.
+    if (timed && !timer.report("qerun"))
+        return 1;
     std::string error;
     if (!qeToolFile::flushStandardOutput(error)) {
         std::fprintf(stderr, "qerun: %s\n", error.c_str());
@@ -246,7 +277,8 @@ int main(int argc, char** argv)
             return 1;
     }
     if (checkReplay && !replayPath) {
-        std::vector<uint8_t>           copy(stream.begin(), stream.begin() + n);
+        std::vector<uint8_t> copy(stream.begin(), stream.begin() + n);
+        listener.tally.reset();
         const qeHeadlessMatch::Summary again =
             match.replay(qeInputRecord::fromBuffer(copy.data(), copy.size()), gameSeed, startLevel, limitMs);
         if (!again.sameGame(summary)) {

@@ -4,6 +4,7 @@
 #include "engine/core/IxoByteOrder.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/lang/qeTruncate.h"
@@ -41,7 +42,7 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
         error = "no such mode";
         return false;
     }
-    qePlacementBot bot;
+    qePlacementBot bot(qePlacementBot::Style::kChampion);
     if (!bot.load(ruleFile)) {
         error = "the rule file does not load";
         return false;
@@ -100,14 +101,48 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
     r.qpm       = seconds > 0.0f ? qeTruncate(float(played.pieces) / minutes) : 0;
     r.lpm       = seconds > 0.0f ? qeTruncate(float(rateLines) / minutes) : 0;
     r.lines     = lines;
-    std::strncpy(r.ruleSetName, ZorIZProfile::ruleSetName(mode), sizeof r.ruleSetName - 1);
+    std::strncpy(r.ruleSetName, zorizRuleSetName(mode), sizeof r.ruleSetName - 1);
     KorPloReplay::storeBytes(r, data.data(), data.size());
     r.duration = qeTruncate(seconds * 1000.0f);
-    std::strncpy(r.modeName, ZorIZProfile::modeName(mode), sizeof r.modeName - 1);
-    r.score     = recorded.score;
-    game.pieces = played.pieces;
-    game.result = recorded.result;
+    std::strncpy(r.modeName, zorizModeName(mode), sizeof r.modeName - 1);
+    r.score         = recorded.score;
+    game.pieces     = played.pieces;
+    game.result     = recorded.result;
+    game.clears     = played.clears;
+    game.gameTimeMs = recorded.gameTimeMs;
     return true;
+}
+
+bool worthWatching(int mode, const Game& game, std::string& why)
+{
+    if (!game.record) {
+        why = "no game";
+        return false;
+    }
+    if (mode == kSprint) {
+        why = game.result == 1 ? "" : "a sprint not won";
+        return game.result == 1;
+    }
+    const qeClearTally& c = game.clears;
+    if (10 * 4 * c.fourLineClears() < 4 * c.linesCleared())
+        why = "fewer than 40 % of the lines by four-line clears";
+    else if (c.tSpins() < 3)
+        why = "fewer than three T-spins";
+    else if (c.longestCombo() < 3)
+        why = "no combo of three";
+    else
+        why.clear();
+    return why.empty();
+}
+
+std::string summary(const Game& game)
+{
+    if (!game.record)
+        return "no game";
+    const GameRecord& r = *game.record;
+    return "score " + std::to_string(r.score) + " lines " + std::to_string(r.lines) + " level " +
+           std::to_string(r.level) + " time " + std::to_string(r.duration) + " " +
+           game.clears.text(game.pieces, game.gameTimeMs);
 }
 
 bool better(int mode, const GameRecord& a, const GameRecord& b)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "tools/soundgen/IxoGenEffect.h"
@@ -62,12 +63,21 @@ struct Descriptions {
 
 void readDescriptions(const IxoGenBuildOptions& options, Descriptions& all, IxoGenErrors& errors)
 {
+    std::vector<std::string> effectFiles, voiceFiles, musicFiles;
+    const bool sounds = IxoGenText::listFiles(options.soundFolder, ".sfx", effectFiles, errors) &&
+                        IxoGenText::listFiles(options.soundFolder, ".voice", voiceFiles, errors);
+    const bool music = IxoGenText::listFiles(options.musicFolder, ".music", musicFiles, errors);
+    // A folder without a single description makes nothing, which is never what the build wants.
+    if (sounds && effectFiles.empty() && voiceFiles.empty())
+        errors.add("no .sfx or .voice descriptions in " + options.soundFolder);
+    if (music && musicFiles.empty())
+        errors.add("no .music descriptions in " + options.musicFolder);
     std::vector<IxoGenLine> effectLines, voiceLines;
-    readAll(IxoGenText::listFiles(options.soundFolder, ".sfx"), effectLines, errors);
-    readAll(IxoGenText::listFiles(options.soundFolder, ".voice"), voiceLines, errors);
+    readAll(effectFiles, effectLines, errors);
+    readAll(voiceFiles, voiceLines, errors);
     IxoGenEffects::parse(effectLines, all.effects, errors);
     IxoGenVoices::parse(voiceLines, all.voices, errors);
-    for (const std::string& file : IxoGenText::listFiles(options.musicFolder, ".music")) {
+    for (const std::string& file : musicFiles) {
         std::vector<IxoGenLine> lines;
         IxoGenSong              song;
         if (IxoGenText::readLines(file, lines, errors) && IxoGenMusic::parse(lines, song, errors))
@@ -133,11 +143,21 @@ void runJobs(const IxoGenBuildOptions& options, std::vector<Job>& jobs)
                 IxoGenOgg::writeFile(options.outFolder + "/" + job.name + ".ogg", bytes, job.error);
         }
     };
-    int                      threads = options.threads > 0 ? options.threads
-                                                           : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = options.threads > 0
+                            ? std::min(options.threads, kMaxThreads)
+                            : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    // A thread the system will not start leaves its share to the others; with none started the
+    // jobs are done here.
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(worker);
+    for (int t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool.empty())
+        worker();
     for (std::thread& thread : pool)
         thread.join();
 }

@@ -11,11 +11,14 @@ struct IxoGenBuildOptions {
     std::string              outFolder;    // where NAME.ogg files go
     std::string              manifestPath; // "NAME channels rate frames" lines; empty: none
     std::vector<std::string> only;         // names to make; empty: all
-    int                      threads = 0;  // 0: one per processor, at most 8
+    int                      threads = 0;  // 0: one per processor, at most 8; else 1..kMaxThreads
     std::string              soundFont;    // the music's General MIDI font; empty: the configured one
 };
 
 namespace IxoGenBuild {
+
+// The most threads a run may ask for.
+constexpr int kMaxThreads = 64;
 
 // 0 on success; 1 with the errors written to standard error.
 int run(const IxoGenBuildOptions& options);

@@ -1,5 +1,7 @@
 #include "tools/soundgen/IxoGenOgg.h"
 
+#include "tools/common/qeToolFile.h"
+
 #include <cstdio>
 #include <vorbis/vorbisenc.h>
 
@@ -91,17 +93,7 @@ bool encode(const IxoGenDsp::Samples& samples, int channels, float quality, cons
 
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
 {
-    std::string temporary = path + ".part";
-    FILE*       file      = std::fopen(temporary.c_str(), "wb");
-    bool        ok        = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return qeToolFile::write(path, bytes.data(), bytes.size(), error);
 }
 
 } // namespace IxoGenOgg

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <sstream>
+
+#include "tools/common/qeToolFile.h"
 
 void IxoGenErrors::add(const IxoGenLine& where, const std::string& text)
 {
@@ -21,14 +23,12 @@ namespace IxoGenText {
 
 bool readLines(const std::string& path, std::vector<IxoGenLine>& lines, IxoGenErrors& errors)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.add("cannot read " + path);
+    std::string text, error;
+    if (!qeToolFile::read(path, kMaxDescriptionBytes, text, error)) {
+        errors.add(error);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return splitLines(text.str(), path, lines, errors);
+    return splitLines(text, path, lines, errors);
 }
 
 bool splitLines(const std::string& all, const std::string& file, std::vector<IxoGenLine>& lines,
@@ -85,12 +85,15 @@ bool splitLines(const std::string& all, const std::string& file, std::vector<Ixo
     return ok;
 }
 
-std::vector<std::string> listFiles(const std::string& folder, const std::string& extension)
+bool listFiles(const std::string& folder, const std::string& extension, std::vector<std::string>& files,
+               IxoGenErrors& errors)
 {
-    std::vector<std::string> files;
-    DIR*                     dir = opendir(folder.c_str());
-    if (!dir)
-        return files;
+    files.clear();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        errors.add("cannot read the folder " + folder + ": " + std::strerror(errno));
+        return false;
+    }
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() > extension.size() &&
@@ -99,7 +102,7 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
     }
     closedir(dir);
     std::sort(files.begin(), files.end());
-    return files;
+    return true;
 }
 
 bool toNumber(const std::string& word, double& value)

@@ -26,14 +26,19 @@ private:
 
 namespace IxoGenText {
 
+// The largest description file read: real ones are a few kilobytes.
+constexpr size_t kMaxDescriptionBytes = 4u << 20;
+
 // Reads a description; '#' at the start of a word begins a comment to the end of the line. Blank lines
 // are dropped. False (with an error) when the file cannot be read or a quote is not closed.
 bool readLines(const std::string& path, std::vector<IxoGenLine>& lines, IxoGenErrors& errors);
 // The same for text already in memory, named `file` in errors.
 bool splitLines(const std::string& text, const std::string& file, std::vector<IxoGenLine>& lines,
                 IxoGenErrors& errors);
-// The files of a folder with the extension, sorted by name.
-std::vector<std::string> listFiles(const std::string& folder, const std::string& extension);
+// The files of a folder with the extension, sorted by name. False (with an error) when the folder
+// cannot be read: a missing folder is a mistake on the command line, not an empty one.
+bool listFiles(const std::string& folder, const std::string& extension, std::vector<std::string>& files,
+               IxoGenErrors& errors);
 // A decimal number (no trailing text).
 bool toNumber(const std::string& word, double& value);
 // "a" or "a>b": a glide from a to b (b = a when there is no '>').

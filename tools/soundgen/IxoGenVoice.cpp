@@ -1,5 +1,6 @@
 #include "tools/soundgen/IxoGenVoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <spawn.h>
@@ -28,12 +29,14 @@ bool parse(const std::vector<IxoGenLine>& lines, std::vector<IxoGenVoiceLine>& v
             }
             settings.speaker = w[1];
             for (size_t i = 2; i + 1 < w.size(); i += 2) {
-                double value  = 0.0;
-                int*   target = w[i] == "speed"   ? &settings.speed
-                                : w[i] == "pitch" ? &settings.pitch
-                                : w[i] == "gap"   ? &settings.gap
-                                                  : nullptr;
-                if (!target || !IxoGenText::toNumber(w[i + 1], value) || value < 0 || value > 500) {
+                double       value  = 0.0;
+                int*         target = w[i] == "speed"   ? &settings.speed
+                                      : w[i] == "pitch" ? &settings.pitch
+                                      : w[i] == "gap"   ? &settings.gap
+                                      : w[i] == "ring"  ? &settings.ringMs
+                                                        : nullptr;
+                const double most   = target == &settings.ringMs ? 2000 : 500;
+                if (!target || !IxoGenText::toNumber(w[i + 1], value) || value < 0 || value > most) {
                     errors.add(line, "unknown speaker setting '" + w[i] + " " + w[i + 1] + "'");
                     ok = false;
                     continue;
@@ -157,7 +160,7 @@ bool runSpeaker(const std::vector<std::string>& args, std::vector<unsigned char>
 
 } // namespace
 
-Samples dress(const Samples& speech22k, double levelDb)
+Samples dress(const Samples& speech22k, double levelDb, int ringMs)
 {
     Samples voice = speech22k;
     IxoGenDsp::removeDc(voice);
@@ -179,9 +182,14 @@ Samples dress(const Samples& speech22k, double levelDb)
     doubled.resize(doubled.size() + offset, 0.0f);
     for (size_t i = 0; i < voice.size(); ++i)
         doubled[i + offset] += 0.28f * voice[i];
-    doubled.resize(doubled.size() + size_t(0.9 * IxoGenDsp::kRate), 0.0f);
+    const double ring = std::max(0, ringMs) / 1000.0;
+    doubled.resize(doubled.size() + size_t(ring * IxoGenDsp::kRate), 0.0f);
     IxoGenDsp::addEcho(doubled, 0.085, 0.25, 0.16);
     IxoGenDsp::addMonoReverb(doubled, 0.72, 0.45, 0.9);
+    // A short ring is cut before the hall dies away by itself: it fades out over most of it, so
+    // a voice spoken once a second has ended before the next one starts.
+    if (ringMs < 900)
+        IxoGenDsp::fadeEnds(doubled, 0.0, 0.7 * ring);
     IxoGenEffects::level(doubled, levelDb);
     return doubled;
 }
@@ -211,7 +219,7 @@ bool render(const IxoGenVoiceLine& voice, Samples& out, std::string& error)
         error = "the speaker gave " + std::to_string(rate) + " Hz, not 22050 Hz";
         return false;
     }
-    out = dress(speech, voice.levelDb);
+    out = dress(speech, voice.levelDb, voice.ringMs);
     return true;
 }
 

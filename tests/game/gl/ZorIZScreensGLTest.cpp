@@ -2,24 +2,34 @@
 // pause and game-over screens over it, and the online screens over the menu, as the application
 // draws its stack.
 #include "engine/core/IxoKeys.h"
+#include "engine/core/IxoRandom.h"
 #include "engine/render/IxoGLScreen.h"
+#include "engine/scene/IxoAdditiveLayers.h"
+#include "engine/scene/IxoMeshEntity.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZGameArea.h"
+#include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerMenu.h"
+#include "game/session/KorPloPieceColour.h"
 #include "game/session/ZorIZGameSession.h"
+#include "game/views/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZScreenFixtures.h"
 #include "tests/support/gl/PloGLTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
 class ZorIZScreensGLTest : public PloGLTest, public ScreensRig {
 protected:
-    ZorIZScreensGLTest() : PloGLTest(ZorIZApp::kWidth, ZorIZApp::kHeight) {}
+    ZorIZScreensGLTest() : PloGLTest(kZorIZAreaWidth, kZorIZAreaHeight) {}
 
     void TearDown() override
     {
@@ -45,12 +55,16 @@ TEST_F(ZorIZScreensGLTest, GameInPlayPausedAndOver)
 {
     ixoInstallGLScreenClear();
     ASSERT_TRUE(loadToMenu());
-    // The bursts draw from the process-wide generator, and the game's seed comes from the clocks:
+    // The bursts draw from the application's generator, and the game's seed comes from the clocks:
     // both are fixed here so the pictures repeat.
-    std::srand(1);
+    ixoSrand(1);
     startIn(0);
     game->session()->startGame(0x1234, 0x1234, 0, false);
-    frames(200);
+    // Near the end of the count-down's second second: "2", nearly faded in, every figure 0.
+    frames(120);
+    draw();
+    expectPicture("countdown");
+    frames(80);
     const int32_t hard = app.ownProfile()->block().keys[kZorIZKeyHardDrop];
     const int32_t left = app.ownProfile()->block().keys[kZorIZKeyMoveLeft];
     for (int n = 0; n < 6; ++n) {
@@ -122,7 +136,7 @@ TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
     draw();
     expectPicture("menu-logged-in");
 
-    std::srand(1);
+    ixoSrand(1);
     startIn(2);
     game->session()->startGame(0x1234, 0x1234, 0, false);
     frames(200);
@@ -132,6 +146,56 @@ TEST_F(ZorIZScreensGLTest, MenuTabsAndTheOptionsOfAPausedGame)
     frames(30);
     draw();
     expectPicture("options-sound");
+}
+
+// The background and its three waves summed in one pass give the pixels of the four passes, in
+// every level's colour and as the waves scroll: at most 1 in 255 in a channel, on few pixels
+// (on Mesa 22.3's llvmpipe not one differs).
+TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerByLayer)
+{
+    ixoInstallGLScreenClear();
+    ASSERT_TRUE(loadToMenu());
+    ZorIZHandlerBG*    bg     = app.backgroundScreen();
+    IxoAdditiveLayers* layers = bg->layers();
+    ASSERT_NE(layers, nullptr);
+    const int64_t before    = layers->drawsMerged();
+    long          differing = 0, worst = 0;
+    for (int32_t level = 0; level < 16; ++level) {
+        const KorPloColour colour = getPieceColour(level);
+        bg->setBackgroundColour(colour.r, colour.g, colour.b);
+        frames(7 + level * 5); // the waves move on between the pictures
+        // Every fourth picture as a context with two texture units draws it: two passes of two.
+        IxoAdditiveLayers::setUnitLimit(level % 4 == 3 ? 2 : IxoAdditiveLayers::kMaxLayers);
+        IxoAdditiveLayers::setEnabled(false);
+        draw();
+        const std::vector<unsigned char> passes = mGL.readFrame();
+        IxoAdditiveLayers::setEnabled(true);
+        draw();
+        const std::vector<unsigned char> merged = mGL.readFrame();
+        ASSERT_EQ(passes.size(), merged.size());
+        long here = 0;
+        for (size_t i = 0; i < passes.size(); ++i) {
+            const long d = std::abs(long(passes[i]) - long(merged[i]));
+            worst        = std::max(worst, d);
+            here += d != 0 ? 1 : 0;
+        }
+        differing += here;
+        EXPECT_LE(worst, 1) << "level " << level;
+    }
+    IxoAdditiveLayers::setUnitLimit(IxoAdditiveLayers::kMaxLayers);
+    EXPECT_EQ(layers->drawsMerged(), before + 16);
+    // Rounding differs only where a product lands on a half.
+    EXPECT_LT(differing, 16L * kZorIZAreaWidth * kZorIZAreaHeight / 100) << differing;
+    std::printf("one pass against four: %ld channels differ, by at most %ld\n", differing, worst);
+
+    // A wave moved off the image's rectangle, or something else under the image, and the layers
+    // draw one by one again.
+    bg->wave()->mTransform.mTranslation[0] = 1.0f;
+    draw();
+    bg->wave()->mTransform.mTranslation[0] = 0.0f;
+    bg->background()->addChild(std::make_unique<IxoEntity>());
+    draw();
+    EXPECT_EQ(layers->drawsMerged(), before + 16);
 }
 
 // The login, new-version and watch screens over the menu in each of their states, their answers

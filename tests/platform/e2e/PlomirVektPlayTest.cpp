@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,8 +65,9 @@ constexpr long kSplashTolerance = 60;
 constexpr long kScreenTolerance = 150;
 
 // The sounds of the first line clears of sprint's built-in game of all time, as the game's maker
-// recorded it.
-const std::vector<int> kSprintRecordClears = {16, 17, 16};
+// recorded it: a four-line clear, a T-spin without lines (which keeps the chain), then a four-line
+// clear back to back.
+const std::vector<int> kSprintRecordClears = {19, 20, 24};
 
 const char* const kModeNames[4] = {"marathon", "challenge", "sprint", "master"};
 const char* const kTabNames[4]  = {"game", "music", "sound", "keys"};
@@ -194,6 +196,32 @@ PloLoopbackServer::Step bestGameAnswer(const std::string& file, const std::strin
 
 class PlomirVektPlay : public PloProgramTest {
 protected:
+    // Escape pauses the game in play and the pause screen's end button takes it back to the menu.
+    bool endFromPause(PloProgramRun& game)
+    {
+        game.key("Escape");
+        if (!waitForScreen(game, "paused", kScreenTolerance, 5s, kPausePanel))
+            return false;
+        click(game, kEndGame);
+        return waitForScreen(game, "menu-game", kScreenTolerance, 10s, kMenuButtons);
+    }
+    // The watched game goes on by itself: its playfield changes within seconds.
+    void expectPlaysOn(PloProgramRun& game, const char* what)
+    {
+        const PloPicture first = game.picture("watching");
+        const PloPicture later = game.waitForPicture(
+            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
+        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << what;
+    }
+    // The window closed, the program ends with 0; answers the profile block it stored (empty
+    // when there is none).
+    std::vector<uint8_t> closeAndReadStoredBlock(PloProgramRun& game, const PloRunFolder& folder)
+    {
+        game.closeWindow();
+        EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+        return storedBlock(folder);
+    }
+
     // The program started in the folder and taken from its splash screen to the menu with a key.
     std::unique_ptr<PloProgramRun> startToMenu(PloRunFolder& folder, const std::string& what,
                                                const std::vector<std::string>& environment = {})
@@ -416,21 +444,22 @@ TEST_F(PlomirVektPlay, ALoggedInPlayersSettingsAreKeptAfterARestart)
     EXPECT_EQ(service.serviceRequests().size(), 3u);
 }
 
-// A logged-in player's game that finds no service at its end stays in the profile, and goes to
-// the service when the next start leaves its splash screen.
+// A logged-in player's game that finds no service at its end is in the stored profile at once,
+// so a program killed at the game-over screen keeps it; the next start sends it as it leaves its
+// splash screen to a service that takes its time to answer, while the menu checks the version:
+// one upload, and its "sent" mark is on disk before the program ends, killed again.
 TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Known open fault: in this slower build the game sent as the splash left is still marked
-    // unsent at the end, after the service got it. The likely cause is the menu's version check,
-    // which 0.2 s after the menu opens replaces the pending request. Until that is settled this
-    // flow runs in the optimised build only.
-    GTEST_SKIP() << "the version check cuts off a slow upload";
-#endif
-#endif
     PloRunFolder folder(runDir());
     ASSERT_TRUE(folder.ok());
+    const auto uploadFlag = [&] {
+        const std::vector<uint8_t> block = storedBlock(folder);
+        return block.empty() ? -1 : reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0];
+    };
+    const auto killed = [](PloProgramRun& run) {
+        ::kill(run.pid(), SIGKILL);
+        run.waitExit(10s);
+    };
     {
         // The service answers the version check and the login, then is gone.
         PloLoopbackService service({PloLoopbackService::currentVersion(kZorIZClientVersion),
@@ -452,36 +481,33 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
             game->key("space");
         ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
         PloPace::pause(2s); // the upload's probe finds nobody
-        game->key("Return");
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
-        game->closeWindow();
-        EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
+        killed(*game);
     }
     std::vector<uint8_t> block = storedBlock(folder);
     ASSERT_FALSE(block.empty());
     const int32_t best = reinterpret_cast<const ZorIZProfileBlock*>(block.data())->best[0];
     EXPECT_GT(best, 0) << "a logged-in player's best is kept";
-    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 1) << "still to send";
+    EXPECT_EQ(uploadFlag(), 1) << "still to send";
 
-    // The next start sends it as it leaves the splash screen, before the menu checks the version.
-    PloLoopbackService service(
-        {PloLoopbackService::gameSaved(), PloLoopbackService::currentVersion(kZorIZClientVersion)});
+    // The next start sends it as it leaves the splash screen; the service answers only after the
+    // menu has asked for the version.
+    PloLoopbackServer::Step slowSave = PloLoopbackService::gameSaved();
+    slowSave.delayMs                 = 2500;
+    PloLoopbackService service({slowSave, PloLoopbackService::currentVersion(kZorIZClientVersion)});
     ASSERT_TRUE(service.ok());
     ASSERT_TRUE(service.writeSettings(folder.path()));
     auto game = startToMenu(folder, "later-again");
     ASSERT_FALSE(HasFailure());
-    PloProgramRun::waitUntil("the upload and the version check", 10s,
+    PloProgramRun::waitUntil("the upload and the version check", 15s,
                              [&] { return service.serviceRequests().size() >= 2; });
     ASSERT_EQ(service.serviceRequests().size(), 2u);
     const std::string upload = service.serviceRequests()[0];
     EXPECT_NE(upload.find("SaveGame"), std::string::npos) << upload.substr(0, 400);
     EXPECT_NE(upload.find(">" + std::to_string(best) + "</score>"), std::string::npos) << "the best game";
     EXPECT_NE(service.serviceRequests()[1].find("CheckVersion"), std::string::npos);
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    block = storedBlock(folder);
-    ASSERT_FALSE(block.empty());
-    EXPECT_EQ(reinterpret_cast<const ZorIZProfileBlock*>(block.data())->uploadFlags[0], 0) << "sent";
+    PloProgramRun::waitUntil("the upload marked sent", 10s, [&] { return uploadFlag() == 0; });
+    killed(*game);
+    EXPECT_EQ(uploadFlag(), 0) << "sent, and known to be sent";
 }
 
 // A marathon played with the keys (moves, both rotations, hold, soft and hard drops) until it
@@ -518,9 +544,7 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
     keep(shown, "game-over");
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.best[0], noBest(0));
@@ -588,9 +612,7 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         click(*game, kEndGame);
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     for (int mode = 0; mode < 4; ++mode) {
@@ -631,14 +653,8 @@ TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
         click(*game, kWatch);
         click(*game, kAllTime);
         ASSERT_TRUE(waitForPlay(*game, mode));
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the recorded game plays by itself";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the recorded game plays by itself");
+        ASSERT_TRUE(endFromPause(*game));
     }
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
@@ -678,18 +694,10 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
         EXPECT_NE(request.find("FindBestGame"), std::string::npos) << request;
         EXPECT_NE(request.find(">sprint<"), std::string::npos) << request;
         EXPECT_NE(request.find(std::string(">") + downloads[n].period + "<"), std::string::npos) << request;
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the downloaded game plays";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the downloaded game plays");
+        ASSERT_TRUE(endFromPause(*game));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.today[2].score, today->score);
@@ -700,7 +708,7 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
     EXPECT_STREQ(stored.allTimeNames[2], "brunel");
 }
 
-// Sprint's built-in game of all time, watched in the real program to its end (some 33 s of game
+// Sprint's built-in game of all time, watched in the real program to its end (some 54 s of game
 // time): the game-over screen shows the recorded result, the figures the game's own tests find
 // when they replay the record headless. The longer modes' games are watched to their ends only
 // there, headless, where they take no wall time.
@@ -715,7 +723,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
     click(*game, kAllTime);
     ASSERT_TRUE(waitForPlay(*game, 2));
     // The bound only matters when the game never ends; a reference is made once the game is over.
-    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 90s, kGameOverFigures, 40000));
+    ASSERT_TRUE(waitForScreen(*game, "game-over-sprint", kScreenTolerance, 100s, kGameOverFigures, 70000));
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     game->closeWindow();
@@ -725,7 +733,7 @@ TEST_F(PlomirVektPlay, WatchingSprintsBuiltInGameEndsOnItsRecordedResult)
 // The real program asks its audio player for a watched game's line clears as it does for a game
 // played (OpenAL Soft plays them on its null device): after the start sound and the music, each
 // clear's sound in the order the recorded game clears (16 to 19 for one to four lines, 20 to 25
-// for T-spins and back-to-back fours). Sprint's built-in game clears its third line some 6 s
+// for T-spins and back-to-back fours). Sprint's built-in game makes its third clear some 14 s
 // after it starts.
 TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
 {
@@ -760,7 +768,7 @@ TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
     };
     const std::vector<int>& expected = kSprintRecordClears;
     PloProgramRun::waitUntil(
-        "the line clears' sounds", 15s, [&] { return clearSounds(requests()).size() >= expected.size(); },
+        "the line clears' sounds", 35s, [&] { return clearSounds(requests()).size() >= expected.size(); },
         20ms);
 
     const std::vector<std::string> all   = requests();

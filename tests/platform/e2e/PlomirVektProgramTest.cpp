@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -77,6 +79,43 @@ TEST_F(PlomirVektProgram, WithoutADisplayItSaysSoAndFails)
     EXPECT_EQ(game.waitExit(10s), 1);
     EXPECT_NE(game.errors().find("Init error!: Unable to register class with O/S!"), std::string::npos)
         << game.errors();
+}
+
+// Without its resource folder the game cannot show a readable window: it names what it could not
+// read on standard error, each file once, says so in a box, and ends with 1 once the box is closed.
+TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
+{
+    PloRunFolder folder(runDir());
+    ASSERT_TRUE(folder.ok());
+    fs::remove(fs::path(folder.path()) / "rsrc");
+    PloProgramRun     game(options("norsrc", &folder));
+    const std::string window = game.waitForWindow(10s);
+    ASSERT_FALSE(window.empty()) << game.errors();
+    PloProgramRun::waitUntil(
+        "the message on the missing resources", 20s,
+        [&] { return game.errors().find("fonts or buttons") != std::string::npos; }, 100ms);
+    const std::string errors = game.errors();
+    ASSERT_NE(errors.find("PlomirVekt: The game's fonts or buttons cannot be read"), std::string::npos)
+        << errors;
+    const std::string font = "Resource - cannot read the file 24pt_SpaceageLightAlpha_fixedW#.gvr\n";
+    ASSERT_NE(errors.find(font), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(font), errors.rfind(font)) << "named once";
+    // The box is the one shown window of that title besides the game's; Enter closes it.
+    std::string box;
+    PloProgramRun::waitUntil(
+        "the message box", 10s,
+        [&] {
+            std::istringstream shown(game.onDisplay("xdotool search --onlyvisible --name '^PlomirVekt$'"));
+            for (std::string id; std::getline(shown, id);)
+                if (!id.empty() && id != window)
+                    box = id;
+            return !box.empty();
+        },
+        100ms);
+    ASSERT_FALSE(box.empty()) << game.onDisplay("xwininfo -root -tree");
+    EXPECT_EQ(game.waitExit(500ms), -1) << "the box waits for the player";
+    game.onDisplay("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(game.waitExit(10s), 1) << game.errors();
 }
 
 // F1 hands the help's first page to the desktop as a full path, with nothing else.

@@ -6,7 +6,6 @@
 #include "engine/core/IxoAppGlue.h"
 #include "engine/render/IxoGLExtensions.h"
 #include "platform/IxoWIN32App.h"
-#include "platform/host/IxoPosixSpawner.h"
 #include "tests/platform/PloTestApp.h"
 #include "tests/support/gl/PloGLContext.h"
 
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +24,9 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The dialogs' module of the build's run folder, as the program finds it beside itself.
+const std::string kDialogsModule = std::string(PLO_RUN_DIR) + "/plomirvekt-dialogs.so";
 
 // One run of the program body on the desktop with the test application; the frame hook drives
 // it and ends it with the game's own quit message. A run that goes on too long is ended too.
@@ -43,7 +46,7 @@ struct DesktopRun {
         parts.createPlatform = [this]() -> IxoOS* {
             IxoWIN32Config config;
             config.setupFailed = &setupFailed;
-            return CreateIxoWIN32App(IxoWIN32Host::System(), std::move(config));
+            return CreateIxoWIN32App(IxoWIN32Host::System(kDialogsModule), std::move(config));
         };
         parts.createApplication = [this]() -> IxoApp* {
             app              = new PloTestApp(journal);
@@ -99,21 +102,6 @@ void xdotool(const std::string& arguments)
 {
     const std::string command = "xdotool " + arguments + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-// Waits in the background for the message box with this title and presses the key in it. The
-// box's title is UTF-8, which this xdotool does not search, so it is found in the window tree.
-// The box, if it is still there 3 s after the key, is killed, so that a failing test cannot hang.
-void keyOnBox(const std::string& title, const std::string& key)
-{
-    const std::string find =
-        "xwininfo -root -tree | grep -F '\"" + title + "\"' | awk '{print $1}' | head -n1";
-    const std::string script = "for i in $(seq 50); do id=$(" + find +
-                               "); if [ -n \"$id\" ]; then xdotool windowfocus --sync $id sleep 0.3 key " +
-                               key +
-                               "; sleep 3; xwininfo -id $id >/dev/null 2>&1 && xdotool windowkill $id;"
-                               " exit 0; fi; sleep 0.1; done";
-    IxoPosixSpawner().spawn({"sh", "-c", script});
 }
 
 bool isIdentity(GLenum matrix)
@@ -304,70 +292,107 @@ TEST(IxoWIN32AppDesktop, TheHideKeyHidesTheWindowAndPressedAnywhereBringsItBack)
 
 namespace {
 
-// The window menu's About box is a real message box: it blocks the loop until its OK, which
-// Enter chooses, and the game goes on afterwards.
-TEST(IxoWIN32AppDesktop, TheAboutBoxShowsAndClosesOnEnter)
+// How many windows of the desktop have this title.
+int windowsNamed(const std::string& title)
 {
-    DesktopRun                          run;
-    int32_t                             framesAfter = 0;
-    bool                                shown       = false;
-    std::chrono::steady_clock::duration blocked{};
-    run.onFrame = [&](DesktopRun& r, int32_t frame) {
+    FILE* pipe = popen(("xdotool search --name '^" + title + "$' 2>/dev/null | wc -l").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    int count = -1;
+    if (fscanf(pipe, "%d", &count) != 1)
+        count = -1;
+    pclose(pipe);
+    return count;
+}
+
+const IxoHostDialogs& dialogs()
+{
+    return *static_cast<IxoWIN32App*>(IxoOS::cInstance)->dialogs();
+}
+
+// About is modeless: two open side by side while frames go on, and each closes with its own OK,
+// which Enter presses (no control has the focus, OK is the default).
+TEST(IxoWIN32AppDesktop, TwoAboutWindowsStayOpenWhileFramesGoOnAndEachClosesWithItsOk)
+{
+    DesktopRun run;
+    int32_t    openedAt = 0, bothSeenAt = 0, oneLeftAt = 0, noneLeftAt = 0;
+    int        namedWhileBoth = 0;
+    run.onFrame               = [&](DesktopRun& r, int32_t frame) {
+        auto* platform = static_cast<IxoWIN32App*>(IxoOS::cInstance);
         if (frame == 3) {
-            keyOnBox("About PlomirVekt", "Return");
-            const auto start = std::chrono::steady_clock::now();
-            static_cast<IxoWIN32App*>(IxoOS::cInstance)->OnMenuCommand(IxoWIN32App::kCmdAbout);
-            blocked = std::chrono::steady_clock::now() - start;
-            shown   = true;
+            platform->OnMenuCommand(IxoWIN32App::kCmdAbout);
+            platform->OnMenuCommand(IxoWIN32App::kCmdAbout);
+            openedAt = frame;
         }
-        if (shown && ++framesAfter == 5)
+        const int32_t open = dialogs().openAboutCount();
+        if (openedAt != 0 && bothSeenAt == 0 && open == 2 && frame >= openedAt + 20) {
+            bothSeenAt     = frame;
+            namedWhileBoth = windowsNamed("About PlomirVekt");
+            xdotool("search --name '^About PlomirVekt$' windowfocus --sync key Return");
+        }
+        if (bothSeenAt != 0 && oneLeftAt == 0 && open == 1) {
+            oneLeftAt = frame;
+            xdotool("search --name '^About PlomirVekt$' windowfocus --sync key Return");
+        }
+        if (oneLeftAt != 0 && noneLeftAt == 0 && open == 0) {
+            noneLeftAt = frame;
             r.quit();
+        }
     };
     run.run();
     ASSERT_FALSE(run.setupFailed);
-    EXPECT_GE(framesAfter, 5);
-    // The box was up until Enter came, which was at least 0.3 s after it appeared, and Enter
-    // closed it.
-    EXPECT_GE(blocked, std::chrono::milliseconds(300));
-    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
+    EXPECT_EQ(namedWhileBoth, 2);
+    EXPECT_GT(bothSeenAt, openedAt);
+    EXPECT_GT(oneLeftAt, bothSeenAt);
+    EXPECT_GT(noneLeftAt, oneLeftAt);
     EXPECT_FALSE(run.timedOut);
 }
 
-} // namespace
-
-namespace {
-
-// F10 opens the window menu as a message box; Escape closes it, and the game, which lost the
-// focus to it, goes on.
-TEST(IxoWIN32AppDesktop, F10OpensTheMenuAndEscapeClosesIt)
+// F10 pops the window menu up over the game window; frames go on while it is open, the game
+// loses the focus once, and Escape closes it. The key never reaches the game.
+TEST(IxoWIN32AppDesktop, F10PopsTheWindowMenuUpAndEscapeClosesIt)
 {
-    DesktopRun                            run;
-    int32_t                               openedAt = 0;
-    size_t                                sentAt   = 0;
-    std::chrono::steady_clock::time_point start{};
-    std::chrono::steady_clock::duration   blocked{};
+    DesktopRun run;
+    int32_t    openedAt = 0, closedAt = 0, sentAt = 0;
     run.onFrame = [&](DesktopRun& r, int32_t frame) {
+        auto* platform = static_cast<IxoWIN32App*>(IxoOS::cInstance);
         if (frame == PloTestApp::kFirstInputFrame + 2) {
-            keyOnBox("PlomirVekt Menu", "Escape");
-            start  = std::chrono::steady_clock::now();
-            sentAt = r.journal.size();
             xdotool("key F10");
-            openedAt = frame;
+            sentAt = frame;
         }
-        // The first frame after the box closed: the box took the focus while it was open. Under
-        // load the key can take a few frames to arrive, so the frame count alone does not tell.
-        if (openedAt != 0 && frame > openedAt + 1 && r.reachedSince(sentAt, "focusLost") &&
-            blocked == std::chrono::steady_clock::duration{}) {
-            blocked = std::chrono::steady_clock::now() - start;
+        if (openedAt == 0 && platform->menuOpen()) {
+            openedAt = frame;
+            xdotool("sleep 0.5 key Escape");
+        }
+        if (openedAt != 0 && closedAt == 0 && !platform->menuOpen()) {
+            closedAt = frame;
+            EXPECT_TRUE(platform->active());
             r.quit();
         }
     };
     run.run();
     ASSERT_FALSE(run.setupFailed);
-    EXPECT_GE(blocked, std::chrono::milliseconds(300));
-    EXPECT_LT(blocked, std::chrono::milliseconds(3000));
-    EXPECT_TRUE(run.reached("focusLost"));
+    EXPECT_GT(openedAt, sentAt);
+    // Half a second of frames while the menu was open.
+    EXPECT_GE(closedAt - openedAt, 15);
+    EXPECT_EQ(std::count(run.journal.begin(), run.journal.end(), "focusLost"), 1);
     EXPECT_FALSE(run.reached("down 99")); // F10 never reaches the game
+    EXPECT_FALSE(run.timedOut);
+}
+
+// A key the window system has no number of ours for (a media key) is still a key: code 0.
+TEST(IxoWIN32AppDesktop, AKeyWithoutANumberReachesTheGameAsCodeZero)
+{
+    DesktopRun run;
+    run.onFrame = [](DesktopRun& r, int32_t frame) {
+        if (frame == PloTestApp::kFirstInputFrame + 2)
+            xdotool("key XF86AudioMute sleep 0.1 key Escape");
+        if (r.reached("up 87"))
+            r.quit();
+    };
+    run.run();
+    ASSERT_FALSE(run.setupFailed);
+    EXPECT_EQ(run.journal, (Lines{"down 0", "up 0", "down 87", "up 87", "shutdown"}));
     EXPECT_FALSE(run.timedOut);
 }
 

@@ -294,24 +294,32 @@ TEST(ArtFiles, EveryNamedImageIsAPackedBmpWithTheFramesItsUsersCount)
     }
 }
 
+// The large and bold fonts carry a dark shadow under their white glyphs (grey where the two
+// blend); the small font is white alone.
 TEST(ArtFiles, FontsAreWhiteGlyphsOnAlphaWithTheCharactersTheGameWrites)
 {
     for (int id : {1040, 1042, 1044}) {
         SCOPED_TRACE(id);
-        Texture t = load(named(id));
+        const bool shadowed = id != 1042;
+        Texture    t        = load(named(id));
         ASSERT_EQ(t.fault, "");
         ASSERT_FALSE(t.widths.empty());
         EXPECT_GT(t.widths[0], 0) << "the space is the fallback glyph and needs a width";
-        int covered = 0;
+        int covered = 0, dark = 0;
         for (int y = 0; y < t.height; ++y)
             for (int x = 0; x < t.width; ++x) {
                 const uint8_t* p = t.at(x, y);
                 if (p[3] == 0)
                     continue;
                 ++covered;
-                ASSERT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << "glyph pixel at " << x << "," << y;
+                ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "glyph pixel at " << x << "," << y;
+                if (!shadowed) {
+                    ASSERT_EQ(p[0], 255) << "glyph pixel at " << x << "," << y;
+                }
+                dark += p[0] < 64 ? 1 : 0;
             }
         EXPECT_GT(covered, 0);
+        EXPECT_EQ(dark > 0, shadowed);
         // Clock, score, gains, negative numbers, the caret and the password mask.
         for (char c : std::string("0123456789:.-+*!'ABZ")) {
             size_t glyph = size_t(c - 32);

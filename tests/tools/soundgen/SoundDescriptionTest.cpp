@@ -97,7 +97,7 @@ TEST(SoundDescription, VoiceLinesTakeTheSpeakerAboveThem)
     std::vector<IxoGenVoiceLine> voices;
     ASSERT_TRUE(IxoGenVoices::parse(linesOf("speaker en-us+m3 speed 150 pitch 38\n"
                                             "voice VO_A \"One!\"\n"
-                                            "speaker en-gb gap 2\n"
+                                            "speaker en-gb gap 2 ring 380\n"
                                             "voice VO_B \"Two!\" level -3\n",
                                             errors),
                                     voices, errors))
@@ -109,7 +109,10 @@ TEST(SoundDescription, VoiceLinesTakeTheSpeakerAboveThem)
     EXPECT_EQ(voices[1].speed, 150);
     EXPECT_EQ(voices[1].gap, 2);
     EXPECT_EQ(voices[1].levelDb, -3.0);
-    for (const char* bad : {"voice VO_A\n", "speaker en speed\n", "speaker en volume 3\n", "say \"x\"\n"}) {
+    EXPECT_EQ(voices[0].ringMs, 900);
+    EXPECT_EQ(voices[1].ringMs, 380);
+    for (const char* bad : {"voice VO_A\n", "speaker en speed\n", "speaker en volume 3\n",
+                            "speaker en ring 2001\n", "say \"x\"\n"}) {
         IxoGenErrors                 more;
         std::vector<IxoGenVoiceLine> none;
         EXPECT_FALSE(IxoGenVoices::parse(linesOf(bad, more), none, more)) << bad;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,20 @@ TEST_F(SoundFiles, EffectsAreShortVoicesLastTheirWordsAndNothingStartsOrEndsWith
         ASSERT_GT(d.frames(), 100u);
         EXPECT_LT(std::fabs(d.samples.front()), 0.03f);
         EXPECT_LT(std::fabs(d.samples.back()), 0.03f);
+    }
+}
+
+// The count-down says one number a second: each has ended, hall and all, before the next.
+TEST_F(SoundFiles, EachCountVoiceEndsWithinItsSecond)
+{
+    for (int n = 1; n <= 10; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "VO_%02dTIC", n);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cDecoded.count(name));
+        const double seconds = double(cDecoded[name].frames()) / 44100.0;
+        EXPECT_LE(seconds, 0.9);
+        EXPECT_GT(seconds, 0.4) << "the word is not cut";
     }
 }
 

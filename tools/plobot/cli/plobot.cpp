@@ -1,15 +1,16 @@
 // plobot: lets the placement bot play one match of a rule file and prints how it went.
 //
-//   plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]
+//   plobot RULES [--seed N] [--limit MS] [--keys FILE] [--champion] [--time]
 //
 // RULES is a rule file, plain or packed (".gvr"). The summary line gives the result, score,
-// lines, level, pieces and game time; --keys writes the bot's input timeline ("<time ms> <byte>"
-// per line), which the match runner replays to the same game; --time writes the compute time of
-// the match and the peak memory of the process to standard error. Exit status: 0 done, 1 bad
-// arguments or files.
+// lines, level, pieces and game time, then the special clears as the runner counts them; --keys writes the
+// bot's input timeline ("<time ms> <byte>" per line), which the match runner replays to the same game; --time
+// writes the compute time of the match and the peak memory of the process to standard error. Exit status: 0
+// done, 1 bad arguments or files.
 #include "tools/plobot/qePlacementBot.h"
 
 #include "rules/match/qeRandomState.h"
+#include "rules/match/qeRuleSet.h"
 #include "tools/common/qeToolFile.h"
 #include "tools/common/qeToolNumber.h"
 #include "tools/common/qeToolTimer.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kDefaultLimitMs = 3600000;
-constexpr size_t   kMaxRuleFile    = 64u << 20;
 
 // A fault of the input or the output: one line.
 int fail(const std::string& reason)
@@ -33,8 +33,10 @@ int fail(const std::string& reason)
 
 int usage(const char* message)
 {
-    std::fprintf(stderr, "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE] [--time]\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "plobot: %s\nusage: plobot RULES [--seed N] [--limit MS] [--keys FILE] [--champion] [--time]\n",
+        message);
     return 1;
 }
 
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
     const char* rulesPath = nullptr;
     const char* keysPath  = nullptr;
     uint64_t    seed = 1, limit = kDefaultLimitMs;
-    bool        timed = false;
+    bool        timed = false, champion = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--seed" || arg == "--limit") && i + 1 < argc) {
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
                 return fail(qeToolNumber::refusal(arg, text, 0, max));
         } else if (arg == "--time") {
             timed = true;
+        } else if (arg == "--champion") {
+            champion = true;
         } else if (arg == "--keys" && i + 1 < argc) {
             keysPath = argv[++i];
         } else if (!rulesPath && arg.size() > 0 && arg[0] != '-') {
@@ -67,11 +71,11 @@ int main(int argc, char** argv)
         return usage("no rule file");
     std::vector<uint8_t> bytes;
     std::string          error;
-    if (!qeToolFile::read(rulesPath, kMaxRuleFile, bytes, error))
+    if (!qeToolFile::read(rulesPath, qeRuleSet::kMaxFileBytes, bytes, error))
         return fail(error);
     if (bytes.empty())
         return fail(std::string(rulesPath) + " is empty");
-    qePlacementBot bot;
+    qePlacementBot bot(champion ? qePlacementBot::Style::kChampion : qePlacementBot::Style::kPlacement);
     if (!bot.load(bytes))
         return fail(std::string(rulesPath) + ": not a rule file the rules engine loads");
     qeToolTimer timer;
@@ -79,11 +83,13 @@ int main(int argc, char** argv)
     qePlacementBot::Result r = bot.play(uint16_t(seed), uint32_t(limit));
     timer.stop();
     static const char* const kResults[] = {"running", "won", "lost"};
-    std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx\n",
+    std::printf("%s score %d lines %d level %d pieces %d time %d steps %d trace %016llx %s\n",
                 kResults[r.result >= 0 && r.result <= 2 ? r.result : 0], r.score, r.lines, r.level, r.pieces,
-                r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash));
-    if (timed)
-        timer.report("plobot");
+                r.gameTimeMs, r.steps, static_cast<unsigned long long>(r.traceHash),
+                r.clears.text(r.pieces, r.gameTimeMs).c_str());
+    // The standard error itself may be a full disk: there is nowhere to say so, only the status.
+    if (timed && !timer.report("plobot"))
+        return 1;
     if (!qeToolFile::flushStandardOutput(error) ||
         (keysPath && !qeToolFile::write(keysPath, r.keys.text(), error)))
         return fail(error);

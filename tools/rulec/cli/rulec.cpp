@@ -39,11 +39,16 @@ int main(int argc, char** argv)
     qeRuleCompiler::Output output;
     bool                   ok = qeRuleCompiler::compileFile(positional[0], output, diagnostics);
     std::fputs(diagnostics.format().c_str(), stderr);
-    if (!ok)
+    // Warnings that could not be shown are a failed run too, before any output is written.
+    if (!ok || std::fflush(stderr) != 0 || std::ferror(stderr))
         return 1;
+    // The packed file and the plain one are written together or not at all.
+    const std::vector<uint8_t>      packed = qeRuleCompiler::pack(output.qpf);
+    std::vector<qeToolFile::Output> outputs{{positional[1], packed.data(), packed.size()}};
+    if (!plainPath.empty())
+        outputs.push_back({plainPath, output.qpf.data(), output.qpf.size()});
     std::string error;
-    if (!qeToolFile::write(positional[1], qeRuleCompiler::pack(output.qpf), error) ||
-        (!plainPath.empty() && !qeToolFile::write(plainPath, output.qpf, error))) {
+    if (!qeToolFile::write(outputs, error)) {
         std::fprintf(stderr, "rulec: %s\n", error.c_str());
         return 1;
     }

@@ -1,10 +1,11 @@
 // soundgen: makes every sound effect, voice and music track of the game.
 //   soundgen --sound DIR --music DIR --out DIR [--manifest FILE] [--only NAME[,NAME...]] [--threads N]
 //           [--soundfont FILE.sf2]
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "tools/common/qeToolNumber.h"
 #include "tools/soundgen/IxoGenBuild.h"
 
 namespace {
@@ -33,9 +34,16 @@ int main(int argc, char** argv)
             options.manifestPath = value;
         else if (key == "--soundfont")
             options.soundFont = value;
-        else if (key == "--threads")
-            options.threads = std::atoi(value.c_str());
-        else if (key == "--only") {
+        else if (key == "--threads") {
+            uint64_t threads = 0;
+            if (!qeToolNumber::parse(value.c_str(), 1, IxoGenBuild::kMaxThreads, threads)) {
+                std::fprintf(
+                    stderr, "soundgen: %s\n",
+                    qeToolNumber::refusal("--threads", value.c_str(), 1, IxoGenBuild::kMaxThreads).c_str());
+                return 2;
+            }
+            options.threads = int(threads);
+        } else if (key == "--only") {
             size_t from = 0;
             while (from <= value.size()) {
                 size_t comma = value.find(',', from);
