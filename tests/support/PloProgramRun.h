@@ -61,6 +61,10 @@ private:
 // destructor kills it (and whatever it started) if it still runs; when the test has failed, the
 // pictures taken of it are written to e2e-frames/<suite>.<test>-<run>-<n>-<label>.png in the
 // test's working directory (the build's test output folder).
+//
+// Every limit given to a wait below is the figure for an idle reference machine: the wait
+// stretches it by the pace (PloPace), and one that runs out says in the test's output which
+// wait it was, after how long, and its limit.
 class PloProgramRun {
 public:
     // The game area's size: the window's client area.
@@ -111,8 +115,13 @@ public:
     PloPicture picture(const std::string& label);
     // Takes pictures until one passes the check or the time is up; answers the last one taken
     // (check it again, or use the answer of passes()).
-    PloPicture  waitForPicture(const std::string& label, std::chrono::milliseconds limit,
-                               const std::function<bool(const PloPicture&)>& passes);
+    PloPicture waitForPicture(const std::string& label, std::chrono::milliseconds limit,
+                              const std::function<bool(const PloPicture&)>& passes);
+    // Asks done() every poll until it answers true (then answers true) or the time is up; what
+    // names the wait in its report.
+    static bool waitUntil(const std::string& what, std::chrono::milliseconds limit,
+                          const std::function<bool()>& done,
+                          std::chrono::milliseconds    poll = std::chrono::milliseconds(50));
     static bool writePicture(const PloPicture& picture, const std::string& path);
 
     // A shell command on the run's display, and its standard output.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -38,13 +37,9 @@ template <typename Check>
 bool waitForWindows(const PloProgramRun& game, const std::string& title, Check check,
                     std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!check(windowsNamed(game, title))) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
+    return PloProgramRun::waitUntil(
+        "the windows titled \"" + title + "\"", limit, [&] { return check(windowsNamed(game, title)); },
+        100ms);
 }
 
 bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::milliseconds limit)
@@ -62,9 +57,9 @@ void chooseAbout(const PloProgramRun& game)
     ASSERT_TRUE(waitForWindows(
         game, kProgramTitle, [](int n) { return n >= 2; }, 10s))
         << "no menu";
-    std::this_thread::sleep_for(300ms);
+    PloPace::pause(300ms);
     game.key("Right");
-    std::this_thread::sleep_for(300ms);
+    PloPace::pause(300ms);
     game.key("Return");
     EXPECT_TRUE(waitForWindows(
         game, kProgramTitle, [](int n) { return n == 1; }, 5s))
