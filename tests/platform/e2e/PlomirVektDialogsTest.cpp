@@ -84,17 +84,7 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
     ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
     ASSERT_TRUE(waitForAbouts(game, 2, 10s)) << game.errors();
 
-    bool watchWaves = true;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Known open: in this slower build, on a loaded machine, the top band's waves were seen not
-    // to move for 10 s while both windows were open; the splash screen's own change to the menu
-    // below still shows frames going on. Until that is understood the waves are watched in the
-    // optimised build only.
-    watchWaves = false;
-#endif
-#endif
-    if (watchWaves) {
+    {
         const PloPicture before = game.picture("two About windows");
         const PloPicture moved  = game.waitForPicture("waves moved", 10s, [&](const PloPicture& p) {
             return p.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance) >
