@@ -12,10 +12,9 @@ constexpr long kMaxRate    = 768000;
 
 const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggSound& sound)
 {
-    sound          = IxoOggSound();
-    image.position = 0;
+    sound = IxoOggSound();
     OggVorbis_File decoder;
-    if (ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks()) < 0)
+    if (OggMemoryFile_open(image, decoder) < 0)
         return "not an Ogg Vorbis file";
     const vorbis_info* info    = ov_info(&decoder, -1);
     const char*        refusal = nullptr;

@@ -241,8 +241,7 @@ bool IxoWIN32OggPlayer3::OpenBGMFile(const std::string& path)
         IxoDebug_print("Could not read: %s\n", path.c_str());
         return false;
     }
-    mMemoryFile.position = 0;
-    if (ov_open_callbacks(&mMemoryFile, &mDecoder, nullptr, 0, OggMemoryFile_callbacks()) < 0) {
+    if (OggMemoryFile_open(mMemoryFile, mDecoder) < 0) {
         IxoDebug_print("Could not read Ogg file from memory\n");
         mMemoryFile = OggMemoryFile();
         return false;

@@ -6,6 +6,17 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define PLO_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PLO_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 size_t OggMemoryFile_read(void* destination, size_t size, size_t count, void* file)
 {
     auto* image = static_cast<OggMemoryFile*>(file);
@@ -71,6 +82,28 @@ ov_callbacks OggMemoryFile_callbacks()
     callbacks.close_func = OggMemoryFile_close;
     callbacks.tell_func  = OggMemoryFile_tell;
     return callbacks;
+}
+
+int OggMemoryFile_open(OggMemoryFile& image, OggVorbis_File& decoder)
+{
+#ifdef PLO_LEAK_CHECKED
+    // libvorbisfile 1.3.7 loses a few bytes of its own when the open of some damaged chained files
+    // fails: a list of serial numbers it makes while it scans a later link is dropped on the way
+    // out, after it has cleared the decoder, so nothing the caller holds reaches it. Under the
+    // leak checker the open is first tried untracked: a failure ends there, its loss ignored; a
+    // success is cleared and the file opened again tracked, so whatever an open decoder holds is
+    // still checked.
+    {
+        __lsan::ScopedDisabler untracked;
+        image.position  = 0;
+        const int tried = ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks());
+        if (tried < 0)
+            return tried;
+        ov_clear(&decoder);
+    }
+#endif
+    image.position = 0;
+    return ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks());
 }
 
 OggFileLoad OggMemoryFile_load(const std::string& path, size_t maxBytes, std::vector<uint8_t>& data)

@@ -25,6 +25,11 @@ long OggMemoryFile_tell(void* file);
 
 ov_callbacks OggMemoryFile_callbacks();
 
+// Opens the decoder over the image from its start through the callbacks above; answers what
+// ov_open_callbacks answers. After a failure the decoder holds nothing and is not cleared (the
+// library clears it itself); after a success the caller owns it until ov_clear.
+int OggMemoryFile_open(OggMemoryFile& image, OggVorbis_File& decoder);
+
 enum class OggFileLoad { Ok, NotFound, TooLarge, ReadFailed };
 
 // Reads a whole file into data, refusing one larger than maxBytes before reading it, and anything

@@ -1,6 +1,7 @@
 // The decoder's callbacks over a file image in memory, and reading a whole file.
 #include "audio/OggMemoryFile.h"
 #include "PloOggFixture.h"
+#include "audio/IxoOggSound.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,33 @@ TEST(OggMemoryFile, LoadReadsAWholeFileAndRefusesOneTooLarge)
     EXPECT_TRUE(data.empty());
     EXPECT_EQ(OggMemoryFile_load(folder.file("none"), 1000, data), OggFileLoad::NotFound);
     EXPECT_EQ(OggMemoryFile_load(folder.path(), 1000, data), OggFileLoad::ReadFailed) << "a folder";
+}
+
+// A chained file whose later link is damaged: the library's open scans the links, fails and loses
+// a few bytes of its own on the way out. Both readers refuse the file, and in the sanitizer build
+// the leak checker, which looks at this test's process as it ends, finds nothing: the loss is the
+// library's, not something a caller failed to free.
+TEST(OggMemoryFile, ADamagedChainedFileIsRefusedAndLeavesNothingBehind)
+{
+    OggMemoryFile image;
+    ASSERT_EQ(OggMemoryFile_load(PLO_SOURCE_DIR "/tests/fuzz/corpus/fuzz_music_stream/damaged-chain.ogg",
+                                 1 << 20, image.data),
+              OggFileLoad::Ok);
+    OggVorbis_File decoder;
+    image.position = 123;
+    EXPECT_LT(OggMemoryFile_open(image, decoder), 0);
+    IxoOggSound sound;
+    EXPECT_STREQ(IxoOggSound_decode(image, 1 << 20, sound), "not an Ogg Vorbis file");
+
+    // A whole file still opens from its start, whatever the position was, and is cleared by its owner.
+    PloTempFolder     folder;
+    const std::string path = folder.file("tone.ogg");
+    ASSERT_TRUE(PloOgg::encode(path, PloOgg::tone(11025, 1, 22050), 1, 22050));
+    OggMemoryFile whole;
+    whole.data     = PloOgg::readBytes(path);
+    whole.position = whole.data.size();
+    ASSERT_EQ(OggMemoryFile_open(whole, decoder), 0);
+    EXPECT_EQ(ov_info(&decoder, -1)->channels, 1);
+    EXPECT_EQ(ov_pcm_total(&decoder, -1), 11025);
+    ov_clear(&decoder);
 }

@@ -23,9 +23,10 @@ struct PloFuzzField {
 
 // Each edit is 8 bytes: the field (a byte, taken modulo the table), the element (three bytes,
 // taken modulo the count) and the value (four bytes, little-endian, cut to the field's size).
-// A trailing part shorter than an edit is ignored. Answers the number of edits applied.
-inline size_t ploApplyEdits(const uint8_t* data, size_t size, const PloFuzzField* fields, size_t fieldCount,
-                            uint8_t* target)
+// A trailing part shorter than an edit is ignored. Calls apply(offset, value, size) for each edit.
+template <typename Apply>
+inline size_t ploForEachEdit(const uint8_t* data, size_t size, const PloFuzzField* fields, size_t fieldCount,
+                             Apply apply)
 {
     constexpr size_t kEditBytes = 8;
     size_t           applied    = 0;
@@ -33,9 +34,30 @@ inline size_t ploApplyEdits(const uint8_t* data, size_t size, const PloFuzzField
         const uint8_t*      e       = data + at;
         const PloFuzzField& f       = fields[e[0] % fieldCount];
         const size_t        element = (size_t(e[1]) | size_t(e[2]) << 8 | size_t(e[3]) << 16) % f.count;
-        std::memcpy(target + f.offset + element * (f.stride != 0 ? f.stride : f.size), e + 4, f.size);
+        apply(f.offset + element * (f.stride != 0 ? f.stride : f.size), e + 4, f.size);
     }
     return applied;
+}
+
+// Applies the edits to target. Answers the number of edits applied.
+inline size_t ploApplyEdits(const uint8_t* data, size_t size, const PloFuzzField* fields, size_t fieldCount,
+                            uint8_t* target)
+{
+    return ploForEachEdit(
+        data, size, fields, fieldCount,
+        [target](size_t offset, const uint8_t* value, size_t n) { std::memcpy(target + offset, value, n); });
+}
+
+// Takes back the same edits from target: every byte they touched as it is in pristine, the
+// structure target was a copy of. A run that edits a large structure in place then costs only
+// its edits, not a copy of the whole.
+inline void ploUndoEdits(const uint8_t* data, size_t size, const PloFuzzField* fields, size_t fieldCount,
+                         uint8_t* target, const uint8_t* pristine)
+{
+    ploForEachEdit(data, size, fields, fieldCount,
+                   [target, pristine](size_t offset, const uint8_t*, size_t n) {
+                       std::memcpy(target + offset, pristine + offset, n);
+                   });
 }
 
 // The fields of a game record at base: its numbers, its names and its replay header words and

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kRuleId     = 1003;
-constexpr int     kFrameLimit = 400;
+constexpr int     kFrameLimit = 300; // five seconds of play: deep enough for clears and levels, and fast
 
 void require(bool condition)
 {

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OggMemoryFile image;
     image.data.assign(data, data + size);
     OggVorbis_File decoder;
-    if (ov_open_callbacks(&image, &decoder, nullptr, 0, OggMemoryFile_callbacks()) < 0)
+    if (OggMemoryFile_open(image, decoder) < 0)
         return 0;
     const vorbis_info* info = ov_info(&decoder, -1);
     if (info != nullptr) {

@@ -73,46 +73,60 @@ std::unique_ptr<ZorIZProfileBlock> validBlock()
     return block;
 }
 
+// The own profile, logged out: the state every run starts from and ends in.
+std::unique_ptr<ZorIZProfile> loggedOutProfile()
+{
+    auto profile = std::make_unique<ZorIZProfile>(1);
+    profile->logout();
+    return profile;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::vector<PloFuzzField>          kFields = blockFields();
     static const std::unique_ptr<ZorIZProfileBlock> kValid  = validBlock();
-    static auto                                     edited  = std::make_unique<ZorIZProfileBlock>();
-    *edited                                                 = *kValid;
-    ploApplyEdits(data, size, kFields.data(), kFields.size(), reinterpret_cast<uint8_t*>(edited.get()));
+    // The edited block and both profiles live across runs: the edits are taken back as soon as
+    // the profile has its copy, and the own profile ends every run logged out. New ones each run
+    // would cost four fresh 2.6 MB blocks, most of a run's time under the sanitizers.
+    static const auto edited  = std::make_unique<ZorIZProfileBlock>(*kValid);
+    static const auto profile = loggedOutProfile();
+    static const auto holder  = std::make_unique<ZorIZProfile>(0);
+    auto* const       bytes   = reinterpret_cast<uint8_t*>(edited.get());
+    ploApplyEdits(data, size, kFields.data(), kFields.size(), bytes);
     const bool byUserKey = size % 8 >= 4; // the trailing bytes of the input pick the load
 
     // No platform: the profile's saves and reads go nowhere, so a refused login ends as a guest.
-    ZorIZProfile profile(1);
-    profile.takePlainBlock(*edited, byUserKey);
-    const ZorIZProfileBlock& b = profile.block();
+    profile->takePlainBlock(*edited, byUserKey);
+    ploUndoEdits(data, size, kFields.data(), kFields.size(), bytes,
+                 reinterpret_cast<const uint8_t*>(kValid.get()));
+    const ZorIZProfileBlock& b = profile->block();
     require(inRange(b.mode, 0, 3));
     require(inRange(b.effectsVolume, 0, 9) && inRange(b.musicVolume, 0, 9));
     require(inRange(b.track, 0, 2));
     for (int32_t key : b.keys)
         require(inRange(key, 0, ZorIZProfile::kMaxKeyCode));
-    require(profile.userName().length() <= 16);
-    require(profile.isLoggedIn() == (b.accountId != -1));
+    require(profile->userName().length() <= 16);
+    require(profile->isLoggedIn() == (b.accountId != -1));
 
     // What the screens do with a taken block: volumes, dates of the cached games, the cached games
     // watched (a failed download falls back to the cache), the waiting uploads.
-    profile.effectsVolumeUp();
-    profile.musicVolumeDown();
+    profile->effectsVolumeUp();
+    profile->musicVolumeDown();
     for (const GameRecord* records : {b.personalBest, b.today, b.allTime})
         for (int mode = 0; mode < kModes; ++mode)
-            require(profile.dateText(records[mode].timeStamp) < ZorIZProfile::kDateTextBytes);
-    ZorIZProfile holder(0);
-    holder.setWatchedRecord(b.today[b.mode].replay);
-    require(inRange(holder.currentMode(), 0, 3));
+            require(profile->dateText(records[mode].timeStamp) < ZorIZProfile::kDateTextBytes);
+    holder->setWatchedRecord(b.today[b.mode].replay);
+    require(inRange(holder->currentMode(), 0, 3));
     for (int mode = 0; mode < kModes; ++mode) {
-        holder.setWatchedRecord(b.personalBest[mode].replay);
-        if (holder.watchedRecord() != nullptr)
-            KorPloReplay::playable(holder.watchedRecord(), GameRecord::kReplayBytes, mode);
+        holder->setWatchedRecord(b.personalBest[mode].replay);
+        if (holder->watchedRecord() != nullptr)
+            KorPloReplay::playable(holder->watchedRecord(), GameRecord::kReplayBytes, mode);
     }
-    profile.uploadPendingRecords();
-    profile.logout();
-    require(!profile.isLoggedIn());
+    holder->setWatchedRecord(nullptr);
+    profile->uploadPendingRecords();
+    profile->logout();
+    require(!profile->isLoggedIn());
     return 0;
 }

@@ -18,9 +18,11 @@ namespace {
 const char* const kFolder = "5BCdEFGFIhKLMtOPQRSTUVWxyZABCDEa";
 const char* const kKey    = "MXsWTPVYBjoTKTTYKDHUYeVZXJBZHQcU";
 
+// Writes the file whole, over what the last run left (its folder is made once).
 void writeFile(const std::filesystem::path& path, const uint8_t* data, size_t size)
 {
-    std::filesystem::create_directories(path.parent_path());
+    if (!std::filesystem::is_directory(path.parent_path()))
+        std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), long(size));
 }
@@ -36,30 +38,38 @@ void require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static PloFuzzWorkDir work;
+    PloFuzzWorkDir::Run   inside(work);
     if (size < 1)
         return 0;
     // Byte 0: how many of the next bytes are the UID (the rest: UPREFS), and whether the UID is
     // replaced by the key itself, so the block is reached too.
-    const size_t uidBytes = std::min<size_t>(data[0] & 0x3F, size - 1);
-    std::filesystem::remove_all("Profiles");
+    const size_t                       uidBytes = std::min<size_t>(data[0] & 0x3F, size - 1);
+    static const std::filesystem::path kUid     = std::filesystem::path("Profiles") / kFolder / "UID";
+    static const std::filesystem::path kPrefs   = std::filesystem::path("Profiles") / kKey / "UPREFS";
     if ((data[0] & 0x40) != 0)
-        writeFile(std::filesystem::path("Profiles") / kFolder / "UID", reinterpret_cast<const uint8_t*>(kKey),
-                  32);
+        writeFile(kUid, reinterpret_cast<const uint8_t*>(kKey), 32);
     else
-        writeFile(std::filesystem::path("Profiles") / kFolder / "UID", data + 1, uidBytes);
-    writeFile(std::filesystem::path("Profiles") / kKey / "UPREFS", data + 1 + uidBytes, size - 1 - uidBytes);
+        writeFile(kUid, data + 1, uidBytes);
+    writeFile(kPrefs, data + 1 + uidBytes, size - 1 - uidBytes);
 
-    static auto block                       = std::make_unique<ZorIZProfileBlock>();
-    char        keyOut[kIxoOSKeyLength + 1] = {};
+    // The block and the profile live across runs (fresh 2.6 MB blocks would take most of a run's
+    // time); the profile ends every run logged out, the state it starts from.
+    static const auto block   = std::make_unique<ZorIZProfileBlock>();
+    static const auto profile = [] {
+        auto own = std::make_unique<ZorIZProfile>(1);
+        own->logout();
+        return own;
+    }();
+    char keyOut[kIxoOSKeyLength + 1] = {};
     std::memset(block.get(), 0, sizeof *block);
     const bool read = IxoWIN32Prefs::PrefsLoadWithUid(kFolder, keyOut, block.get(), 0);
     require(keyOut[kIxoOSKeyLength] == '\0');
     if (read) {
         // The head of a block, taken as the profile takes a plain one (the scramble is a
         // position-wise mask, so a head stays a head).
-        ZorIZProfile profile(1);
-        profile.takePlainBlock(*block, false);
-        require(profile.isLoggedIn() == (profile.block().accountId != -1));
+        profile->takePlainBlock(*block, false);
+        require(profile->isLoggedIn() == (profile->block().accountId != -1));
+        profile->logout();
     }
     IxoWIN32Prefs::PrefsLoad(kKey, block.get(), 0);
     return 0;

@@ -54,19 +54,20 @@ private:
 
 class Factory : public IxoFactory {
 public:
-    Factory(IxoResourceMgr* manager, std::vector<uint8_t> record)
-        : IxoFactory(manager), mRecord(std::move(record))
+    Factory(IxoResourceMgr* manager, const std::vector<uint8_t>& rules, const std::vector<uint8_t>& record)
+        : IxoFactory(manager), mRules(rules), mRecord(record)
     {
     }
     IxoResource* newResource(int32_t id) override
     {
         if (id == kRuleId)
-            return new MemoryResource(id, manager(), qeDemoRules::ruleFile(qeDemoRules::paced()));
+            return new MemoryResource(id, manager(), mRules);
         return id == kTodayId ? new MemoryResource(id, manager(), mRecord) : nullptr;
     }
 
 private:
-    std::vector<uint8_t> mRecord;
+    const std::vector<uint8_t>& mRules;
+    const std::vector<uint8_t>& mRecord;
 };
 
 class Host : public ZorIZProfileHost {
@@ -109,6 +110,33 @@ std::vector<PloFuzzField> fileFields()
     return fields;
 }
 
+// What the maker's scramble lays over each byte of a file: nothing over the byte-order flag, the
+// record's and the name's own masks after it. An edited byte is stored as its value under the
+// mask, so a run scrambles nothing.
+std::vector<uint8_t> fileMask()
+{
+    std::vector<uint8_t> mask(kFileBytes, 0);
+    ZorIZProfile::scramble(mask.data() + 1, int32_t(sizeof(GameRecord)));
+    ZorIZProfile::scramble(mask.data() + kNameOffset, 16);
+    return mask;
+}
+
+std::vector<uint8_t> masked(std::vector<uint8_t> file, const std::vector<uint8_t>& mask)
+{
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] ^= mask[i];
+    return file;
+}
+
+// The holder's host, its own profile and the holder live across runs, as in the game they live
+// across downloads; a run hands the host its factory and takes back what it left behind.
+struct Session {
+    Host                          host;
+    std::unique_ptr<ZorIZProfile> own    = std::make_unique<ZorIZProfile>(1, &host);
+    std::unique_ptr<ZorIZProfile> holder = std::make_unique<ZorIZProfile>(0, &host);
+    Session() { host.own = own.get(); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -116,33 +144,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     // First byte: 0 the file as it is (mostly short); 1 a whole, valid file with the rest of the
-    // input as field edits (PloFuzzEdits.h) to its plain bytes, scrambled here as the maker
-    // scrambles; 2 a downloaded text.
-    static const std::vector<uint8_t>      kPlain  = plainFile();
-    static const std::vector<PloFuzzField> kFields = fileFields();
-    const int                              form    = data[0] % 3;
-    std::vector<uint8_t>                   file;
+    // input as field edits (PloFuzzEdits.h) to its plain bytes, stored scrambled as the maker
+    // stores them; 2 a downloaded text.
+    static const std::vector<PloFuzzField> kFields    = fileFields();
+    static const std::vector<uint8_t>      kMask      = fileMask();
+    static const std::vector<uint8_t>      kScrambled = masked(plainFile(), kMask);
+    static const std::vector<uint8_t>      kRules     = qeDemoRules::ruleFile(qeDemoRules::paced());
+    static Session                         session;
+    static std::vector<uint8_t>            file;
+    const int                              form = data[0] % 3;
     if (form == 0) {
         file.assign(data + 1, data + size);
     } else if (form == 1) {
-        file = kPlain;
-        ploApplyEdits(data + 1, size - 1, kFields.data(), kFields.size(), file.data());
-        ZorIZProfile::scramble(file.data() + 1, int32_t(sizeof(GameRecord)));
-        ZorIZProfile::scramble(file.data() + kNameOffset, 16);
+        file = kScrambled;
+        ploForEachEdit(data + 1, size - 1, kFields.data(), kFields.size(),
+                       [](size_t offset, const uint8_t* value, size_t n) {
+                           for (size_t k = 0; k < n; ++k)
+                               file[offset + k] = value[k] ^ kMask[offset + k];
+                       });
+    } else {
+        file.clear();
     }
 
     // A new run each time: a new resource manager and fresh first-use flags.
     ZorIZProfile::resetBuiltInRecords();
     IxoResourceMgr manager;
-    Factory        factory(&manager, file);
-    Host           host;
-    host.factory = &factory;
-    auto own     = std::make_unique<ZorIZProfile>(1, &host);
-    host.own     = own.get();
-    auto holder  = std::make_unique<ZorIZProfile>(0, &host);
+    Factory        factory(&manager, kRules, file);
+    session.host.factory = &factory;
+    ZorIZProfile& holder = *session.holder;
 
-    holder->downloadBest(0, 0, nullptr);
-    IxoOSGameAnswer& answer = holder->downloadAnswer();
+    holder.downloadBest(0, 0, nullptr);
+    IxoOSGameAnswer& answer = holder.downloadAnswer();
     if (form == 2) {
         // The text fills the field, and the rest of it is filler the second byte picks, so texts
         // without a terminating zero are tried too.
@@ -152,16 +184,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         answer.status = kIxoOSAnswerFailure; // falls back to the built-in game
     }
-    holder->onServerAnswer(kZorIZRequestBestGame);
+    holder.onServerAnswer(kZorIZRequestBestGame);
 
-    const uint8_t* watched = holder->watchedRecord();
-    if (watched == nullptr)
-        return 0;
-    require(KorPloReplay::playable(watched, GameRecord::kReplayBytes, 0));
-    PloQuietGame game(0, manager.loadResourceBlocking(kRuleId), 20, 21);
-    require(game.usable());
-    require(game.loadRecord(watched, GameRecord::kReplayBytes, 0));
-    for (int frame = 0; frame < kFrameLimit && !game.over(); ++frame)
-        game.step(1.0f / 60.0f);
+    const uint8_t* watched = holder.watchedRecord();
+    if (watched != nullptr) {
+        require(KorPloReplay::playable(watched, GameRecord::kReplayBytes, 0));
+        PloQuietGame game(0, manager.loadResourceBlocking(kRuleId), 20, 21);
+        require(game.usable());
+        require(game.loadRecord(watched, GameRecord::kReplayBytes, 0));
+        for (int frame = 0; frame < kFrameLimit && !game.over(); ++frame)
+            game.step(1.0f / 60.0f);
+    }
+    // A downloaded game went into the own profile's cache, and the watched record may lie in this
+    // run's resources: neither is left for the next run.
+    holder.setWatchedRecord(nullptr);
+    session.own->reset(true);
+    session.host.factory = nullptr;
     return 0;
 }

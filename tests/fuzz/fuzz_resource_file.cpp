@@ -30,6 +30,7 @@ void require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static PloFuzzWorkDir work;
+    PloFuzzWorkDir::Run   inside(work);
     static IxoWIN32App    platform{IxoWIN32Host{}, IxoWIN32Config{}};
     IxoOS::cInstance = &platform;
     if (size < 1)
