@@ -16,8 +16,10 @@ constexpr long        kSplashTolerance = 60;
 constexpr PloArea     kMenuButtons     = {20, 20, 445, 28};
 constexpr const char* kAboutTitle      = "About PlomirVekt";
 constexpr const char* kProgramTitle    = "PlomirVekt";
-// The band at the top of the game area, which neither the menu nor an About window covers.
-constexpr PloArea kTopBand = {240, 470, 244, 38};
+// The whole game window: the About windows over it read as constant black, and the waves move
+// wherever the background shows, at the splash screen or, on a slow machine that has already
+// left it, at the menu.
+constexpr PloArea kWindow = PloArea();
 
 // Visible windows with this title.
 int windowsNamed(const PloProgramRun& game, const std::string& title)
@@ -66,8 +68,8 @@ void chooseAbout(const PloProgramRun& game)
         << "the menu stayed";
 }
 
-// While the menu and two About windows are open, frames keep coming (the waves move at the top of
-// the window) and the splash screen's own timer takes the game to the menu, with no key of the
+// While the menu and two About windows are open, frames keep coming (the waves move behind the
+// windows) and the splash screen's own timer takes the game to the menu, with no key of the
 // game pressed: F10 and the menu's keys never reach it. Each About closes with its own OK (Enter,
 // no control having the focus), and the game then ends as usual.
 TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachCloses)
@@ -87,12 +89,11 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
     {
         const PloPicture before = game.picture("two About windows");
         const PloPicture moved  = game.waitForPicture("waves moved", 10s, [&](const PloPicture& p) {
-            return p.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance) >
+            return p.differing(before, kWindow.x, kWindow.y, kWindow.w, kWindow.h, kPloChannelTolerance) >
                    200;
         });
-        EXPECT_GT(
-            moved.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance),
-            200);
+        EXPECT_GT(moved.differing(before, kWindow.x, kWindow.y, kWindow.w, kWindow.h, kPloChannelTolerance),
+                  200);
     }
     // The splash screen goes to the menu 5 s after it has loaded, by its own clock.
     EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 12s, kMenuButtons));
