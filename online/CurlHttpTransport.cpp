@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -121,6 +122,33 @@ HttpAnswer perform(CURL* curl, Transfer& transfer, const char* what)
     return answer;
 }
 
+HttpAnswer refusedAnswer()
+{
+    HttpAnswer refused;
+    refused.outcome = HttpOutcome::Refused;
+    return refused;
+}
+
+// One transfer of either kind: a handle with the shared settings and the address, the kind's own
+// settings, performed and let go.
+HttpAnswer runTransfer(const CurlHttpOptions& options, const std::string& url, bool discard, const char* what,
+                       const std::function<void(CURL*)>& ownOptions)
+{
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+        return HttpAnswer{};
+    Transfer transfer;
+    transfer.maxBytes = options.maxBodyBytes;
+    transfer.abort    = options.abort;
+    transfer.discard  = discard;
+    commonOptions(curl, options, transfer);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    ownOptions(curl);
+    HttpAnswer answer = perform(curl, transfer, what);
+    curl_easy_cleanup(curl);
+    return answer;
+}
+
 } // namespace
 
 CurlHttpTransport::CurlHttpTransport(CurlHttpOptions options) : mOptions(std::move(options))
@@ -157,70 +185,43 @@ bool CurlHttpTransport::isAllowedServiceAddress(const std::string& url)
 HttpAnswer CurlHttpTransport::post(const std::string& url, const std::vector<std::string>& headers,
                                    const std::string& body)
 {
-    HttpAnswer refused;
-    refused.outcome = HttpOutcome::Refused;
     if (!isAllowedServiceAddress(url)) {
         IxoDebug_print("CurlHttpTransport::post: service address refused\n");
-        return refused;
+        return refusedAnswer();
     }
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return HttpAnswer{};
-    Transfer transfer;
-    transfer.maxBytes = mOptions.maxBodyBytes;
-    transfer.abort    = mOptions.abort;
-    commonOptions(curl, mOptions, transfer);
-
     curl_slist* lines = nullptr;
     for (const std::string& line : headers)
         lines = curl_slist_append(lines, line.c_str());
     // HTTP/1.0 closes the connection after the answer unless the request asks to keep it.
-    lines = curl_slist_append(lines, "Connection: Keep-Alive");
-    lines = curl_slist_append(lines, "Expect:");
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-
-    HttpAnswer answer = perform(curl, transfer, "post");
+    lines             = curl_slist_append(lines, "Connection: Keep-Alive");
+    lines             = curl_slist_append(lines, "Expect:");
+    HttpAnswer answer = runTransfer(mOptions, url, false, "post", [&](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    });
     curl_slist_free_all(lines);
-    curl_easy_cleanup(curl);
     return answer;
 }
 
 HttpAnswer CurlHttpTransport::get(const std::string& url, long timeoutMs)
 {
     std::string scheme, host;
-    if (!urlParts(url, scheme, host) || (scheme != "http" && scheme != "https")) {
-        HttpAnswer refused;
-        refused.outcome = HttpOutcome::Refused;
-        return refused;
-    }
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return HttpAnswer{};
-    Transfer transfer;
-    transfer.maxBytes = mOptions.maxBodyBytes;
-    transfer.abort    = mOptions.abort;
-    transfer.discard  = true;
-    commonOptions(curl, mOptions, transfer);
-    // The page only has to arrive; the time-out bounds it, not its size.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
-    const long total = std::min(timeoutMs, mOptions.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, total);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(total, mOptions.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https,http");
-
-    HttpAnswer answer = perform(curl, transfer, "get");
-    curl_easy_cleanup(curl);
-    return answer;
+    if (!urlParts(url, scheme, host) || (scheme != "http" && scheme != "https"))
+        return refusedAnswer();
+    return runTransfer(mOptions, url, true, "get", [&](CURL* curl) {
+        // The page only has to arrive; the time-out bounds it, not its size.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+        const long total = std::min(timeoutMs, mOptions.totalTimeoutMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, total);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(total, mOptions.connectTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https,http");
+    });
 }

@@ -44,75 +44,78 @@ int WebServiceProxy::SendRequest(const char* operation, SoapWriter& writer, cons
     return kOk;
 }
 
+int WebServiceProxy::Call(const char* operation, const std::string& apiKey, const Parameters& writeParameters,
+                          const Answer& readAnswer)
+{
+    SoapWriter writer(operation);
+    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
+    writeParameters(writer);
+    SoapReader reader;
+    const int  result = SendRequest(operation, writer, apiKey, reader);
+    if (result != kOk)
+        return result;
+    return readAnswer(reader) ? kOk : kBadAnswer;
+}
+
 int WebServiceProxy::CheckVersion(const std::string& apiKey, const std::string& platform,
                                   const std::string& version, VersionStruct& out)
 {
-    SoapWriter writer("CheckVersion");
-    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
-    writer.writeString("platform", soapTextFromLatin1(platform));
-    writer.writeString("version", soapTextFromLatin1(version));
-    SoapReader reader;
-    const int  result = SendRequest("CheckVersion", writer, apiKey, reader);
-    if (result != kOk)
-        return result;
-    return reader.readVersion(out) ? kOk : kBadAnswer;
+    return Call(
+        "CheckVersion", apiKey,
+        [&](SoapWriter& writer) {
+            writer.writeString("platform", soapTextFromLatin1(platform));
+            writer.writeString("version", soapTextFromLatin1(version));
+        },
+        [&](SoapReader& reader) { return reader.readVersion(out); });
 }
 
 int WebServiceProxy::Authenticate(const std::string& apiKey, const std::string& username,
                                   const std::string& password, const std::string& version, AuthStruct& out)
 {
-    SoapWriter writer("Authenticate");
-    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
-    writer.writeString("username", soapTextFromLatin1(username));
-    writer.writeString("password", soapTextFromLatin1(password));
-    writer.writeString("version", soapTextFromLatin1(version));
-    SoapReader reader;
-    const int  result = SendRequest("Authenticate", writer, apiKey, reader);
-    if (result != kOk)
-        return result;
-    return reader.readAuth(out) ? kOk : kBadAnswer;
+    return Call(
+        "Authenticate", apiKey,
+        [&](SoapWriter& writer) {
+            writer.writeString("username", soapTextFromLatin1(username));
+            writer.writeString("password", soapTextFromLatin1(password));
+            writer.writeString("version", soapTextFromLatin1(version));
+        },
+        [&](SoapReader& reader) { return reader.readAuth(out); });
 }
 
 int WebServiceProxy::SaveGame(const std::string& apiKey, int32_t zivodadoziId, const GameStruct& game,
                               bool& out)
 {
-    SoapWriter writer("SaveGame");
-    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
-    writer.writeInt("zivodadozi_id", zivodadoziId);
-    writer.writeGame("game", game);
-    SoapReader reader;
-    const int  result = SendRequest("SaveGame", writer, apiKey, reader);
-    if (result != kOk)
-        return result;
-    return reader.readBoolean(out) ? kOk : kBadAnswer;
+    return Call(
+        "SaveGame", apiKey,
+        [&](SoapWriter& writer) {
+            writer.writeInt("zivodadozi_id", zivodadoziId);
+            writer.writeGame("game", game);
+        },
+        [&](SoapReader& reader) { return reader.readBoolean(out); });
 }
 
 int WebServiceProxy::FindBestGame(const std::string& apiKey, const std::string& mode,
                                   const std::string& period, GameStruct& out)
 {
-    SoapWriter writer("FindBestGame");
-    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
-    writer.writeString("mode", soapTextFromLatin1(mode));
-    writer.writeString("period", soapTextFromLatin1(period));
-    SoapReader reader;
-    const int  result = SendRequest("FindBestGame", writer, apiKey, reader);
-    if (result != kOk)
-        return result;
-    return reader.readGame(out) ? kOk : kBadAnswer;
+    return Call(
+        "FindBestGame", apiKey,
+        [&](SoapWriter& writer) {
+            writer.writeString("mode", soapTextFromLatin1(mode));
+            writer.writeString("period", soapTextFromLatin1(period));
+        },
+        [&](SoapReader& reader) { return reader.readGame(out); });
 }
 
 int WebServiceProxy::FindBestGameByZivodadoziId(const std::string& apiKey, int32_t zivodadoziId,
                                                 const std::string& mode, const std::string& period,
                                                 GameStruct& out)
 {
-    SoapWriter writer("FindBestGameByZivodadoziId");
-    writer.writeString("api_access_key", soapTextFromLatin1(apiKey));
-    writer.writeInt("zivodadozi_id", zivodadoziId);
-    writer.writeString("mode", soapTextFromLatin1(mode));
-    writer.writeString("period", soapTextFromLatin1(period));
-    SoapReader reader;
-    const int  result = SendRequest("FindBestGameByZivodadoziId", writer, apiKey, reader);
-    if (result != kOk)
-        return result;
-    return reader.readGame(out) ? kOk : kBadAnswer;
+    return Call(
+        "FindBestGameByZivodadoziId", apiKey,
+        [&](SoapWriter& writer) {
+            writer.writeInt("zivodadozi_id", zivodadoziId);
+            writer.writeString("mode", soapTextFromLatin1(mode));
+            writer.writeString("period", soapTextFromLatin1(period));
+        },
+        [&](SoapReader& reader) { return reader.readGame(out); });
 }

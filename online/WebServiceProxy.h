@@ -5,6 +5,7 @@
 #include "online/WebServiceStructs.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class SoapReader;
@@ -40,6 +41,12 @@ public:
                                    const std::string& period, GameStruct& out);
 
 private:
+    using Parameters = std::function<void(SoapWriter&)>;
+    using Answer     = std::function<bool(SoapReader&)>;
+    // The one body of every operation: the request with the access key and the operation's own
+    // parameters, sent, and the answer read into the out value (kBadAnswer when it cannot be).
+    int Call(const char* operation, const std::string& apiKey, const Parameters& writeParameters,
+             const Answer& readAnswer);
     // Sends the finished request and parses the answer into the reader.
     int SendRequest(const char* operation, SoapWriter& writer, const std::string& apiKey, SoapReader& reader);
 

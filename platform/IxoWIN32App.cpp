@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoAppGlue.h"
 #include "engine/core/IxoDebug.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "platform/IxoWIN32Prefs.h"
 #include "platform/host/IxoLazyDialogs.h"
 #include "platform/host/IxoPosixSpawner.h"
@@ -68,7 +69,7 @@ void IxoWIN32App::PostQuitMessage(int32_t /*code*/)
 
 int32_t IxoWIN32App::IxoOSApp_run()
 {
-    const bool ready = CreateAppWindow(kClientWidth, kClientHeight) && InitGL();
+    const bool ready = CreateAppWindow(kZorIZAreaWidth, kZorIZAreaHeight) && InitGL();
     if (!ready) {
         if (mConfig.setupFailed != nullptr)
             *mConfig.setupFailed = true;

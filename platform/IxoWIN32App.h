@@ -54,10 +54,7 @@ struct IxoWIN32Config {
 // hiding) and IxoWIN32AppFiles.cpp (resource files, documents, help and web pages).
 class IxoWIN32App : public IxoOS {
 public:
-    static constexpr const char* kClassName = "PlomirVekt";
-    // The game area, which is the window's client area.
-    static constexpr int32_t     kClientWidth    = 484;
-    static constexpr int32_t     kClientHeight   = 508;
+    static constexpr const char* kClassName      = "PlomirVekt";
     static constexpr uint32_t    kFrameSleepMs   = 16;
     static constexpr uint32_t    kShowDebounceMs = 300;
     static constexpr uint32_t    kHideSleepMs    = 200;

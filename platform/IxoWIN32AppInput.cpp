@@ -4,6 +4,7 @@
 #include "engine/core/IxoAppGlue.h"
 #include "engine/core/IxoDebug.h"
 #include "engine/core/IxoKeys.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "platform/host/IxoVirtualKeys.h"
 
 namespace {
@@ -40,7 +41,7 @@ int32_t IxoWIN32App::TranslateKey(int32_t vk, bool shift, bool caps)
 void IxoWIN32App::ClientToGame(int32_t clientX, int32_t clientY, int32_t* x, int32_t* y)
 {
     *x = clientX;
-    *y = kClientHeight - clientY;
+    *y = kZorIZAreaHeight - clientY;
 }
 
 int32_t IxoWIN32App::HideKey() const

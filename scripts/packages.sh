@@ -15,10 +15,13 @@ PLO_TEST_PACKAGES=(
 )
 
 plo_install_packages() {
+  # One dpkg-query for all of them: one a package costs half a second, more on a busy machine.
+  local installed
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | awk '/ install ok installed$/ { print $1 }')
   local missing=()
   local package
   for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    if ! grep -qxF -- "$package" <<<"$installed"; then
       missing+=("$package")
     fi
   done

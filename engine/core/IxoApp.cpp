@@ -25,7 +25,7 @@ IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
 IxoApp::~IxoApp()
 {
     deleteHandlers();
-    delete mFactory;
+    mFactory.reset();
     delete mResourceMgr;
     if (cInstance == this)
         cInstance = nullptr;
@@ -63,7 +63,9 @@ void IxoApp::startInitialize()
 {
     IxoResourceMgr* manager = static_cast<IxoResourceMgr*>((new IxoResourceMgr())->dropInitialRef());
     IxoRef::assign(manager, &mResourceMgr);
-    IxoRef::assign(createFactory(mResourceMgr), &mFactory);
+    mFactory = createFactory(mResourceMgr);
+    if (mFactory != nullptr)
+        mFactory->retain(); // the bookkeeping reference a reference slot keeps
     IxoDebug_assert(mFactory != nullptr, "startInitialize( ): mFactory != 0");
     changeState(kStartupSlot, kFirstStartupState);
 }
@@ -88,12 +90,14 @@ void IxoApp::runStartup(IxoStateRecord* record)
     setNextState(kStartupSlot, state + 1);
 }
 
-void IxoApp::registerHandler(IxoHandler* handler, const char* name)
+bool IxoApp::adoptHandler(std::unique_ptr<IxoHandler> handler, const char* name)
 {
     if (!IxoDebug_assert(handler != nullptr && name != nullptr,
                          "registerHandler( ): handler != 0 && name != 0"))
-        return;
-    mHandlers.add(name, handler);
+        return false;
+    // The list holds it from here; deleteHandlers deletes the screens.
+    mHandlers.add(name, handler.release());
+    return true;
 }
 
 IxoHandler* IxoApp::findHandler(const char* name) const

@@ -6,7 +6,9 @@
 #include "engine/core/IxoStateMachine.h"
 #include "engine/core/IxoString.h"
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
 
 class IxoFactory;
 class IxoHandler;
@@ -48,14 +50,20 @@ public:
     void onUpdateState(int32_t slot, IxoStateRecord* record, float dt) override;
 
     // Supplied by the game.
-    virtual IxoFactory* createFactory(IxoResourceMgr* manager) = 0;
-    virtual void        onFrame(float dt);
-    virtual void        registerHandlers() = 0;
-    virtual void        shutdown()         = 0;
+    virtual std::unique_ptr<IxoFactory> createFactory(IxoResourceMgr* manager) = 0;
+    virtual void                        onFrame(float dt);
+    virtual void                        registerHandlers() = 0;
+    virtual void                        shutdown()         = 0;
 
     void startInitialize();
-    // The application takes ownership of the screen.
-    void        registerHandler(IxoHandler* handler, const char* name);
+    // The application takes ownership of the screen; answers it (null, with an assertion, for no
+    // screen or no name).
+    template <class T>
+    requires std::derived_from<T, IxoHandler> T* registerHandler(std::unique_ptr<T> handler, const char* name)
+    {
+        T* added = handler.get();
+        return adoptHandler(std::move(handler), name) ? added : nullptr;
+    }
     IxoHandler* findHandler(const char* name) const;
 
     // Stack operations. An unknown name, a full stack or a pop of the last screen reports its
@@ -81,7 +89,7 @@ public:
     IxoHandler*            currentHandler() const { return mStack.top(); }
     const IxoHandlerStack& stack() const { return mStack; }
     IxoResourceMgr*        resourceMgr() const { return mResourceMgr; }
-    IxoFactory*            factory() const { return mFactory; }
+    IxoFactory*            factory() const { return mFactory.get(); }
     const char*            name() const { return mNameString.getText(); }
 
     // The process-wide input flag: cleared while the window is hidden by the hide key.
@@ -105,15 +113,16 @@ protected:
     void deleteHandlers();
 
 private:
+    bool adoptHandler(std::unique_ptr<IxoHandler> handler, const char* name);
     void runStartup(IxoStateRecord* record);
     bool stackFull() const { return mStack.count() >= mStack.capacity(); }
 
-    IxoResourceMgr* mResourceMgr = nullptr;
-    IxoFactory*     mFactory     = nullptr;
-    IxoString       mNameString;
-    IxoObjectList   mHandlers;
-    IxoHandlerStack mStack;
-    const char*     mBottomName = kBottomHandlerName;
+    IxoResourceMgr*             mResourceMgr = nullptr;
+    std::unique_ptr<IxoFactory> mFactory;
+    IxoString                   mNameString;
+    IxoObjectList               mHandlers;
+    IxoHandlerStack             mStack;
+    const char*                 mBottomName = kBottomHandlerName;
 
     static bool     cInputEnabled;
     static QuitHook cQuitHook;

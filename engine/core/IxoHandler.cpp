@@ -167,11 +167,13 @@ void IxoHandler::mouseUp(int32_t button, float x, float y)
     pointerUp(button);
 }
 
-int32_t IxoHandler::addView(const char* name, IxoViewBase* view)
+bool IxoHandler::adoptView(const char* name, std::unique_ptr<IxoViewBase> view)
 {
     if (!IxoDebug_assert(view != nullptr, "addView( ): view != 0"))
-        return 0;
-    return mViews.add(name, view);
+        return false;
+    // The list holds it from here; the destructor deletes the views.
+    mViews.add(name, view.release());
+    return true;
 }
 
 void IxoHandler::addEntity(const char* name, IxoObject* entity)

@@ -6,7 +6,9 @@
 #include "engine/core/IxoViewBase.h"
 #include "engine/core/IxoWidget.h"
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
 
 // A screen owns its views (updated and drawn in insertion order, deleted with the screen),
 // knows its entities and widgets by name (they belong to the views' scene trees), and routes
@@ -56,9 +58,15 @@ public:
     void mouseUp(int32_t button, float x, float y);
     void mouseMove(float x, float y);
 
-    // Scene building. The screen takes ownership of its views.
-    int32_t addView(const char* name, IxoViewBase* view);
-    void    addEntity(const char* name, IxoObject* entity);
+    // Scene building. The screen takes ownership of its views; answers the view (null, with an
+    // assertion, for none).
+    template <class T>
+    requires std::derived_from<T, IxoViewBase> T* addView(const char* name, std::unique_ptr<T> view)
+    {
+        T* added = view.get();
+        return adoptView(name, std::move(view)) ? added : nullptr;
+    }
+    void addEntity(const char* name, IxoObject* entity);
     // Adds to the widgets and to the named entities; a widget that is not an engine object
     // is refused with an assertion.
     void       addUIEntity(const char* name, IxoWidget* widget);
@@ -90,6 +98,7 @@ public:
     bool  mKeyInputEnabled     = true;
 
 private:
+    bool              adoptView(const char* name, std::unique_ptr<IxoViewBase> view);
     void              forgetPointerWidgets();
     static IxoWidget* widgetOf(const IxoObjectListNode* node);
 

@@ -24,19 +24,19 @@ IxoButtonEntity::IxoButtonEntity(const IxoButtonDesc& desc, bool focusable)
     : IxoUIEntity(focusable, desc.listener, desc.hoverCommandId), mClickCommandId(desc.clickCommandId),
       mAnimated(desc.animated)
 {
-    mFrames = new IxoFramesEntity(whiteState(desc.texture));
-    addChild(mFrames);
+    mFrames = addChild(std::make_unique<IxoFramesEntity>(whiteState(desc.texture)));
     mWidth  = mFrames->mWidth;
     mHeight = mFrames->mHeight;
     if (desc.labelText != nullptr && desc.labelFont != nullptr) {
         IxoString* text = new IxoString(desc.labelText, 0);
         text->dropInitialRef();
-        mLabel           = new IxoStringEntity(text, 0.0f, whiteState(desc.labelFont), false);
+        auto label       = std::make_unique<IxoStringEntity>(text, 0.0f, whiteState(desc.labelFont), false);
+        mLabel           = label.get();
         mLabel->mHAnchor = kAnchorCentre;
         mLabel->mVAnchor = kAnchorMiddle;
         mLabel->mTransform.mTranslation[0] = std::floor(mWidth * 0.5f);
         mLabel->mTransform.mTranslation[1] = std::floor(mHeight * 0.5f) + float(desc.labelYOffset);
-        addChild(mLabel);
+        addChild(std::move(label));
     }
     setState(0);
 }

@@ -45,17 +45,21 @@ bool IxoEntity::isSelfOrAncestor(const IxoEntity* entity) const
     return false;
 }
 
-void IxoEntity::addChild(IxoEntity* child)
+bool IxoEntity::adoptChild(std::unique_ptr<IxoEntity> child)
 {
     if (child == nullptr)
-        return;
+        return false;
     // A second parent would corrupt the sibling links, and an ancestor would make drawing
-    // recurse for ever.
-    if (!IxoDebug_assert(child->mNode.isRoot(), "addChild( ): child has no parent"))
-        return;
-    if (!IxoDebug_assert(!isSelfOrAncestor(child), "addChild( ): child is not an ancestor"))
-        return;
-    mNode.append(&child->mNode);
+    // recurse for ever. Either is held by a tree already, which goes on holding it.
+    if (!IxoDebug_assert(child->mNode.isRoot(), "addChild( ): child has no parent") ||
+        !IxoDebug_assert(!isSelfOrAncestor(child.get()), "addChild( ): child is not an ancestor")) {
+        static_cast<void>(child.release());
+        return false;
+    }
+    // The tree's links hold it from here; the destructor deletes its children.
+    IxoEntity* entity = child.release();
+    mNode.append(&entity->mNode);
+    return true;
 }
 
 IxoEntity* IxoEntity::getChild(int32_t n) const
@@ -169,22 +173,19 @@ void IxoEntity::updateRecursive(float dt)
 
 IxoAnimation* IxoEntity::addTween(float* target, float duration, float from, float to)
 {
-    IxoTween* tween = new IxoTween(target, duration, from, to, nullptr, 0);
-    addAnimation(tween);
-    return tween;
+    return addAnimation(std::make_unique<IxoTween>(target, duration, from, to, nullptr, 0));
 }
 
-int32_t IxoEntity::addAnimation(IxoAnimation* animation)
+void IxoEntity::adoptAnimation(std::unique_ptr<IxoAnimation> animation, const int32_t* id)
 {
     if (animation == nullptr)
-        return 0;
-    return mAnimations.add(nullptr, animation);
-}
-
-void IxoEntity::addAnimationWithId(int32_t id, IxoAnimation* animation)
-{
-    if (animation != nullptr)
-        mAnimations.addWithId(id, animation);
+        return;
+    // The list holds it from here; the destructor deletes the animations.
+    IxoAnimation* owned = animation.release();
+    if (id != nullptr)
+        mAnimations.addWithId(*id, owned);
+    else
+        mAnimations.add(nullptr, owned);
 }
 
 void IxoEntity::startAnimations()

@@ -6,7 +6,9 @@
 #include "engine/scene/IxoSceneNode.h"
 #include "engine/scene/IxoTransform.h"
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
 
 class IxoAnimation;
 
@@ -46,9 +48,15 @@ public:
     // The entity's own drawing, inside its transform and anchor offset.
     virtual void draw();
 
-    // Appends as the last child and takes ownership. Null is ignored; a child that already has
-    // a parent, or that is this entity or one of its ancestors, is refused with an assertion.
-    void addChild(IxoEntity* child);
+    // Appends as the last child and takes ownership; answers the child. Null is ignored; a child
+    // that already has a parent, or that is this entity or one of its ancestors, is refused with
+    // an assertion and left to the tree that holds it (null is answered).
+    template <class T>
+    requires std::derived_from<T, IxoEntity> T* addChild(std::unique_ptr<T> child)
+    {
+        T* entity = child.get();
+        return adoptChild(std::move(child)) ? entity : nullptr;
+    }
     // The n-th child from 0; n below 1 gives the first; null past the last.
     IxoEntity* getChild(int32_t n) const;
     IxoEntity* getParent() const;
@@ -66,9 +74,23 @@ public:
 
     // A tween on target, not started, under the list's next free id; answers the tween.
     IxoAnimation* addTween(float* target, float duration, float from, float to);
-    // Takes ownership of the animation; answers its list id.
-    int32_t              addAnimation(IxoAnimation* animation);
-    void                 addAnimationWithId(int32_t id, IxoAnimation* animation);
+    // Takes ownership of the animation, under the list's next free id or the id given; answers
+    // the animation (null for none).
+    template <class T>
+    requires std::derived_from<T, IxoAnimation> T* addAnimation(std::unique_ptr<T> animation)
+    {
+        T* added = animation.get();
+        adoptAnimation(std::move(animation), nullptr);
+        return added;
+    }
+    template <class T>
+    requires std::derived_from<T, IxoAnimation> T* addAnimationWithId(int32_t            id,
+                                                                      std::unique_ptr<T> animation)
+    {
+        T* added = animation.get();
+        adoptAnimation(std::move(animation), &id);
+        return added;
+    }
     void                 startAnimations();
     void                 stopAnimations();
     void                 startAnimationsRecursive();
@@ -86,6 +108,9 @@ public:
     IxoSubtreeDraw* mSubtreeDraw = nullptr;
 
 private:
+    // The owning calls' one body each: false when the child is refused.
+    bool adoptChild(std::unique_ptr<IxoEntity> child);
+    void adoptAnimation(std::unique_ptr<IxoAnimation> animation, const int32_t* id);
     bool isSelfOrAncestor(const IxoEntity* entity) const;
 
     IxoObjectList mAnimations;

@@ -59,8 +59,8 @@ void IxoFramesEntity::draw()
 void IxoFramesEntity::addFrameAnimation(float duration, float cycles, bool reverse)
 {
     const float end = float(mFrameCount) * cycles;
-    addAnimationWithId(kFrameAnimationId, new IxoTween(&mFrame, duration, reverse ? end : 0.0f,
-                                                       reverse ? 0.0f : end, nullptr, 0));
+    addAnimationWithId(kFrameAnimationId, std::make_unique<IxoTween>(&mFrame, duration, reverse ? end : 0.0f,
+                                                                     reverse ? 0.0f : end, nullptr, 0));
 }
 
 void IxoFramesEntity::addFrameFadeAnimation(float duration, float cycles, bool reverse)
@@ -68,5 +68,5 @@ void IxoFramesEntity::addFrameFadeAnimation(float duration, float cycles, bool r
     addFrameAnimation(duration, cycles, reverse);
     if (mState != nullptr)
         addAnimationWithId(kFadeAnimationId,
-                           new IxoTween(&mState->mA, duration, mState->mA, 0.0f, nullptr, 0));
+                           std::make_unique<IxoTween>(&mState->mA, duration, mState->mA, 0.0f, nullptr, 0));
 }

@@ -33,13 +33,14 @@ IxoTimeBarEntity::IxoTimeBarEntity(const int32_t* value, const IxoTimeBarDesc& d
 
     IxoShared::adopt(new IxoTextureState(0, 1, 0, 1, desc.barTexture, IxoRenderState::kBlendAlpha),
                      &mBarState);
-    mBar = new IxoQuadEntity(IxoVertexFormat::kTexUV);
+    auto bar = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
+    mBar     = bar.get();
     showImage(mBar, mBarState);
     mBar->mTransform.mTranslation[0] = float(desc.barX);
     mBar->mTransform.mTranslation[1] = float(desc.barY);
     mBarWidth                        = mBar->mWidth;
     mBarHeight                       = mBar->mHeight;
-    addChild(mBar);
+    addChild(std::move(bar));
 }
 
 IxoTimeBarEntity::~IxoTimeBarEntity()

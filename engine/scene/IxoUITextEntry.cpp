@@ -16,7 +16,7 @@ IxoUITextEntry::IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable)
 
     IxoColorState* back = new IxoColorState(desc.r, desc.g, desc.b, desc.a, IxoRenderState::kBlendAlpha);
     back->dropInitialRef();
-    mBackground = new IxoQuadEntity(0);
+    mBackground = addChild(std::make_unique<IxoQuadEntity>(0));
     mBackground->setRenderState(back);
     mBackground->mesh()->scale(mWidth, mHeight, 1.0f);
     mBackground->mWidth  = mWidth;
@@ -25,19 +25,16 @@ IxoUITextEntry::IxoUITextEntry(const IxoTextEntryDesc& desc, bool focusable)
     // One white font state serves the text and the caret.
     IxoTextureState* font = new IxoTextureState(1, 1, 1, 1, desc.font, IxoRenderState::kBlendAlpha);
     font->dropInitialRef();
-    mText           = new IxoStringEntity(desc.text, -1.0f, font, desc.masked);
+    mText           = addChild(std::make_unique<IxoStringEntity>(desc.text, -1.0f, font, desc.masked));
     IxoString* dash = new IxoString("-", 0);
     dash->dropInitialRef();
-    mCaret = new IxoStringEntity(dash, 0.0f, font, false);
+    mCaret = addChild(std::make_unique<IxoStringEntity>(dash, 0.0f, font, false));
     for (IxoStringEntity* line : {mText, mCaret}) {
         line->mVAnchor                   = kAnchorMiddle;
         line->mTransform.mTranslation[0] = float(mTextX);
         line->mTransform.mTranslation[1] = textY();
     }
     mCaret->mVisible = false; // shown only while focused
-    addChild(mBackground);
-    addChild(mText);
-    addChild(mCaret);
 }
 
 float IxoUITextEntry::textY() const

@@ -5,19 +5,18 @@
 #include "engine/render/IxoViewport.h"
 #include "engine/scene/IxoEntity.h"
 
-IxoView::IxoView(IxoViewport* viewport, IxoCamera* camera, IxoEntity* root)
+IxoView::IxoView(std::unique_ptr<IxoViewport> viewport, std::unique_ptr<IxoCamera> camera,
+                 std::unique_ptr<IxoEntity> root)
+    : mViewport(std::move(viewport)), mCamera(std::move(camera)), mRoot(std::move(root))
 {
-    IxoRef::assign(viewport, &mViewport);
-    IxoRef::assign(camera, &mCamera);
-    IxoRef::assign(root, &mRoot);
+    // Each slot keeps its one bookkeeping reference, as a reference slot does.
+    for (IxoObject* object : {static_cast<IxoObject*>(mViewport.get()),
+                              static_cast<IxoObject*>(mCamera.get()), static_cast<IxoObject*>(mRoot.get())})
+        if (object != nullptr)
+            object->retain();
 }
 
-IxoView::~IxoView()
-{
-    delete mRoot;
-    delete mCamera;
-    delete mViewport;
-}
+IxoView::~IxoView() = default;
 
 void IxoView::update(float dt)
 {

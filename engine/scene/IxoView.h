@@ -3,6 +3,8 @@
 
 #include "engine/core/IxoViewBase.h"
 
+#include <memory>
+
 class IxoCamera;
 class IxoEntity;
 class IxoViewport;
@@ -11,7 +13,8 @@ class IxoViewport;
 // with itself; the screen owns the view.
 class IxoView : public IxoViewBase {
 public:
-    IxoView(IxoViewport* viewport, IxoCamera* camera, IxoEntity* root);
+    IxoView(std::unique_ptr<IxoViewport> viewport, std::unique_ptr<IxoCamera> camera,
+            std::unique_ptr<IxoEntity> root);
     ~IxoView() override;
 
     // The camera, then the tree.
@@ -19,12 +22,13 @@ public:
     // Viewport, camera, then the tree.
     void draw() override;
 
-    IxoViewport* viewport() const { return mViewport; }
-    IxoCamera*   camera() const { return mCamera; }
-    IxoEntity*   root() const { return mRoot; }
+    IxoViewport* viewport() const { return mViewport.get(); }
+    IxoCamera*   camera() const { return mCamera.get(); }
+    IxoEntity*   root() const { return mRoot.get(); }
 
 private:
-    IxoViewport* mViewport = nullptr;
-    IxoCamera*   mCamera   = nullptr;
-    IxoEntity*   mRoot     = nullptr;
+    // Deleted in reverse: the tree, the camera, the viewport.
+    std::unique_ptr<IxoViewport> mViewport;
+    std::unique_ptr<IxoCamera>   mCamera;
+    std::unique_ptr<IxoEntity>   mRoot;
 };

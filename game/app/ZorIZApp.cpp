@@ -6,6 +6,7 @@
 #include "engine/core/IxoRandom.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerGameOver.h"
@@ -18,21 +19,12 @@
 #include "game/screens/ZorIZHandlerNewVersion.h"
 #include "game/screens/ZorIZHandlerPaused.h"
 #include "game/screens/ZorIZHandlerSplash.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <ctime>
 
-ZorIZApp* ZorIZApp::cInstance = nullptr;
-
-const char* const ZorIZApp::kScreenNames[kScreenCount] = {
-    "ZorIZHandlerBG",        "ZorIZHandlerSplash",    "ZorIZHandlerGame",         "ZorIZHandlerMenuGame",
-    "ZorIZHandlerMenuMusic", "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls", "ZorIZHandlerLogin2",
-    "ZorIZHandlerPaused",    "ZorIZHandlerGameOver",  "ZorIZHandlerNewVersion",   "ZorIZHandlerMenuViewGames",
-};
-
-ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kWidth, kHeight)
+ZorIZApp::ZorIZApp() : IxoApp("ZorIZBase.lua", kZorIZAreaWidth, kZorIZAreaHeight)
 {
-    IxoDebug_assert(cInstance == nullptr, "ZorIZApp: cInstance == 0");
-    cInstance     = this;
     mOwnProfile   = std::make_unique<ZorIZProfile>(1, this);
     mReplayHolder = std::make_unique<ZorIZProfile>(0, this);
     // Making the profiles' keys seeded the generator with 0.
@@ -45,8 +37,6 @@ ZorIZApp::~ZorIZApp()
     deleteHandlers();
     mReplayHolder.reset();
     mOwnProfile.reset();
-    if (cInstance == this)
-        cInstance = nullptr;
 }
 
 void ZorIZApp::setServiceSettings(const std::string& accessKey, const std::string& siteRoot)
@@ -55,9 +45,9 @@ void ZorIZApp::setServiceSettings(const std::string& accessKey, const std::strin
     mSiteRoot  = siteRoot;
 }
 
-IxoFactory* ZorIZApp::createFactory(IxoResourceMgr* manager)
+std::unique_ptr<IxoFactory> ZorIZApp::createFactory(IxoResourceMgr* manager)
 {
-    ZorIZFactory* factory = new ZorIZFactory(manager);
+    auto factory = std::make_unique<ZorIZFactory>(manager);
     factory->setOwnProfile(mOwnProfile.get());
     return factory;
 }
@@ -76,20 +66,44 @@ void ZorIZApp::onFrame(float /*dt*/)
 void ZorIZApp::registerHandlers()
 {
     // Screens that are not part of this build yet are left out: a message naming one is refused
-    // by the stack, and the screens that lead to them check before they post.
-    ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
-    registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
-    registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
-    registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
-    registerHandler(new ZorIZHandlerMenuGame(game), kScreenNames[3]);
-    registerHandler(new ZorIZHandlerMenuMusic(game), kScreenNames[4]);
-    registerHandler(new ZorIZHandlerMenuSound(game), kScreenNames[5]);
-    registerHandler(new ZorIZHandlerMenuControls(game), kScreenNames[6]);
-    registerHandler(new ZorIZHandlerLogin2(game), kScreenNames[7]);
-    registerHandler(new ZorIZHandlerPaused(game), kScreenNames[8]);
-    registerHandler(new ZorIZHandlerGameOver(game), kScreenNames[9]);
-    registerHandler(new ZorIZHandlerNewVersion(game), kScreenNames[10]);
-    registerHandler(new ZorIZHandlerMenuViewGames(game), kScreenNames[11]);
+    // by the stack, and the screens that lead to them check before they post. The background and
+    // the game screen come first: the others are given them.
+    ZorIZScreenContext context = screenContext();
+    auto               bg      = std::make_unique<ZorIZHandlerBG>(context);
+    context.background         = bg.get();
+    auto game                  = std::make_unique<ZorIZHandlerGame>(context);
+    context.game               = game.get();
+    auto gameOver              = std::make_unique<ZorIZHandlerGameOver>(context);
+    game->setGameOverScreen(gameOver.get());
+    registerHandler(std::move(bg), zorizScreenName(kZorIZScreenBackground));
+    registerHandler(std::make_unique<ZorIZHandlerSplash>(context), zorizScreenName(kZorIZScreenSplash));
+    registerHandler(std::move(game), zorizScreenName(kZorIZScreenGame));
+    registerHandler(std::make_unique<ZorIZHandlerMenuGame>(context), zorizScreenName(kZorIZScreenMenuGame));
+    registerHandler(std::make_unique<ZorIZHandlerMenuMusic>(context), zorizScreenName(kZorIZScreenMenuMusic));
+    registerHandler(std::make_unique<ZorIZHandlerMenuSound>(context), zorizScreenName(kZorIZScreenMenuSound));
+    registerHandler(std::make_unique<ZorIZHandlerMenuControls>(context),
+                    zorizScreenName(kZorIZScreenMenuControls));
+    registerHandler(std::make_unique<ZorIZHandlerLogin2>(context), zorizScreenName(kZorIZScreenLogin));
+    registerHandler(std::make_unique<ZorIZHandlerPaused>(context), zorizScreenName(kZorIZScreenPaused));
+    registerHandler(std::move(gameOver), zorizScreenName(kZorIZScreenGameOver));
+    registerHandler(std::make_unique<ZorIZHandlerNewVersion>(context),
+                    zorizScreenName(kZorIZScreenNewVersion));
+    registerHandler(std::make_unique<ZorIZHandlerMenuViewGames>(context), zorizScreenName(kZorIZScreenWatch));
+}
+
+ZorIZScreenContext ZorIZApp::screenContext()
+{
+    return {static_cast<ZorIZFactory*>(factory()), this, nullptr, nullptr};
+}
+
+ZorIZHandlerBG* ZorIZApp::backgroundScreen() const
+{
+    return dynamic_cast<ZorIZHandlerBG*>(findHandler(zorizScreenName(kZorIZScreenBackground)));
+}
+
+ZorIZHandlerGame* ZorIZApp::gameScreen() const
+{
+    return dynamic_cast<ZorIZHandlerGame*>(findHandler(zorizScreenName(kZorIZScreenGame)));
 }
 
 void ZorIZApp::shutdown()

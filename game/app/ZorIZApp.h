@@ -3,29 +3,24 @@
 
 #include "engine/core/IxoApp.h"
 #include "game/profile/ZorIZProfileHost.h"
+#include "game/screens/ZorIZScreenContext.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class ZorIZFactory;
 class ZorIZProfile;
 
-// The singleton application of the game. It owns the player's own profile and the replay holder,
-// and stands for the game towards both (ZorIZProfileHost). It keeps one pending request per answer
-// record (version check, login, upload, download: the two downloads share the holder's one game
-// answer), so a request never hides another's answer, and every frame it hands each pending
-// answer to its profile; the profile acts once, when the call has ended. The platform stops
-// polling and drops its calls in shutdown, before the profiles go.
+// The singleton application of the game, the one place that knows every screen. It owns the
+// player's own profile and the replay holder, and stands for the game towards both
+// (ZorIZProfileHost). It keeps one pending request per answer record (version check, login,
+// upload, download: the two downloads share the holder's one game answer), so a request never
+// hides another's answer, and every frame it hands each pending answer to its profile; the
+// profile acts once, when the call has ended. The platform stops polling and drops its calls in
+// shutdown, before the profiles go.
 class ZorIZApp : public IxoApp, public ZorIZProfileHost {
 public:
-    static constexpr int32_t kWidth  = 484;
-    static constexpr int32_t kHeight = 508;
-    // The screens, in the order they are registered.
-    static constexpr int32_t kScreenCount = 12;
-    static const char* const kScreenNames[kScreenCount];
-
-    static ZorIZApp* cInstance;
-
     ZorIZApp();
     ~ZorIZApp() override;
 
@@ -35,10 +30,10 @@ public:
     void setServiceSettings(const std::string& accessKey, const std::string& siteRoot);
 
     // IxoApp.
-    IxoFactory* createFactory(IxoResourceMgr* manager) override;
-    void        onFrame(float dt) override;
-    void        registerHandlers() override;
-    void        shutdown() override;
+    std::unique_ptr<IxoFactory> createFactory(IxoResourceMgr* manager) override;
+    void                        onFrame(float dt) override;
+    void                        registerHandlers() override;
+    void                        shutdown() override;
 
     // ZorIZProfileHost.
     void          setPendingRequest(ZorIZProfile* profile, int32_t type) override;
@@ -49,14 +44,22 @@ public:
     const char*   serviceAccessKey() const override { return mAccessKey.c_str(); }
     const char*   serviceSiteRoot() const override { return mSiteRoot.c_str(); }
     ZorIZProfile* ownProfile() override { return mOwnProfile.get(); }
+    ZorIZProfile* replayHolder() override { return mReplayHolder.get(); }
     IxoFactory*   gameFactory() override { return factory(); }
 
-    ZorIZProfile* replayHolder() { return mReplayHolder.get(); }
     // The latest request made, and the profile waiting for it (none: kZorIZRequestNone, null).
     ZorIZProfile* pendingProfile() const { return pendingProfile(mLatestType); }
     int32_t       pendingType() const { return mLatestType; }
     // The profile waiting for an answer of that type, or null.
     ZorIZProfile* pendingProfile(int32_t type) const;
+    // The two screens the others speak to, once registered; null before.
+    ZorIZHandlerBG*   backgroundScreen() const;
+    ZorIZHandlerGame* gameScreen() const;
+
+protected:
+    // What a screen is given when it is made: the factory and this application as the profiles'
+    // host; the background and game screens are filled in as they are made.
+    ZorIZScreenContext screenContext();
 
 private:
     // One slot per answer record.

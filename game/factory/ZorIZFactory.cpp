@@ -9,16 +9,28 @@
 #include "engine/resource/IxoBMPTextureResource.h"
 #include "engine/resource/IxoFileResource.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 
 #include <climits>
 
 namespace {
 
-// The rule files (1000..1003) and the built-in recorded games (1004..1011).
-const char* const kDataFiles[] = {
-    "QPF_c.gvr", "QPF_s.gvr", "QPF_ms.gvr", "QPF_m.gvr", "pv00.qvr", "pv01.qvr",
-    "pv02.qvr",  "pv03.qvr",  "pv30.qvr",   "pv31.qvr",  "pv32.qvr", "pv33.qvr",
+// The rule files (1000..1003: challenge, sprint, master, marathon) and the built-in recorded
+// games (1004..1011).
+constexpr const char* kDataFiles[] = {
+    zorizRuleSetName(kZorIZModeChallenge),
+    zorizRuleSetName(kZorIZModeSprint),
+    zorizRuleSetName(kZorIZModeMaster),
+    zorizRuleSetName(kZorIZModeMarathon),
+    "pv00.qvr",
+    "pv01.qvr",
+    "pv02.qvr",
+    "pv03.qvr",
+    "pv30.qvr",
+    "pv31.qvr",
+    "pv32.qvr",
+    "pv33.qvr",
 };
 
 // Every image and the file it is made from (the next id, but for the four menu tabs).
@@ -419,6 +431,6 @@ std::unique_ptr<ZorIZGameSession> ZorIZFactory::createGame(int32_t mode, IxoHand
     if (!modeRules(mode, &ruleId, &linesIndex, &rateIndex))
         return nullptr;
     IxoResource* rules = manager() != nullptr ? manager()->loadResourceBlocking(ruleId) : nullptr;
-    return std::make_unique<ZorIZGameSession>(mode, this, screen, rules, linesIndex, rateIndex,
-                                              dataFileName(ruleId), profile);
+    const ZorIZGameSession::Rules modeRuleSet{rules, dataFileName(ruleId), linesIndex, rateIndex};
+    return std::make_unique<ZorIZGameSession>(mode, modeRuleSet, this, screen, profile);
 }

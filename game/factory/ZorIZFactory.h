@@ -3,6 +3,7 @@
 
 #include "engine/core/IxoArray.h"
 #include "engine/core/IxoFactory.h"
+#include "game/factory/ZorIZLook.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +17,8 @@ class IxoString;
 class IxoStringEntity;
 class IxoTexture;
 class IxoTextureState;
-class ZorIZGameHud;
 class ZorIZGameSession;
 class ZorIZProfile;
-class ZorIZWaveEntity;
 
 // One factory for the program's life. It makes every resource of the game on demand (rule
 // files, recorded games, images with their files), loads the sound effects, the music and the
@@ -84,55 +83,34 @@ public:
     // that is missing or broken gives a session that refuses to start.
     std::unique_ptr<ZorIZGameSession> createGame(int32_t mode, IxoHandler* screen, ZorIZProfile* profile);
 
-    // ---- builders: a new entity at (x, y), for the caller to add to a parent ----
-    // Anchors: horizontal 1 left, 2 centre, 4 right; vertical 8 top, 16 middle, 32 bottom.
-    // Blend: 0 none, 1 alpha, 2 additive. A texture id is loaded to the end and uploaded.
-    std::unique_ptr<IxoQuadEntity>   makeFrame(float r, float g, float b, float a, int32_t blend, float x,
-                                               float y, float width, float height, int32_t hAnchor,
-                                               int32_t vAnchor);
-    std::unique_ptr<IxoQuadEntity>   makeImage(int32_t textureId, float r, float g, float b, float a,
-                                               int32_t blend, float x, float y, int32_t hAnchor,
-                                               int32_t vAnchor);
-    std::unique_ptr<IxoFramesEntity> makeFadingAnimation(float duration, float count, int32_t textureId,
-                                                         float r, float g, float b, float a, int32_t blend,
-                                                         float x, float y);
-    std::unique_ptr<IxoFramesEntity> makeFrameAnimation(float duration, float count, int32_t textureId,
-                                                        float r, float g, float b, float a, int32_t blend,
-                                                        float x, float y);
+    // ---- builders: a new entity at its place, for the caller to add to a parent ----
+    // A texture id is loaded to the end and uploaded.
+    std::unique_ptr<IxoQuadEntity>   makeFrame(const ZorIZLook& look, const ZorIZPlace& place, float width,
+                                               float height);
+    std::unique_ptr<IxoQuadEntity>   makeImage(int32_t textureId, const ZorIZLook& look,
+                                               const ZorIZPlace& place);
+    std::unique_ptr<IxoFramesEntity> makeFadingAnimation(const ZorIZStrip& strip, const ZorIZLook& look,
+                                                         const ZorIZPlace& place);
+    std::unique_ptr<IxoFramesEntity> makeFrameAnimation(const ZorIZStrip& strip, const ZorIZLook& look,
+                                                        const ZorIZPlace& place);
 
-    // A button without a label of its own look, not focusable; the listener is told the click and
-    // hover ids. Word 3 is passed through; a label font id of 0 means none.
-    std::unique_ptr<IxoButtonEntity> makeButton(const char* label, IxoObject* listener, int32_t clickId,
-                                                int32_t hoverId, int32_t word3, int32_t textureId,
-                                                int32_t labelFontId, int32_t labelYOffset, float x, float y,
-                                                int32_t hAnchor, int32_t vAnchor);
-    // One line of text in a font of its own colour and blend. The entity holds the text object
-    // with a reference (a new one is handed over with dropInitialRef); the text form makes one.
-    std::unique_ptr<IxoStringEntity> makeLabel(IxoString* text, int32_t fontId, float r, float g, float b,
-                                               float a, int32_t blend, float x, float y,
-                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
-    std::unique_ptr<IxoStringEntity> makeLabel(const char* text, int32_t fontId, float r, float g, float b,
-                                               float a, int32_t blend, float x, float y,
-                                               int32_t letterSpacing, int32_t hAnchor, int32_t vAnchor);
-    // Text wrapped in a box of the given width.
-    std::unique_ptr<IxoStringEntity> makeTextBox(IxoString* text, int32_t fontId, float r, float g, float b,
-                                                 float a, int32_t blend, float x, float y,
-                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
-                                                 int32_t hAnchor, int32_t vAnchor);
-    std::unique_ptr<IxoStringEntity> makeTextBox(const char* text, int32_t fontId, float r, float g, float b,
-                                                 float a, int32_t blend, float x, float y,
-                                                 int32_t letterSpacing, int32_t lineSpacing, int32_t boxWidth,
-                                                 int32_t hAnchor, int32_t vAnchor);
+    // A button of its own look, not focusable; the listener is told the click and hover ids.
+    std::unique_ptr<IxoButtonEntity> makeButton(const ZorIZButton& button, IxoObject* listener,
+                                                const ZorIZPlace& place);
+    // One line of text in a font of its own look. The entity holds the text object with a
+    // reference (a new one is handed over with dropInitialRef); the text form makes one.
+    std::unique_ptr<IxoStringEntity> makeLabel(IxoString* text, int32_t fontId, const ZorIZLook& look,
+                                               const ZorIZPlace& place, int32_t letterSpacing);
+    std::unique_ptr<IxoStringEntity> makeLabel(const char* text, int32_t fontId, const ZorIZLook& look,
+                                               const ZorIZPlace& place, int32_t letterSpacing);
+    // Text wrapped in a box.
+    std::unique_ptr<IxoStringEntity> makeTextBox(IxoString* text, int32_t fontId, const ZorIZLook& look,
+                                                 const ZorIZPlace& place, const ZorIZTextBox& box);
+    std::unique_ptr<IxoStringEntity> makeTextBox(const char* text, int32_t fontId, const ZorIZLook& look,
+                                                 const ZorIZPlace& place, const ZorIZTextBox& box);
     // The value is printed at every update; it must outlive the entity.
-    std::unique_ptr<IxoNumberEntity> makeNumber(const int32_t* value, int32_t fontId, float r, float g,
-                                                float b, float a, int32_t blend, float x, float y,
-                                                int32_t hAnchor, int32_t vAnchor);
-
-    // The background's waves: the size of the background image 1026, layers 1034, 1036 and 1038.
-    std::unique_ptr<ZorIZWaveEntity> makeWave(float x, float y);
-    // The in-game display built with this factory, bound to the session in the given mode when
-    // there is one.
-    std::unique_ptr<ZorIZGameHud> makeHud(ZorIZGameSession* session, int32_t mode, float x, float y);
+    std::unique_ptr<IxoNumberEntity> makeNumber(const int32_t* value, int32_t fontId, const ZorIZLook& look,
+                                                const ZorIZPlace& place);
 
     // The texture of an image id, uploaded; null for an id that is not an image.
     IxoTexture* texture(int32_t id);
@@ -166,9 +144,9 @@ public:
 
 private:
     // A texture state of the image (untextured for an id that is not one), handed over.
-    IxoTextureState* stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend);
-    std::unique_ptr<IxoFramesEntity> makeFrames(int32_t textureId, float r, float g, float b, float a,
-                                                int32_t blend, float x, float y);
+    IxoTextureState*                 stateOf(int32_t textureId, const ZorIZLook& look);
+    std::unique_ptr<IxoFramesEntity> makeFrames(int32_t textureId, const ZorIZLook& look,
+                                                const ZorIZPlace& place);
 
     IxoArray<int32_t> mPreloadIds;
     ZorIZProfile*     mOwnProfile = nullptr;

@@ -11,19 +11,8 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/views/ZorIZGameHud.h"
-#include "game/views/ZorIZWaveEntity.h"
 
 namespace {
-
-void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor)
-{
-    entity.mTransform.mTranslation[0] = x;
-    entity.mTransform.mTranslation[1] = y;
-    entity.mTransform.mTranslation[2] = 0.0f;
-    entity.mHAnchor                   = hAnchor;
-    entity.mVAnchor                   = vAnchor;
-}
 
 // The entity holds the state from now on; its creation reference is dropped.
 template <class State> State* handedOn(State* state)
@@ -52,155 +41,119 @@ const char* ZorIZFactory::missingEssentialImage()
     return nullptr;
 }
 
-IxoTextureState* ZorIZFactory::stateOf(int32_t textureId, float r, float g, float b, float a, int32_t blend)
+IxoTextureState* ZorIZFactory::stateOf(int32_t textureId, const ZorIZLook& look)
 {
     IxoTexture* image = texture(textureId);
-    return handedOn(image != nullptr ? new IxoTextureState(r, g, b, a, image, blend)
-                                     : new IxoTextureState(r, g, b, a, blend));
+    return handedOn(image != nullptr ? new IxoTextureState(look.r, look.g, look.b, look.a, image, look.blend)
+                                     : new IxoTextureState(look.r, look.g, look.b, look.a, look.blend));
 }
 
-std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeFrame(float r, float g, float b, float a, int32_t blend,
-                                                       float x, float y, float width, float height,
-                                                       int32_t hAnchor, int32_t vAnchor)
+std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeFrame(const ZorIZLook& look, const ZorIZPlace& place,
+                                                       float width, float height)
 {
     auto frame = std::make_unique<IxoQuadEntity>(0);
-    frame->setRenderState(handedOn(new IxoColorState(r, g, b, a, blend)));
+    frame->setRenderState(handedOn(new IxoColorState(look.r, look.g, look.b, look.a, look.blend)));
     frame->mesh()->scale(width, height, 1.0f);
     frame->mWidth  = width;
     frame->mHeight = height;
-    place(*frame, x, y, hAnchor, vAnchor);
+    zorizPlace(*frame, place);
     return frame;
 }
 
 // The quad takes the image's size (a strip's whole width) and the used part of the texture.
-std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeImage(int32_t textureId, float r, float g, float b, float a,
-                                                       int32_t blend, float x, float y, int32_t hAnchor,
-                                                       int32_t vAnchor)
+std::unique_ptr<IxoQuadEntity> ZorIZFactory::makeImage(int32_t textureId, const ZorIZLook& look,
+                                                       const ZorIZPlace& place)
 {
-    IxoTextureState* state = stateOf(textureId, r, g, b, a, blend);
+    IxoTextureState* state = stateOf(textureId, look);
     auto             quad  = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
     quad->setRenderState(state);
     quad->mWidth  = state->imageWidth();
     quad->mHeight = state->imageHeight();
     quad->mesh()->scale(quad->mWidth, quad->mHeight, 1.0f);
     quad->mesh()->scaleTexCoords(state->usedFractionX(), state->usedFractionY(), 1.0f);
-    place(*quad, x, y, hAnchor, vAnchor);
+    zorizPlace(*quad, place);
     return quad;
 }
 
-std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFrames(int32_t textureId, float r, float g, float b,
-                                                          float a, int32_t blend, float x, float y)
+std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFrames(int32_t textureId, const ZorIZLook& look,
+                                                          const ZorIZPlace& place)
 {
-    auto frames = std::make_unique<IxoFramesEntity>(stateOf(textureId, r, g, b, a, blend));
-    place(*frames, x, y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom);
+    auto frames = std::make_unique<IxoFramesEntity>(stateOf(textureId, look));
+    zorizPlace(*frames, place);
     return frames;
 }
 
-std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFadingAnimation(float duration, float count,
-                                                                   int32_t textureId, float r, float g,
-                                                                   float b, float a, int32_t blend, float x,
-                                                                   float y)
+std::unique_ptr<IxoFramesEntity>
+ZorIZFactory::makeFadingAnimation(const ZorIZStrip& strip, const ZorIZLook& look, const ZorIZPlace& place)
 {
-    std::unique_ptr<IxoFramesEntity> frames = makeFrames(textureId, r, g, b, a, blend, x, y);
-    frames->addFrameFadeAnimation(duration, count, false);
+    std::unique_ptr<IxoFramesEntity> frames = makeFrames(strip.textureId, look, place);
+    frames->addFrameFadeAnimation(strip.duration, strip.count, false);
     return frames;
 }
 
-std::unique_ptr<IxoFramesEntity> ZorIZFactory::makeFrameAnimation(float duration, float count,
-                                                                  int32_t textureId, float r, float g,
-                                                                  float b, float a, int32_t blend, float x,
-                                                                  float y)
+std::unique_ptr<IxoFramesEntity>
+ZorIZFactory::makeFrameAnimation(const ZorIZStrip& strip, const ZorIZLook& look, const ZorIZPlace& place)
 {
-    std::unique_ptr<IxoFramesEntity> frames = makeFrames(textureId, r, g, b, a, blend, x, y);
-    frames->addFrameAnimation(duration, count, false);
+    std::unique_ptr<IxoFramesEntity> frames = makeFrames(strip.textureId, look, place);
+    frames->addFrameAnimation(strip.duration, strip.count, false);
     return frames;
 }
 
-std::unique_ptr<IxoButtonEntity> ZorIZFactory::makeButton(const char* label, IxoObject* listener,
-                                                          int32_t clickId, int32_t hoverId, int32_t word3,
-                                                          int32_t textureId, int32_t labelFontId,
-                                                          int32_t labelYOffset, float x, float y,
-                                                          int32_t hAnchor, int32_t vAnchor)
+std::unique_ptr<IxoButtonEntity> ZorIZFactory::makeButton(const ZorIZButton& button, IxoObject* listener,
+                                                          const ZorIZPlace& place)
 {
-    const IxoButtonDesc desc{texture(textureId),
+    const IxoButtonDesc desc{texture(button.textureId),
                              listener,
-                             clickId,
-                             word3,
-                             label,
-                             labelFontId != 0 ? texture(labelFontId) : nullptr,
-                             labelYOffset,
-                             hoverId,
+                             button.clickId,
+                             button.word3,
+                             button.label,
+                             button.labelFontId != 0 ? texture(button.labelFontId) : nullptr,
+                             button.labelYOffset,
+                             button.hoverId,
                              false};
-    auto                button = std::make_unique<IxoButtonEntity>(desc, false);
-    place(*button, x, y, hAnchor, vAnchor);
-    return button;
+    auto                entity = std::make_unique<IxoButtonEntity>(desc, false);
+    zorizPlace(*entity, place);
+    return entity;
 }
 
-std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(IxoString* text, int32_t fontId, float r, float g,
-                                                         float b, float a, int32_t blend, float x, float y,
-                                                         int32_t letterSpacing, int32_t hAnchor,
-                                                         int32_t vAnchor)
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(IxoString* text, int32_t fontId,
+                                                         const ZorIZLook& look, const ZorIZPlace& place,
+                                                         int32_t letterSpacing)
 {
-    auto label = std::make_unique<IxoStringEntity>(text, float(letterSpacing),
-                                                   stateOf(fontId, r, g, b, a, blend), false);
-    place(*label, x, y, hAnchor, vAnchor);
+    auto label = std::make_unique<IxoStringEntity>(text, float(letterSpacing), stateOf(fontId, look), false);
+    zorizPlace(*label, place);
     return label;
 }
 
-std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(const char* text, int32_t fontId, float r, float g,
-                                                         float b, float a, int32_t blend, float x, float y,
-                                                         int32_t letterSpacing, int32_t hAnchor,
-                                                         int32_t vAnchor)
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeLabel(const char* text, int32_t fontId,
+                                                         const ZorIZLook& look, const ZorIZPlace& place,
+                                                         int32_t letterSpacing)
 {
-    return makeLabel(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, r, g, b, a, blend, x, y,
-                     letterSpacing, hAnchor, vAnchor);
+    return makeLabel(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, look, place,
+                     letterSpacing);
 }
 
-std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(IxoString* text, int32_t fontId, float r, float g,
-                                                           float b, float a, int32_t blend, float x, float y,
-                                                           int32_t letterSpacing, int32_t lineSpacing,
-                                                           int32_t boxWidth, int32_t hAnchor, int32_t vAnchor)
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(IxoString* text, int32_t fontId,
+                                                           const ZorIZLook& look, const ZorIZPlace& place,
+                                                           const ZorIZTextBox& box)
 {
-    auto box = std::make_unique<IxoStringEntity>(text, float(letterSpacing), float(lineSpacing),
-                                                 float(boxWidth), stateOf(fontId, r, g, b, a, blend), false);
-    place(*box, x, y, hAnchor, vAnchor);
-    return box;
+    auto entity = std::make_unique<IxoStringEntity>(text, float(box.letterSpacing), float(box.lineSpacing),
+                                                    float(box.width), stateOf(fontId, look), false);
+    zorizPlace(*entity, place);
+    return entity;
 }
 
-std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(const char* text, int32_t fontId, float r, float g,
-                                                           float b, float a, int32_t blend, float x, float y,
-                                                           int32_t letterSpacing, int32_t lineSpacing,
-                                                           int32_t boxWidth, int32_t hAnchor, int32_t vAnchor)
+std::unique_ptr<IxoStringEntity> ZorIZFactory::makeTextBox(const char* text, int32_t fontId,
+                                                           const ZorIZLook& look, const ZorIZPlace& place,
+                                                           const ZorIZTextBox& box)
 {
-    return makeTextBox(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, r, g, b, a, blend, x,
-                       y, letterSpacing, lineSpacing, boxWidth, hAnchor, vAnchor);
+    return makeTextBox(handedOn(new IxoString(text != nullptr ? text : "", 0)), fontId, look, place, box);
 }
 
-std::unique_ptr<IxoNumberEntity> ZorIZFactory::makeNumber(const int32_t* value, int32_t fontId, float r,
-                                                          float g, float b, float a, int32_t blend, float x,
-                                                          float y, int32_t hAnchor, int32_t vAnchor)
+std::unique_ptr<IxoNumberEntity> ZorIZFactory::makeNumber(const int32_t* value, int32_t fontId,
+                                                          const ZorIZLook& look, const ZorIZPlace& place)
 {
-    auto number = std::make_unique<IxoNumberEntity>(value, 0.0f, stateOf(fontId, r, g, b, a, blend));
-    place(*number, x, y, hAnchor, vAnchor);
+    auto number = std::make_unique<IxoNumberEntity>(value, 0.0f, stateOf(fontId, look));
+    zorizPlace(*number, place);
     return number;
-}
-
-std::unique_ptr<ZorIZWaveEntity> ZorIZFactory::makeWave(float x, float y)
-{
-    IxoTexture*       background                       = texture(1026);
-    IxoTexture* const layers[ZorIZWaveEntity::kLayers] = {texture(1034), texture(1036), texture(1038)};
-    const float       width  = background != nullptr ? float(background->mImageWidth) : 0.0f;
-    const float       height = background != nullptr ? float(background->mImageHeight) : 0.0f;
-    auto              wave   = std::make_unique<ZorIZWaveEntity>(width, height, layers);
-    place(*wave, x, y, wave->mHAnchor, wave->mVAnchor);
-    return wave;
-}
-
-std::unique_ptr<ZorIZGameHud> ZorIZFactory::makeHud(ZorIZGameSession* session, int32_t mode, float x, float y)
-{
-    auto hud = std::make_unique<ZorIZGameHud>(this);
-    if (session != nullptr)
-        hud->bindSession(session, mode);
-    place(*hud, x, y, hud->mHAnchor, hud->mVAnchor);
-    return hud;
 }

@@ -108,9 +108,7 @@ public:
     static constexpr int32_t kDownloadToday    = 1;
     static constexpr int32_t kDownloadAllTime  = 2;
     static constexpr int32_t kPeriodCount      = 4;
-    static const char*       modeName(int32_t mode);     // "marathon" ... ; "" outside 0..3
     static const char*       periodName(int32_t period); // "today" ... "alltime"; "" outside 0..3
-    static const char*       ruleSetName(int32_t mode);  // the mode's rule file, "QPF_m.gvr" ...
 
     // Own profile, at game over of a game played (not watched).
     void storeGame(KorPloGame& session);

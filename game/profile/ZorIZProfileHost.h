@@ -28,9 +28,10 @@ public:
     // The player's own profile, whose caches and account the replay holder uses; null makes a
     // profile its own.
     virtual ZorIZProfile* ownProfile() { return nullptr; }
+    // The profile that holds a downloaded or built-in game while it is watched; null for none.
+    virtual ZorIZProfile* replayHolder() { return nullptr; }
     // The game factory whose resources hold the built-in recorded games; null until it exists.
-    // By default the game's factory (ZorIZFactory::cInstance).
-    virtual IxoFactory* gameFactory();
+    virtual IxoFactory* gameFactory() { return nullptr; }
 };
 
 // The pending request types.

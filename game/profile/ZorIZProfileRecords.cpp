@@ -7,6 +7,7 @@
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloGame.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/match/qePlayer.h"
 
 #include <cstddef>
@@ -16,13 +17,10 @@
 
 namespace {
 
-constexpr int32_t     kModes             = ZorIZProfileBlock::kModeCount;
-constexpr int32_t     kSprint            = 2;
-constexpr const char* kModeNames[kModes] = {"marathon", "challenge", "sprint", "master"};
+static_assert(ZorIZProfileBlock::kModeCount == kZorIZModeCount);
 constexpr const char* kPeriodNames[ZorIZProfile::kPeriodCount] = {"today", "week", "month", "alltime"};
-constexpr const char* kRuleSetNames[kModes] = {"QPF_m.gvr", "QPF_c.gvr", "QPF_s.gvr", "QPF_ms.gvr"};
-constexpr int32_t     kPeriodToday          = 0;
-constexpr int32_t     kPeriodAllTime        = 3;
+constexpr int32_t     kPeriodToday                             = 0;
+constexpr int32_t     kPeriodAllTime                           = 3;
 
 // The built-in recorded game file, by byte offset: the flag, the record, the name.
 constexpr size_t kFileRecord = IxoRecordFile::kRecord;
@@ -33,11 +31,6 @@ static_assert(IxoRecordFile::kBytes == size_t(ZorIZProfile::kBuiltInRecordBytes)
 // Set at start: the file of each slot (today 0..3, all time 4..7) is still as stored.
 bool gBuiltInAsStored[ZorIZProfile::kBuiltInRecordCount] = {true, true, true, true, true, true, true, true};
 
-bool isMode(int32_t mode)
-{
-    return mode >= 0 && mode < kModes;
-}
-
 // A name field of 16 bytes, terminated or not, as a text.
 void copyName(char (&out)[kNameBytes + 1], const char* field)
 {
@@ -47,19 +40,9 @@ void copyName(char (&out)[kNameBytes + 1], const char* field)
 
 } // namespace
 
-const char* ZorIZProfile::modeName(int32_t mode)
-{
-    return isMode(mode) ? kModeNames[mode] : "";
-}
-
 const char* ZorIZProfile::periodName(int32_t period)
 {
     return period >= 0 && period < kPeriodCount ? kPeriodNames[period] : "";
-}
-
-const char* ZorIZProfile::ruleSetName(int32_t mode)
-{
-    return isMode(mode) ? kRuleSetNames[mode] : "";
 }
 
 void ZorIZProfile::swapRecordByteOrder(uint8_t* record)
@@ -89,18 +72,19 @@ void ZorIZProfile::storeGame(KorPloGame& session)
         return;
     }
     const int32_t m = session.mode();
-    if (!IxoDebug_assert(isMode(m), "storeGame( ): isMode(m)"))
+    if (!IxoDebug_assert(zorizIsMode(m), "storeGame( ): zorizIsMode(m)"))
         return;
     ZorIZProfileBlock& b = *mBlock;
     if (!mLoggedIn) {
         b.uploadFlags[m] = 0;
         return;
     }
-    if (m == kSprint && !session.won())
+    if (m == kZorIZModeSprint && !session.won())
         return;
-    const bool better = m == kSprint ? session.mTimeMs < b.best[m] : session.mScore > b.best[m];
+    const bool better =
+        m == kZorIZModeSprint ? session.stats().timeMs < b.best[m] : session.stats().score > b.best[m];
     if (better)
-        b.best[m] = m == kSprint ? session.mTimeMs : session.mScore;
+        b.best[m] = m == kZorIZModeSprint ? session.stats().timeMs : session.stats().score;
     const time_t now = time(nullptr);
     dateText(now);
     if (b.uploadFlags[m] != 0 && !better)
@@ -109,15 +93,15 @@ void ZorIZProfile::storeGame(KorPloGame& session)
     b.uploadFlags[m]   = 1;
     GameRecord& record = b.uploads[m];
     std::memset(&record, 0, sizeof record);
-    record.level     = session.mLevel;
-    record.duration  = session.mTimeMs;
+    record.level     = session.stats().level;
+    record.duration  = session.stats().timeMs;
     record.timeStamp = static_cast<uint32_t>(now);
-    record.qpm       = session.mPiecesPerMinute;
-    record.lpm       = session.mLinesPerMinute;
-    record.lines     = session.mLines;
-    std::strncpy(record.ruleSetName, ruleSetName(m), sizeof record.ruleSetName - 1);
-    std::strncpy(record.modeName, modeName(m), sizeof record.modeName - 1);
-    record.score = session.mScore;
+    record.qpm       = session.stats().piecesPerMinute;
+    record.lpm       = session.stats().linesPerMinute;
+    record.lines     = session.stats().lines;
+    std::strncpy(record.ruleSetName, zorizRuleSetName(m), sizeof record.ruleSetName - 1);
+    std::strncpy(record.modeName, zorizModeName(m), sizeof record.modeName - 1);
+    record.score = session.stats().score;
     KorPloReplay::storeText(record, session.replayData(), KorPloReplay::kDataBytes);
     if (better) {
         b.personalBest[m] = record;
@@ -135,7 +119,7 @@ void ZorIZProfile::uploadPendingRecords()
         std::memset(b.uploadFlags, 0, sizeof b.uploadFlags);
         return;
     }
-    for (int32_t m = 0; m < kModes; ++m) {
+    for (int32_t m = 0; m < kZorIZModeCount; ++m) {
         if (b.uploadFlags[m] == 0)
             continue;
         mUploadStatus = kIxoOSAnswerPending;
@@ -155,7 +139,7 @@ void ZorIZProfile::onUploadAnswer()
     const bool sent = mUploadStatus == kIxoOSAnswerSuccess;
     // Idle before the next record goes, so the next upload's pending status is its own.
     mUploadStatus = 0;
-    if (!isMode(mUploadMode))
+    if (!zorizIsMode(mUploadMode))
         return;
     // A flag that changed is saved at once, so a later run neither sends a game again nor
     // forgets one. A guest has no flags to keep (a guest's save also resets the settings).
@@ -171,7 +155,7 @@ void ZorIZProfile::onUploadAnswer()
 
 void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen, int32_t type)
 {
-    if (!IxoDebug_assert(isMode(mode) && period >= 0 && period < kPeriodCount,
+    if (!IxoDebug_assert(zorizIsMode(mode) && period >= 0 && period < kPeriodCount,
                          "startDownload( ): a mode 0..3 and a period 0..3"))
         return;
     mDownloadMode   = mode;
@@ -183,10 +167,10 @@ void ZorIZProfile::startDownload(int32_t mode, int32_t period, IxoObject* screen
         return;
     if (type == kZorIZRequestPersonalBest)
         IxoOS::cInstance->IxoOSApp_vektServerDownloadMyBestGame(mHost->serviceAccessKey(),
-                                                                own().block().accountId, modeName(mode),
+                                                                own().block().accountId, zorizModeName(mode),
                                                                 periodName(period), mDownloadAnswer.get());
     else
-        IxoOS::cInstance->IxoOSApp_vektServerDownloadBestGame(mHost->serviceAccessKey(), modeName(mode),
+        IxoOS::cInstance->IxoOSApp_vektServerDownloadBestGame(mHost->serviceAccessKey(), zorizModeName(mode),
                                                               periodName(period), mDownloadAnswer.get());
 }
 
@@ -226,8 +210,8 @@ void ZorIZProfile::onDownloadAnswer()
             if (mDownloadKind == kDownloadPersonal) {
                 caches.personalBest[m] = game;
                 int32_t& best          = caches.best[m];
-                if (m == kSprint ? game.duration < best : game.score > best)
-                    best = m == kSprint ? game.duration : game.score;
+                if (m == kZorIZModeSprint ? game.duration < best : game.score > best)
+                    best = m == kZorIZModeSprint ? game.duration : game.score;
             } else if (mDownloadKind == kDownloadToday || mDownloadKind == kDownloadAllTime) {
                 const bool today                           = mDownloadKind == kDownloadToday;
                 (today ? caches.today : caches.allTime)[m] = game;
@@ -268,7 +252,7 @@ bool ZorIZProfile::watchCached(const GameRecord& record, const char* player)
 void ZorIZProfile::selectWatchedRecord()
 {
     const int32_t m = mDownloadMode;
-    if (!isMode(m))
+    if (!zorizIsMode(m))
         return;
     ZorIZProfileBlock& caches = own().block();
     switch (mDownloadKind) {
@@ -292,10 +276,10 @@ void ZorIZProfile::selectWatchedRecord()
 void ZorIZProfile::loadBuiltInRecord()
 {
     const int32_t m = mDownloadMode;
-    if (!isMode(m) || (mDownloadKind != kDownloadToday && mDownloadKind != kDownloadAllTime))
+    if (!zorizIsMode(m) || (mDownloadKind != kDownloadToday && mDownloadKind != kDownloadAllTime))
         return;
     mWatchedRecord             = nullptr;
-    const int32_t      slot    = (mDownloadKind == kDownloadToday ? 0 : kModes) + m;
+    const int32_t      slot    = (mDownloadKind == kDownloadToday ? 0 : kZorIZModeCount) + m;
     const int32_t      id      = kBuiltInRecordFirstId + slot;
     IxoFactory*        factory = mHost->gameFactory();
     const IxoFileData* file =

@@ -2,45 +2,33 @@
 #include "game/screens/ZorIZHandlerBG.h"
 
 #include "engine/core/IxoApp.h"
-#include "engine/core/IxoDebug.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/factory/ZorIZFactory.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/session/KorPloPieceColour.h"
 #include "game/views/ZorIZTypeNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 
-ZorIZHandlerBG* ZorIZHandlerBG::cInstance = nullptr;
-
-ZorIZHandlerBG::ZorIZHandlerBG(ZorIZFactory* factory) : ZorIZHandlerBase(factory, true, false)
-{
-    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerBG::cInstance already exists!");
-    cInstance = this;
-}
+ZorIZHandlerBG::ZorIZHandlerBG(const ZorIZScreenContext& context) : ZorIZHandlerBase(context, true, false) {}
 
 ZorIZHandlerBG::~ZorIZHandlerBG()
 {
     if (mBackground != nullptr)
         mBackground->mSubtreeDraw = nullptr;
-    if (cInstance == this)
-        cInstance = nullptr;
 }
 
 void ZorIZHandlerBG::buildScene()
 {
-    mRoot = new IxoEntity();
-    addEntity("root", mRoot);
-    mBackground =
-        attach("bg", mRoot,
-               factory()->makeImage(kBackgroundImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAdd, 4.0f,
-                                    4.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
-    mWave   = attach("bgAnim", mBackground, factory()->makeWave(0.0f, 0.0f));
-    mLayers = std::make_unique<IxoAdditiveLayers>(mBackground);
+    mRoot       = makeSceneRoot();
+    mBackground = attach("bg", mRoot, factory()->makeImage(kBackgroundImage, kZorIZAdditive, {4.0f, 4.0f}));
+    mWave       = attach("bgAnim", mBackground, ZorIZWaveEntity::fromArt(*factory()));
+    mLayers     = std::make_unique<IxoAdditiveLayers>(mBackground);
     for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
         mLayers->addLayer(mWave->layer(k));
     mBackground->mSubtreeDraw = mLayers.get();
-    addSceneView(mRoot);
+    addSceneView();
 
     const KorPloColour colour = getPieceColour(0);
     setBackgroundColour(colour.r, colour.g, colour.b);
@@ -50,7 +38,7 @@ void ZorIZHandlerBG::buildScene()
 void ZorIZHandlerBG::onActivate()
 {
     if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, "ZorIZHandlerSplash");
+        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, zorizScreenName(kZorIZScreenSplash));
 }
 
 void ZorIZHandlerBG::setBackgroundColour(float r, float g, float b)

@@ -15,9 +15,7 @@ class ZorIZHandlerBG : public ZorIZHandlerBase {
 public:
     static constexpr int32_t kBackgroundImage = 1026;
 
-    static ZorIZHandlerBG* cInstance;
-
-    explicit ZorIZHandlerBG(ZorIZFactory* factory);
+    explicit ZorIZHandlerBG(const ZorIZScreenContext& context);
     ~ZorIZHandlerBG() override;
 
     void buildScene() override;

@@ -7,14 +7,16 @@
 #include "engine/render/IxoViewport.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoEntity.h"
+#include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoView.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
+#include "game/profile/ZorIZProfileHost.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/views/ZorIZTypeNames.h"
 
-ZorIZHandlerBase::ZorIZHandlerBase(ZorIZFactory* factory, bool clearScreen, bool skipWhenInactive)
-    : IxoHandler(clearScreen, skipWhenInactive, 1), mFactory(factory)
+ZorIZHandlerBase::ZorIZHandlerBase(const ZorIZScreenContext& context, bool clearScreen, bool skipWhenInactive)
+    : IxoHandler(clearScreen, skipWhenInactive, 1), mContext(context)
 {
 }
 
@@ -51,40 +53,78 @@ bool ZorIZHandlerBase::postChange(int32_t type, const char* screen)
     return true;
 }
 
-void ZorIZHandlerBase::addSceneView(IxoEntity* root)
+IxoEntity* ZorIZHandlerBase::makeSceneRoot()
 {
-    IxoOrthoCamera* camera = new IxoOrthoCamera();
-    camera->setRect(0, 0, kAreaWidth, kAreaHeight);
-    addView("scene", new IxoView(new IxoViewport(0, 0, kAreaWidth, kAreaHeight), camera, root));
+    mSceneRoot = std::make_unique<IxoEntity>();
+    addEntity("root", mSceneRoot.get());
+    return mSceneRoot.get();
 }
 
-void ZorIZHandlerBase::adopt(const char* name, IxoEntity* parent, IxoEntity* entity)
+IxoEntity* ZorIZHandlerBase::makeSceneContent()
 {
-    if (parent != nullptr)
-        parent->addChild(entity);
-    addEntity(name, entity);
+    auto box                        = std::make_unique<IxoEntity>();
+    box->mTransform.mTranslation[0] = 4.0f;
+    box->mTransform.mTranslation[1] = 4.0f;
+    return attach("content", makeSceneRoot(), std::move(box));
 }
 
-IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent, int32_t imageId,
-                                                int32_t clickId, float x, float y, int32_t hAnchor,
-                                                int32_t vAnchor, int32_t hoverId)
+void ZorIZHandlerBase::addSceneView()
 {
-    IxoButtonEntity* button =
-        mFactory->makeButton(nullptr, this, clickId, hoverId, 0, imageId, 0, 0, x, y, hAnchor, vAnchor)
-            .release();
-    if (parent != nullptr)
-        parent->addChild(button);
-    addUIEntity(name, button);
-    return button;
+    auto camera = std::make_unique<IxoOrthoCamera>();
+    camera->setRect(0, 0, kZorIZAreaWidth, kZorIZAreaHeight);
+    addView("scene",
+            std::make_unique<IxoView>(std::make_unique<IxoViewport>(0, 0, kZorIZAreaWidth, kZorIZAreaHeight),
+                                      std::move(camera), std::move(mSceneRoot)));
 }
 
-IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const char* text,
-                                               int32_t fontId, float x, float y, int32_t letterSpacing,
-                                               int32_t hAnchor, int32_t vAnchor)
+IxoEntity* ZorIZHandlerBase::makePanelScene(const char* title, IxoStringEntity** titleEntity)
+{
+    IxoEntity*     root = makeSceneRoot();
+    IxoQuadEntity* content =
+        attach("content", root,
+               factory()->makeFrame({0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha}, {4.0f, 4.0f},
+                                    476.0f, 500.0f));
+    IxoQuadEntity* frame =
+        attach("frame", content,
+               factory()->makeImage(kPanelImage, kZorIZPlain,
+                                    {238.0f, 110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom}));
+    IxoStringEntity* text =
+        attach("title", frame,
+               factory()->makeLabel(title, kPanelTitleFont, kZorIZPlain,
+                                    {430.0f, 240.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop}, 0));
+    attach("logo", frame,
+           factory()->makeImage(kPanelLogoImage, kZorIZPlain,
+                                {20.0f, 250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop}));
+    if (titleEntity != nullptr)
+        *titleEntity = text;
+    return frame;
+}
+
+IxoButtonEntity* ZorIZHandlerBase::attachButton(const char* name, IxoEntity* parent,
+                                                const ZorIZButton& button, const ZorIZPlace& place)
+{
+    IxoButtonEntity* entity = parent->addChild(factory()->makeButton(button, this, place));
+    addUIEntity(name, entity);
+    return entity;
+}
+
+IxoStringEntity* ZorIZHandlerBase::attachLabel(const char* name, IxoEntity* parent, const ZorIZText& text,
+                                               const ZorIZPlace& place)
 {
     return attach(name, parent,
-                  mFactory->makeLabel(text, fontId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
-                                      letterSpacing, hAnchor, vAnchor));
+                  factory()->makeLabel(text.text, text.fontId, kZorIZPlain, place, text.letterSpacing));
+}
+
+void ZorIZHandlerBase::attachRows(IxoEntity* parent, std::span<const ZorIZButtonRow> rows)
+{
+    for (const ZorIZButtonRow& row : rows)
+        attachButton(row.name, parent, row.button, row.place);
+}
+
+void ZorIZHandlerBase::attachRows(IxoEntity* parent, std::span<const ZorIZLabelRow> rows)
+{
+    for (const ZorIZLabelRow& row : rows)
+        attachLabel(row.name, parent, row.text, row.place);
 }
 
 IxoEntity* ZorIZHandlerBase::attachGroup(const char* name, IxoEntity* parent)
@@ -98,14 +138,19 @@ void ZorIZHandlerBase::setShown(const char* name, bool visible)
         entity->setVisible(visible, true);
 }
 
-ZorIZProfile* ZorIZHandlerBase::ownProfile()
+ZorIZProfile* ZorIZHandlerBase::ownProfile() const
 {
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+    return host() != nullptr ? host()->ownProfile() : nullptr;
 }
 
-ZorIZProfile* ZorIZHandlerBase::replayHolder()
+ZorIZProfile* ZorIZHandlerBase::replayHolder() const
 {
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->replayHolder() : nullptr;
+    return host() != nullptr ? host()->replayHolder() : nullptr;
+}
+
+int32_t ZorIZHandlerBase::selectedMode() const
+{
+    return host() != nullptr ? host()->selectedMode() : 0;
 }
 
 bool ZorIZHandlerBase::onTop() const

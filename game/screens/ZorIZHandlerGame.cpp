@@ -11,20 +11,20 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoTimeBarEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
+#include "game/screens/ZorIZHandlerGameOver.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
 #include "game/views/ZorIZTypeNames.h"
+#include "rules/input/KorPloInputSource.h"
 
 #include <chrono>
 #include <ctime>
 #include <string>
-
-ZorIZHandlerGame* ZorIZHandlerGame::cInstance = nullptr;
 
 namespace {
 
@@ -42,17 +42,8 @@ IxoOS* os()
     return IxoOS::cInstance;
 }
 
-// Screens that are not part of the build are not registered: a push of one is left out.
-bool screenExists(const char* name)
-{
-    return IxoApp::cInstance != nullptr && IxoApp::cInstance->findHandler(name) != nullptr;
-}
-
-void push(const char* name)
-{
-    if (screenExists(name))
-        IxoApp::cInstance->postScreenMessage(kIxoMsgPushHandler, name);
-}
+// The input bits the rules engine's player polls, as the recordings store them.
+using Input = KorPloInputSource;
 
 bool isAnyOf(int32_t key, std::initializer_list<int32_t> keys)
 {
@@ -64,10 +55,9 @@ bool isAnyOf(int32_t key, std::initializer_list<int32_t> keys)
 
 } // namespace
 
-ZorIZHandlerGame::ZorIZHandlerGame(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, false)
+ZorIZHandlerGame::ZorIZHandlerGame(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, false)
 {
-    IxoDebug_assert(cInstance == nullptr, "ZorIZHandlerGame: already instantiated!");
-    cInstance = this;
 }
 
 ZorIZHandlerGame::~ZorIZHandlerGame()
@@ -79,18 +69,11 @@ ZorIZHandlerGame::~ZorIZHandlerGame()
     if (mSession != nullptr)
         mSession->setHud(nullptr);
     mSession.reset();
-    if (cInstance == this)
-        cInstance = nullptr;
 }
 
 uint32_t ZorIZHandlerGame::makeSeed(uint32_t c, uint32_t t)
 {
     return ((((c << 12) | c) << 7) | (c == 0 ? 1u : 0u)) ^ t;
-}
-
-ZorIZProfile* ZorIZHandlerGame::ownProfile()
-{
-    return ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
 }
 
 bool ZorIZHandlerGame::ownProfileInPlay() const
@@ -120,24 +103,18 @@ void ZorIZHandlerGame::setCovered(bool covered)
 
 void ZorIZHandlerGame::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    auto box                        = std::make_unique<IxoEntity>();
-    box->mTransform.mTranslation[0] = 4.0f;
-    box->mTransform.mTranslation[1] = 4.0f;
-    IxoEntity* content              = attach("content", root, std::move(box));
+    IxoEntity* content = makeSceneContent();
     attach("logo", content,
-           factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 62.0f, 50.0f,
-                                IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
-    mHud = attach("game", content, factory()->makeHud(nullptr, 0, 0.0f, 0.0f));
+           factory()->makeImage(kLogoImage, kZorIZPlain,
+                                {62.0f, 50.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}));
+    mHud = attach("game", content, std::make_unique<ZorIZGameHud>(factory()));
     // The count-down's frames are drawn so that at (205, 220) they sit in the playfield's middle.
-    mCountdownEntity =
-        attach("countdown", content,
-               factory()->makeFrameAnimation(kCountdownStrip, 1.0f, kCountdownImage, 1.0f, 1.0f, 1.0f, 1.0f,
-                                             IxoRenderState::kBlendAlpha, 205.0f, 220.0f));
-    mCountdownFade = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
+    mCountdownEntity = attach("countdown", content,
+                              factory()->makeFrameAnimation({kCountdownImage, kCountdownStrip, 1.0f},
+                                                            kZorIZPlain, {205.0f, 220.0f}));
+    mCountdownFade   = mCountdownEntity->addTween(&mCountdownEntity->textureState()->mA, 1.0f, 0.0f, 1.0f);
     mCountdownEntity->setVisible(false, false);
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerGame::onActivate()
@@ -157,7 +134,7 @@ void ZorIZHandlerGame::onActivate()
         // hears no start sound), and is back at the menu, where the other modes still play.
         if (os() != nullptr)
             os()->IxoOSApp_reportProblem((std::string("The rules of this game mode cannot be read (") +
-                                          ZorIZProfile::ruleSetName(mode) +
+                                          zorizRuleSetName(mode) +
                                           " in the folder rsrc/QPF is missing or damaged).\n"
                                           "Please choose another mode, or install the game again.")
                                              .c_str(),
@@ -166,8 +143,8 @@ void ZorIZHandlerGame::onActivate()
         startGame(false);
     }
     // A record of no known mode, or one its session refuses, has nothing to play: back to the menu.
-    if ((mSession == nullptr || !mSession->running()) && screenExists(kMenuScreen))
-        IxoApp::cInstance->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
+    if (mSession == nullptr || !mSession->running())
+        postChange(kIxoMsgSwapHandler, kMenuScreen);
 }
 
 void ZorIZHandlerGame::startGame(bool replay)
@@ -189,12 +166,11 @@ void ZorIZHandlerGame::startGame(bool replay)
     } else if (mProfile != nullptr && mProfile->watchedRecord() != nullptr) {
         mSession->loadRecord(mProfile->watchedRecord(), KorPloReplay::kDataBytes, seed);
     }
-    const int32_t mode =
-        ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : mSession->mode();
+    const int32_t mode = host() != nullptr ? selectedMode() : mSession->mode();
     if (mHud != nullptr)
         mHud->bindSession(mSession.get(), mode);
     setPaused(false);
-    sendAppEvent(kEventLevelColour);
+    sendAppEvent(ZorIZGameSession::kEventLevelColour);
     mCountdown = kCountdown;
     if (mCountdownEntity != nullptr) {
         if (IxoObjectListNode* frames = mCountdownEntity->animations().first())
@@ -236,38 +212,40 @@ uint8_t ZorIZHandlerGame::keyToInput(int32_t key) const
 {
     ZorIZProfile* own    = ownProfile();
     const bool    ready  = mCountdown <= 0.0f;
-    const bool    master = mSession != nullptr && mSession->mode() == ZorIZGameHud::kMaster;
+    const bool    master = mSession != nullptr && mSession->mode() == kZorIZModeMaster;
     if (own != nullptr) {
         const int32_t* keys = own->block().keys;
         if (key == keys[kZorIZKeyMoveLeft])
-            return kMoveLeft;
+            return Input::kMoveLeft;
         if (key == keys[kZorIZKeyMoveRight])
-            return kMoveRight;
+            return Input::kMoveRight;
         if (key == keys[kZorIZKeyRotateLeft] && ready)
-            return kRotateLeft;
+            return Input::kRotateLeft;
         if (key == keys[kZorIZKeyRotateRight] && ready)
-            return kRotateRight;
+            return Input::kRotateRight;
         if (key == keys[kZorIZKeyHardDrop] && ready)
-            return kHardDrop;
+            return Input::kHardDrop;
         if (key == keys[kZorIZKeySoftDrop])
-            return master ? 0 : kSoftDrop;
+            return master ? 0 : Input::kSoftDrop;
         if (key == keys[kZorIZKeyHold] && ready)
-            return kHold;
+            return Input::kHold;
     }
-    if (ready && isAnyOf(key, {3, 29, kIxoKeyPad0, kIxoKeyShift}))
-        return kHold;
-    if (ready && isAnyOf(key, {24, 50, kIxoKeyPad0 + 1, kIxoKeyPad0 + 5, kIxoKeyPad0 + 9, kIxoKeyUp}))
-        return kRotateRight;
-    if (ready && isAnyOf(key, {26, 52, kIxoKeyPad0 + 3, kIxoKeyPad0 + 7, kIxoKeyCtrl}))
-        return kRotateLeft;
+    if (ready && isAnyOf(key, {ixoKeyUpper('C'), ixoKeyLower('c'), kIxoKeyPad0, kIxoKeyShift}))
+        return Input::kHold;
+    if (ready && isAnyOf(key, {ixoKeyUpper('X'), ixoKeyLower('x'), kIxoKeyPad0 + 1, kIxoKeyPad0 + 5,
+                               kIxoKeyPad0 + 9, kIxoKeyUp}))
+        return Input::kRotateRight;
+    if (ready &&
+        isAnyOf(key, {ixoKeyUpper('Z'), ixoKeyLower('z'), kIxoKeyPad0 + 3, kIxoKeyPad0 + 7, kIxoKeyCtrl}))
+        return Input::kRotateLeft;
     if (!master && isAnyOf(key, {kIxoKeyPad0 + 2, kIxoKeyDown}))
-        return kSoftDrop;
+        return Input::kSoftDrop;
     if (isAnyOf(key, {kIxoKeyPad0 + 4, kIxoKeyLeft}))
-        return kMoveLeft;
+        return Input::kMoveLeft;
     if (isAnyOf(key, {kIxoKeyPad0 + 6, kIxoKeyRight}))
-        return kMoveRight;
+        return Input::kMoveRight;
     if (!master && ready && isAnyOf(key, {kIxoKeyPad0 + 8, kIxoKeySpace}))
-        return kHardDrop;
+        return Input::kHardDrop;
     return 0;
 }
 
@@ -279,7 +257,7 @@ void ZorIZHandlerGame::keyDown(int32_t key)
     if (own != nullptr && key == own->block().keys[kZorIZKeyPause]) {
         setPaused(!mPaused);
         if (mPaused)
-            push(kPausedScreen);
+            postChange(kIxoMsgPushHandler, kPausedScreen);
         return;
     }
     if (!mPaused && !replaying() && ownProfileInPlay()) {
@@ -316,6 +294,20 @@ void ZorIZHandlerGame::onCovered()
     if (os() != nullptr)
         os()->IxoOSApp_audioPauseMusic();
     setCovered(true);
+    if (mResultPending)
+        handOverResult();
+}
+
+void ZorIZHandlerGame::handOverResult()
+{
+    mResultPending    = false;
+    ZorIZProfile* own = ownProfile();
+    if (mSession != nullptr && !replaying() && own != nullptr) {
+        own->storeGame(*mSession);
+        own->uploadPendingRecords();
+    }
+    if (mGameOverScreen != nullptr)
+        mGameOverScreen->setResult(mSession.get());
 }
 
 void ZorIZHandlerGame::onRevealed()
@@ -351,20 +343,22 @@ void ZorIZHandlerGame::onFocusLost()
 {
     if (mPaused)
         return;
-    if (!screenExists(kPausedScreen)) {
+    if (!isRegistered(kPausedScreen)) {
         setPaused(true); // the pause key goes on again
         return;
     }
     onCovered();
-    push(kPausedScreen);
+    postChange(kIxoMsgPushHandler, kPausedScreen);
 }
 
 void ZorIZHandlerGame::onAppEvent(int32_t eventId)
 {
-    if (eventId == kEventLevelColour && mSession != nullptr && ZorIZHandlerBG::cInstance != nullptr) {
+    if (eventId == ZorIZGameSession::kEventLevelColour && mSession != nullptr &&
+        backgroundScreen() != nullptr) {
         const KorPloColour colour = mSession->levelColour();
-        ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
-    } else if (eventId == kEventGameOver) {
-        push(kGameOverScreen);
+        backgroundScreen()->setBackgroundColour(colour.r, colour.g, colour.b);
+    } else if (eventId == ZorIZGameSession::kEventGameOver) {
+        // Screens that are not part of the build are not registered: a push of one is left out.
+        mResultPending = postChange(kIxoMsgPushHandler, kGameOverScreen);
     }
 }

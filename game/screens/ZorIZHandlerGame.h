@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@ class IxoAnimation;
 class IxoFramesEntity;
 class ZorIZGameHud;
 class ZorIZGameSession;
+class ZorIZHandlerGameOver;
 class ZorIZProfile;
 
 // Owns the session of the current game (a new one at every activation) and shows it through the
@@ -20,34 +22,21 @@ class ZorIZProfile;
 // replay holder only watches its record.
 class ZorIZHandlerGame : public ZorIZHandlerBase {
 public:
-    static constexpr int32_t     kLogoImage        = 1030;
-    static constexpr int32_t     kCountdownImage   = 1014;
-    static constexpr int32_t     kStartSound       = 3;
-    static constexpr float       kCountdown        = 3.0f;
-    static constexpr float       kCountdownStrip   = 4.0f;
-    static constexpr int32_t     kEventLevelColour = 1000;
-    static constexpr int32_t     kEventGameOver    = 1001;
-    static constexpr const char* kPausedScreen     = "ZorIZHandlerPaused";
-    static constexpr const char* kGameOverScreen   = "ZorIZHandlerGameOver";
-    static constexpr const char* kMenuScreen       = "ZorIZHandlerMenuGame";
+    static constexpr int32_t     kLogoImage      = 1030;
+    static constexpr int32_t     kCountdownImage = 1014;
+    static constexpr int32_t     kStartSound     = 3;
+    static constexpr float       kCountdown      = 3.0f;
+    static constexpr float       kCountdownStrip = 4.0f;
+    static constexpr const char* kPausedScreen   = zorizScreenName(kZorIZScreenPaused);
+    static constexpr const char* kGameOverScreen = zorizScreenName(kZorIZScreenGameOver);
+    static constexpr const char* kMenuScreen     = zorizScreenName(kZorIZScreenMenuGame);
 
-    // Game input bits.
-    enum Input : uint8_t {
-        kMoveLeft    = 1,
-        kMoveRight   = 2,
-        kRotateRight = 4,
-        kRotateLeft  = 8,
-        kSoftDrop    = 16,
-        kHardDrop    = 32,
-        kHold        = 64,
-    };
-
-    static ZorIZHandlerGame* cInstance;
-
-    explicit ZorIZHandlerGame(ZorIZFactory* factory);
+    explicit ZorIZHandlerGame(const ZorIZScreenContext& context);
     ~ZorIZHandlerGame() override;
 
     void setProfile(ZorIZProfile* profile) { mProfile = profile; }
+    // The screen pushed when a game ends, which is handed the finished game to show.
+    void setGameOverScreen(ZorIZHandlerGameOver* screen) { mGameOverScreen = screen; }
     void startGame(bool replay);
     void restart();
 
@@ -92,7 +81,9 @@ private:
     void                     setPaused(bool paused);
     void                     setCovered(bool covered);
     bool                     ownProfileInPlay() const;
-    static ZorIZProfile*     ownProfile();
+    // The finished game goes to the player's own profile, to be stored and sent (unless it was
+    // watched or replayed), and to the game-over screen.
+    void handOverResult();
 
     ZorIZProfile*                     mProfile = nullptr;
     std::unique_ptr<ZorIZGameSession> mSession;
@@ -103,6 +94,9 @@ private:
     bool                              mLeaving         = false;
     bool                              mMusicReleased   = false;
     std::array<uint8_t, kKeySlots>    mHeldBits        = {};
+    // The game ended and the game-over screen is on its way: it is handed over as it covers this.
+    bool                  mResultPending  = false;
+    ZorIZHandlerGameOver* mGameOverScreen = nullptr;
 
     // Parts of the scene, which the view owns.
     ZorIZGameHud*    mHud             = nullptr;

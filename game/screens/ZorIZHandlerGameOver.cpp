@@ -6,11 +6,10 @@
 #include "engine/core/IxoOS.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoNumberEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
-#include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerPaused.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZTypeNames.h"
 
@@ -42,21 +41,18 @@ constexpr RowText kRowTexts[ZorIZHandlerGameOver::kRows] = {
     {"qpmLabel", "QPM:", "qpm", -2},
 };
 
-void post(int32_t type, const char* name = nullptr)
-{
-    if (IxoApp::cInstance != nullptr)
-        IxoApp::cInstance->postScreenMessage(type, name);
-}
-
 } // namespace
 
-ZorIZHandlerGameOver::ZorIZHandlerGameOver(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+ZorIZHandlerGameOver::ZorIZHandlerGameOver(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
+{
+}
 
 ZorIZHandlerGameOver::Verdict ZorIZHandlerGameOver::verdict(int32_t mode, bool won, int32_t t)
 {
     constexpr Verdict kGreatJob{"GREAT JOB", 40};
     constexpr Verdict kGameOver{"GAME OVER", kNoVoice};
-    if (mode == 1) {
+    if (mode == kZorIZModeChallenge) {
         if (t <= 0)
             return {"TIME UP", 49};
         return won ? kGreatJob : kGameOver;
@@ -76,16 +72,16 @@ ZorIZHandlerGameOver::Verdict ZorIZHandlerGameOver::verdict(int32_t mode, bool w
 
 void ZorIZHandlerGameOver::buildScene()
 {
-    IxoEntity*           frame      = ZorIZHandlerPaused::buildPanel(*this, "GAME OVER", &mTitle);
+    IxoEntity*           frame      = makePanelScene("GAME OVER", &mTitle);
     static const int32_t kZero      = 0;
     static const float   kNoSeconds = 0.0f;
     for (int32_t row = 0; row < kRows; ++row) {
         const RowText& text = kRowTexts[row];
         mLabels[row] =
             attach(text.labelName, frame,
-                   factory()->makeLabel(text.label, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                        IxoRenderState::kBlendAlpha, kLabelX, kTopRow, text.spacing,
-                                        IxoEntity::kAnchorRight, IxoEntity::kAnchorMiddle));
+                   factory()->makeLabel(text.label, kFont, kZorIZPlain,
+                                        {kLabelX, kTopRow, IxoEntity::kAnchorRight, IxoEntity::kAnchorMiddle},
+                                        text.spacing));
         if (row == kTime) {
             // The clock prints in the labels' font, which the label holds by reference like it.
             auto clock = std::make_unique<IxoClockEntity>(
@@ -94,28 +90,22 @@ void ZorIZHandlerGameOver::buildScene()
             clock->mVAnchor = IxoEntity::kAnchorMiddle;
             mValues[row]    = attach(text.valueName, frame, std::move(clock));
         } else {
-            mValues[row] = attach(text.valueName, frame,
-                                  factory()->makeNumber(&kZero, kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                        IxoRenderState::kBlendAlpha, kValueX, kTopRow,
-                                                        IxoEntity::kAnchorLeft, IxoEntity::kAnchorMiddle));
+            mValues[row] = attach(
+                text.valueName, frame,
+                factory()->makeNumber(&kZero, kFont, kZorIZPlain,
+                                      {kValueX, kTopRow, IxoEntity::kAnchorLeft, IxoEntity::kAnchorMiddle}));
         }
     }
-    attachButton("uiWatch", frame, 1120, kWatch, 433.0f, 47.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiMainMenuButton", frame, 1118, kMainMenu, 433.0f, 15.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    attachButton("uiWatch", frame, {1120, kWatch},
+                 {433.0f, 47.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
+    attachButton("uiMainMenuButton", frame, {1118, kMainMenu},
+                 {433.0f, 15.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
+    addSceneView();
 }
 
 void ZorIZHandlerGameOver::onActivate()
 {
-    ZorIZHandlerGame* game    = ZorIZHandlerGame::cInstance;
-    ZorIZGameSession* session = game != nullptr ? game->session() : nullptr;
-    ZorIZProfile*     own     = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
-    if (session != nullptr && !game->replaying() && own != nullptr) {
-        own->storeGame(*session);
-        own->uploadPendingRecords();
-    }
+    const ZorIZGameSession* session = mResult;
     enableInput();
     mVoice      = kNoVoice;
     mVoiceDelay = kVoiceDelay;
@@ -129,15 +119,16 @@ void ZorIZHandlerGameOver::onActivate()
     layOut(session->mode());
 }
 
-void ZorIZHandlerGameOver::bind(ZorIZGameSession& session)
+void ZorIZHandlerGameOver::bind(const ZorIZGameSession& session)
 {
-    const int32_t* numbers[kRows] = {
-        &session.mScore,          nullptr,          &session.mLevel,  &session.mLines,
-        &session.mFourLineClears, &session.mTSpins, &session.mCombos, &session.mLinesPerMinute,
-        &session.mPiecesPerMinute};
+    const int32_t* numbers[kRows] = {&session.stats().score,          nullptr,
+                                     &session.stats().level,          &session.stats().lines,
+                                     &session.stats().fourLineClears, &session.stats().tSpins,
+                                     &session.stats().combos,         &session.stats().linesPerMinute,
+                                     &session.stats().piecesPerMinute};
     for (int32_t row = 0; row < kRows; ++row) {
         if (row == kTime)
-            static_cast<IxoClockEntity*>(mValues[row])->mValue = &session.mTimeSeconds;
+            static_cast<IxoClockEntity*>(mValues[row])->mValue = &session.stats().timeSeconds;
         else
             static_cast<IxoNumberEntity*>(mValues[row])->mValue = numbers[row];
     }
@@ -146,7 +137,7 @@ void ZorIZHandlerGameOver::bind(ZorIZGameSession& session)
 void ZorIZHandlerGameOver::layOut(int32_t mode)
 {
     // Sprint shows its time in place of score and level; the other modes show no time.
-    const bool sprint = mode == 2;
+    const bool sprint = mode == kZorIZModeSprint;
     float      y      = kTopRow;
     for (int32_t row = 0; row < kRows; ++row) {
         const bool shown = sprint ? (row != kScore && row != kLevel) : row != kTime;
@@ -186,14 +177,14 @@ bool ZorIZHandlerGameOver::command(int32_t id)
 {
     if (id == kMainMenu) {
         disableInput();
-        post(kIxoMsgDrawingOff);
-        post(kIxoMsgPopHandler);
-        post(kIxoMsgSwapHandler, kMenuScreen);
-        post(kIxoMsgDrawingOn);
+        postChange(kIxoMsgDrawingOff);
+        postChange(kIxoMsgPopHandler);
+        postChange(kIxoMsgSwapHandler, kMenuScreen);
+        postChange(kIxoMsgDrawingOn);
     } else if (id == kWatch) {
-        if (ZorIZHandlerGame::cInstance != nullptr)
-            ZorIZHandlerGame::cInstance->startGame(true);
-        post(kIxoMsgPopHandler);
+        if (gameScreen() != nullptr)
+            gameScreen()->startGame(true);
+        postChange(kIxoMsgPopHandler);
     }
     return true;
 }

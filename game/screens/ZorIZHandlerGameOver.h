@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 
@@ -10,8 +11,8 @@ class IxoNumberEntity;
 class IxoStringEntity;
 class ZorIZGameSession;
 
-// Pushed over the game screen when its session ends. A game the player played (not a watched or
-// replayed one) is stored once, at the activation, and the stored games go out.
+// Pushed over the game screen when its session ends; the game screen hands it the finished
+// session (and has stored a game the player played), which it only shows.
 class ZorIZHandlerGameOver : public ZorIZHandlerBase {
 public:
     enum Command : int32_t {
@@ -20,7 +21,7 @@ public:
     };
     static constexpr float       kVoiceDelay = 2.0f;
     static constexpr int32_t     kNoVoice    = -1;
-    static constexpr const char* kMenuScreen = "ZorIZHandlerMenuGame";
+    static constexpr const char* kMenuScreen = zorizScreenName(kZorIZScreenMenuGame);
     // The nine rows, top to bottom.
     static constexpr int32_t kRows = 9;
     enum Row { kScore, kTime, kLevel, kLines, kPlomires, kTSpins, kCombos, kLpm, kQpm };
@@ -33,7 +34,11 @@ public:
     };
     static Verdict verdict(int32_t mode, bool won, int32_t seconds);
 
-    explicit ZorIZHandlerGameOver(ZorIZFactory* factory);
+    explicit ZorIZHandlerGameOver(const ZorIZScreenContext& context);
+
+    // The finished game to show from the next activation on; it stays with the game screen,
+    // which keeps it until its next game starts. Null shows nothing.
+    void setResult(const ZorIZGameSession* session) { mResult = session; }
 
     void buildScene() override;
     void onActivate() override;
@@ -49,11 +54,12 @@ public:
     IxoStringEntity* title() const { return mTitle; }
 
 private:
-    void bind(ZorIZGameSession& session);
+    void bind(const ZorIZGameSession& session);
     void layOut(int32_t mode);
 
-    int32_t mVoice      = kNoVoice;
-    float   mVoiceDelay = 0.0f;
+    const ZorIZGameSession* mResult     = nullptr;
+    int32_t                 mVoice      = kNoVoice;
+    float                   mVoiceDelay = 0.0f;
     // Parts of the scene, which the view owns.
     IxoStringEntity* mTitle         = nullptr;
     IxoStringEntity* mLabels[kRows] = {};

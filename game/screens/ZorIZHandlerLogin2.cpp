@@ -20,34 +20,37 @@ constexpr const char* kStateFrames[] = {"kZorIZStateConnecting", "kZorIZStateSuc
 
 } // namespace
 
-ZorIZHandlerLogin2::ZorIZHandlerLogin2(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
+ZorIZHandlerLogin2::ZorIZHandlerLogin2(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
+{
+}
 
 void ZorIZHandlerLogin2::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "LOGIN", nullptr);
+    IxoEntity*        frame  = makePanelScene("LOGIN");
     constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
     constexpr int32_t right = IxoEntity::kAnchorRight, bottom = IxoEntity::kAnchorBottom;
 
     IxoEntity* connecting = attachGroup(kStateFrames[0], frame);
-    attachLabel("connecting", connecting, "CONNECTING...", kBigFont, 225.0f, 140.0f, -1, centre, middle);
+    attachLabel("connecting", connecting, {"CONNECTING...", kBigFont, -1}, {225.0f, 140.0f, centre, middle});
 
     IxoEntity* success = attachGroup(kStateFrames[1], frame);
-    attachLabel("success", success, "LOGIN SUCCESSFUL", kBigFont, 225.0f, 140.0f, -1, centre, middle);
-    attachLabel("haveFun", success, "HAVE FUN!", kBigFont, 225.0f, 100.0f, -1, centre, middle);
-    attachButton("uiSuccessOK", success, kOKImage, kOK, 433.0f, 15.0f, right, bottom);
+    attachLabel("success", success, {"LOGIN SUCCESSFUL", kBigFont, -1}, {225.0f, 140.0f, centre, middle});
+    attachLabel("haveFun", success, {"HAVE FUN!", kBigFont, -1}, {225.0f, 100.0f, centre, middle});
+    attachButton("uiSuccessOK", success, {kOKImage, kOK}, {433.0f, 15.0f, right, bottom});
 
     IxoEntity* failed = attachGroup(kStateFrames[2], frame);
-    attachLabel("failed", failed, "LOGIN FAILED", kBigFont, 225.0f, 140.0f, -1, centre, middle);
+    attachLabel("failed", failed, {"LOGIN FAILED", kBigFont, -1}, {225.0f, 140.0f, centre, middle});
     // The box shows the own profile's message object, laid out again at every failure.
     ZorIZProfile* own = ownProfile();
     mFailedMessage =
         attach("failedMessage", failed,
-               factory()->makeTextBox(own != nullptr ? &own->serverMessage() : nullptr, kMessageFont, 1.0f,
-                                      1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 80.0f, 120.0f, -2, 10,
-                                      360, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop));
-    attachButton("uiFailedOK", failed, kOKImage, kOK, 430.0f, 15.0f, right, bottom);
+               factory()->makeTextBox(
+                   own != nullptr ? &own->serverMessage() : nullptr, kMessageFont, kZorIZPlain,
+                   {80.0f, 120.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop}, {-2, 10, 360}));
+    attachButton("uiFailedOK", failed, {kOKImage, kOK}, {430.0f, 15.0f, right, bottom});
 
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerLogin2::onActivate()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 
@@ -25,9 +26,9 @@ public:
         kRetry = 1000,
         kOK    = 1001,
     };
-    static constexpr const char* kNewVersionScreen = "ZorIZHandlerNewVersion";
+    static constexpr const char* kNewVersionScreen = zorizScreenName(kZorIZScreenNewVersion);
 
-    explicit ZorIZHandlerLogin2(ZorIZFactory* factory);
+    explicit ZorIZHandlerLogin2(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

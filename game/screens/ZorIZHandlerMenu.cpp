@@ -10,7 +10,6 @@
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "engine/scene/IxoUITextEntry.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
@@ -22,26 +21,13 @@ float ZorIZHandlerMenu::cVersionCheckTimer = 0.0f;
 
 namespace {
 
-constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
-constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
-constexpr int32_t kRight  = IxoEntity::kAnchorRight;
-constexpr int32_t kTop    = IxoEntity::kAnchorTop;
-constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
-constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
+using namespace ZorIZAnchor;
 
 constexpr int32_t kLogoImage   = 1030;
 constexpr int32_t kLoginImage  = 1080;
 constexpr int32_t kLogoutImage = 1082;
 constexpr int32_t kOKImage     = 1118;
 constexpr int32_t kTabButton   = 1074;
-
-void place(IxoEntity& entity, float x, float y, int32_t hAnchor, int32_t vAnchor)
-{
-    entity.mTransform.mTranslation[0] = x;
-    entity.mTransform.mTranslation[1] = y;
-    entity.mHAnchor                   = hAnchor;
-    entity.mVAnchor                   = vAnchor;
-}
 
 void show(IxoObject* entity, bool visible)
 {
@@ -72,8 +58,8 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenu::ZorIZHandlerMenu(ZorIZFactory* factory, const char* tabName)
-    : ZorIZHandlerBase(factory, false, false), mTabName(tabName)
+ZorIZHandlerMenu::ZorIZHandlerMenu(const ZorIZScreenContext& context, const char* tabName)
+    : ZorIZHandlerBase(context, false, false), mTabName(tabName)
 {
 }
 
@@ -98,98 +84,89 @@ void ZorIZHandlerMenu::playSound(int32_t id)
 IxoEntity* ZorIZHandlerMenu::attachGroup(const char* name, IxoEntity* parent, float x, float y)
 {
     auto group = std::make_unique<IxoEntity>();
-    place(*group, x, y, kLeft, kBottom);
+    zorizPlace(*group, {x, y});
     return attach(name, parent, std::move(group));
 }
 
-IxoEntity* ZorIZHandlerMenu::attachImage(const char* name, IxoEntity* parent, int32_t imageId, float x,
-                                         float y, int32_t hAnchor, int32_t vAnchor)
+IxoEntity* ZorIZHandlerMenu::attachImage(const char* name, IxoEntity* parent, int32_t imageId,
+                                         const ZorIZPlace& place)
 {
-    return attach(name, parent,
-                  factory()->makeImage(imageId, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
-                                       hAnchor, vAnchor));
+    return attach(name, parent, factory()->makeImage(imageId, kZorIZPlain, place));
 }
 
-IxoStringEntity* ZorIZHandlerMenu::attachText(const char* name, IxoEntity* parent, const char* text, float x,
-                                              float y, int32_t spacing, int32_t hAnchor, int32_t vAnchor)
+IxoStringEntity* ZorIZHandlerMenu::attachText(const char* name, IxoEntity* parent, const char* text,
+                                              int32_t spacing, const ZorIZPlace& place)
 {
-    return attach(name, parent,
-                  factory()->makeLabel(text, kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x, y,
-                                       spacing, hAnchor, vAnchor));
+    return attach(name, parent, factory()->makeLabel(text, kFont, kZorIZPlain, place, spacing));
 }
 
 IxoStringEntity* ZorIZHandlerMenu::attachTextBox(const char* name, IxoEntity* parent, const char* text,
-                                                 float x, float y, int32_t spacing, int32_t lineSpacing,
-                                                 int32_t width, int32_t hAnchor, int32_t vAnchor)
+                                                 const ZorIZTextBox& box, const ZorIZPlace& place)
 {
-    return attach(name, parent,
-                  factory()->makeTextBox(text, kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, x,
-                                         y, spacing, lineSpacing, width, hAnchor, vAnchor));
+    return attach(name, parent, factory()->makeTextBox(text, kFont, kZorIZPlain, place, box));
 }
 
-IxoUITextEntry* ZorIZHandlerMenu::attachEntry(const char* name, IxoEntity* parent, IxoString* text, float x,
-                                              float y, bool masked)
+IxoUITextEntry* ZorIZHandlerMenu::attachEntry(const char* name, IxoEntity* parent, IxoString* text,
+                                              const ZorIZPlace& place, bool masked)
 {
     const IxoTextEntryDesc desc{text,  factory()->texture(kFont), 0.1f, 0.2f, 0.3f, 1.0f, 200, 20, 5, -2,
                                 masked};
-    auto*                  entry = new IxoUITextEntry(desc, true);
-    place(*entry, x, y, kLeft, kBottom);
-    parent->addChild(entry);
-    addUIEntity(name, entry);
-    return entry;
+    auto                   entry = std::make_unique<IxoUITextEntry>(desc, true);
+    zorizPlace(*entry, place);
+    IxoUITextEntry* added = parent->addChild(std::move(entry));
+    addUIEntity(name, added);
+    return added;
 }
 
 void ZorIZHandlerMenu::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    IxoEntity* content = attachGroup("content", root, 4.0f, 4.0f);
+    IxoEntity* content = makeSceneContent();
 
     attach("black", content,
-           factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 0.0f, 0.0f, 476.0f,
-                                500.0f, kLeft, kBottom));
+           factory()->makeFrame({0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha}, {0.0f, 0.0f}, 476.0f,
+                                500.0f));
     for (int32_t tab = 1; tab < 4; ++tab)
-        attachImage(kTabImages[tab].name, content, kTabImages[tab].image, 15.0f, 370.0f, kLeft, kTop);
+        attachImage(kTabImages[tab].name, content, kTabImages[tab].image, {15.0f, 370.0f, kLeft, kTop});
 
     mMain = attachGroup("main", content, 0.0f, 0.0f);
-    attachImage("logo", mMain, kLogoImage, 30.0f, 478.0f, kLeft, kTop);
+    attachImage("logo", mMain, kLogoImage, {30.0f, 478.0f, kLeft, kTop});
     buildLogin(mMain);
-    attachImage(kTabImages[0].name, mMain, kTabImages[0].image, 15.0f, 370.0f, kLeft, kTop);
+    attachImage(kTabImages[0].name, mMain, kTabImages[0].image, {15.0f, 370.0f, kLeft, kTop});
     buildTabButtons(content, mMain);
-    attachButton("uiExit", mMain, 1076, kExit, 15.0f, 15.0f, kLeft, kBottom, kHover);
-    attachButton("uiLeaderboard", mMain, 1086, kLeaderboard, 98.0f, 15.0f, kLeft, kBottom, kHover);
-    attachButton("uiHelp", mMain, 1078, kHelp, 215.0f, 15.0f, kLeft, kBottom, kHover);
-    attachButton("uiWatch", mMain, 1120, kWatch, 462.0f, 47.0f, kRight, kBottom, kHover);
-    attachButton("uiPlay", mMain, 1122, kPlay, 462.0f, 15.0f, kRight, kBottom, kHover);
+    attachButton("uiExit", mMain, {1076, kExit, kHover}, {15.0f, 15.0f});
+    attachButton("uiLeaderboard", mMain, {1086, kLeaderboard, kHover}, {98.0f, 15.0f});
+    attachButton("uiHelp", mMain, {1078, kHelp, kHover}, {215.0f, 15.0f});
+    attachButton("uiWatch", mMain, {1120, kWatch, kHover}, {462.0f, 47.0f, kRight, kBottom});
+    attachButton("uiPlay", mMain, {1122, kPlay, kHover}, {462.0f, 15.0f, kRight, kBottom});
 
     IxoEntity* paused = attachGroup("paused", content, 0.0f, 0.0f);
-    attachButton("uiOK", paused, kOKImage, kBack, 450.0f, 122.0f, kRight, kBottom, kHover);
+    attachButton("uiOK", paused, {kOKImage, kBack, kHover}, {450.0f, 122.0f, kRight, kBottom});
 
     buildTab(content);
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerMenu::buildLogin(IxoEntity* main)
 {
     ZorIZProfile* own = ownProfile();
     mUnauthFrame      = attachGroup("unauthFrame", main, 462.0f, 490.0f);
-    attachText("nameLabel", mUnauthFrame, "Username:", -205.0f, -40.0f, -1, kRight, kBottom);
-    attachText("passLabel", mUnauthFrame, "Password:", -205.0f, -68.0f, -1, kRight, kBottom);
+    attachText("nameLabel", mUnauthFrame, "Username:", -1, {-205.0f, -40.0f, kRight, kBottom});
+    attachText("passLabel", mUnauthFrame, "Password:", -1, {-205.0f, -68.0f, kRight, kBottom});
     if (own != nullptr) {
-        mNameEntry = attachEntry("nameEntry", mUnauthFrame, &own->userName(), -200.0f, -43.0f, false);
-        mPassEntry = attachEntry("passEntry", mUnauthFrame, &own->password(), -200.0f, -71.0f, true);
+        mNameEntry = attachEntry("nameEntry", mUnauthFrame, &own->userName(), {-200.0f, -43.0f}, false);
+        mPassEntry = attachEntry("passEntry", mUnauthFrame, &own->password(), {-200.0f, -71.0f}, true);
     }
-    attachButton("loginBtn", mUnauthFrame, kLoginImage, kLogin, 0.0f, -83.0f, kRight, kTop, kHover);
+    attachButton("loginBtn", mUnauthFrame, {kLoginImage, kLogin, kHover}, {0.0f, -83.0f, kRight, kTop});
 
     mAuthFrame = attachGroup("authFrame", main, 462.0f, 480.0f);
     if (own != nullptr)
-        mName = attach("name", mAuthFrame,
-                       factory()->makeLabel(&own->displayName(), kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                            IxoRenderState::kBlendAlpha, -80.0f, 0.0f, -1, kRight, kTop));
+        mName = attach(
+            "name", mAuthFrame,
+            factory()->makeLabel(&own->displayName(), kFont, kZorIZPlain, {-80.0f, 0.0f, kRight, kTop}, -1));
     attach("loggedIn", mAuthFrame,
-           factory()->makeLabel("LOGGED IN", kFont, 0.0f, 0.75f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                0.0f, 0.0f, -1, kRight, kTop));
-    attachButton("logoutBtn", mAuthFrame, kLogoutImage, kLogout, 0.0f, -30.0f, kRight, kTop, kHover);
+           factory()->makeLabel("LOGGED IN", kFont, {0.0f, 0.75f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha},
+                                {0.0f, 0.0f, kRight, kTop}, -1));
+    attachButton("logoutBtn", mAuthFrame, {kLogoutImage, kLogout, kHover}, {0.0f, -30.0f, kRight, kTop});
 }
 
 // The game tab's label, icon and button belong to the main area (they are not reachable from a
@@ -199,9 +176,9 @@ void ZorIZHandlerMenu::buildTabButtons(IxoEntity* content, IxoEntity* main)
     for (int32_t tab = 0; tab < 4; ++tab) {
         const TabButton& t      = kTabButtons[tab];
         IxoEntity*       parent = tab == 0 ? main : content;
-        attachTextBox(t.labelName, parent, t.label, t.x, 360.0f, -1, 3, 50, kLeft, kTop);
-        attachImage(t.iconName, parent, t.icon, t.x + 80.0f, 352.0f, kCentre, kMiddle);
-        attachButton(t.buttonName, parent, kTabButton, kGameTab + tab, t.x, 370.0f, kLeft, kTop);
+        attachTextBox(t.labelName, parent, t.label, {-1, 3, 50}, {t.x, 360.0f, kLeft, kTop});
+        attachImage(t.iconName, parent, t.icon, {t.x + 80.0f, 352.0f, kCentre, kMiddle});
+        attachButton(t.buttonName, parent, {kTabButton, kGameTab + tab}, {t.x, 370.0f, kLeft, kTop});
     }
 }
 
@@ -233,9 +210,9 @@ void ZorIZHandlerMenu::refresh()
     show(findEntity("paused"), false);
     show(mMain, false);
     if (!mOpenedFromPause) {
-        if (ZorIZHandlerBG::cInstance != nullptr) {
+        if (backgroundScreen() != nullptr) {
             const KorPloColour colour = getPieceColour(0);
-            ZorIZHandlerBG::cInstance->setBackgroundColour(colour.r, colour.g, colour.b);
+            backgroundScreen()->setBackgroundColour(colour.r, colour.g, colour.b);
         }
         show(mMain, true);
         show(findEntity("uiPlay"), true);
@@ -338,8 +315,7 @@ bool ZorIZHandlerMenu::command(int32_t id)
         break;
     case kLeaderboard: {
         // The page is ours: built from the configured site, never from a server's answer.
-        const std::string address =
-            leaderboardAddress(ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->serviceSiteRoot() : "");
+        const std::string address = leaderboardAddress(host() != nullptr ? host()->serviceSiteRoot() : "");
         if (!address.empty() && IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_shellOpen(address.c_str());
         break;
@@ -391,8 +367,8 @@ void ZorIZHandlerMenu::play()
     if (!isRegistered(kGameScreen))
         return;
     disableInput();
-    if (ZorIZHandlerGame::cInstance != nullptr)
-        ZorIZHandlerGame::cInstance->setProfile(ownProfile());
+    if (gameScreen() != nullptr)
+        gameScreen()->setProfile(ownProfile());
     postChange(kIxoMsgSwapHandler, kGameScreen);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 #include <string>
@@ -45,16 +46,17 @@ public:
     static constexpr int32_t     kClickSound       = 2;
     static constexpr float       kVersionCheckTime = 0.2f;
     static constexpr const char* kLeaderboardPath  = "client_leaderboard";
-    static constexpr const char* kGameScreen       = "ZorIZHandlerGame";
-    static constexpr const char* kLoginScreen      = "ZorIZHandlerLogin2";
-    static constexpr const char* kWatchScreen      = "ZorIZHandlerMenuViewGames";
-    static constexpr const char* kNewVersionScreen = "ZorIZHandlerNewVersion";
+    static constexpr const char* kGameScreen       = zorizScreenName(kZorIZScreenGame);
+    static constexpr const char* kLoginScreen      = zorizScreenName(kZorIZScreenLogin);
+    static constexpr const char* kWatchScreen      = zorizScreenName(kZorIZScreenWatch);
+    static constexpr const char* kNewVersionScreen = zorizScreenName(kZorIZScreenNewVersion);
     // The tab screens, by tab button (1012..1015).
-    static constexpr const char* kTabScreens[4] = {"ZorIZHandlerMenuGame", "ZorIZHandlerMenuMusic",
-                                                   "ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls"};
+    static constexpr const char* kTabScreens[4] = {
+        zorizScreenName(kZorIZScreenMenuGame), zorizScreenName(kZorIZScreenMenuMusic),
+        zorizScreenName(kZorIZScreenMenuSound), zorizScreenName(kZorIZScreenMenuControls)};
 
     // The tab name is the name of this tab's image: "gameTab", "musicTab", "soundTab", "keysTab".
-    ZorIZHandlerMenu(ZorIZFactory* factory, const char* tabName);
+    ZorIZHandlerMenu(const ZorIZScreenContext& context, const char* tabName);
 
     // The panel, then the tab's own content (buildTab), then the view.
     void buildScene() override;
@@ -88,19 +90,18 @@ protected:
     void focusLogin();
     bool loginShown() const;
 
-    IxoStringEntity* attachText(const char* name, IxoEntity* parent, const char* text, float x, float y,
-                                int32_t spacing, int32_t hAnchor, int32_t vAnchor);
-    IxoStringEntity* attachTextBox(const char* name, IxoEntity* parent, const char* text, float x, float y,
-                                   int32_t spacing, int32_t lineSpacing, int32_t width, int32_t hAnchor,
-                                   int32_t vAnchor);
-    IxoEntity*       attachImage(const char* name, IxoEntity* parent, int32_t imageId, float x, float y,
-                                 int32_t hAnchor, int32_t vAnchor);
-    IxoEntity*       attachGroup(const char* name, IxoEntity* parent, float x, float y);
+    // In the menu's font, white.
+    IxoStringEntity* attachText(const char* name, IxoEntity* parent, const char* text, int32_t spacing,
+                                const ZorIZPlace& place);
+    IxoStringEntity* attachTextBox(const char* name, IxoEntity* parent, const char* text,
+                                   const ZorIZTextBox& box, const ZorIZPlace& place);
+    IxoEntity* attachImage(const char* name, IxoEntity* parent, int32_t imageId, const ZorIZPlace& place);
+    IxoEntity* attachGroup(const char* name, IxoEntity* parent, float x, float y);
 
 private:
     void            buildLogin(IxoEntity* main);
     void            buildTabButtons(IxoEntity* content, IxoEntity* main);
-    IxoUITextEntry* attachEntry(const char* name, IxoEntity* parent, IxoString* text, float x, float y,
+    IxoUITextEntry* attachEntry(const char* name, IxoEntity* parent, IxoString* text, const ZorIZPlace& place,
                                 bool masked);
     void            onVersionAnswer();
     void            login();

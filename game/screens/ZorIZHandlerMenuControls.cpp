@@ -43,8 +43,8 @@ void setAlpha(IxoStringEntity* text, float alpha)
 
 } // namespace
 
-ZorIZHandlerMenuControls::ZorIZHandlerMenuControls(ZorIZFactory* factory)
-    : ZorIZHandlerMenu(factory, "keysTab")
+ZorIZHandlerMenuControls::ZorIZHandlerMenuControls(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "keysTab")
 {
 }
 
@@ -54,25 +54,25 @@ void ZorIZHandlerMenuControls::buildTab(IxoEntity* content)
     mList                = attachGroup("kZorIZStateControls", content, 40.0f, 310.0f);
     for (int32_t row = 0; row < kRowCount; ++row) {
         IxoButtonEntity* button =
-            attachButton(kRows[row].buttonName, mList, kRows[row].image, kFirstRow + row, kRows[row].x,
-                         kRows[row].y, kL, IxoEntity::kAnchorTop, kHover);
+            attachButton(kRows[row].buttonName, mList, {kRows[row].image, kFirstRow + row, kHover},
+                         {kRows[row].x, kRows[row].y, kL, IxoEntity::kAnchorTop});
         IxoString* name = new IxoString("", 16);
         name->dropInitialRef();
-        mKeyTexts[row] =
-            attach(kRows[row].textName, button,
-                   factory()->makeTextBox(name, kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                          -50.0f, 25.0f, -2, -1, row == kZorIZKeyMoveLeft ? 38 : 42, kL,
-                                          IxoEntity::kAnchorMiddle));
+        mKeyTexts[row] = attach(kRows[row].textName, button,
+                                factory()->makeTextBox(name, kFont, kZorIZPlain,
+                                                       {-50.0f, 25.0f, kL, IxoEntity::kAnchorMiddle},
+                                                       {-2, -1, row == kZorIZKeyMoveLeft ? 38 : 42}));
     }
-    attachButton("uiControlsDefaults", content, 1090, kDefaults, 30.0f, 125.0f, kL, IxoEntity::kAnchorBottom);
+    attachButton("uiControlsDefaults", content, {1090, kDefaults},
+                 {30.0f, 125.0f, kL, IxoEntity::kAnchorBottom});
 
     mWaiting = attach("kZorIZStateSetKey", content,
-                      factory()->makeFrame(0.0f, 0.0f, 0.0f, 0.9f, IxoRenderState::kBlendAlpha, 0.0f, 0.0f,
-                                           476.0f, 500.0f, kL, IxoEntity::kAnchorBottom));
-    attachText("setKey", mWaiting, "PLEASE PRESS DESIRED KEY", 238.0f, 250.0f, -2, IxoEntity::kAnchorCentre,
-               IxoEntity::kAnchorMiddle);
-    mInvalid = attachText("setKeyInvalid", mWaiting, "( SORRY - INVALID KEY )", 238.0f, 210.0f, -2,
-                          IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle);
+                      factory()->makeFrame({0.0f, 0.0f, 0.0f, 0.9f, IxoRenderState::kBlendAlpha},
+                                           {0.0f, 0.0f, kL, IxoEntity::kAnchorBottom}, 476.0f, 500.0f));
+    attachText("setKey", mWaiting, "PLEASE PRESS DESIRED KEY", -2,
+               {238.0f, 250.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle});
+    mInvalid = attachText("setKeyInvalid", mWaiting, "( SORRY - INVALID KEY )", -2,
+                          {238.0f, 210.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle});
     if (mInvalid->font() != nullptr) {
         mInvalidFade = mInvalid->addTween(&mInvalid->font()->mA, kInvalidFor, 1.0f, 0.0f);
         mInvalidFade->stop();

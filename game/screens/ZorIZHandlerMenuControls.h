@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kStateWait  = 2;
     static constexpr float   kInvalidFor = 3.0f;
 
-    explicit ZorIZHandlerMenuControls(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuControls(const ZorIZScreenContext& context);
 
     bool command(int32_t id) override;
     void keyDown(int32_t key) override;

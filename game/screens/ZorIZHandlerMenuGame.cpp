@@ -1,10 +1,11 @@
 // ZorIZHandlerMenuGame: the main menu's game-mode tab: marathon, challenge, sprint and master.
 #include "game/screens/ZorIZHandlerMenuGame.h"
 
+#include "game/profile/ZorIZProfileHost.h"
+
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoButtonEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/views/ZorIZTypeNames.h"
 
 namespace {
@@ -40,23 +41,26 @@ void setAlpha(IxoStringEntity* text, float alpha)
 
 } // namespace
 
-ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "gameTab") {}
+ZorIZHandlerMenuGame::ZorIZHandlerMenuGame(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "gameTab")
+{
+}
 
 // Drawn in this order: the labels, the descriptions, the buttons.
 void ZorIZHandlerMenuGame::buildTab(IxoEntity* content)
 {
     for (int32_t mode = 0; mode < kModeCount; ++mode)
         mLabels[mode] =
-            attachText(kModes[mode].labelName, content, kModes[mode].label, 103.0f, kModes[mode].y + 2.0f, -1,
-                       IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom);
+            attachText(kModes[mode].labelName, content, kModes[mode].label, -1,
+                       {103.0f, kModes[mode].y + 2.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom});
     for (int32_t mode = 0; mode < kModeCount; ++mode)
         mDescriptions[mode] =
-            attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, 162.0f,
-                          kModes[mode].y + 45.0f, -1, 0, 285, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop);
+            attachTextBox(kModes[mode].descriptionName, content, kModes[mode].description, {-1, 0, 285},
+                          {162.0f, kModes[mode].y + 45.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop});
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         mButtons[mode] =
-            attachButton(kModes[mode].buttonName, content, kModes[mode].image, kFirstMode + mode, 108.0f,
-                         kModes[mode].y, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, kHover);
+            attachButton(kModes[mode].buttonName, content, {kModes[mode].image, kFirstMode + mode, kHover},
+                         {108.0f, kModes[mode].y});
     }
 }
 
@@ -65,8 +69,8 @@ bool ZorIZHandlerMenuGame::command(int32_t id)
     if (id < kFirstMode || id >= kFirstMode + kModeCount)
         return ZorIZHandlerMenu::command(id);
     playSound(kClickSound);
-    if (ZorIZApp::cInstance != nullptr)
-        ZorIZApp::cInstance->setSelectedMode(id - kFirstMode);
+    if (host() != nullptr)
+        host()->setSelectedMode(id - kFirstMode);
     refresh();
     return true;
 }
@@ -80,7 +84,7 @@ void ZorIZHandlerMenuGame::refresh()
         setAlpha(mLabels[mode], kDimmed);
         setAlpha(mDescriptions[mode], kDimmed);
     }
-    const int32_t selected = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->selectedMode() : 0;
+    const int32_t selected = selectedMode();
     if (selected < 0 || selected >= kModeCount || mButtons[selected] == nullptr)
         return;
     mButtons[selected]->setSelected(true);

@@ -14,7 +14,7 @@ public:
     static constexpr int32_t kModeCount = 4;
     static constexpr float   kDimmed    = 0.6f;
 
-    explicit ZorIZHandlerMenuGame(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuGame(const ZorIZScreenContext& context);
 
     bool command(int32_t id) override;
     void refresh() override;

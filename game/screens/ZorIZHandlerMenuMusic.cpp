@@ -24,16 +24,19 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenuMusic::ZorIZHandlerMenuMusic(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "musicTab") {}
+ZorIZHandlerMenuMusic::ZorIZHandlerMenuMusic(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "musicTab")
+{
+}
 
 void ZorIZHandlerMenuMusic::buildTab(IxoEntity* content)
 {
     for (int32_t track = 0; track < kTrackCount; ++track) {
-        mButtons[track] = attachButton(kTracks[track].buttonName, content, kTracks[track].image,
-                                       kFirstTrack + track, kTracks[track].x, 220.0f,
-                                       IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom, kHover);
-        attachText(kTracks[track].labelName, content, kTracks[track].label, kTracks[track].x, 195.0f, -2,
-                   IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom);
+        mButtons[track] = attachButton(
+            kTracks[track].buttonName, content, {kTracks[track].image, kFirstTrack + track, kHover},
+            {kTracks[track].x, 220.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom});
+        attachText(kTracks[track].labelName, content, kTracks[track].label, -2,
+                   {kTracks[track].x, 195.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom});
     }
 }
 
@@ -44,8 +47,8 @@ bool ZorIZHandlerMenuMusic::command(int32_t id)
     playSound(kClickSound);
     if (IxoOS::cInstance != nullptr)
         IxoOS::cInstance->IxoOSApp_audioStopMusic();
-    if (openedFromPause() && ZorIZHandlerGame::cInstance != nullptr)
-        ZorIZHandlerGame::cInstance->musicReleased();
+    if (openedFromPause() && gameScreen() != nullptr)
+        gameScreen()->musicReleased();
     if (ZorIZProfile* own = ownProfile())
         own->setMusic(id - kFirstTrack);
     refresh();

@@ -12,7 +12,7 @@ public:
     static constexpr int32_t kFirstTrack = 3000; // 3000..3002: tracks 0..2
     static constexpr int32_t kTrackCount = 3;
 
-    explicit ZorIZHandlerMenuMusic(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuMusic(const ZorIZScreenContext& context);
 
     bool command(int32_t id) override;
     void refresh() override;

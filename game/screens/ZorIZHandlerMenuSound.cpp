@@ -35,14 +35,16 @@ constexpr struct {
 
 } // namespace
 
-ZorIZHandlerMenuSound::ZorIZHandlerMenuSound(ZorIZFactory* factory) : ZorIZHandlerMenu(factory, "soundTab") {}
+ZorIZHandlerMenuSound::ZorIZHandlerMenuSound(const ZorIZScreenContext& context)
+    : ZorIZHandlerMenu(context, "soundTab")
+{
+}
 
 void ZorIZHandlerMenuSound::buildTab(IxoEntity* content)
 {
     mMusicDot   = buildSlider(content, 0);
     mEffectsDot = buildSlider(content, 1);
-    attachButton("uiSoundDefaults", content, 1088, kDefaults, 30.0f, 125.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
+    attachButton("uiSoundDefaults", content, {1088, kDefaults}, {30.0f, 125.0f});
 }
 
 // Answers the slider's dot.
@@ -52,11 +54,11 @@ IxoEntity* ZorIZHandlerMenuSound::buildSlider(IxoEntity* content, int32_t slider
     IxoEntity*        group = attachGroup(s.name, content, 100.0f, s.y);
     constexpr int32_t kL    = IxoEntity::kAnchorLeft;
     constexpr int32_t kB    = IxoEntity::kAnchorBottom;
-    attachText(s.labelName, group, s.label, 100.0f, 2.0f, -2, IxoEntity::kAnchorRight, kB);
-    attachButton(s.minusName, group, kMinusImage, s.minus, 120.0f, 0.0f, kL, kB, kHover);
-    attachImage(s.barName, group, kBarImage, 140.0f, 2.0f, kL, kB);
-    IxoEntity* dot = attachImage(s.dotName, group, kDotImage, kDotX, 2.0f, kL, kB);
-    attachButton(s.plusName, group, kPlusImage, s.plus, 262.0f, 0.0f, kL, kB, kHover);
+    attachText(s.labelName, group, s.label, -2, {100.0f, 2.0f, IxoEntity::kAnchorRight, kB});
+    attachButton(s.minusName, group, {kMinusImage, s.minus, kHover}, {120.0f, 0.0f, kL, kB});
+    attachImage(s.barName, group, kBarImage, {140.0f, 2.0f, kL, kB});
+    IxoEntity* dot = attachImage(s.dotName, group, kDotImage, {kDotX, 2.0f, kL, kB});
+    attachButton(s.plusName, group, {kPlusImage, s.plus, kHover}, {262.0f, 0.0f, kL, kB});
     return dot;
 }
 
@@ -83,8 +85,8 @@ bool ZorIZHandlerMenuSound::command(int32_t id)
         if (IxoOS::cInstance != nullptr)
             IxoOS::cInstance->IxoOSApp_audioPlayMusic(kPreviewMusic);
         // The preview took the paused game's track off the music channel.
-        if (openedFromPause() && ZorIZHandlerGame::cInstance != nullptr)
-            ZorIZHandlerGame::cInstance->musicReleased();
+        if (openedFromPause() && gameScreen() != nullptr)
+            gameScreen()->musicReleased();
         break;
     default:
         own->defaultVolumes();

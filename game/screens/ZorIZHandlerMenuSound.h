@@ -20,7 +20,7 @@ public:
     static constexpr float kDotX    = 139.0f;
     static constexpr float kDotStep = 12.0f;
 
-    explicit ZorIZHandlerMenuSound(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuSound(const ZorIZScreenContext& context);
 
     bool command(int32_t id) override;
     void refresh() override;

@@ -6,7 +6,6 @@
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerGame.h"
@@ -34,41 +33,45 @@ constexpr Request kRequests[] = {
 
 } // namespace
 
-ZorIZHandlerMenuViewGames::ZorIZHandlerMenuViewGames(ZorIZFactory* factory)
-    : ZorIZHandlerBase(factory, false, true)
+ZorIZHandlerMenuViewGames::ZorIZHandlerMenuViewGames(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
 {
 }
 
 void ZorIZHandlerMenuViewGames::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "WATCH GAME", nullptr);
+    IxoEntity*        frame  = makePanelScene("WATCH GAME");
     constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
-    constexpr int32_t left = IxoEntity::kAnchorLeft, right = IxoEntity::kAnchorRight;
+    constexpr int32_t right  = IxoEntity::kAnchorRight;
     constexpr int32_t bottom = IxoEntity::kAnchorBottom;
 
     IxoEntity* buttons = attachGroup("buttonsGroup", frame);
-    attachLabel("message", buttons, "DOWNLOAD AND WATCH THE BEST GAME FOR:", kSmallFont, 225.0f, 125.0f, -1,
-                centre, middle);
-    attachButton("uiPersonalButton", buttons, 1106, kPersonal, 50.0f, 65.0f, left, bottom);
-    attach("uiPersonalButtonGray", buttons,
-           factory()->makeImage(1108, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 50.0f, 65.0f, left,
-                                bottom));
-    attachButton("uiTodayButton", buttons, 1110, kToday, 170.0f, 65.0f, left, bottom);
-    attachButton("uiAllTimeButton", buttons, 1116, kAllTime, 290.0f, 65.0f, left, bottom);
-    attachButton("uiCancelButton", buttons, 1092, kClose, 15.0f, 15.0f, left, bottom);
+    attachLabel("message", buttons, {"DOWNLOAD AND WATCH THE BEST GAME FOR:", kSmallFont, -1},
+                {225.0f, 125.0f, centre, middle});
+    attachButton("uiPersonalButton", buttons, {1106, kPersonal}, {50.0f, 65.0f});
+    attach("uiPersonalButtonGray", buttons, factory()->makeImage(1108, kZorIZPlain, {50.0f, 65.0f}));
+    static constexpr ZorIZButtonRow kPeriods[] = {
+        {"uiTodayButton", {1110, kToday}, {170.0f, 65.0f}},
+        {"uiAllTimeButton", {1116, kAllTime}, {290.0f, 65.0f}},
+        {"uiCancelButton", {1092, kClose}, {15.0f, 15.0f}},
+    };
+    attachRows(buttons, kPeriods);
 
-    attachLabel("connecting", frame, "CONNECTING...", kBigFont, 225.0f, 140.0f, -1, centre, middle);
-    attachLabel("nogame", frame, "NO GAME AVAILABLE.", kBigFont, 225.0f, 140.0f, -1, centre, middle);
+    static constexpr ZorIZLabelRow kStates[] = {
+        {"connecting", {"CONNECTING...", kBigFont, -1}, {225.0f, 140.0f, centre, middle}},
+        {"nogame", {"NO GAME AVAILABLE.", kBigFont, -1}, {225.0f, 140.0f, centre, middle}},
+    };
+    attachRows(frame, kStates);
     // Two lines, each centred on the panel: a label draws a line break as a space.
     IxoEntity* notPlayed = attachGroup("noplayed", frame);
-    attachLabel("noplayed1", notPlayed, "YOU HAVE NOT YET PLAYED", kSmallFont, 225.0f, 110.0f + kLineStep / 2,
-                -1, centre, middle);
-    attachLabel("noplayed2", notPlayed, "THIS GAME MODE.", kSmallFont, 225.0f, 110.0f - kLineStep / 2, -1,
-                centre, middle);
-    attachLabel("error", frame, "COULD NOT CONNECT.", kBigFont, 225.0f, 140.0f, -1, centre, middle);
-    attachButton("uiOKButton", frame, 1118, kClose, 433.0f, 15.0f, right, bottom);
+    attachLabel("noplayed1", notPlayed, {"YOU HAVE NOT YET PLAYED", kSmallFont, -1},
+                {225.0f, 110.0f + kLineStep / 2, centre, middle});
+    attachLabel("noplayed2", notPlayed, {"THIS GAME MODE.", kSmallFont, -1},
+                {225.0f, 110.0f - kLineStep / 2, centre, middle});
+    attachLabel("error", frame, {"COULD NOT CONNECT.", kBigFont, -1}, {225.0f, 140.0f, centre, middle});
+    attachButton("uiOKButton", frame, {1118, kClose}, {433.0f, 15.0f, right, bottom});
 
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    addSceneView();
 }
 
 void ZorIZHandlerMenuViewGames::onActivate()
@@ -119,13 +122,13 @@ void ZorIZHandlerMenuViewGames::download(int32_t id)
 {
     ZorIZProfile* holder = replayHolder();
     ZorIZProfile* own    = ownProfile();
-    if (holder == nullptr || own == nullptr || ZorIZApp::cInstance == nullptr)
+    if (holder == nullptr || own == nullptr || host() == nullptr)
         return;
     // Nobody logged in has no personal best to ask for: the button is grey.
     if (id == kPersonal && !own->isLoggedIn())
         return;
     mPersonal          = id == kPersonal;
-    const int32_t mode = ZorIZApp::cInstance->selectedMode();
+    const int32_t mode = selectedMode();
     disableInput();
     for (const Request& request : kRequests) {
         if (request.command != id)
@@ -153,7 +156,7 @@ void ZorIZHandlerMenuViewGames::onDownloaded()
     ZorIZProfile* holder = replayHolder();
     if (holder == nullptr)
         return;
-    ZorIZHandlerGame* game = ZorIZHandlerGame::cInstance;
+    ZorIZHandlerGame* game = gameScreen();
     if (game != nullptr && watchable(*holder, holder->downloadMode())) {
         game->setProfile(holder);
         // The watch screen closes and the game screen replaces the menu below it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 #include <cstdint>
 
@@ -22,9 +23,9 @@ public:
         kClose            = 6,
         kDownloadFinished = 5003, // taken as the download answer too
     };
-    static constexpr const char* kGameScreen = "ZorIZHandlerGame";
+    static constexpr const char* kGameScreen = zorizScreenName(kZorIZScreenGame);
 
-    explicit ZorIZHandlerMenuViewGames(ZorIZFactory* factory);
+    explicit ZorIZHandlerMenuViewGames(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

@@ -17,28 +17,34 @@ constexpr int32_t kDownloadImage = 1104;
 
 } // namespace
 
-bool ZorIZHandlerNewVersion::forcedUpgrade()
+bool ZorIZHandlerNewVersion::forcedUpgrade() const
 {
     const ZorIZProfile* profile = ownProfile();
     return profile != nullptr && profile->isForcedUpgrade();
 }
 
-ZorIZHandlerNewVersion::ZorIZHandlerNewVersion(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true)
+ZorIZHandlerNewVersion::ZorIZHandlerNewVersion(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
 {
 }
 
 void ZorIZHandlerNewVersion::buildScene()
 {
-    IxoEntity*        frame  = ZorIZHandlerPaused::buildPanel(*this, "UPDATE", nullptr);
-    constexpr int32_t centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
-    attachLabel("newVersion", frame, "A NEW VERSION IS AVAILABLE.", kBigFont, 225.0f, 140.0f, -1, centre,
-                middle);
-    attachLabel("download", frame, "PLEASE DOWNLOAD.", kBigFont, 225.0f, 100.0f, -1, centre, middle);
-    attachButton("uiLater", frame, kLaterImage, kLater, 15.0f, 15.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiDownload", frame, kDownloadImage, kDownload, 433.0f, 15.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
-    addSceneView(static_cast<IxoEntity*>(findEntity("root")));
+    IxoEntity*                     frame  = makePanelScene("UPDATE");
+    constexpr int32_t              centre = IxoEntity::kAnchorCentre, middle = IxoEntity::kAnchorMiddle;
+    static constexpr ZorIZLabelRow kLabels[] = {
+        {"newVersion", {"A NEW VERSION IS AVAILABLE.", kBigFont, -1}, {225.0f, 140.0f, centre, middle}},
+        {"download", {"PLEASE DOWNLOAD.", kBigFont, -1}, {225.0f, 100.0f, centre, middle}},
+    };
+    static constexpr ZorIZButtonRow kButtons[] = {
+        {"uiLater", {kLaterImage, kLater}, {15.0f, 15.0f}},
+        {"uiDownload",
+         {kDownloadImage, kDownload},
+         {433.0f, 15.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom}},
+    };
+    attachRows(frame, kLabels);
+    attachRows(frame, kButtons);
+    addSceneView();
 }
 
 void ZorIZHandlerNewVersion::onActivate()

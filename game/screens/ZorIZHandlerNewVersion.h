@@ -15,7 +15,7 @@ public:
         kDownload = 1001,
     };
 
-    explicit ZorIZHandlerNewVersion(ZorIZFactory* factory);
+    explicit ZorIZHandlerNewVersion(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;
@@ -24,5 +24,5 @@ public:
     bool command(int32_t id) override;
 
 private:
-    static bool forcedUpgrade();
+    bool forcedUpgrade() const;
 };

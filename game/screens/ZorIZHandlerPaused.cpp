@@ -12,70 +12,32 @@
 
 namespace {
 
-constexpr int32_t kPanelImage = 1170;
-constexpr int32_t kLogoImage  = 1030;
-constexpr int32_t kTitleFont  = 1040;
 constexpr int32_t kAnyKeyFont = 1044;
 
 } // namespace
 
-ZorIZHandlerPaused::ZorIZHandlerPaused(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, true) {}
-
-IxoEntity* ZorIZHandlerPaused::buildPanel(ZorIZHandlerBase& screen, const char* title,
-                                          IxoStringEntity** titleEntity)
+ZorIZHandlerPaused::ZorIZHandlerPaused(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, true)
 {
-    ZorIZFactory* factory = screen.factory();
-    IxoEntity*    root    = new IxoEntity();
-    screen.addEntity("root", root);
-    std::unique_ptr<IxoQuadEntity> shade =
-        factory->makeFrame(0.0f, 0.0f, 0.0f, 0.8f, IxoRenderState::kBlendAlpha, 4.0f, 4.0f, 476.0f, 500.0f,
-                           IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom);
-    IxoQuadEntity* content = shade.release();
-    root->addChild(content);
-    screen.addEntity("content", content);
-    IxoQuadEntity* frame = factory
-                               ->makeImage(kPanelImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                           238.0f, 110.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorBottom)
-                               .release();
-    content->addChild(frame);
-    screen.addEntity("frame", frame);
-    IxoStringEntity* text =
-        factory
-            ->makeLabel(title, kTitleFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 430.0f,
-                        240.0f, 0, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop)
-            .release();
-    frame->addChild(text);
-    screen.addEntity("title", text);
-    IxoQuadEntity* logo = factory
-                              ->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                          20.0f, 250.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorTop)
-                              .release();
-    frame->addChild(logo);
-    screen.addEntity("logo", logo);
-    if (titleEntity != nullptr)
-        *titleEntity = text;
-    return frame;
 }
 
 void ZorIZHandlerPaused::buildScene()
 {
-    IxoEntity* frame = buildPanel(*this, "PAUSED", nullptr);
+    IxoEntity* frame = makePanelScene("PAUSED");
     attach("anykey", frame,
-           factory()->makeLabel("PRESS  ANY  KEY  TO  RESUME", kAnyKeyFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                IxoRenderState::kBlendAlpha, 225.0f, 140.0f, -1, IxoEntity::kAnchorCentre,
-                                IxoEntity::kAnchorMiddle));
-    attachButton("uiOptionsButton", frame, 1084, kOptions, 170.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiRestartButton", frame, 1098, kRestart, 290.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiMainMenuButton", frame, 1096, kEndGame, 50.0f, 65.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiExitButton", frame, 1076, kExit, 15.0f, 15.0f, IxoEntity::kAnchorLeft,
-                 IxoEntity::kAnchorBottom);
-    attachButton("uiResumeButton", frame, 1100, kResume, 433.0f, 15.0f, IxoEntity::kAnchorRight,
-                 IxoEntity::kAnchorBottom);
-    IxoEntity* root = static_cast<IxoEntity*>(findEntity("root"));
-    addSceneView(root);
+           factory()->makeLabel("PRESS  ANY  KEY  TO  RESUME", kAnyKeyFont, kZorIZPlain,
+                                {225.0f, 140.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -1));
+    static constexpr ZorIZButtonRow kButtons[] = {
+        {"uiOptionsButton", {1084, kOptions}, {170.0f, 65.0f}},
+        {"uiRestartButton", {1098, kRestart}, {290.0f, 65.0f}},
+        {"uiMainMenuButton", {1096, kEndGame}, {50.0f, 65.0f}},
+        {"uiExitButton", {1076, kExit}, {15.0f, 15.0f}},
+        {"uiResumeButton",
+         {1100, kResume},
+         {433.0f, 15.0f, IxoEntity::kAnchorRight, IxoEntity::kAnchorBottom}},
+    };
+    attachRows(frame, kButtons);
+    addSceneView();
 }
 
 void ZorIZHandlerPaused::onActivate()
@@ -111,7 +73,7 @@ void ZorIZHandlerPaused::keyDown(int32_t)
 
 bool ZorIZHandlerPaused::command(int32_t id)
 {
-    ZorIZHandlerGame* game = ZorIZHandlerGame::cInstance;
+    ZorIZHandlerGame* game = gameScreen();
     switch (id) {
     case kRestart:
         disableInput();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 class IxoStringEntity;
 
@@ -17,13 +18,14 @@ public:
         kOptions = 8003,
         kResume  = 8004,
     };
-    static constexpr const char* kMenuScreen    = "ZorIZHandlerMenuGame";
-    static constexpr const char* kOptionsScreen = "ZorIZHandlerMenuSound";
+    static constexpr const char* kMenuScreen    = zorizScreenName(kZorIZScreenMenuGame);
+    static constexpr const char* kOptionsScreen = zorizScreenName(kZorIZScreenMenuSound);
     // The menu tabs that are the options of a paused game.
-    static constexpr const char* kOptionScreens[3] = {"ZorIZHandlerMenuSound", "ZorIZHandlerMenuControls",
-                                                      "ZorIZHandlerMenuMusic"};
+    static constexpr const char* kOptionScreens[3] = {zorizScreenName(kZorIZScreenMenuSound),
+                                                      zorizScreenName(kZorIZScreenMenuControls),
+                                                      zorizScreenName(kZorIZScreenMenuMusic)};
 
-    explicit ZorIZHandlerPaused(ZorIZFactory* factory);
+    explicit ZorIZHandlerPaused(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;
@@ -34,7 +36,6 @@ public:
     bool command(int32_t id) override;
 
     // The panel, title and logo the pause and game-over screens share; answers the panel.
-    static IxoEntity* buildPanel(ZorIZHandlerBase& screen, const char* title, IxoStringEntity** titleEntity);
 
 private:
     static void setOptionsFromPause(bool fromPause);

@@ -1,12 +1,12 @@
 // ZorIZHandlerSplash: the first screen: the logo while the game loads, then "PRESS ANY KEY".
 #include "game/screens/ZorIZHandlerSplash.h"
 
+#include "engine/core/IxoApp.h"
 #include "engine/core/IxoOS.h"
 #include "engine/render/IxoRenderState.h"
 #include "engine/scene/IxoAnimation.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
-#include "game/app/ZorIZApp.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZHandlerBG.h"
@@ -28,7 +28,10 @@ float* alphaOf(IxoRenderState* state)
 
 } // namespace
 
-ZorIZHandlerSplash::ZorIZHandlerSplash(ZorIZFactory* factory) : ZorIZHandlerBase(factory, false, false) {}
+ZorIZHandlerSplash::ZorIZHandlerSplash(const ZorIZScreenContext& context)
+    : ZorIZHandlerBase(context, false, false)
+{
+}
 
 void ZorIZHandlerSplash::resetTimers()
 {
@@ -38,39 +41,32 @@ void ZorIZHandlerSplash::resetTimers()
 
 void ZorIZHandlerSplash::buildScene()
 {
-    IxoEntity* root = new IxoEntity();
-    addEntity("root", root);
-    auto content                        = std::make_unique<IxoEntity>();
-    content->mTransform.mTranslation[0] = 4.0f;
-    content->mTransform.mTranslation[1] = 4.0f;
-    IxoEntity* box                      = attach("content", root, std::move(content));
+    IxoEntity* box = makeSceneContent();
 
     IxoQuadEntity* logo =
-        attach("bigLogo2", box,
-               factory()->makeImage(kLogoImage, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha, 0.0f,
-                                    0.0f, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom));
+        attach("bigLogo2", box, factory()->makeImage(kLogoImage, kZorIZPlain, {0.0f, 0.0f}));
     if (float* alpha = alphaOf(logo->renderState()))
         logo->addTween(alpha, 1.0f, 0.0f, 1.0f)->start();
 
     mLoading =
         attach("loading", box,
-               factory()->makeLabel("LOADING ...", kFont, 1.0f, 1.0f, 1.0f, 1.0f, IxoRenderState::kBlendAlpha,
-                                    238.0f, 40.0f, -2, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+               factory()->makeLabel("LOADING ...", kFont, kZorIZPlain,
+                                    {238.0f, 40.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -2));
     if (float* alpha = alphaOf(mLoading->font()))
         mLoading->addTween(alpha, 1.0f, 0.3f, 1.0f)->startLooping();
 
-    mPressKey = attach("presskey", box,
-                       factory()->makeLabel("PRESS ANY KEY", kFont, 1.0f, 1.0f, 1.0f, 1.0f,
-                                            IxoRenderState::kBlendAlpha, 238.0f, 40.0f, -2,
-                                            IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle));
+    mPressKey =
+        attach("presskey", box,
+               factory()->makeLabel("PRESS ANY KEY", kFont, kZorIZPlain,
+                                    {238.0f, 40.0f, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle}, -2));
     mPressKey->setVisible(false, true);
-    addSceneView(root);
+    addSceneView();
 }
 
 void ZorIZHandlerSplash::onActivate()
 {
-    if (ZorIZHandlerBG::cInstance != nullptr)
-        ZorIZHandlerBG::cInstance->showBackground(false);
+    if (backgroundScreen() != nullptr)
+        backgroundScreen()->showBackground(false);
     disableInput();
 }
 
@@ -120,7 +116,7 @@ void ZorIZHandlerSplash::update(float dt)
 
 void ZorIZHandlerSplash::startLoading()
 {
-    ZorIZProfile* profile = ZorIZApp::cInstance != nullptr ? ZorIZApp::cInstance->ownProfile() : nullptr;
+    ZorIZProfile* profile = ownProfile();
     if (profile != nullptr)
         profile->load(false);
     IxoOS* os = IxoOS::cInstance;
@@ -159,14 +155,14 @@ bool ZorIZHandlerSplash::command(int32_t id)
         return true;
     mLeaving = true;
     disableInput();
-    if (ZorIZHandlerBG::cInstance != nullptr)
-        ZorIZHandlerBG::cInstance->showBackground(true);
+    if (backgroundScreen() != nullptr)
+        backgroundScreen()->showBackground(true);
     app->postScreenMessage(kIxoMsgSwapHandler, kMenuScreen);
     return true;
 }
 
 void ZorIZHandlerSplash::onExit()
 {
-    if (ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr)
-        ZorIZApp::cInstance->ownProfile()->uploadPendingRecords();
+    if (ownProfile() != nullptr)
+        ownProfile()->uploadPendingRecords();
 }

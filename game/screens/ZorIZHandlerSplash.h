@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/screens/ZorIZHandlerBase.h"
+#include "game/screens/ZorIZScreenNames.h"
 
 class IxoStringEntity;
 
@@ -16,10 +17,10 @@ public:
     static constexpr float       kStartDelay      = 1.0f;
     static constexpr float       kKeyWait         = 5.0f;
     static constexpr const char* kSplashSoundFile = "SFX_Splash.wav";
-    static constexpr const char* kMenuScreen      = "ZorIZHandlerMenuGame";
-    static constexpr const char* kGameScreen      = "ZorIZHandlerGame";
+    static constexpr const char* kMenuScreen      = zorizScreenName(kZorIZScreenMenuGame);
+    static constexpr const char* kGameScreen      = zorizScreenName(kZorIZScreenGame);
 
-    explicit ZorIZHandlerSplash(ZorIZFactory* factory);
+    explicit ZorIZHandlerSplash(const ZorIZScreenContext& context);
 
     void buildScene() override;
     void onActivate() override;

@@ -104,8 +104,8 @@ bool KorPloGame::startGame(uint32_t seed, uint32_t guardValue, int startLevel, b
                                             qeInputRecord::kRate, uint16_t(seed));
         mDriver->record(mRecord.get());
     }
-    mTimeSeconds = 0.0f;
-    mSeed        = int(seed & qeRandomState::kSeedMask);
+    mStats.timeSeconds = 0.0f;
+    mSeed              = int(seed & qeRandomState::kSeedMask);
     resetStats(); // every statistic, level and goal too, reads 0 until the first step
     mScoreChanged    = false;
     mRunning         = true;
@@ -237,9 +237,9 @@ void KorPloGame::onSpecialClear(int lines, bool tSpin, bool backToBack, bool com
 void KorPloGame::checkScoreChanged()
 {
     if (mScoreChanged) {
-        const int32_t delta = mPlayer->score() - mScore;
+        const int32_t delta = mPlayer->score() - mStats.score;
         if (delta != 0) {
-            mLastGain = delta;
+            mStats.lastGain = delta;
             onScoreChanged(delta);
         }
     }
@@ -262,27 +262,27 @@ void KorPloGame::updateStats()
 {
     if (mMatch == nullptr)
         return;
-    mScore                              = mPlayer->score();
-    mLevel                              = mMatch->level() + 1;
-    mGoal                               = mPlayer->goal();
-    mLevelShown                         = mLevel;
-    mGoalShown                          = std::max(mGoal, 0); // a game's last clear may go past its goal
-    mTimeSeconds                        = float(mMatch->gameTimeMs()) * 0.001f;
-    mTimeMs                             = qeTruncate(mTimeSeconds * 1000.0f);
-    mLevelSeconds                       = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
+    mStats.score        = mPlayer->score();
+    mStats.level        = mMatch->level() + 1;
+    mStats.goal         = mPlayer->goal();
+    mStats.levelShown   = mStats.level;
+    mStats.goalShown    = std::max(mStats.goal, 0); // a game's last clear may go past its goal
+    mStats.timeSeconds  = float(mMatch->gameTimeMs()) * 0.001f;
+    mStats.timeMs       = qeTruncate(mStats.timeSeconds * 1000.0f);
+    mStats.levelSeconds = qeTruncate(float(mMatch->levelTimeMs()) * 0.001f);
     const qeClearTally::Figures figures = qeClearTally::figures(*mMatch);
-    mFourLineClears                     = figures.fourLineClears;
-    mLines                              = qeTruncate(mMatch->getD(mLinesIndex));
-    mRateLines                          = qeTruncate(mMatch->getD(mRateIndex));
-    mTSpins                             = figures.tSpins;
-    mCombos                             = figures.combos;
-    if (mTimeSeconds > 0.0f) {
-        const float minutes = mTimeSeconds / 60.0f;
-        mPiecesPerMinute    = qeTruncate(float(mPieces) / minutes);
-        mLinesPerMinute     = qeTruncate(float(mRateLines) / minutes);
+    mStats.fourLineClears               = figures.fourLineClears;
+    mStats.lines                        = qeTruncate(mMatch->getD(mLinesIndex));
+    mStats.rateLines                    = qeTruncate(mMatch->getD(mRateIndex));
+    mStats.tSpins                       = figures.tSpins;
+    mStats.combos                       = figures.combos;
+    if (mStats.timeSeconds > 0.0f) {
+        const float minutes    = mStats.timeSeconds / 60.0f;
+        mStats.piecesPerMinute = qeTruncate(float(mStats.pieces) / minutes);
+        mStats.linesPerMinute  = qeTruncate(float(mStats.rateLines) / minutes);
     } else {
-        mPiecesPerMinute = 0;
-        mLinesPerMinute  = 0;
+        mStats.piecesPerMinute = 0;
+        mStats.linesPerMinute  = 0;
     }
 }
 
@@ -335,7 +335,8 @@ uint32_t KorPloGame::holdPieceType() const
 
 void KorPloGame::resetStats()
 {
-    mScore = mLastGain = mLevel = mGoal = mLevelShown = mGoalShown = mTimeMs = mLevelSeconds = mPieces = 0;
-    mLines = mRateLines = mFourLineClears = mTSpins = mCombos = 0;
-    mPiecesPerMinute = mLinesPerMinute = 0;
+    mStats.score = mStats.lastGain = mStats.level = mStats.goal = mStats.levelShown = mStats.goalShown =
+        mStats.timeMs = mStats.levelSeconds = mStats.pieces = 0;
+    mStats.lines = mStats.rateLines = mStats.fourLineClears = mStats.tSpins = mStats.combos = 0;
+    mStats.piecesPerMinute = mStats.linesPerMinute = 0;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/core/IxoObject.h"
+#include "game/session/KorPloGameEvents.h"
+#include "game/session/KorPloGameStats.h"
 #include "game/session/KorPloReplay.h"
 #include "rules/harness/qeClearTally.h"
 #include "rules/match/qePlayfield.h"
@@ -37,7 +39,7 @@ struct KorPloRect {
 //
 // A rule file that fails to load leaves a session that is not usable: it refuses every start,
 // so a half-read rule set is never stepped.
-class KorPloGame : public IxoObject {
+class KorPloGame : public IxoObject, public KorPloGameEvents {
 public:
     // The match's step, and the same step in the seconds the views count.
     static constexpr int   kStepMs      = qePlayfield::kStepMs;
@@ -78,11 +80,11 @@ public:
     void clearInput();
 
     // Reached from the adapter.
-    void gameOver(int won, float seconds);
-    void setWon() { mWon = true; }
-    void onSpecialClear(int lines, bool tSpin, bool backToBack, bool combo);
-    void checkScoreChanged();
-    void markTopClearedRow();
+    void gameOver(int won, float seconds) override;
+    void setWon() override { mWon = true; }
+    void onSpecialClear(int lines, bool tSpin, bool backToBack, bool combo) override;
+    void checkScoreChanged() override;
+    void markTopClearedRow() override;
     void updateStats();
 
     // The active piece's rectangle, or null without one; also kept as pieceRectangle().
@@ -97,25 +99,25 @@ public:
     virtual void onStep(float seconds) = 0;
     // Kept free; nothing calls it.
     virtual void reserved() {}
-    virtual void onNextPiece()      = 0;
-    virtual void onPieceEnterPlay() = 0;
-    virtual void onPieceStep()      = 0;
-    virtual void onHardDropStart()  = 0;
-    virtual void onHardDropStep()   = 0;
-    virtual void onSoftDropStep()   = 0;
+    void         onNextPiece() override      = 0;
+    void         onPieceEnterPlay() override = 0;
+    void         onPieceStep() override      = 0;
+    void         onHardDropStart() override  = 0;
+    void         onHardDropStep() override   = 0;
+    void         onSoftDropStep() override   = 0;
     // direction 0 left, 1 right
-    virtual void onMoveFeedback(int direction, bool moved) = 0;
+    void onMoveFeedback(int direction, bool moved) override = 0;
     // direction 1 right, 0 left
-    virtual void onRotateFeedback(int direction, bool rotated)                      = 0;
-    virtual void onLockStart()                                                      = 0;
-    virtual void onLockEnd(bool hardDropped)                                        = 0;
+    void         onRotateFeedback(int direction, bool rotated) override             = 0;
+    void         onLockStart() override                                             = 0;
+    void         onLockEnd(bool hardDropped) override                               = 0;
     virtual void onHoldKey(bool holdWasEmpty)                                       = 0;
-    virtual void onHold()                                                           = 0;
+    void         onHold() override                                                  = 0;
     virtual void onLinesCleared(int lines, bool tSpin, bool backToBack, bool combo) = 0;
-    virtual void onTSpinNoLines()                                                   = 0;
-    virtual void onLevelUp()                                                        = 0;
+    void         onTSpinNoLines() override                                          = 0;
+    void         onLevelUp() override                                               = 0;
     virtual void onScoreChanged(int delta)                                          = 0;
-    virtual void onMatchStart()                                                     = 0;
+    void         onMatchStart() override                                            = 0;
     virtual void onGameOver()                                                       = 0;
 
     // ---- state ----
@@ -147,26 +149,12 @@ public:
     int               visibleRows() const { return mVisibleRows; }
     int               topClearedRow() const { return mTopClearedRow; }
 
-    // Statistics after the last step; the display reads them by address.
-    int32_t mScore           = 0;
-    int32_t mLastGain        = 0;
-    int32_t mLevel           = 0; // the match's level + 1
-    int32_t mGoal            = 0;
-    int32_t mTimeMs          = 0;
-    float   mTimeSeconds     = 0.0f;
-    int32_t mLevelSeconds    = 0; // the per-mode session may rewrite it
-    int32_t mPieces          = 0; // counted by the per-mode session
-    int32_t mLines           = 0;
-    int32_t mRateLines       = 0;
-    int32_t mFourLineClears  = 0;
-    int32_t mTSpins          = 0;
-    int32_t mCombos          = 0;
-    int32_t mPiecesPerMinute = 0;
-    int32_t mLinesPerMinute  = 0;
-    // What the display shows of level and goal: 0 until the first step, and the goal as lines
-    // still to clear, never below none.
-    int32_t mLevelShown = 0;
-    int32_t mGoalShown  = 0;
+    // The statistics after the last step.
+    const KorPloGameStats& stats() const { return mStats; }
+
+protected:
+    // Written by the session's steps and by the per-mode session's own counts.
+    KorPloGameStats mStats;
 
 private:
     void releaseDeferredKeys();

@@ -1,7 +1,7 @@
 // KorPloGameEventAdapter: listener calls and the script-event parser.
 #include "game/session/KorPloGameEventAdapter.h"
 
-#include "game/session/KorPloGame.h"
+#include "game/session/KorPloGameEvents.h"
 
 #include <cstring>
 
@@ -51,7 +51,7 @@ const Tag* findTag(const char* text)
 
 } // namespace
 
-KorPloGameEventAdapter::KorPloGameEventAdapter(KorPloGame* owner) : mOwner(owner) {}
+KorPloGameEventAdapter::KorPloGameEventAdapter(KorPloGameEvents* owner) : mOwner(owner) {}
 
 void KorPloGameEventAdapter::onScriptEvent(const char* text, const qeScriptContext*)
 {

@@ -4,10 +4,10 @@
 #include "rules/harness/qeClearTally.h"
 #include "rules/match/KorPloEngineListener.h"
 
-class KorPloGame;
+class KorPloGameEvents;
 
 // Direct listener calls (moves, rotations, drop steps, hold, match and level start, game end)
-// and the scripts' "evt" texts reach the session's hooks. A hold reaches KorPloGame::onHold
+// and the scripts' "evt" texts reach the session's hooks. A hold reaches the session's onHold
 // twice, once from each of its two listener calls.
 //
 // Script events: "evt" followed by four-character tags, compared at the current position in the
@@ -15,7 +15,7 @@ class KorPloGame;
 // that matches nothing is ignored.
 class KorPloGameEventAdapter : public KorPloEngineListener {
 public:
-    explicit KorPloGameEventAdapter(KorPloGame* owner);
+    explicit KorPloGameEventAdapter(KorPloGameEvents* owner);
 
     void onScriptEvent(const char* text, const qeScriptContext* context) override;
     void onHoldDone() override;
@@ -37,7 +37,7 @@ public:
 private:
     void onSpecialClear(const qeClearTally::Event& clear);
 
-    KorPloGame* mOwner;
+    KorPloGameEvents* mOwner;
     // Lock-end events since the current piece entered play; 1 after the match start, so a lock
     // end before the first piece enters play is not reported.
     int mLocksSinceEntry = 0;

@@ -4,16 +4,13 @@
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoHandler.h"
 #include "engine/core/IxoOS.h"
-#include "game/profile/ZorIZProfile.h"
 #include "game/session/ZorIZGameHudHooks.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/lang/qeTruncate.h"
 #include "rules/match/qePlayfield.h"
 
 namespace {
 
-constexpr int kModeChallenge = 1;
-constexpr int kModeSprint    = 2;
-constexpr int kModeMaster    = 3;
 // The playfield d-entry of the combo count: marathon and challenge, sprint and master.
 constexpr int kComboIndexLevelled = 7;
 constexpr int kComboIndexGoal     = 6;
@@ -26,11 +23,10 @@ constexpr int32_t kLastGoalVoice   = 4;
 
 } // namespace
 
-ZorIZGameSession::ZorIZGameSession(int mode, IxoFactory* factory, IxoHandler* gameScreen,
-                                   IxoResource* ruleResource, int linesIndex, int rateIndex,
-                                   const char* ruleFilePath, ZorIZProfile* profile)
-    : KorPloGame(mode, ruleResource, linesIndex, rateIndex),
-      mRuleSetName(ruleFilePath != nullptr ? ruleFilePath : "", 0), mProfile(profile)
+ZorIZGameSession::ZorIZGameSession(int mode, const Rules& rules, IxoFactory* factory, IxoHandler* gameScreen,
+                                   ZorIZProfile* profile)
+    : KorPloGame(mode, rules.resource, rules.linesIndex, rules.rateIndex),
+      mRuleSetName(rules.fileName != nullptr ? rules.fileName : "", 0), mProfile(profile)
 {
     IxoRef::assign(factory, &mFactory);
     IxoRef::assign(gameScreen, &mGameScreen);
@@ -44,17 +40,22 @@ ZorIZGameSession::~ZorIZGameSession()
 
 const char* ZorIZGameSession::modeName() const
 {
-    return ZorIZProfile::modeName(mode());
+    return zorizModeName(mode());
 }
 
 KorPloColour ZorIZGameSession::levelColour() const
 {
-    return getPieceColour(mLevel % kKorPloPieceColourCount);
+    return getPieceColour(mStats.level % kKorPloPieceColourCount);
 }
 
 float* ZorIZGameSession::timeValue()
 {
-    return mode() == kModeChallenge ? &mChallengeTimeLeft : &mTimeSeconds;
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mStats.timeSeconds;
+}
+
+const float* ZorIZGameSession::timeValue() const
+{
+    return mode() == kZorIZModeChallenge ? &mChallengeTimeLeft : &mStats.timeSeconds;
 }
 
 void ZorIZGameSession::play(int32_t sound)
@@ -73,10 +74,10 @@ void ZorIZGameSession::sendToScreen(int32_t eventId)
 
 void ZorIZGameSession::onStep(float /*seconds*/)
 {
-    mLevelSeconds %= kLevelSecondsWrap;
-    if (mode() == kModeChallenge)
+    mStats.levelSeconds %= kLevelSecondsWrap;
+    if (mode() == kZorIZModeChallenge)
         announceChallengeTime();
-    if (mode() == kModeSprint)
+    if (mode() == kZorIZModeSprint)
         announceSprintGoal();
     if (mPendingSound >= 0) {
         play(mPendingSound);
@@ -88,7 +89,7 @@ void ZorIZGameSession::onStep(float /*seconds*/)
 // second calls let it follow.
 void ZorIZGameSession::announceChallengeTime()
 {
-    mChallengeTimeLeft = kChallengeSeconds - mTimeSeconds;
+    mChallengeTimeLeft = kChallengeSeconds - mStats.timeSeconds;
     const int32_t n    = qeTruncate(mChallengeTimeLeft);
     if (n == mLastSecondsLeft)
         return;
@@ -108,7 +109,7 @@ void ZorIZGameSession::announceChallengeTime()
 
 void ZorIZGameSession::announceSprintGoal()
 {
-    const int32_t g = mGoal;
+    const int32_t g = mStats.goal;
     if (g == mLastGoal)
         return;
     mLastGoal = g;
@@ -170,7 +171,7 @@ void ZorIZGameSession::onLockEnd(bool hardDropped)
         play(kSoundLockdown);
     if (mHud != nullptr)
         mHud->onLock();
-    ++mPieces;
+    ++mStats.pieces;
 }
 
 void ZorIZGameSession::onHoldKey(bool holdWasEmpty)
@@ -206,8 +207,9 @@ void ZorIZGameSession::onLinesCleared(int lines, bool tSpin, bool backToBack, bo
     const int32_t sound      = clearSound(lines, tSpin, backToBack);
     int           comboCount = 0;
     if (combo && match() != nullptr)
-        comboCount = qeTruncate(match()->getD(
-            mode() == kModeSprint || mode() == kModeMaster ? kComboIndexGoal : kComboIndexLevelled));
+        comboCount = qeTruncate(match()->getD(mode() == kZorIZModeSprint || mode() == kZorIZModeMaster
+                                                  ? kComboIndexGoal
+                                                  : kComboIndexLevelled));
     if (sound != kNoSound)
         mPendingSound = sound;
     if (mHud != nullptr)

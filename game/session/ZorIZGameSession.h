@@ -50,9 +50,18 @@ public:
         kSoundCountdown       = 39,
     };
 
+    // The rules of a mode: the rule file's resource and name, and the playfield d-entries of the
+    // lines and the rate the display shows.
+    struct Rules {
+        IxoResource* resource   = nullptr;
+        const char*  fileName   = nullptr;
+        int          linesIndex = 0;
+        int          rateIndex  = 0;
+    };
+
     // The screen and the factory are kept with a reference; the profile is the caller's.
-    ZorIZGameSession(int mode, IxoFactory* factory, IxoHandler* gameScreen, IxoResource* ruleResource,
-                     int linesIndex, int rateIndex, const char* ruleFilePath, ZorIZProfile* profile);
+    ZorIZGameSession(int mode, const Rules& rules, IxoFactory* factory, IxoHandler* gameScreen,
+                     ZorIZProfile* profile);
     ~ZorIZGameSession() override;
 
     // "marathon", "challenge", "sprint", "master"; "" for another mode.
@@ -63,7 +72,8 @@ public:
     // level-up it still holds the level before, which is the new level's colour index.
     KorPloColour levelColour() const;
     // The seconds the display shows: the time left in challenge, else the game time.
-    float* timeValue();
+    float*       timeValue();
+    const float* timeValue() const;
     // Not owned; null detaches the display.
     void               setHud(ZorIZGameHudHooks* hud) { mHud = hud; }
     ZorIZGameHudHooks* hud() const { return mHud; }

@@ -65,9 +65,7 @@ KorPloFXLineClear::KorPloFXLineClear(const Desc& desc)
     }
     mCell = int32_t(mStates[kLocked]->imageHeight());
     for (int32_t i = 0; i < mColumns; ++i) {
-        auto* block = new KorPloFXLineClearBlock(i, this);
-        mBlocks.push_back(block);
-        addChild(block);
+        mBlocks.push_back(addChild(std::make_unique<KorPloFXLineClearBlock>(i, this)));
     }
     setState(kIdle);
 }
@@ -172,12 +170,11 @@ KorPloFXLineClearBlock::KorPloFXLineClearBlock(int32_t column, KorPloFXLineClear
     mFlashOffset                 = (float(mCell) - flash->imageHeight()) / 2.0f;
     float* targets[3] = {&mTransform.mTranslation[0], &mTransform.mTranslation[1], &mTransform.mRotation[2]};
     for (int32_t k = 0; k < 3; ++k) {
-        mMovers[k] = new IxoInertialMover(targets[k], 0.0f);
-        addAnimationWithId(k + 1, mMovers[k]);
+        mMovers[k] = addAnimationWithId(k + 1, std::make_unique<IxoInertialMover>(targets[k], 0.0f));
     }
     mFade =
-        new IxoTween(&owner->look(KorPloFXLineClear::kTranslucent)->mA, kFadeSeconds, 1.0f, 0.0f, nullptr, 0);
-    addAnimationWithId(4, mFade);
+        addAnimationWithId(4, std::make_unique<IxoTween>(&owner->look(KorPloFXLineClear::kTranslucent)->mA,
+                                                         kFadeSeconds, 1.0f, 0.0f, nullptr, 0));
     mWidth = mHeight = float(mCell);
     mHAnchor         = kAnchorCentre;
     mVAnchor         = kAnchorMiddle;

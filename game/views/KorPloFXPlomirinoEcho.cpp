@@ -23,13 +23,12 @@ KorPloFXPlomirinoEcho::KorPloFXPlomirinoEcho(float duration, IxoTexture* const t
         if (textures[t - 1] != nullptr)
             state->addTexture(textures[t - 1]);
         state->dropInitialRef();
-        auto* frames = new IxoFramesEntity(state);
+        auto* frames = addChild(std::make_unique<IxoFramesEntity>(state));
         frames->addFrameFadeAnimation(duration, 1.0f, reverse);
         frames->mHAnchor = kAnchorCentre;
         frames->mVAnchor = kAnchorMiddle;
         if (t == kLongType)
             frames->mTransform.mExtraZAngle = 90.0f;
-        addChild(frames);
     }
 }
 

@@ -52,14 +52,14 @@ void dropTrail(KorPloRect r, int64_t type, int32_t rotation, int32_t cell, Point
     out[3]        = {(r.x + r.w) * c, (r.y + r.h) * c};
 }
 
-void holdTrail(KorPloRect piece, KorPloRect s, int64_t type, int32_t rotation, int32_t cell, float boxX,
-               float boxY, Point out[6])
+void holdTrail(KorPloRect piece, const Held& held, int32_t cell, Point box, Point out[6])
 {
     const float c  = float(cell);
-    const float x0 = piece.x * c - boxX, y0 = piece.y * c - boxY, w0 = piece.w * c, h0 = piece.h * c;
+    const float x0 = piece.x * c - box.x, y0 = piece.y * c - box.y, w0 = piece.w * c, h0 = piece.h * c;
+    KorPloRect  s = held.shape;
     s.x -= int32_t(s.w) % 2 == 0 ? 1.0f : 0.5f;
     s.y -= int32_t(s.h) % 2 == 0 ? 1.0f : 0.5f;
-    s.x -= holdShift(type, rotation);
+    s.x -= holdShift(held.type, held.rotation);
     const float sx = s.x * c, sy = s.y * c, sw = s.w * c, sh = s.h * c;
     if (sy > y0) {
         out[0] = {x0, y0};
@@ -120,8 +120,8 @@ KorPloFXHardDropTrail::KorPloFXHardDropTrail(int32_t cell)
     : IxoQuadStripEntity(1, kColourWithAlpha), mCell(cell)
 {
     setRenderState(additiveState());
-    mFade = new IxoTween(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0);
-    addAnimationWithId(kFadeId, mFade);
+    mFade = addAnimationWithId(
+        kFadeId, std::make_unique<IxoTween>(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0));
     mFade->mEnabled = false;
     mesh()->setAllColors(1.0f, 1.0f, 1.0f, 0.0f);
 }
@@ -182,8 +182,8 @@ KorPloFXHoldTrail::KorPloFXHoldTrail(int32_t cell, float boxX, float boxY)
     : IxoQuadStripEntity(2, kColourWithAlpha), mCell(cell), mBoxX(boxX), mBoxY(boxY)
 {
     setRenderState(additiveState());
-    mFade = new IxoTween(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0);
-    addAnimationWithId(kFadeId, mFade);
+    mFade = addAnimationWithId(
+        kFadeId, std::make_unique<IxoTween>(&mCurrentAlpha, kFadeSeconds, kStartAlpha, 0.0f, nullptr, 0));
     mFade->mEnabled = false;
     mesh()->setAllColors(1.0f, 1.0f, 1.0f, 0.0f);
 }
@@ -217,8 +217,8 @@ void KorPloFXHoldTrail::buildTrail()
     if (held == nullptr)
         return;
     Point vertices[6];
-    holdTrail(mGame->holdKeyRectangle(), *held, mGame->holdPieceType(), mGame->holdRotation(), mCell, mBoxX,
-              mBoxY, vertices);
+    holdTrail(mGame->holdKeyRectangle(), {*held, mGame->holdPieceType(), mGame->holdRotation()}, mCell,
+              {mBoxX, mBoxY}, vertices);
     for (int32_t i = 0; i < 6; ++i)
         mesh()->setPosition(i, vertices[i].x, vertices[i].y, 0.0f);
     setAlphas(kStartAlpha);

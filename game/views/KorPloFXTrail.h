@@ -22,10 +22,15 @@ struct Point {
 };
 // The four corners of the hard-drop trail (bottom left, bottom right, top left, top right).
 void dropTrail(KorPloRect piece, int64_t type, int32_t rotation, int32_t cell, Point out[4]);
+// The held piece: its shape box without position, its type and its rotation.
+struct Held {
+    KorPloRect shape;
+    int64_t    type     = 0;
+    int32_t    rotation = 0;
+};
 // The six vertices of the hold trail from the piece box at the hold key (cells, relative to the
-// hold box at boxX, boxY in units) to the held shape box.
-void holdTrail(KorPloRect piece, KorPloRect held, int64_t type, int32_t rotation, int32_t cell, float boxX,
-               float boxY, Point out[6]);
+// hold box at box in units) to the held shape box.
+void holdTrail(KorPloRect piece, const Held& held, int32_t cell, Point box, Point out[6]);
 } // namespace KorPloTrailGeometry
 
 // The additive band a hard-dropped piece leaves from where the drop began down to the piece; it

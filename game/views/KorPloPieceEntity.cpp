@@ -65,17 +65,17 @@ float lockingAlpha(int32_t phaseTimeMs, float lockDelaySeconds)
 
 using namespace KorPloPieceGeometry;
 
-KorPloPieceEntity::KorPloPieceEntity(int32_t cell, bool centred, IxoTextureState* state, bool hideWhenOver,
-                                     bool perMino, int32_t offset)
-    : mCell(cell), mOffset(offset), mPerMino(perMino), mCentred(centred), mHideWhenOver(hideWhenOver)
+KorPloPieceEntity::KorPloPieceEntity(const KorPloPieceLook& look, bool centred, bool hideWhenOver)
+    : mCell(look.cell), mOffset(look.offset), mPerMino(look.perMino), mCentred(centred),
+      mHideWhenOver(hideWhenOver)
 {
-    IxoShared::hold(state, &mState);
+    IxoShared::hold(look.state, &mState);
     if (mState == nullptr)
         return;
     if (mPerMino) {
         mStrip = std::make_unique<IxoTexturedMesh>(kStripFrames, IxoVertexFormat::kTexUV);
         for (int32_t q = 0; q < kStripFrames; ++q)
-            mStrip->setQuadRect(q, 0.0f, 0.0f, float(cell), float(cell));
+            mStrip->setQuadRect(q, 0.0f, 0.0f, float(mCell), float(mCell));
         mStrip->scaleTexCoords(mState->usedFractionX(), mState->usedFractionY(), 1.0f);
         return;
     }
@@ -183,7 +183,7 @@ const qePiece* activePiece(KorPloGame* session)
 } // namespace
 
 KorPloGhostEntity::KorPloGhostEntity(int32_t cell, IxoTextureState* state)
-    : KorPloPieceEntity(cell, false, state, true, false, 0)
+    : KorPloActivePieceEntity({cell, state, false, 0}, false, true)
 {
     if (state == nullptr)
         return;
@@ -191,28 +191,23 @@ KorPloGhostEntity::KorPloGhostEntity(int32_t cell, IxoTextureState* state)
     state->mA = 0.0f;
 }
 
-bool KorPloGhostEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
-                                 float* clip)
+int32_t KorPloGhostEntity::rowOf(const qePiece& piece) const
 {
-    const qePiece* piece = activePiece(mSession);
-    if (piece == nullptr)
-        return false;
-    const int32_t height = mSession->match()->height();
-    *shape               = piece->shape();
-    *direction           = piece->direction();
-    *x                   = float(piece->column() * mCell);
-    *y                   = float((height - piece->ghostRow() - 1) * mCell);
-    *clip                = float(height / 2 * mCell);
-    return true;
+    return piece.ghostRow();
 }
 
 KorPloFallingPieceEntity::KorPloFallingPieceEntity(int32_t cell, IxoTextureState* state, bool hideWhenOver)
-    : KorPloPieceEntity(cell, false, state, hideWhenOver, true, 0)
+    : KorPloActivePieceEntity({cell, state, true, 0}, false, hideWhenOver)
 {
 }
 
-bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
-                                        float* clip)
+int32_t KorPloFallingPieceEntity::rowOf(const qePiece& piece) const
+{
+    return piece.row();
+}
+
+bool KorPloActivePieceEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
+                                       float* clip)
 {
     const qePiece* piece = activePiece(mSession);
     if (piece == nullptr)
@@ -221,7 +216,7 @@ bool KorPloFallingPieceEntity::getPiece(const qePlomirino** shape, int32_t* dire
     *shape               = piece->shape();
     *direction           = piece->direction();
     *x                   = float(piece->column() * mCell);
-    *y                   = float((height - piece->row() - 1) * mCell);
+    *y                   = float((height - rowOf(*piece) - 1) * mCell);
     *clip                = float(height / 2 * mCell);
     return true;
 }
@@ -243,10 +238,7 @@ void KorPloLockingPieceEntity::update(float dt)
     mVisible           = true;
 }
 
-KorPloHoldEntity::KorPloHoldEntity(int32_t cell, IxoTextureState* state, bool perMino, int32_t offset)
-    : KorPloPieceEntity(cell, true, state, false, perMino, offset)
-{
-}
+KorPloHoldEntity::KorPloHoldEntity(const KorPloPieceLook& look) : KorPloPieceEntity(look, true, false) {}
 
 bool KorPloHoldEntity::getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y,
                                 float* clip)
@@ -261,14 +253,14 @@ bool KorPloHoldEntity::getPiece(const qePlomirino** shape, int32_t* direction, f
     return true;
 }
 
-KorPloNextEntity::KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, int32_t cell,
-                                   IxoTextureState* state, bool perMino, int32_t offset)
-    : KorPloPieceEntity(cell, true, state, false, perMino, offset), mIndex(index), mCount(count)
+KorPloNextEntity::KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom,
+                                   const KorPloPieceLook& look)
+    : KorPloPieceEntity(look, true, false), mIndex(index), mCount(count)
 {
     mTransform.mTranslation[1] = step;
     if (index >= count - 1) {
-        if (state != nullptr)
-            addTween(&state->mA, kFadeSeconds, 0.0f, state->mA);
+        if (look.state != nullptr)
+            addTween(&look.state->mA, kFadeSeconds, 0.0f, look.state->mA);
         addTween(&mTransform.mScale[0], kSlideSeconds, 0.0f, 1.0f);
         addTween(&mTransform.mScale[1], kSlideSeconds, 0.0f, 1.0f);
         addTween(&mTransform.mRotation[2], kSlideSeconds, -360.0f, 0.0f);

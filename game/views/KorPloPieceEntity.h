@@ -11,6 +11,7 @@ class IxoGeneratedMesh;
 class IxoTextureState;
 class IxoTexturedMesh;
 class KorPloGame;
+class qePiece;
 class qePlomirino;
 
 // The geometry of the piece views, kept apart from drawing so it can be checked on its own.
@@ -48,6 +49,16 @@ bool rowShown(float y, int32_t markRow, int32_t gridRow, int32_t cell, float cli
 float lockingAlpha(int32_t phaseTimeMs, float lockDelaySeconds);
 } // namespace KorPloPieceGeometry
 
+// How a piece view draws: the cell in units, the texture state (held with a reference), each
+// mino from the strip of colours or the piece as one of seven images, and a shift of the drawing
+// in units.
+struct KorPloPieceLook {
+    int32_t          cell    = 0;
+    IxoTextureState* state   = nullptr;
+    bool             perMino = true;
+    int32_t          offset  = 0;
+};
+
 // One piece drawn from the running match, read at every draw through the session; nothing of
 // the game is copied. A per-mino view draws each mino from the mino strip; an image view draws
 // one image per piece type (outline and ghost images). The texture state is shared (held with a
@@ -59,8 +70,7 @@ public:
     static constexpr int32_t kStripFrames = 8;
     static constexpr int32_t kPieceImages = 7;
 
-    KorPloPieceEntity(int32_t cell, bool centred, IxoTextureState* state, bool hideWhenOver, bool perMino,
-                      int32_t offset);
+    KorPloPieceEntity(const KorPloPieceLook& look, bool centred, bool hideWhenOver);
     ~KorPloPieceEntity() override;
 
     void             bind(KorPloGame* session) { mSession = session; }
@@ -91,19 +101,33 @@ private:
     std::vector<std::unique_ptr<IxoGeneratedMesh>> mImages;
 };
 
+// The active piece at its column and at the row rowOf names, clipped to the visible rows.
+class KorPloActivePieceEntity : public KorPloPieceEntity {
+public:
+    using KorPloPieceEntity::KorPloPieceEntity;
+    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    virtual int32_t rowOf(const qePiece& piece) const = 0;
+};
+
 // The active piece where it would land, as an image that fades in when a piece enters play.
-class KorPloGhostEntity : public KorPloPieceEntity {
+class KorPloGhostEntity : public KorPloActivePieceEntity {
 public:
     static constexpr float kFadeSeconds = 0.4f;
     KorPloGhostEntity(int32_t cell, IxoTextureState* state);
-    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    int32_t rowOf(const qePiece& piece) const override;
 };
 
 // The active piece at its whole row, mino by mino.
-class KorPloFallingPieceEntity : public KorPloPieceEntity {
+class KorPloFallingPieceEntity : public KorPloActivePieceEntity {
 public:
     KorPloFallingPieceEntity(int32_t cell, IxoTextureState* state, bool hideWhenOver = false);
-    bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
+
+protected:
+    int32_t rowOf(const qePiece& piece) const override;
 };
 
 // The active piece flashing brighter while the lock delay runs; hidden in every other phase.
@@ -116,7 +140,7 @@ public:
 // The held piece, centred in the hold box, always in its held direction.
 class KorPloHoldEntity : public KorPloPieceEntity {
 public:
-    KorPloHoldEntity(int32_t cell, IxoTextureState* state, bool perMino, int32_t offset);
+    explicit KorPloHoldEntity(const KorPloPieceLook& look);
     bool getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
 };
 
@@ -126,8 +150,7 @@ class KorPloNextEntity : public KorPloPieceEntity {
 public:
     static constexpr float kSlideSeconds = 0.4f;
     static constexpr float kFadeSeconds  = 1.0f;
-    KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, int32_t cell,
-                     IxoTextureState* state, bool perMino, int32_t offset);
+    KorPloNextEntity(int32_t index, int32_t count, float step, float slideFrom, const KorPloPieceLook& look);
     bool    getPiece(const qePlomirino** shape, int32_t* direction, float* x, float* y, float* clip) override;
     int32_t index() const { return mIndex; }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/IxoTween.h"
 #include "game/factory/ZorIZFactory.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/KorPloFXLineClear.h"
 #include "game/views/KorPloFXPlomirinoEcho.h"
@@ -48,42 +49,16 @@ constexpr int32_t kRewardTexture       = 1184;
 constexpr int32_t kFirstGhostTexture   = 1186;
 constexpr int32_t kFirstOutlineTexture = 1200;
 
-constexpr int32_t kLeft   = IxoEntity::kAnchorLeft;
-constexpr int32_t kCentre = IxoEntity::kAnchorCentre;
-constexpr int32_t kRight  = IxoEntity::kAnchorRight;
-constexpr int32_t kBottom = IxoEntity::kAnchorBottom;
-constexpr int32_t kMiddle = IxoEntity::kAnchorMiddle;
-constexpr int32_t kAlpha  = IxoRenderState::kBlendAlpha;
-constexpr int32_t kAdd    = IxoRenderState::kBlendAdd;
+using namespace ZorIZAnchor;
+constexpr int32_t kAlpha = IxoRenderState::kBlendAlpha;
+constexpr int32_t kAdd   = IxoRenderState::kBlendAdd;
 
 const char* const kModeTitles[] = {"MARATHON", "CHALLENGE", "SPRINT", "MASTER"};
 
-// Adds the entity as the parent's child and answers it; the tree owns it from now on.
-template <class T> T* adopt(IxoEntity* parent, std::unique_ptr<T> child)
-{
-    T* entity = child.release();
-    parent->addChild(entity);
-    return entity;
-}
-template <class T> T* adopt(IxoEntity* parent, T* child)
-{
-    parent->addChild(child);
-    return child;
-}
-
-void placeAt(IxoEntity* entity, float x, float y, int32_t hAnchor = kLeft, int32_t vAnchor = kBottom)
-{
-    entity->mTransform.mTranslation[0] = x;
-    entity->mTransform.mTranslation[1] = y;
-    entity->mHAnchor                   = hAnchor;
-    entity->mVAnchor                   = vAnchor;
-}
-
 // A state of one texture (or seven, every second id from the first), handed over to its holder.
-IxoTextureState* textureState(ZorIZFactory* factory, int32_t firstId, int32_t count, float r, float g,
-                              float b, float a, int32_t blend)
+IxoTextureState* textureState(ZorIZFactory* factory, int32_t firstId, int32_t count, const ZorIZLook& look)
 {
-    auto* state = new IxoTextureState(r, g, b, a, blend);
+    auto* state = new IxoTextureState(look.r, look.g, look.b, look.a, look.blend);
     for (int32_t k = 0; k < count; ++k)
         state->addTexture(factory->texture(firstId + 2 * k));
     state->dropInitialRef();
@@ -143,185 +118,186 @@ void ZorIZGameHud::build()
     buildNextPreview();
     buildTexts();
     buildInfoPanel();
-    mRecordedOnLabel = adopt(this, mFactory->makeLabel("RECORDED ON:", kLabelFont, 1, 1, 1, 1, kAlpha, 414,
-                                                       155, -1, kCentre, kBottom));
-    mRecordDate = adopt(this, mFactory->makeLabel(newText("07/31/2007", kNameCapacity), kLabelFont, 1, 1, 1,
-                                                  1, kAlpha, 414, 140, -1, kCentre, kBottom));
+    mParts.recordedOnLabel = addChild(
+        mFactory->makeLabel("RECORDED ON:", kLabelFont, kZorIZPlain, {414, 155, kCentre, kBottom}, -1));
+    mParts.recordDate = addChild(mFactory->makeLabel(newText("07/31/2007", kNameCapacity), kLabelFont,
+                                                     kZorIZPlain, {414, 140, kCentre, kBottom}, -1));
 }
 
 void ZorIZGameHud::buildTopLevel()
 {
-    mBackdrop = adopt(this, mFactory->makeFrame(0, 0, 0, 0.8f, kAlpha, 128, 20, 220, 440, kLeft, kBottom));
-    mMatrix   = adopt(this, mFactory->makeImage(kMatrixTexture, 1, 1, 1, 0.4f, kAdd, 0, 0, kLeft, kBottom));
-    auto* matrixState = static_cast<IxoTextureState*>(mMatrix->renderState());
-    mMatrix->addTween(&matrixState->mA, 0.5f, 0.7f, 0.4f);
-    mNextSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
-    placeAt(mNextSpinner, 415, 416);
+    mParts.backdrop   = addChild(mFactory->makeFrame({0, 0, 0, 0.8f, kAlpha}, {128, 20}, 220, 440));
+    mParts.matrix     = addChild(mFactory->makeImage(kMatrixTexture, {1, 1, 1, 0.4f, kAdd}, {0, 0}));
+    auto* matrixState = static_cast<IxoTextureState*>(mParts.matrix->renderState());
+    mParts.matrix->addTween(&matrixState->mA, 0.5f, 0.7f, 0.4f);
+    mParts.nextSpinner = addChild(std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
+    zorizPlace(*mParts.nextSpinner, {415, 416});
 }
 
 // Positions 2, 1, 0, each an outline view then a solid view; every view has its own state so
 // the growing last view fades only itself.
 void ZorIZGameHud::buildNextPreview()
 {
-    mNextPreview = adopt(this, new IxoEntity());
-    placeAt(mNextPreview, 415, 416);
+    mParts.nextPreview = addChild(std::make_unique<IxoEntity>());
+    zorizPlace(*mParts.nextPreview, {415, 416});
     int32_t n = 0;
     for (int32_t position = kNextViews - 1; position >= 0; --position) {
         const float      step    = kNextStep * float(position);
-        IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha);
-        mNextViews[n++] = adopt(mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep,
-                                                                   kCell, outline, false, -3));
-        IxoTextureState* solid = textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha);
-        mNextViews[n++]        = adopt(
-                   mNextPreview, new KorPloNextEntity(position, kNextViews, step, kNextStep, kCell, solid, true, 0));
+        IxoTextureState* outline = textureState(mFactory, kFirstOutlineTexture, 7, {1, 1, 1, 0.5f, kAlpha});
+        mParts.nextViews[n++]    = mParts.nextPreview->addChild(std::make_unique<KorPloNextEntity>(
+            position, kNextViews, step, kNextStep, KorPloPieceLook{kCell, outline, false, -3}));
+        IxoTextureState* solid   = textureState(mFactory, kMinoTexture, 1, kZorIZPlain);
+        mParts.nextViews[n++]    = mParts.nextPreview->addChild(std::make_unique<KorPloNextEntity>(
+            position, kNextViews, step, kNextStep, KorPloPieceLook{kCell, solid, true, 0}));
     }
-    mHoldSpinner = adopt(this, new ZorIZSpinnerEntity(mFactory->texture(kSpinTexture)));
-    placeAt(mHoldSpinner, 61, 416);
-    mHoldOutline = adopt(
-        this, new KorPloHoldEntity(
-                  kCell, textureState(mFactory, kFirstOutlineTexture, 7, 1, 1, 1, 0.5f, kAlpha), false, -3));
-    placeAt(mHoldOutline, 61, 416);
+    mParts.holdSpinner = addChild(std::make_unique<ZorIZSpinnerEntity>(mFactory->texture(kSpinTexture)));
+    zorizPlace(*mParts.holdSpinner, {61, 416});
+    mParts.holdOutline = addChild(std::make_unique<KorPloHoldEntity>(KorPloPieceLook{
+        kCell, textureState(mFactory, kFirstOutlineTexture, 7, {1, 1, 1, 0.5f, kAlpha}), false, -3}));
+    zorizPlace(*mParts.holdOutline, {61, 416});
 }
 
 void ZorIZGameHud::buildTexts()
 {
-    mModeTitle = adopt(this, mFactory->makeLabel("GAME MODE", kLabelFont, 1, 1, 1, 1, kAlpha, 416, 480, -1,
-                                                 kCentre, kBottom));
-    mScore     = adopt(
-            this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 352, 466, kRight, kBottom));
-    mGameTimerLabel = adopt(this, mFactory->makeLabel("GAME TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 320,
-                                                      -1, kCentre, kBottom));
-    IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, 1, 1, 1, 1, kAlpha);
-    mClock                  = adopt(this, new IxoClockEntity({&mNoSeconds, digits, 0.0f, -1.0f, false}));
-    placeAt(mClock, 98, 290, kRight, kBottom);
-    mLevelTimerLabel = adopt(this, mFactory->makeLabel("LEVEL TIMER", kLabelFont, 1, 1, 1, 1, kAlpha, 62, 270,
-                                                       -1, kCentre, kBottom));
+    mParts.modeTitle =
+        addChild(mFactory->makeLabel("GAME MODE", kLabelFont, kZorIZPlain, {416, 480, kCentre, kBottom}, -1));
+    mParts.score =
+        addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {352, 466, kRight, kBottom}));
+    mParts.gameTimerLabel =
+        addChild(mFactory->makeLabel("GAME TIMER", kLabelFont, kZorIZPlain, {62, 320, kCentre, kBottom}, -1));
+    IxoTextureState* digits = textureState(mFactory, kDigitsFont, 1, kZorIZPlain);
+    mParts.clock =
+        addChild(std::make_unique<IxoClockEntity>(IxoClockDesc{&mNoSeconds, digits, 0.0f, -1.0f, false}));
+    zorizPlace(*mParts.clock, {98, 290, kRight, kBottom});
+    mParts.levelTimerLabel = addChild(
+        mFactory->makeLabel("LEVEL TIMER", kLabelFont, kZorIZPlain, {62, 270, kCentre, kBottom}, -1));
     const IxoTimeBarDesc bar{
         120, mFactory->texture(kTimeFrameTexture), mFactory->texture(kTimeBarTexture), 1, 1, 60, 20};
-    mLevelBar = adopt(this, new IxoTimeBarEntity(&mNoValue, bar));
-    placeAt(mLevelBar, 11, 255);
-    mLevelLabel = adopt(
-        this, mFactory->makeLabel("LEVEL", kLabelFont, 1, 1, 1, 1, kAlpha, 34, 230, -1, kCentre, kBottom));
-    mLevel = adopt(
-        this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 34, 200, kCentre, kBottom));
-    mGoalLabel = adopt(
-        this, mFactory->makeLabel("GOAL", kLabelFont, 1, 1, 1, 1, kAlpha, 94, 230, -1, kCentre, kBottom));
-    mGoal = adopt(
-        this, mFactory->makeNumber(&mNoValue, kDigitsFont, 1, 1, 1, 1, kAlpha, 94, 200, kCentre, kBottom));
+    mParts.levelBar = addChild(std::make_unique<IxoTimeBarEntity>(&mNoValue, bar));
+    zorizPlace(*mParts.levelBar, {11, 255});
+    mParts.levelLabel =
+        addChild(mFactory->makeLabel("LEVEL", kLabelFont, kZorIZPlain, {34, 230, kCentre, kBottom}, -1));
+    mParts.level =
+        addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {34, 200, kCentre, kBottom}));
+    mParts.goalLabel =
+        addChild(mFactory->makeLabel("GOAL", kLabelFont, kZorIZPlain, {94, 230, kCentre, kBottom}, -1));
+    mParts.goal =
+        addChild(mFactory->makeNumber(&mNoValue, kDigitsFont, kZorIZPlain, {94, 200, kCentre, kBottom}));
     static const char* const kStatNames[5] = {"PLOMIRES :", "T-SPINS :", "COMBOS :", "QPM :", "LPM :"};
     for (int32_t i = 0; i < 5; ++i) {
         const float y = float(86 - 17 * i);
-        adopt(this, mFactory->makeLabel(kStatNames[i], kLabelFont, 1, 1, 1, 1, kAlpha, 434, y, -1, kRight,
-                                        kBottom));
-        mStats[i] = adopt(
-            this, mFactory->makeNumber(&mNoValue, kLabelFont, 1, 1, 1, 1, kAlpha, 468, y, kRight, kBottom));
+        addChild(mFactory->makeLabel(kStatNames[i], kLabelFont, kZorIZPlain, {434, y, kRight, kBottom}, -1));
+        mParts.stats[i] =
+            addChild(mFactory->makeNumber(&mNoValue, kLabelFont, kZorIZPlain, {468, y, kRight, kBottom}));
     }
 }
 
 void ZorIZGameHud::buildInfoPanel()
 {
-    mInfoPanel  = adopt(this, new IxoEntity());
-    mPlayerName = adopt(mInfoPanel, mFactory->makeLabel(newText("", kNameCapacity), kLabelFont, 1, 1, 1, 1,
-                                                        kAlpha, 62, 480, -1, kCentre, kBottom));
+    mParts.infoPanel  = addChild(std::make_unique<IxoEntity>());
+    mParts.playerName = mParts.infoPanel->addChild(mFactory->makeLabel(
+        newText("", kNameCapacity), kLabelFont, kZorIZPlain, {62, 480, kCentre, kBottom}, -1));
     buildPlayfield();
 
-    mHoldTrail = adopt(mInfoPanel, new KorPloFXHoldTrail(kCell, -67.0f, 396.0f));
-    placeAt(mHoldTrail, 61, 416);
-    mHoldSolid = adopt(
-        mInfoPanel,
-        new KorPloHoldEntity(kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha), true, 0));
-    placeAt(mHoldSolid, 61, 416);
+    mParts.holdTrail = mParts.infoPanel->addChild(std::make_unique<KorPloFXHoldTrail>(kCell, -67.0f, 396.0f));
+    zorizPlace(*mParts.holdTrail, {61, 416});
+    mParts.holdSolid = mParts.infoPanel->addChild(std::make_unique<KorPloHoldEntity>(
+        KorPloPieceLook{kCell, textureState(mFactory, kMinoTexture, 1, kZorIZPlain), true, 0}));
+    zorizPlace(*mParts.holdSolid, {61, 416});
 
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mHoldEcho = adopt(mInfoPanel, new KorPloFXHoldEcho(0.4f, echoes));
-    placeAt(mHoldEcho, 61, 416, kCentre, kMiddle);
-    mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[0], 0.4f, 0.1f, 1.0f);
-    mHoldEcho->addTween(&mHoldEcho->mTransform.mScale[1], 0.4f, 0.1f, 1.0f);
-    mNextEcho = adopt(mInfoPanel, new KorPloFXNextEcho(0.4f, echoes));
-    placeAt(mNextEcho, 415, 416, kCentre, kMiddle);
-    mNextEcho->addTween(&mNextEcho->mTransform.mScale[0], 0.4f, 0.5f, 0.4f);
-    mNextEcho->addTween(&mNextEcho->mTransform.mScale[1], 0.4f, 0.5f, 0.4f);
+    mParts.holdEcho = mParts.infoPanel->addChild(std::make_unique<KorPloFXHoldEcho>(0.4f, echoes));
+    zorizPlace(*mParts.holdEcho, {61, 416, kCentre, kMiddle});
+    mParts.holdEcho->addTween(&mParts.holdEcho->mTransform.mScale[0], 0.4f, 0.1f, 1.0f);
+    mParts.holdEcho->addTween(&mParts.holdEcho->mTransform.mScale[1], 0.4f, 0.1f, 1.0f);
+    mParts.nextEcho = mParts.infoPanel->addChild(std::make_unique<KorPloFXNextEcho>(0.4f, echoes));
+    zorizPlace(*mParts.nextEcho, {415, 416, kCentre, kMiddle});
+    mParts.nextEcho->addTween(&mParts.nextEcho->mTransform.mScale[0], 0.4f, 0.5f, 0.4f);
+    mParts.nextEcho->addTween(&mParts.nextEcho->mTransform.mScale[1], 0.4f, 0.5f, 0.4f);
 
-    mRewardBurst =
-        adopt(mInfoPanel, mFactory->makeFadingAnimation(0.7f, 3, kRewardTexture, 1, 1, 1, 1, kAdd, 62, 140));
-    placeAt(mRewardBurst, 62, 140, kCentre, kMiddle);
-    mRewardBurst->addTween(&mRewardBurst->mTransform.mScale[0], 0.7f, 0.3f, 1.5f);
-    mRewardBurst->addTween(&mRewardBurst->mTransform.mScale[1], 0.7f, 0.3f, 1.5f);
-    mClearBurst = adopt(mInfoPanel,
-                        mFactory->makeFadingAnimation(0.6f, 3, kBurstTexture, 1, 1, 1, 0.7f, kAdd, 62, 140));
-    placeAt(mClearBurst, 62, 140, kCentre, kMiddle);
-    mClearBurst->addTween(&mClearBurst->mTransform.mScale[0], 0.6f, 0.1f, 1.0f);
-    mClearBurst->addTween(&mClearBurst->mTransform.mScale[1], 0.6f, 0.1f, 1.0f);
-    mClearBurst->addTween(&mClearBurst->mTransform.mRotation[2], 0.6f, 0.0f, -360.0f);
+    mParts.rewardBurst = mParts.infoPanel->addChild(
+        mFactory->makeFadingAnimation({kRewardTexture, 0.7f, 3}, kZorIZAdditive, {62, 140}));
+    zorizPlace(*mParts.rewardBurst, {62, 140, kCentre, kMiddle});
+    mParts.rewardBurst->addTween(&mParts.rewardBurst->mTransform.mScale[0], 0.7f, 0.3f, 1.5f);
+    mParts.rewardBurst->addTween(&mParts.rewardBurst->mTransform.mScale[1], 0.7f, 0.3f, 1.5f);
+    mParts.clearBurst = mParts.infoPanel->addChild(
+        mFactory->makeFadingAnimation({kBurstTexture, 0.6f, 3}, {1, 1, 1, 0.7f, kAdd}, {62, 140}));
+    zorizPlace(*mParts.clearBurst, {62, 140, kCentre, kMiddle});
+    mParts.clearBurst->addTween(&mParts.clearBurst->mTransform.mScale[0], 0.6f, 0.1f, 1.0f);
+    mParts.clearBurst->addTween(&mParts.clearBurst->mTransform.mScale[1], 0.6f, 0.1f, 1.0f);
+    mParts.clearBurst->addTween(&mParts.clearBurst->mTransform.mRotation[2], 0.6f, 0.0f, -360.0f);
 
-    mBanner = adopt(mInfoPanel, mFactory->makeLabel(mBannerText, kDigitsFont, 1, 1, 1, 1, kAlpha, 8, 140, -1,
-                                                    kLeft, kMiddle));
-    mBanner->addTween(&mBanner->font()->mA, 1.5f, 0.8f, 0.0f);
-    mBanner->addTween(&mBanner->mTransform.mTranslation[1], 1.5f, 140.0f, 160.0f);
-    mBanner->addTween(&mBanner->mTransform.mScale[0], 1.5f, 0.7f, 1.0f);
-    mBanner->addTween(&mBanner->mTransform.mScale[1], 1.5f, 0.7f, 1.0f);
+    mParts.banner = mParts.infoPanel->addChild(
+        mFactory->makeLabel(mBannerText, kDigitsFont, kZorIZPlain, {8, 140, kLeft, kMiddle}, -1));
+    mParts.banner->addTween(&mParts.banner->font()->mA, 1.5f, 0.8f, 0.0f);
+    mParts.banner->addTween(&mParts.banner->mTransform.mTranslation[1], 1.5f, 140.0f, 160.0f);
+    mParts.banner->addTween(&mParts.banner->mTransform.mScale[0], 1.5f, 0.7f, 1.0f);
+    mParts.banner->addTween(&mParts.banner->mTransform.mScale[1], 1.5f, 0.7f, 1.0f);
 
-    mLevelUpBurst = adopt(
-        mInfoPanel, mFactory->makeFadingAnimation(0.7f, 3, kBurstTexture, 1, 1, 1, 0.7f, kAdd, 34, 214));
-    placeAt(mLevelUpBurst, 34, 214, kCentre, kMiddle);
-    mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mScale[0], 0.7f, 0.1f, 1.0f);
-    mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mScale[1], 0.7f, 0.1f, 1.0f);
-    mLevelUpBurst->addTween(&mLevelUpBurst->mTransform.mRotation[2], 0.7f, 0.0f, 360.0f);
-    mLevelUpText = adopt(mInfoPanel, mFactory->makeLabel("LEVEL UP!", kMessageFont, 1, 1, 1, 0.7f, kAlpha, 8,
-                                                         115, -1, kLeft, kMiddle));
-    mLevelUpText->addTween(&mLevelUpText->font()->mA, 2.5f, 0.6f, 0.0f);
-    mLevelUpText->addTween(&mLevelUpText->mTransform.mTranslation[1], 2.5f, 115.0f, 135.0f);
+    mParts.levelUpBurst = mParts.infoPanel->addChild(
+        mFactory->makeFadingAnimation({kBurstTexture, 0.7f, 3}, {1, 1, 1, 0.7f, kAdd}, {34, 214}));
+    zorizPlace(*mParts.levelUpBurst, {34, 214, kCentre, kMiddle});
+    mParts.levelUpBurst->addTween(&mParts.levelUpBurst->mTransform.mScale[0], 0.7f, 0.1f, 1.0f);
+    mParts.levelUpBurst->addTween(&mParts.levelUpBurst->mTransform.mScale[1], 0.7f, 0.1f, 1.0f);
+    mParts.levelUpBurst->addTween(&mParts.levelUpBurst->mTransform.mRotation[2], 0.7f, 0.0f, 360.0f);
+    mParts.levelUpText = mParts.infoPanel->addChild(mFactory->makeLabel(
+        "LEVEL UP!", kMessageFont, {1, 1, 1, 0.7f, kAlpha}, {8, 115, kLeft, kMiddle}, -1));
+    mParts.levelUpText->addTween(&mParts.levelUpText->font()->mA, 2.5f, 0.6f, 0.0f);
+    mParts.levelUpText->addTween(&mParts.levelUpText->mTransform.mTranslation[1], 2.5f, 115.0f, 135.0f);
 }
 
 void ZorIZGameHud::buildPlayfield()
 {
-    mPlayfield = adopt(mInfoPanel, new KorPloPlayfieldEntity(kCell, textureState(mFactory, kLockedMinoTexture,
-                                                                                 1, 1, 1, 1, 1, kAlpha)));
-    placeAt(mPlayfield, 128, 20);
-    mDropTrail = adopt(mPlayfield, new KorPloFXHardDropTrail(kCell));
-    mGhost   = adopt(mPlayfield, new KorPloGhostEntity(kCell, textureState(mFactory, kFirstGhostTexture, 7, 1,
-                                                                           1, 1, 0.5f, kAlpha)));
-    mFalling = adopt(mPlayfield, new KorPloFallingPieceEntity(
-                                     kCell, textureState(mFactory, kMinoTexture, 1, 1, 1, 1, 1, kAlpha)));
-    mLocking = adopt(mPlayfield, new KorPloLockingPieceEntity(
-                                     kCell, textureState(mFactory, kLockingTexture, 1, 0, 0, 0, 0, kAlpha)));
+    mParts.playfield = mParts.infoPanel->addChild(std::make_unique<KorPloPlayfieldEntity>(
+        kCell, textureState(mFactory, kLockedMinoTexture, 1, kZorIZPlain)));
+    zorizPlace(*mParts.playfield, {128, 20});
+    mParts.dropTrail = mParts.playfield->addChild(std::make_unique<KorPloFXHardDropTrail>(kCell));
+    mParts.ghost     = mParts.playfield->addChild(std::make_unique<KorPloGhostEntity>(
+        kCell, textureState(mFactory, kFirstGhostTexture, 7, {1, 1, 1, 0.5f, kAlpha})));
+    mParts.falling   = mParts.playfield->addChild(std::make_unique<KorPloFallingPieceEntity>(
+        kCell, textureState(mFactory, kMinoTexture, 1, kZorIZPlain)));
+    mParts.locking   = mParts.playfield->addChild(std::make_unique<KorPloLockingPieceEntity>(
+        kCell, textureState(mFactory, kLockingTexture, 1, {0, 0, 0, 0, kAlpha})));
     IxoTexture* echoes[KorPloFXPlomirinoEcho::kTypes];
     for (int32_t t = 0; t < KorPloFXPlomirinoEcho::kTypes; ++t)
         echoes[t] = mFactory->texture(kFirstEchoTexture + 2 * t);
-    mLockEcho           = adopt(mPlayfield, new KorPloFXPieceLockEcho(0.25f, echoes, kCell));
-    mLockEcho->mHAnchor = kCentre;
-    mLockEcho->mVAnchor = kMiddle;
-    mLockEcho->addTween(&mLockEcho->mTransform.mScale[0], 0.25f, 0.35f, 0.4f);
-    mLockEcho->addTween(&mLockEcho->mTransform.mScale[1], 0.25f, 0.35f, 0.4f);
+    mParts.lockEcho =
+        mParts.playfield->addChild(std::make_unique<KorPloFXPieceLockEcho>(0.25f, echoes, kCell));
+    mParts.lockEcho->mHAnchor = kCentre;
+    mParts.lockEcho->mVAnchor = kMiddle;
+    mParts.lockEcho->addTween(&mParts.lockEcho->mTransform.mScale[0], 0.25f, 0.35f, 0.4f);
+    mParts.lockEcho->addTween(&mParts.lockEcho->mTransform.mScale[1], 0.25f, 0.35f, 0.4f);
     for (int32_t n = 0; n < kLineClears; ++n) {
         KorPloFXLineClear::Desc desc;
         desc.index            = kLineClears - 1 - n;
         desc.lockedMinos      = mFactory->texture(kLockedMinoTexture);
         desc.flash            = mFactory->texture(kFlashTexture);
         desc.translucentMinos = mFactory->texture(kTranslucentTexture);
-        mLineClears[n]        = adopt(mPlayfield, new KorPloFXLineClear(desc));
+        mParts.lineClears[n]  = mParts.playfield->addChild(std::make_unique<KorPloFXLineClear>(desc));
     }
-    mGain = adopt(mPlayfield, mFactory->makeLabel(mGainText, kMessageFont, 1, 1, 1, 1, kAlpha, 110, 0, -1,
-                                                  kCentre, kMiddle));
-    mGain->addTween(&mGain->font()->mA, 2.0f, 0.75f, 0.0f);
-    mGainRise = static_cast<IxoTween*>(mGain->addTween(&mGain->mTransform.mTranslation[1], 2.0f, 0.0f, 0.0f));
+    mParts.gain = mParts.playfield->addChild(
+        mFactory->makeLabel(mGainText, kMessageFont, kZorIZPlain, {110, 0, kCentre, kMiddle}, -1));
+    mParts.gain->addTween(&mParts.gain->font()->mA, 2.0f, 0.75f, 0.0f);
+    mParts.gainRise = static_cast<IxoTween*>(
+        mParts.gain->addTween(&mParts.gain->mTransform.mTranslation[1], 2.0f, 0.0f, 0.0f));
 }
 
 void ZorIZGameHud::bindPlayer()
 {
-    ZorIZProfile* profile      = mSession->profile();
-    mRecordedOnLabel->mVisible = false;
-    mRecordDate->mVisible      = false;
+    ZorIZProfile* profile            = mSession->profile();
+    mParts.recordedOnLabel->mVisible = false;
+    mParts.recordDate->mVisible      = false;
     if (mSession->playback() != nullptr) {
-        mPlayerName->setText(profile != nullptr ? profile->displayName().getText() : "");
-        mRecordedOnLabel->mVisible = true;
-        mRecordDate->setText(profile != nullptr ? profile->dateTextBuffer() : "");
-        mRecordDate->mVisible = true;
+        mParts.playerName->setText(profile != nullptr ? profile->displayName().getText() : "");
+        mParts.recordedOnLabel->mVisible = true;
+        mParts.recordDate->setText(profile != nullptr ? profile->dateTextBuffer() : "");
+        mParts.recordDate->mVisible = true;
         return;
     }
-    mPlayerName->setText(profile != nullptr && profile->isLoggedIn() ? profile->userName().getText() : "");
+    mParts.playerName->setText(profile != nullptr && profile->isLoggedIn() ? profile->userName().getText()
+                                                                           : "");
 }
 
 void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
@@ -333,17 +309,18 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
         detachValues();
         return;
     }
-    mScore->mValue          = &session->mScore;
-    mLevel->mValue          = &session->mLevelShown;
-    mGoal->mValue           = &session->mGoalShown;
-    const int32_t* stats[5] = {&session->mFourLineClears, &session->mTSpins, &session->mCombos,
-                               &session->mPiecesPerMinute, &session->mLinesPerMinute};
+    mParts.score->mValue    = &session->stats().score;
+    mParts.level->mValue    = &session->stats().levelShown;
+    mParts.goal->mValue     = &session->stats().goalShown;
+    const int32_t* stats[5] = {&session->stats().fourLineClears, &session->stats().tSpins,
+                               &session->stats().combos, &session->stats().piecesPerMinute,
+                               &session->stats().linesPerMinute};
     for (int32_t i = 0; i < 5; ++i)
-        mStats[i]->mValue = stats[i];
-    *session->timeValue() = 0.0f;
-    mLevelBar->mValue     = &session->mLevelSeconds;
+        mParts.stats[i]->mValue = stats[i];
+    *session->timeValue()   = 0.0f;
+    mParts.levelBar->mValue = &session->stats().levelSeconds;
     bindPlayer();
-    mClock->mValue = &session->mTimeSeconds;
+    mParts.clock->mValue = &session->stats().timeSeconds;
 
     applyModeTable(mode);
     session->setHud(this);
@@ -351,70 +328,71 @@ void ZorIZGameHud::bindSession(ZorIZGameSession* session, int32_t mode)
 
 void ZorIZGameHud::bindViews(ZorIZGameSession* session)
 {
-    mPlayfield->bind(session);
+    mParts.playfield->bind(session);
     for (KorPloPieceEntity* view :
-         {static_cast<KorPloPieceEntity*>(mGhost), static_cast<KorPloPieceEntity*>(mFalling),
-          static_cast<KorPloPieceEntity*>(mLocking), static_cast<KorPloPieceEntity*>(mHoldOutline),
-          static_cast<KorPloPieceEntity*>(mHoldSolid)})
+         {static_cast<KorPloPieceEntity*>(mParts.ghost), static_cast<KorPloPieceEntity*>(mParts.falling),
+          static_cast<KorPloPieceEntity*>(mParts.locking),
+          static_cast<KorPloPieceEntity*>(mParts.holdOutline),
+          static_cast<KorPloPieceEntity*>(mParts.holdSolid)})
         view->bind(session);
-    for (KorPloNextEntity* view : mNextViews)
+    for (KorPloNextEntity* view : mParts.nextViews)
         view->bind(session);
-    mDropTrail->setGame(session);
-    mHoldTrail->setGame(session);
-    mHoldEcho->setGame(session);
-    mNextEcho->setGame(session);
-    mLockEcho->setGame(session);
-    for (KorPloFXLineClear* clear : mLineClears)
+    mParts.dropTrail->setGame(session);
+    mParts.holdTrail->setGame(session);
+    mParts.holdEcho->setGame(session);
+    mParts.nextEcho->setGame(session);
+    mParts.lockEcho->setGame(session);
+    for (KorPloFXLineClear* clear : mParts.lineClears)
         clear->setGame(session);
 }
 
 // Without a session the numbers, clock and bar read values of the display's own.
 void ZorIZGameHud::detachValues()
 {
-    for (IxoNumberEntity* number :
-         {mScore, mLevel, mGoal, mStats[0], mStats[1], mStats[2], mStats[3], mStats[4]})
+    for (IxoNumberEntity* number : {mParts.score, mParts.level, mParts.goal, mParts.stats[0], mParts.stats[1],
+                                    mParts.stats[2], mParts.stats[3], mParts.stats[4]})
         number->mValue = &mNoValue;
-    mClock->mValue    = &mNoSeconds;
-    mLevelBar->mValue = &mNoValue;
+    mParts.clock->mValue    = &mNoSeconds;
+    mParts.levelBar->mValue = &mNoValue;
 }
 
 void ZorIZGameHud::applyModeTable(int32_t mode)
 {
-    mModeTitle->setText(mode >= 0 && mode <= 3 ? kModeTitles[mode] : "GAME MODE");
-    const bool clock = mode != kMarathon;
-    const bool bar   = mode == kChallenge;
-    const bool level = mode != kSprint;
-    mClock->mVisible = mGameTimerLabel->mVisible = clock;
-    mClock->mWarningLimit                        = -1.0f;
-    if (mode == kChallenge) {
-        mClock->mValue        = mSession->timeValue();
-        mClock->mWarningLimit = 60.0f;
+    mParts.modeTitle->setText(mode >= 0 && mode <= 3 ? kModeTitles[mode] : "GAME MODE");
+    const bool clock       = mode != kZorIZModeMarathon;
+    const bool bar         = mode == kZorIZModeChallenge;
+    const bool level       = mode != kZorIZModeSprint;
+    mParts.clock->mVisible = mParts.gameTimerLabel->mVisible = clock;
+    mParts.clock->mWarningLimit                              = -1.0f;
+    if (mode == kZorIZModeChallenge) {
+        mParts.clock->mValue        = mSession->timeValue();
+        mParts.clock->mWarningLimit = 60.0f;
     }
-    mLevelBar->mVisible = mLevelTimerLabel->mVisible = bar;
-    mLevel->mVisible = mLevelLabel->mVisible = level;
-    mGoal->mVisible = mGoalLabel->mVisible = true;
-    mScore->mVisible                       = true;
+    mParts.levelBar->mVisible = mParts.levelTimerLabel->mVisible = bar;
+    mParts.level->mVisible = mParts.levelLabel->mVisible = level;
+    mParts.goal->mVisible = mParts.goalLabel->mVisible = true;
+    mParts.score->mVisible                             = true;
 }
 
 void ZorIZGameHud::setHidden(bool hidden)
 {
-    mInfoPanel->mVisible = !hidden;
+    mParts.infoPanel->mVisible = !hidden;
 }
 
 void ZorIZGameHud::onPieceEnterPlay()
 {
-    startTweens(mGhost);
+    startTweens(mParts.ghost);
 }
 
 void ZorIZGameHud::onNextPiece()
 {
-    mNextSpinner->restart();
+    mParts.nextSpinner->restart();
     const int32_t queued =
         mSession != nullptr && mSession->match() != nullptr ? mSession->match()->queue().count() : 0;
     const int32_t n = std::min(kNextViews, queued);
     for (int32_t i = 0; i < 2 * n; ++i)
-        mNextViews[i]->startAnimations();
-    mNextEcho->play();
+        mParts.nextViews[i]->startAnimations();
+    mParts.nextEcho->play();
 }
 
 // The rectangle is measured again here: after a hard drop the one the session kept is still the
@@ -425,35 +403,35 @@ void ZorIZGameHud::onLock()
         return;
     const KorPloRect* fresh = mSession->pieceRect();
     const KorPloRect& r     = fresh != nullptr ? *fresh : mSession->pieceRectangle();
-    mLockEcho->place(r.x, r.y, r.w, r.h);
-    mLockEcho->play();
+    mParts.lockEcho->place(r.x, r.y, r.w, r.h);
+    mParts.lockEcho->play();
 }
 
 void ZorIZGameHud::onHardDrop()
 {
-    mDropTrail->buildTrail();
+    mParts.dropTrail->buildTrail();
     if (mSession == nullptr)
         return;
     const KorPloRect& r = mSession->pieceRectangle();
-    mLockEcho->place(r.x, r.y, r.w, r.h);
+    mParts.lockEcho->place(r.x, r.y, r.w, r.h);
 }
 
 void ZorIZGameHud::onHardDropStep()
 {
-    mDropTrail->step();
+    mParts.dropTrail->step();
 }
 
 void ZorIZGameHud::onHold()
 {
-    mHoldTrail->buildTrail();
-    mHoldSpinner->restart();
-    mHoldEcho->play();
+    mParts.holdTrail->buildTrail();
+    mParts.holdSpinner->restart();
+    mParts.holdEcho->play();
 }
 
 void ZorIZGameHud::onLevelUp()
 {
-    startTweens(mLevelUpBurst);
-    startTweens(mLevelUpText);
+    startTweens(mParts.levelUpBurst);
+    startTweens(mParts.levelUpText);
 }
 
 const char* ZorIZGameHud::lineClearName(int lines, bool tSpin)
@@ -476,20 +454,20 @@ void ZorIZGameHud::showLineClear(int lines, bool tSpin, bool backToBack, bool co
     if (backToBack)
         name = "BACK-TO-BACK";
     if (name != nullptr)
-        mBanner->setText(name);
-    startTweens(mBanner);
-    startTweens(mRewardBurst);
-    startTweens(mClearBurst);
-    startTweens(mMatrix);
+        mParts.banner->setText(name);
+    startTweens(mParts.banner);
+    startTweens(mParts.rewardBurst);
+    startTweens(mParts.clearBurst);
+    startTweens(mParts.matrix);
 }
 
 void ZorIZGameHud::showScoreGain(int delta)
 {
     char text[32];
     std::snprintf(text, sizeof text, "+%i", delta);
-    mGain->setText(text);
+    mParts.gain->setText(text);
     const int32_t r = (mSession != nullptr ? mSession->topClearedRow() : 0) + 1;
-    mGainRise->setStartValue((float(r) + 0.5f) * float(kCell) - 2.0f);
-    mGainRise->setEndValue((float(r) + 6.5f) * float(kCell) - 2.0f);
-    startTweens(mGain);
+    mParts.gainRise->setStartValue((float(r) + 0.5f) * float(kCell) - 2.0f);
+    mParts.gainRise->setEndValue((float(r) + 6.5f) * float(kCell) - 2.0f);
+    startTweens(mParts.gain);
 }

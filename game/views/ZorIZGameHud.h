@@ -3,6 +3,7 @@
 
 #include "engine/scene/IxoEntity.h"
 #include "game/session/ZorIZGameHudHooks.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include <cstdint>
 
@@ -47,8 +48,6 @@ public:
     static constexpr int32_t kTextCapacity = 128;
     static constexpr int32_t kLineClears   = 4;
 
-    enum Mode { kMarathon = 0, kChallenge = 1, kSprint = 2, kMaster = 3 };
-
     // The factory is kept; a session given here is bound at once in its own mode.
     explicit ZorIZGameHud(ZorIZFactory* factory, ZorIZGameSession* session = nullptr);
     ~ZorIZGameHud() override;
@@ -78,48 +77,52 @@ public:
     const char*       bannerText() const;
     const char*       gainText() const;
 
-    IxoQuadEntity*      mBackdrop                  = nullptr;
-    IxoQuadEntity*      mMatrix                    = nullptr;
-    ZorIZSpinnerEntity* mNextSpinner               = nullptr;
-    IxoEntity*          mNextPreview               = nullptr;
-    KorPloNextEntity*   mNextViews[2 * kNextViews] = {}; // positions 2, 1, 0: outline then solid
-    ZorIZSpinnerEntity* mHoldSpinner               = nullptr;
-    KorPloHoldEntity*   mHoldOutline               = nullptr;
-    IxoStringEntity*    mModeTitle                 = nullptr;
-    IxoNumberEntity*    mScore                     = nullptr;
-    IxoStringEntity*    mGameTimerLabel            = nullptr;
-    IxoClockEntity*     mClock                     = nullptr;
-    IxoStringEntity*    mLevelTimerLabel           = nullptr;
-    IxoTimeBarEntity*   mLevelBar                  = nullptr;
-    IxoStringEntity*    mLevelLabel                = nullptr;
-    IxoNumberEntity*    mLevel                     = nullptr;
-    IxoStringEntity*    mGoalLabel                 = nullptr;
-    IxoNumberEntity*    mGoal                      = nullptr;
-    IxoNumberEntity*    mStats[5]                  = {};
-    IxoEntity*          mInfoPanel                 = nullptr;
-    IxoStringEntity*    mRecordedOnLabel           = nullptr;
-    IxoStringEntity*    mRecordDate                = nullptr;
+    // Every element of the display; the tree owns them, these only point at them.
+    struct Parts {
+        IxoQuadEntity*      backdrop                  = nullptr;
+        IxoQuadEntity*      matrix                    = nullptr;
+        ZorIZSpinnerEntity* nextSpinner               = nullptr;
+        IxoEntity*          nextPreview               = nullptr;
+        KorPloNextEntity*   nextViews[2 * kNextViews] = {}; // positions 2, 1, 0: outline then solid
+        ZorIZSpinnerEntity* holdSpinner               = nullptr;
+        KorPloHoldEntity*   holdOutline               = nullptr;
+        IxoStringEntity*    modeTitle                 = nullptr;
+        IxoNumberEntity*    score                     = nullptr;
+        IxoStringEntity*    gameTimerLabel            = nullptr;
+        IxoClockEntity*     clock                     = nullptr;
+        IxoStringEntity*    levelTimerLabel           = nullptr;
+        IxoTimeBarEntity*   levelBar                  = nullptr;
+        IxoStringEntity*    levelLabel                = nullptr;
+        IxoNumberEntity*    level                     = nullptr;
+        IxoStringEntity*    goalLabel                 = nullptr;
+        IxoNumberEntity*    goal                      = nullptr;
+        IxoNumberEntity*    stats[5]                  = {};
+        IxoEntity*          infoPanel                 = nullptr;
+        IxoStringEntity*    recordedOnLabel           = nullptr;
+        IxoStringEntity*    recordDate                = nullptr;
 
-    IxoStringEntity*       mPlayerName   = nullptr;
-    KorPloPlayfieldEntity* mPlayfield    = nullptr;
-    KorPloFXHoldTrail*     mHoldTrail    = nullptr;
-    KorPloHoldEntity*      mHoldSolid    = nullptr;
-    KorPloFXHoldEcho*      mHoldEcho     = nullptr;
-    KorPloFXNextEcho*      mNextEcho     = nullptr;
-    IxoFramesEntity*       mRewardBurst  = nullptr;
-    IxoFramesEntity*       mClearBurst   = nullptr;
-    IxoStringEntity*       mBanner       = nullptr;
-    IxoFramesEntity*       mLevelUpBurst = nullptr;
-    IxoStringEntity*       mLevelUpText  = nullptr;
+        IxoStringEntity*       playerName   = nullptr;
+        KorPloPlayfieldEntity* playfield    = nullptr;
+        KorPloFXHoldTrail*     holdTrail    = nullptr;
+        KorPloHoldEntity*      holdSolid    = nullptr;
+        KorPloFXHoldEcho*      holdEcho     = nullptr;
+        KorPloFXNextEcho*      nextEcho     = nullptr;
+        IxoFramesEntity*       rewardBurst  = nullptr;
+        IxoFramesEntity*       clearBurst   = nullptr;
+        IxoStringEntity*       banner       = nullptr;
+        IxoFramesEntity*       levelUpBurst = nullptr;
+        IxoStringEntity*       levelUpText  = nullptr;
 
-    KorPloFXHardDropTrail*    mDropTrail               = nullptr;
-    KorPloGhostEntity*        mGhost                   = nullptr;
-    KorPloFallingPieceEntity* mFalling                 = nullptr;
-    KorPloLockingPieceEntity* mLocking                 = nullptr;
-    KorPloFXPieceLockEcho*    mLockEcho                = nullptr;
-    KorPloFXLineClear*        mLineClears[kLineClears] = {}; // slots 3, 2, 1, 0
-    IxoStringEntity*          mGain                    = nullptr;
-    IxoTween*                 mGainRise                = nullptr; // in the gain's animation list
+        KorPloFXHardDropTrail*    dropTrail               = nullptr;
+        KorPloGhostEntity*        ghost                   = nullptr;
+        KorPloFallingPieceEntity* falling                 = nullptr;
+        KorPloLockingPieceEntity* locking                 = nullptr;
+        KorPloFXPieceLockEcho*    lockEcho                = nullptr;
+        KorPloFXLineClear*        lineClears[kLineClears] = {}; // slots 3, 2, 1, 0
+        IxoStringEntity*          gain                    = nullptr;
+        IxoTween*                 gainRise                = nullptr; // in the gain's animation list
+    };
+    const Parts& parts() const { return mParts; }
 
 private:
     void build();
@@ -133,7 +136,8 @@ private:
     void detachValues();
     void applyModeTable(int32_t mode);
 
-    int32_t           mMode = kMarathon;
+    Parts             mParts;
+    int32_t           mMode = kZorIZModeMarathon;
     ZorIZFactory*     mFactory;
     ZorIZGameSession* mSession    = nullptr;
     IxoString*        mBannerText = nullptr; // shared with the banner

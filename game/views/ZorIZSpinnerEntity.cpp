@@ -19,14 +19,15 @@ ZorIZSpinnerEntity::ZorIZSpinnerEntity(IxoTexture* texture)
     const float fx    = state->usedFractionX() / float(kLayers);
     const float fy    = state->usedFractionY();
     for (int32_t i = 0; i < kLayers; ++i) {
-        auto* quad = new IxoQuadEntity(IxoVertexFormat::kTexUV);
+        auto  layer = std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV);
+        auto* quad  = layer.get();
         quad->setRenderState(state);
         quad->quadMesh()->setQuadRect(0, std::floor(-w / 2.0f), std::floor(-h / 2.0f), w, h);
         quad->quadMesh()->setQuadTexRect(0, float(i) * fx, 0.0f, fx, fy);
-        addChild(quad);
+        addChild(std::move(layer));
         const float turn = i == 1 ? -90.0f : 90.0f;
-        addAnimationWithId(
-            i, new IxoTween(&quad->mTransform.mRotation[2], kTurnSeconds, 0.0f, turn, nullptr, 0));
+        addAnimationWithId(i, std::make_unique<IxoTween>(&quad->mTransform.mRotation[2], kTurnSeconds, 0.0f,
+                                                         turn, nullptr, 0));
     }
     // The layers hold the state now.
     state->release();

@@ -2,12 +2,13 @@
 #include "game/views/ZorIZWaveEntity.h"
 
 #include "engine/render/IxoRenderState.h"
+#include "engine/render/IxoTexture.h"
 #include "engine/scene/IxoGeneratedMesh.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoTween.h"
+#include "game/factory/ZorIZFactory.h"
 
 ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const textures[kLayers])
-    : mWaveWidth(width), mWaveHeight(height)
 {
     mWidth  = width;
     mHeight = height;
@@ -21,13 +22,12 @@ ZorIZWaveEntity::ZorIZWaveEntity(float width, float height, IxoTexture* const te
             mFy = state->usedFractionY();
         }
         state->dropInitialRef();
-        auto* quad = new IxoQuadEntity(IxoVertexFormat::kTexUV);
+        auto* quad = addChild(std::make_unique<IxoQuadEntity>(IxoVertexFormat::kTexUV));
         quad->setRenderState(state);
         quad->quadMesh()->setQuadRect(0, 0.0f, 0.0f, width, height);
         quad->quadMesh()->setQuadTexRect(0, 0.0f, 0.0f, mFx, mFy);
-        addChild(quad);
-        mTweens[k] = new IxoTween(&mValues[k], kLoopSeconds[k], 0.0f, 2.0f, nullptr, 0);
-        addAnimation(mTweens[k]);
+        mTweens[k] =
+            addAnimation(std::make_unique<IxoTween>(&mValues[k], kLoopSeconds[k], 0.0f, 2.0f, nullptr, 0));
         mTweens[k]->startLooping();
     }
     mAnimating = true;
@@ -66,4 +66,13 @@ void ZorIZWaveEntity::setAnimating(bool animating)
         return;
     for (IxoTween* tween : mTweens)
         tween->startLooping();
+}
+
+std::unique_ptr<ZorIZWaveEntity> ZorIZWaveEntity::fromArt(ZorIZFactory& factory)
+{
+    IxoTexture*       background      = factory.texture(1026);
+    IxoTexture* const layers[kLayers] = {factory.texture(1034), factory.texture(1036), factory.texture(1038)};
+    const float       width           = background != nullptr ? float(background->mImageWidth) : 0.0f;
+    const float       height          = background != nullptr ? float(background->mImageHeight) : 0.0f;
+    return std::make_unique<ZorIZWaveEntity>(width, height, layers);
 }

@@ -86,7 +86,7 @@ public:
                 }
                 if (!object->load(*this, in, version, context))
                     return qeListObject::Failed;
-                list.append(object.release());
+                list.append(std::move(object));
                 return qeListObject::Loaded;
             },
             finish);

@@ -62,6 +62,12 @@ void qeObjectList::append(qeObject* object)
     ++mCount;
 }
 
+void qeObjectList::adopt(std::unique_ptr<qeObject> object)
+{
+    // The list's links hold it from here; clear and the destructor destroy it.
+    append(object.release());
+}
+
 void qeObjectList::unlink(qeObject* object)
 {
     if (object == nullptr || object->mOwner != this)

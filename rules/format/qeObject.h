@@ -1,6 +1,7 @@
 // qeObject and qeObjectList: the named, numbered records of a rule set and the lists that own them.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 
@@ -59,7 +60,15 @@ public:
     qeObjectList(const qeObjectList&)            = delete;
     qeObjectList& operator=(const qeObjectList&) = delete;
 
-    // Takes ownership and appends at the tail. An object that is in a list already is moved.
+    // Takes ownership of a new object and appends it at the tail; answers it.
+    template <class T>
+    requires std::derived_from<T, qeObject> T* append(std::unique_ptr<T> object)
+    {
+        T* added = object.get();
+        adopt(std::move(object));
+        return added;
+    }
+    // Appends at the tail an object that is in a list already, which is moved here.
     void append(qeObject* object);
     // Removes the object without destroying it, only when it names this list as its owner.
     void unlink(qeObject* object);
@@ -78,6 +87,8 @@ public:
     int32_t   count() const { return mCount; }
 
 private:
+    void adopt(std::unique_ptr<qeObject> object);
+
     qeObject* mFirst = nullptr;
     qeObject* mLast  = nullptr;
     int32_t   mCount = 0;

@@ -55,7 +55,7 @@ std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
     mino->setId(kMinoId);
     mino->mKindBits       = 1;
     const qeMino* theMino = mino.get();
-    rules.mMinos.append(mino.release());
+    rules.mMinos.append(std::move(mino));
     rules.mMinos.complete();
     for (uint32_t id = 1; id <= 7; ++id) {
         auto piece = std::make_unique<qePlomirino>();
@@ -69,7 +69,7 @@ std::vector<uint8_t> qeDemoRules::ruleFile(const Timings& t)
             piece->mMarkRows[d][0]    = kPivot;
         }
         piece->computeRowMasks();
-        rules.mPieces.append(piece.release());
+        rules.mPieces.append(std::move(piece));
     }
     rules.mPlayfieldData.mWidth  = kWidth;
     rules.mPlayfieldData.mHeight = 2 * kVisibleRows;

@@ -60,16 +60,14 @@ bool loadMinos(Rules& rules, In& in, void* context)
                 rules.fail("the rule set holds more than %d minos", qeMinoList::kMaxMinos);
                 return qeListObject::Failed;
             }
-            auto* mino = new (std::nothrow) qeMino();
+            std::unique_ptr<qeMino> mino(new (std::nothrow) qeMino());
             if (mino == nullptr) {
                 rules.fail("%s", kMinoChunk.allocationFailure);
                 return qeListObject::Failed;
             }
-            if (!mino->load(rules, in, version, context)) {
-                delete mino;
+            if (!mino->load(rules, in, version, context))
                 return qeListObject::Failed;
-            }
-            minos.append(mino);
+            minos.append(std::move(mino));
             return qeListObject::Loaded;
         },
         [&] { minos.complete(); });

@@ -11,6 +11,7 @@
 #include "tests/support/PloFakeOS.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cmath>
 #include <deque>
@@ -55,7 +56,7 @@ public:
     RecordingScreen(std::string name, Journal& journal)
         : IxoHandler(false, false, 1), mName(name), mJournal(journal)
     {
-        addView("scene", new RecordingView(name, journal));
+        addView("scene", std::make_unique<RecordingView>(name, journal));
     }
 
     void onAppEvent(int32_t) override {}
@@ -101,10 +102,10 @@ class TestApp : public IxoApp {
 public:
     explicit TestApp(Journal& journal) : IxoApp("ZorIZBase.lua", 484, 508), mJournal(journal) {}
 
-    IxoFactory* createFactory(IxoResourceMgr* manager) override
+    std::unique_ptr<IxoFactory> createFactory(IxoResourceMgr* manager) override
     {
         mJournal.add("createFactory");
-        return withFactory ? new IxoFactory(manager) : nullptr;
+        return withFactory ? std::make_unique<IxoFactory>(manager) : nullptr;
     }
     void onFrame(float) override
     {
@@ -117,7 +118,7 @@ public:
         for (const char* name : kNames) {
             auto* screen = new RecordingScreen(name, mJournal);
             screens.push_back(screen);
-            registerHandler(screen, name);
+            registerHandler(std::unique_ptr<IxoHandler>(screen), name);
         }
         // As the game's background screen does: it shows the splash screen over itself.
         if (bgPushesSplash)

@@ -3,6 +3,7 @@
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 #include <sstream>
@@ -323,8 +324,8 @@ TEST(IxoHandler, TickRunsViewsThenStatesThenUpdateWhileUpdating)
 {
     Lines      log;
     TestScreen screen(log);
-    screen.addView("scene", new LoggingView("scene", log));
-    screen.addView("overlay", new LoggingView("overlay", log));
+    screen.addView("scene", std::make_unique<LoggingView>("scene", log));
+    screen.addView("overlay", std::make_unique<LoggingView>("overlay", log));
     screen.tick(0.25f);
     screen.mUpdating = false;
     screen.tick(0.25f);
@@ -351,7 +352,7 @@ TEST(IxoHandler, DrawClearsWhenAskedAndSkipsWhileInactiveWhenAsked)
                      << "clear " << tc.clear << " skip " << tc.skip << " active " << tc.active);
         Lines      log;
         TestScreen screen(log, tc.clear, tc.skip);
-        screen.addView("scene", new LoggingView("scene", log));
+        screen.addView("scene", std::make_unique<LoggingView>("scene", log));
         if (tc.active)
             screen.activate();
         log.clear();
@@ -368,7 +369,7 @@ TEST(IxoHandler, NullViewIsRefused)
     Lines           log;
     TestScreen      screen(log);
     PloDebugCapture capture;
-    EXPECT_EQ(screen.addView("scene", nullptr), 0);
+    EXPECT_EQ(screen.addView("scene", std::unique_ptr<IxoViewBase>()), nullptr);
     EXPECT_TRUE(capture.asserted("addView( ): view != 0"));
     EXPECT_EQ(screen.views().count(), 0);
 }

@@ -2,6 +2,7 @@
 // list of field edits (PloFuzzEdits.h) over a valid logged-in block whose caches hold playable
 // games, so every run reaches the checks of the settings, the login and the cached records.
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "tests/fuzz/PloFuzzEdits.h"
 
 #include <cstdint>
@@ -60,8 +61,8 @@ std::unique_ptr<ZorIZProfileBlock> validBlock()
         for (GameRecord* cache : {block->uploads, block->personalBest, block->today, block->allTime}) {
             GameRecord& r = cache[m];
             KorPloReplay::storeBytes(r, replay.data(), replay.size());
-            std::strncpy(r.modeName, ZorIZProfile::modeName(m), sizeof r.modeName - 1);
-            std::strncpy(r.ruleSetName, ZorIZProfile::ruleSetName(m), sizeof r.ruleSetName - 1);
+            std::strncpy(r.modeName, zorizModeName(m), sizeof r.modeName - 1);
+            std::strncpy(r.ruleSetName, zorizRuleSetName(m), sizeof r.ruleSetName - 1);
             r.score     = 1000 * (m + 1);
             r.timeStamp = 1773489600u;
         }

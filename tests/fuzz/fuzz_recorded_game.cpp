@@ -3,6 +3,7 @@
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloGame.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 
 #include "engine/core/IxoFactory.h"
 #include "engine/core/IxoResource.h"
@@ -93,8 +94,8 @@ std::vector<uint8_t> plainFile()
     std::memset(record.get(), 0, sizeof(GameRecord));
     const std::vector<uint8_t> replay = ploDemoReplay(0, 321);
     KorPloReplay::storeBytes(*record, replay.data(), replay.size());
-    std::strncpy(record->ruleSetName, ZorIZProfile::ruleSetName(0), sizeof record->ruleSetName - 1);
-    std::strncpy(record->modeName, ZorIZProfile::modeName(0), sizeof record->modeName - 1);
+    std::strncpy(record->ruleSetName, zorizRuleSetName(0), sizeof record->ruleSetName - 1);
+    std::strncpy(record->modeName, zorizModeName(0), sizeof record->modeName - 1);
     record->score     = 5000;
     record->timeStamp = 1793620800u;
     std::memcpy(file.data() + 1, record.get(), sizeof(GameRecord));

@@ -45,6 +45,9 @@ public:
         return kept;
     }
 
+    // The statistics, set by hand.
+    KorPloGameStats& statsToSet() { return mStats; }
+
     void onStep(float seconds) override { add("onStep %.3f", seconds); }
     void onNextPiece() override { add("onNextPiece"); }
     void onPieceEnterPlay() override { add("onPieceEnterPlay"); }
@@ -60,7 +63,7 @@ public:
     void onLockStart() override { add("onLockStart"); }
     void onLockEnd(bool hardDropped) override
     {
-        ++mPieces;
+        ++mStats.pieces;
         add("onLockEnd %d", hardDropped);
     }
     void onHoldKey(bool holdWasEmpty) override { add("onHoldKey %d", holdWasEmpty); }

@@ -184,9 +184,11 @@ struct GameResult {
 GameResult resultOf(const RecordingGame& game)
 {
     GameResult         r{game.without({"onHoldKey"}),
-                 {game.mScore, game.mLastGain, game.mLevel, game.mGoal, game.mTimeMs, game.mLevelSeconds,
-                          game.mPieces, game.mLines, game.mRateLines, game.mFourLineClears, game.mTSpins,
-                          game.mCombos, game.mPiecesPerMinute, game.mLinesPerMinute, game.match()->gameTimeMs()},
+                 {game.stats().score, game.stats().lastGain, game.stats().level, game.stats().goal,
+                          game.stats().timeMs, game.stats().levelSeconds, game.stats().pieces, game.stats().lines,
+                          game.stats().rateLines, game.stats().fourLineClears, game.stats().tSpins,
+                          game.stats().combos, game.stats().piecesPerMinute, game.stats().linesPerMinute,
+                          game.match()->gameTimeMs()},
                  game.over(),
                  game.won(),
                  ""};
@@ -223,33 +225,33 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
     // The bot's game, to the millisecond.
     ASSERT_TRUE(game.over());
     EXPECT_TRUE(game.won());
-    EXPECT_EQ(game.mScore, bot.score);
-    EXPECT_EQ(game.mLines, bot.lines);
-    EXPECT_EQ(game.mLevel, bot.level);
-    EXPECT_EQ(game.mPieces, bot.pieces);
-    EXPECT_EQ(game.mTimeMs, bot.gameTimeMs);
+    EXPECT_EQ(game.stats().score, bot.score);
+    EXPECT_EQ(game.stats().lines, bot.lines);
+    EXPECT_EQ(game.stats().level, bot.level);
+    EXPECT_EQ(game.stats().pieces, bot.pieces);
+    EXPECT_EQ(game.stats().timeMs, bot.gameTimeMs);
 
     // Statistics are the match's values after its last step.
     const qePlayfield& match = *game.match();
-    EXPECT_EQ(game.mScore, game.player().score());
-    EXPECT_EQ(game.mGoal, game.player().goal());
+    EXPECT_EQ(game.stats().score, game.player().score());
+    EXPECT_EQ(game.stats().goal, game.player().goal());
     if (setup.mode != 1) {
-        EXPECT_EQ(game.mGoal, 0) << "won at the goal: no lines left";
+        EXPECT_EQ(game.stats().goal, 0) << "won at the goal: no lines left";
     }
-    EXPECT_EQ(game.mLevel, match.level() + 1);
-    EXPECT_EQ(game.mLevelSeconds, match.levelTimeMs() / 1000);
-    EXPECT_EQ(game.mLines, int(match.getD(setup.linesIndex)));
-    EXPECT_EQ(game.mRateLines, int(match.getD(setup.rateIndex)));
-    EXPECT_EQ(game.mRateLines, bot.lines);
-    EXPECT_EQ(game.mFourLineClears, int(countPrefix(game.hooks, "onLinesCleared 4 0 0")));
-    EXPECT_EQ(game.mTSpins,
+    EXPECT_EQ(game.stats().level, match.level() + 1);
+    EXPECT_EQ(game.stats().levelSeconds, match.levelTimeMs() / 1000);
+    EXPECT_EQ(game.stats().lines, int(match.getD(setup.linesIndex)));
+    EXPECT_EQ(game.stats().rateLines, int(match.getD(setup.rateIndex)));
+    EXPECT_EQ(game.stats().rateLines, bot.lines);
+    EXPECT_EQ(game.stats().fourLineClears, int(countPrefix(game.hooks, "onLinesCleared 4 0 0")));
+    EXPECT_EQ(game.stats().tSpins,
               int(countPrefix(game.hooks, "onTSpinNoLines") + countPrefix(game.hooks, "onLinesCleared 1 1") +
                   countPrefix(game.hooks, "onLinesCleared 2 1") +
                   countPrefix(game.hooks, "onLinesCleared 3 1")));
-    EXPECT_EQ(game.mCombos, int(countPrefix(game.hooks, "onLinesCleared 0 0 0 1")));
+    EXPECT_EQ(game.stats().combos, int(countPrefix(game.hooks, "onLinesCleared 0 0 0 1")));
     const float minutes = float(bot.gameTimeMs) * 0.001f / 60.0f;
-    EXPECT_EQ(game.mPiecesPerMinute, int(float(bot.pieces) / minutes));
-    EXPECT_EQ(game.mLinesPerMinute, int(float(bot.lines) / minutes));
+    EXPECT_EQ(game.stats().piecesPerMinute, int(float(bot.pieces) / minutes));
+    EXPECT_EQ(game.stats().linesPerMinute, int(float(bot.lines) / minutes));
 
     // One step a frame, each but the last followed by its step hook; the game over comes last.
     EXPECT_EQ(int(countPrefix(game.hooks, "onStep 0.016")), frames - 1);
@@ -370,12 +372,12 @@ TEST_P(KorPloGameModes, TheBotsKeysPlayItsGameThroughTheSession)
     EXPECT_EQ(holds, presses);
 
     // Every gain is the points of its cycle, and the score is what the hooks account for.
-    EXPECT_EQ(checkScore(game.hooks, game.mScore), Lines{});
+    EXPECT_EQ(checkScore(game.hooks, game.stats().score), Lines{});
     EXPECT_GT(countPrefix(game.hooks, "onScoreChanged"), 0u);
     int lastGain = 0;
     for (const std::string& h : game.hooks)
         std::sscanf(h.c_str(), "onScoreChanged %d", &lastGain);
-    EXPECT_EQ(game.mLastGain, lastGain);
+    EXPECT_EQ(game.stats().lastGain, lastGain);
 
     // The header says what the recorder wrote: the same bytes the match runner records from the
     // same keys.

@@ -94,14 +94,10 @@ struct Result {
 
 Result resultOf(const RecordingGame& game)
 {
-    Result             r{game.without({"onHoldKey"}),
-             game.mScore,
-             game.mLevel,
-             game.mTimeMs,
-             game.mPieces,
-             game.mPiecesPerMinute,
-             game.match()->gameTimeMs(),
-             ""};
+    Result             r{game.without({"onHoldKey"}), game.stats().score,
+             game.stats().level,          game.stats().timeMs,
+             game.stats().pieces,         game.stats().piecesPerMinute,
+             game.match()->gameTimeMs(),  ""};
     const qePlayfield& match = *game.match();
     for (int y = 0; y < match.height(); ++y)
         for (int x = 0; x < match.width(); ++x)
@@ -148,15 +144,15 @@ TEST(KorPloGame, AGamePlaysFromHeldKeysToItsEnd)
     EXPECT_EQ(events.back(), "onGameOver");
     EXPECT_EQ(count(events, "onGameOver"), 1u);
     // Every piece that entered play locked once, except the one whose entry ended the game.
-    EXPECT_EQ(count(events, "onPieceEnterPlay"), size_t(game.mPieces) + 1);
+    EXPECT_EQ(count(events, "onPieceEnterPlay"), size_t(game.stats().pieces) + 1);
     EXPECT_GE(count(events, "onLockEnd 1"), 2u);
     // One step per frame, and no step hook for the step that ended the game.
     EXPECT_EQ(int(count(game.hooks, "onStep 0.016")), frames - 1);
 
-    EXPECT_EQ(game.mScore, game.player().score());
-    EXPECT_EQ(game.mLevel, game.match()->level() + 1);
-    EXPECT_EQ(game.mTimeMs, game.match()->gameTimeMs());
-    EXPECT_GT(game.mPiecesPerMinute, 0);
+    EXPECT_EQ(game.stats().score, game.player().score());
+    EXPECT_EQ(game.stats().level, game.match()->level() + 1);
+    EXPECT_EQ(game.stats().timeMs, game.match()->gameTimeMs());
+    EXPECT_GT(game.stats().piecesPerMinute, 0);
     EXPECT_TRUE(game.match()->isStopped());
 
     const uint32_t n = uint32_t(game.record()->bytesUsed());
@@ -238,14 +234,14 @@ TEST(KorPloGame, AGameOfTheWholeLoopReportsClearsGainsLevelsAndTheWin)
     EXPECT_EQ(events, expected);
     EXPECT_GE(count(game.hooks, "onMoveFeedback 1 0"), 2u);
 
-    EXPECT_EQ(game.mScore, 300);
-    EXPECT_EQ(game.mLastGain, 100);
-    EXPECT_EQ(game.mLines, 3);
-    EXPECT_EQ(game.mRateLines, 3);
-    EXPECT_EQ(game.mLevel, 3);
-    EXPECT_EQ(game.mPieces, 3);
+    EXPECT_EQ(game.stats().score, 300);
+    EXPECT_EQ(game.stats().lastGain, 100);
+    EXPECT_EQ(game.stats().lines, 3);
+    EXPECT_EQ(game.stats().rateLines, 3);
+    EXPECT_EQ(game.stats().level, 3);
+    EXPECT_EQ(game.stats().pieces, 3);
     EXPECT_EQ(game.topClearedRow(), 0);
-    EXPECT_GT(game.mLinesPerMinute, 0);
+    EXPECT_GT(game.stats().linesPerMinute, 0);
     EXPECT_GT(game.replayWord(KorPloReplay::kWordStreamLength), qeInputRecord::kHeaderBytes);
 
     const Result played = resultOf(game);
@@ -597,8 +593,8 @@ TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
     RecordingGame& game = *small.game;
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
     game.updateStats();
-    EXPECT_EQ(game.mPiecesPerMinute, 0) << "no rate before any time has passed";
-    EXPECT_EQ(game.mLevel, 1);
+    EXPECT_EQ(game.stats().piecesPerMinute, 0) << "no rate before any time has passed";
+    EXPECT_EQ(game.stats().level, 1);
 
     for (int k = 0; k < 60; ++k)
         game.step(cFrame);
@@ -611,25 +607,25 @@ TEST(KorPloGame, StatisticsComeFromTheMatchAndThePlayer)
     match.setD(21, 3.0f);
     game.player().setScore(1234);
     game.player().setGoal(38);
-    game.mPieces = 5;
+    game.statsToSet().pieces = 5;
     game.updateStats();
-    EXPECT_EQ(game.mFourLineClears, 2);
-    EXPECT_EQ(game.mTSpins, 1);
-    EXPECT_EQ(game.mCombos, 4);
-    EXPECT_EQ(game.mLines, 7);
-    EXPECT_EQ(game.mRateLines, 3);
-    EXPECT_EQ(game.mScore, 1234);
-    EXPECT_EQ(game.mGoal, 38);
-    EXPECT_EQ(game.mTimeMs, 960);
-    EXPECT_FLOAT_EQ(game.mTimeSeconds, 0.96f);
-    EXPECT_EQ(game.mLevelSeconds, 0);
-    EXPECT_EQ(game.mPiecesPerMinute, 312); // 5 / 0.016 minutes = 312.5
-    EXPECT_EQ(game.mLinesPerMinute, 187);  // 3 / 0.016 = 187.5
+    EXPECT_EQ(game.stats().fourLineClears, 2);
+    EXPECT_EQ(game.stats().tSpins, 1);
+    EXPECT_EQ(game.stats().combos, 4);
+    EXPECT_EQ(game.stats().lines, 7);
+    EXPECT_EQ(game.stats().rateLines, 3);
+    EXPECT_EQ(game.stats().score, 1234);
+    EXPECT_EQ(game.stats().goal, 38);
+    EXPECT_EQ(game.stats().timeMs, 960);
+    EXPECT_FLOAT_EQ(game.stats().timeSeconds, 0.96f);
+    EXPECT_EQ(game.stats().levelSeconds, 0);
+    EXPECT_EQ(game.stats().piecesPerMinute, 312); // 5 / 0.016 minutes = 312.5
+    EXPECT_EQ(game.stats().linesPerMinute, 187);  // 3 / 0.016 = 187.5
 
     ASSERT_TRUE(game.startGame(5, 0, 0, false));
-    EXPECT_EQ(game.mScore, 0);
-    EXPECT_EQ(game.mPieces, 0);
-    EXPECT_EQ(game.mTimeSeconds, 0.0f);
+    EXPECT_EQ(game.stats().score, 0);
+    EXPECT_EQ(game.stats().pieces, 0);
+    EXPECT_EQ(game.stats().timeSeconds, 0.0f);
 }
 
 // The gain is measured against the score of the last step, and only after a special clear.
@@ -650,14 +646,14 @@ TEST(KorPloGame, AScoreGainIsReportedOnlyAfterASpecialClear)
     game.checkScoreChanged();
     game.checkScoreChanged();
     EXPECT_EQ(game.hooks, (Lines{"onLinesCleared 2 1 0 0", "onScoreChanged 250"}));
-    EXPECT_EQ(game.mLastGain, 250);
+    EXPECT_EQ(game.stats().lastGain, 250);
 
     game.hooks.clear();
     game.player().setScore(100); // back to the score of the last step: no gain
     game.onSpecialClear(1, false, false, false);
     game.checkScoreChanged();
     EXPECT_EQ(game.hooks, (Lines{"onLinesCleared 1 0 0 0"}));
-    EXPECT_EQ(game.mLastGain, 250);
+    EXPECT_EQ(game.stats().lastGain, 250);
 }
 
 // The highest killed cell of the rightmost visible column, counted from the bottom; no killed

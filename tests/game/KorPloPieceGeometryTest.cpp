@@ -127,7 +127,7 @@ TEST(KorPloTrailGeometry, HoldTrailRunsFromThePieceToTheHeldShape)
     // A J (type 2) held at rotation 0, 3 x 2: x moves 1 (odd width: 0.5) + 2 left, y 1 down.
     Trail::Point     v[6];
     const KorPloRect piece{3, 30, 3, 2};
-    Trail::holdTrail(piece, {0, 0, 3, 2}, 2, 0, 22, -67, 396, v);
+    Trail::holdTrail(piece, {{0, 0, 3, 2}, 2, 0}, 22, {-67, 396}, v);
     const float x0 = 3 * 22 + 67, y0 = 30 * 22 - 396, sx = -2.5f * 22, sy = -22, sw = 66, sh = 44;
     ASSERT_LT(sy, y0);
     EXPECT_EQ(v[0], (Trail::Point{x0, y0 + 44}));
@@ -138,10 +138,10 @@ TEST(KorPloTrailGeometry, HoldTrailRunsFromThePieceToTheHeldShape)
     EXPECT_EQ(v[5], (Trail::Point{sx + sw, sy}));
 
     // A piece below the held shape, and one level with it.
-    Trail::holdTrail({3, 0, 3, 2}, {0, 20, 3, 2}, 2, 0, 22, 0, 0, v);
+    Trail::holdTrail({3, 0, 3, 2}, {{0, 20, 3, 2}, 2, 0}, 22, {0, 0}, v);
     EXPECT_EQ(v[0], (Trail::Point{66, 0}));
     EXPECT_EQ(v[5], (Trail::Point{sx + sw, 19 * 22 + 44}));
-    Trail::holdTrail({3, 0, 3, 2}, {0, 1, 3, 2}, 2, 0, 22, 0, 0, v);
+    Trail::holdTrail({3, 0, 3, 2}, {{0, 1, 3, 2}, 2, 0}, 22, {0, 0}, v);
     EXPECT_EQ(v[0], (Trail::Point{132, 0}));
     EXPECT_EQ(v[1], (Trail::Point{132, 44}));
 }

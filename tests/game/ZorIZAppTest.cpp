@@ -10,12 +10,14 @@
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerGame.h"
 #include "game/screens/ZorIZHandlerSplash.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/views/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloFakeOS.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 #include <iterator>
@@ -47,12 +49,12 @@ public:
     explicit AppWithMenu(bool withMenu = true) : mWithMenu(withMenu) {}
     void registerHandlers() override
     {
-        ZorIZFactory* game = static_cast<ZorIZFactory*>(factory());
-        registerHandler(new ZorIZHandlerBG(game), kScreenNames[0]);
-        registerHandler(new ZorIZHandlerSplash(game), kScreenNames[1]);
-        registerHandler(new ZorIZHandlerGame(game), kScreenNames[2]);
+        ZorIZScreenContext context = screenContext();
+        context.background = registerHandler(std::make_unique<ZorIZHandlerBG>(context), kZorIZScreenNames[0]);
+        registerHandler(std::make_unique<ZorIZHandlerSplash>(context), kZorIZScreenNames[1]);
+        registerHandler(std::make_unique<ZorIZHandlerGame>(context), kZorIZScreenNames[2]);
         if (mWithMenu)
-            registerHandler(menu = new MenuStandIn(), ZorIZHandlerSplash::kMenuScreen);
+            menu = registerHandler(std::make_unique<MenuStandIn>(), ZorIZHandlerSplash::kMenuScreen);
     }
     MenuStandIn* menu = nullptr;
 
@@ -92,7 +94,7 @@ protected:
 TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidden)
 {
     ZorIZApp app;
-    EXPECT_EQ(ZorIZApp::cInstance, &app);
+    EXPECT_EQ(IxoApp::cInstance, &app);
     app.startInitialize();
     ASSERT_NE(ZorIZFactory::cInstance, nullptr);
     EXPECT_TRUE(app.factoryExists());
@@ -100,13 +102,13 @@ TEST_F(ZorIZAppTest, StartsOnTheBackgroundWithTheSplashAboveAndTheBackgroundHidd
     ASSERT_GE(framesUntil(app, [&] { return app.stack().count() == 2; }), 0);
     EXPECT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerSplash"));
     // Registered under their names.
-    EXPECT_STREQ(ZorIZApp::kScreenNames[0], "ZorIZHandlerBG");
-    EXPECT_STREQ(ZorIZApp::kScreenNames[11], "ZorIZHandlerMenuViewGames");
+    EXPECT_STREQ(kZorIZScreenNames[0], "ZorIZHandlerBG");
+    EXPECT_STREQ(kZorIZScreenNames[11], "ZorIZHandlerMenuViewGames");
     for (const char* name : {"ZorIZHandlerBG", "ZorIZHandlerSplash", "ZorIZHandlerGame",
                              "ZorIZHandlerMenuGame", "ZorIZHandlerPaused", "ZorIZHandlerGameOver"})
         EXPECT_NE(app.findHandler(name), nullptr) << name;
 
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     ASSERT_NE(bg, nullptr);
     EXPECT_TRUE(bg->mClearScreen);
     EXPECT_FALSE(splash(app)->mClearScreen);
@@ -168,7 +170,7 @@ TEST_F(ZorIZAppTest, SplashLoadsFrameByFrameAndWaitsForAKey)
         app.update(kDt);
     EXPECT_EQ(app.currentHandler(), screen);
     EXPECT_FALSE(screen->leaving());
-    EXPECT_FALSE(ZorIZHandlerBG::cInstance->root()->mVisible);
+    EXPECT_FALSE(app.backgroundScreen()->root()->mVisible);
     app.shutdown();
 }
 
@@ -181,7 +183,7 @@ TEST_F(ZorIZAppTest, SplashChangesToTheMenuOnceAtAKey)
     ASSERT_GE(framesUntil(app, [&] { return splash(app) != nullptr && splash(app)->loaded(); }), 0);
     EXPECT_EQ(app.menu->builds, 1) << "the menu's scene is built ahead";
     app.update(kDt); // input on
-    ZorIZHandlerBG* bg = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG* bg = app.backgroundScreen();
     EXPECT_FALSE(bg->root()->mVisible);
     app.keyDown(kAnyKey);
     EXPECT_TRUE(splash(app)->leaving());
@@ -288,10 +290,10 @@ TEST_F(ZorIZAppTest, ASecondApplicationIsReportedAndBecomesTheSingleton)
     PloDebugCapture debug;
     {
         ZorIZApp second;
-        EXPECT_TRUE(debug.asserted("ZorIZApp: cInstance == 0"));
-        EXPECT_EQ(ZorIZApp::cInstance, &second);
+        EXPECT_TRUE(debug.asserted("IxoApp( ): cInstance == 0"));
+        EXPECT_EQ(IxoApp::cInstance, &second);
     }
-    EXPECT_EQ(ZorIZApp::cInstance, nullptr);
+    EXPECT_EQ(IxoApp::cInstance, nullptr);
 }
 
 // The menu shows the own profile's texts: every screen is gone before the profiles are.
@@ -302,12 +304,12 @@ TEST_F(ZorIZAppTest, TheScreensGoBeforeTheProfiles)
     struct Screen : MenuStandIn {
         ~Screen() override
         {
-            gProfileSeenByAScreenGoing =
-                ZorIZApp::cInstance != nullptr && ZorIZApp::cInstance->ownProfile() != nullptr;
+            gProfileSeenByAScreenGoing = IxoApp::cInstance != nullptr &&
+                                         static_cast<ZorIZApp*>(IxoApp::cInstance)->ownProfile() != nullptr;
         }
     };
     struct App : ZorIZApp {
-        void registerHandlers() override { registerHandler(new Screen(), "screen"); }
+        void registerHandlers() override { registerHandler(std::make_unique<Screen>(), "screen"); }
     };
     gProfileSeenByAScreenGoing = false;
     {

@@ -8,6 +8,7 @@
 
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/harness/qeClearTally.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/harness/qeReplayData.h"
@@ -98,7 +99,7 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     const uint8_t* record = static_cast<const IxoFileData*>(resource->product())->buffer().data() + 1;
     EXPECT_EQ(holder.watchedRecord(), record + offsetof(GameRecord, replay));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, modeName)),
-                 ZorIZProfile::modeName(b.mode));
+                 zorizModeName(b.mode));
     EXPECT_STREQ(reinterpret_cast<const char*>(record + offsetof(GameRecord, ruleSetName)), setup.ruleFile);
 
     RecordingGame game(setup.mode, resources.resource(setup.ruleId), setup.linesIndex, setup.rateIndex);
@@ -107,16 +108,16 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     for (int frame = 0; frame < 3600 * 60 && !game.over(); ++frame)
         game.step(1.0f / 60.0f);
     ASSERT_TRUE(game.over());
-    EXPECT_EQ(game.mScore, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
-    EXPECT_EQ(game.mLines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
-    EXPECT_EQ(game.mLevel, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
-    EXPECT_EQ(game.mTimeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
-    EXPECT_EQ(game.mPiecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
-    EXPECT_EQ(game.mLinesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
+    EXPECT_EQ(game.stats().score, fieldAt<int32_t>(record, offsetof(GameRecord, score)));
+    EXPECT_EQ(game.stats().lines, fieldAt<int32_t>(record, offsetof(GameRecord, lines)));
+    EXPECT_EQ(game.stats().level, fieldAt<int32_t>(record, offsetof(GameRecord, level)));
+    EXPECT_EQ(game.stats().timeMs, fieldAt<int32_t>(record, offsetof(GameRecord, duration)));
+    EXPECT_EQ(game.stats().piecesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, qpm)));
+    EXPECT_EQ(game.stats().linesPerMinute, fieldAt<int32_t>(record, offsetof(GameRecord, lpm)));
     if (b.mode == 2) {
         EXPECT_TRUE(game.won()) << "a sprint record is a won sprint";
     }
-    EXPECT_GT(game.mScore, 0);
+    EXPECT_GT(game.stats().score, 0);
 
     // The figures the game-over screen shows, and the longest combo as the runner counts it.
     qeReplayData data;
@@ -130,18 +131,18 @@ TEST_P(ZorIZBuiltInRecords, ReplaysToTheRecordedGame)
     stream.resize(KorPloReplay::kStreamBytes, 0);
     const qeHeadlessMatch::Summary replayed =
         match.replay(qeInputRecord::fromBuffer(stream.data(), stream.size()), data.seed, 0, 3600000);
-    EXPECT_EQ(replayed.score, game.mScore);
-    EXPECT_EQ(clears.tally.fourLineClears(), game.mFourLineClears);
-    EXPECT_EQ(clears.tally.tSpins(), game.mTSpins);
+    EXPECT_EQ(replayed.score, game.stats().score);
+    EXPECT_EQ(clears.tally.fourLineClears(), game.stats().fourLineClears);
+    EXPECT_EQ(clears.tally.tSpins(), game.stats().tSpins);
     SCOPED_TRACE(clears.tally.text(replayed.pieces, replayed.gameTimeMs));
     if (b.mode != 2) {
-        EXPECT_GE(10 * 4 * game.mFourLineClears, 4 * clears.tally.linesCleared())
+        EXPECT_GE(10 * 4 * game.stats().fourLineClears, 4 * clears.tally.linesCleared())
             << "40 % by four-line clears";
-        EXPECT_GE(game.mTSpins, 3);
+        EXPECT_GE(game.stats().tSpins, 3);
         EXPECT_GE(clears.tally.longestCombo(), 3);
     }
     if (b.mode != 3) {
-        EXPECT_LE(game.mPiecesPerMinute, 150);
+        EXPECT_LE(game.stats().piecesPerMinute, 150);
     }
 }
 

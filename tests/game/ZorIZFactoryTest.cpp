@@ -12,8 +12,10 @@
 #include "engine/scene/IxoNumberEntity.h"
 #include "engine/scene/IxoStringEntity.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "tests/support/PloBMPWriter.h"
 #include "tests/support/PloDebugCapture.h"
+#include "tests/support/PloFakeProfileHost.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +208,7 @@ TEST(ZorIZFactory, WithEveryFileMissingTheBuildersMakeEmptyEntities)
     while (!setup.factory.loadStep()) {
     }
     for (int32_t id : {1026, 1030, 1040, 1172, 1016, 9999}) {
-        std::unique_ptr<IxoQuadEntity> image = setup.factory.makeImage(id, 1, 1, 1, 1, 1, 10, 20, 2, 16);
+        std::unique_ptr<IxoQuadEntity> image = setup.factory.makeImage(id, kZorIZPlain, {10, 20, 2, 16});
         EXPECT_EQ(image->getWidth(), 0.0f) << id;
         EXPECT_EQ(image->getHeight(), 0.0f) << id;
         EXPECT_EQ(image->mTransform.mTranslation[0], 10.0f);
@@ -215,7 +217,7 @@ TEST(ZorIZFactory, WithEveryFileMissingTheBuildersMakeEmptyEntities)
     }
     for (int32_t id : {1050, 1184, 1016}) {
         std::unique_ptr<IxoFramesEntity> burst =
-            setup.factory.makeFadingAnimation(0.7f, 3, id, 1, 1, 1, 1, 2, 0, 0);
+            setup.factory.makeFadingAnimation({id, 0.7f, 3}, kZorIZAdditive, {0, 0});
         EXPECT_EQ(burst->mFrameCount, id == 1016 ? 8 : 0) << id;
         EXPECT_EQ(burst->getWidth(), 0.0f) << id;
         burst->startAnimations();
@@ -261,7 +263,7 @@ TEST(ZorIZFactory, CreateGameForEachModeAndForBrokenRuleFiles)
         EXPECT_FALSE(session->usable()) << mode;
         EXPECT_FALSE(session->startGame(7, 1, 0, false)) << mode;
         session->step(1.0f);
-        EXPECT_STREQ(session->modeName(), ZorIZProfile::modeName(mode));
+        EXPECT_STREQ(session->modeName(), zorizModeName(mode));
     }
 }
 
@@ -303,7 +305,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     FactorySetup                     setup;
     CommandLog                       listener;
     std::unique_ptr<IxoButtonEntity> button =
-        setup.factory.makeButton(nullptr, &listener, 1005, 1000, 77, 1122, 0, 0, 242, 100, 2, 16);
+        setup.factory.makeButton({1122, 1005, 1000, nullptr, 0, 0, 77}, &listener, {242, 100, 2, 16});
     const IxoTexture* look = setup.factory.texture(1122);
     ASSERT_GE(look->frameCount(), 3);
     EXPECT_FALSE(button->isFocusable());
@@ -318,7 +320,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     EXPECT_EQ(listener.ids, (std::vector<int32_t>{1000, 1005})) << "hover, then click";
 
     std::unique_ptr<IxoStringEntity> label =
-        setup.factory.makeLabel("LOADING ...", 1042, 1, 0.5f, 0.25f, 0.75f, 1, 238, 40, -2, 2, 16);
+        setup.factory.makeLabel("LOADING ...", 1042, {1, 0.5f, 0.25f, 0.75f, 1}, {238, 40, 2, 16}, -2);
     EXPECT_STREQ(label->text()->getText(), "LOADING ...");
     EXPECT_EQ(label->font()->currentTexture(), setup.factory.texture(1042));
     EXPECT_EQ(label->font()->mBlendMode, 1);
@@ -331,7 +333,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
     // A text object the caller keeps is shared: edited in place, the label shows the change.
     IxoString*                       shared = new IxoString("AB", 16);
     std::unique_ptr<IxoStringEntity> named =
-        setup.factory.makeLabel(shared, 1042, 1, 1, 1, 1, 1, 0, 0, 0, 1, 32);
+        setup.factory.makeLabel(shared, 1042, kZorIZPlain, {0, 0, 1, 32}, 0);
     const float two = named->getWidth();
     shared->setText("ABAB");
     named->relayout();
@@ -342,7 +344,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
 
     const char*                      text = "THIS GAME HAS INSTANT-DROP PLOMIRINOS, SO THINK FAST! 20 LEVELS";
     std::unique_ptr<IxoStringEntity> box =
-        setup.factory.makeTextBox(text, 1042, 1, 1, 1, 1, 1, 10, 300, -1, 4, 150, 1, 8);
+        setup.factory.makeTextBox(text, 1042, kZorIZPlain, {10, 300, 1, 8}, {-1, 4, 150});
     EXPECT_GT(box->lineCount(), 1);
     EXPECT_FLOAT_EQ(box->getWidth(), 150.0f);
     EXPECT_FLOAT_EQ(box->mLineSpacing, 4.0f);
@@ -350,7 +352,7 @@ TEST(ZorIZFactory, ButtonsAndTextsFromTheGamesArt)
 
     int32_t                          score = 12345;
     std::unique_ptr<IxoNumberEntity> number =
-        setup.factory.makeNumber(&score, 1040, 1, 1, 1, 1, 1, 352, 466, 4, 32);
+        setup.factory.makeNumber(&score, 1040, kZorIZPlain, {352, 466, 4, 32});
     number->updateRecursive(0.016f);
     EXPECT_STREQ(number->text()->getText(), "12345");
     const float wide = number->getWidth();
@@ -367,31 +369,32 @@ TEST(ZorIZFactory, ButtonsAndTextsWithoutTheirFiles)
     FactorySetup                     setup(FactorySetup::kNoFiles);
     CommandLog                       listener;
     std::unique_ptr<IxoButtonEntity> button =
-        setup.factory.makeButton(nullptr, &listener, 8000, 1000, 0, 1100, 1042, 3, 0, 0, 1, 32);
+        setup.factory.makeButton({1100, 8000, 1000, nullptr, 1042, 3, 0}, &listener, {0, 0, 1, 32});
     EXPECT_EQ(button->getWidth(), 0.0f);
     button->press(0, 0);
     button->release(0, 0);
     EXPECT_EQ(listener.ids, (std::vector<int32_t>{8000}));
     int32_t                          value = 5;
     std::unique_ptr<IxoNumberEntity> number =
-        setup.factory.makeNumber(&value, 1040, 1, 1, 1, 1, 1, 0, 0, 1, 32);
+        setup.factory.makeNumber(&value, 1040, kZorIZPlain, {0, 0, 1, 32});
     number->updateRecursive(0.016f);
     EXPECT_EQ(number->getWidth(), 0.0f);
-    EXPECT_EQ(setup.factory.makeLabel("GAME MODE", 1042, 1, 1, 1, 1, 1, 0, 0, -1, 2, 32)->getWidth(), 0.0f);
+    EXPECT_EQ(setup.factory.makeLabel("GAME MODE", 1042, kZorIZPlain, {0, 0, 2, 32}, -1)->getWidth(), 0.0f);
     EXPECT_EQ(
         setup.factory
-            .makeTextBox(static_cast<const char*>(nullptr), 9999, 1, 1, 1, 1, 1, 0, 0, -1, 0, 100, 1, 32)
+            .makeTextBox(static_cast<const char*>(nullptr), 9999, kZorIZPlain, {0, 0, 1, 32}, {-1, 0, 100})
             ->lineCount(),
         1);
 }
 
-// A replay holder without a host of its own finds the built-in recorded games through the
-// game's factory.
+// A replay holder finds the built-in recorded games through the game factory its host names.
 TEST(ZorIZFactory, TheBuiltInRecordedGamesComeFromTheGamesFactory)
 {
     ZorIZProfile::resetBuiltInRecords();
-    FactorySetup setup;
-    ZorIZProfile holder(0);
+    FactorySetup       setup;
+    PloFakeProfileHost host;
+    host.gameFactoryObject = &setup.factory;
+    ZorIZProfile holder(0, &host);
     for (int32_t mode = 0; mode < 4; ++mode) {
         setup.os.serviceCalls().clear();
         holder.downloadBest(mode, 3, nullptr);

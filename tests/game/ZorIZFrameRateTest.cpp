@@ -42,8 +42,8 @@ protected:
         const ZorIZGameSession* s = game->session();
         qeStateHash             hash;
         hash.add(*s->match());
-        return {s->mScore,   s->mLines, s->mLevel, s->mTimeMs, s->mPieces, s->match()->gameTimeMs(),
-                hash.value()};
+        return {s->stats().score,  s->stats().lines,         s->stats().level, s->stats().timeMs,
+                s->stats().pieces, s->match()->gameTimeMs(), hash.value()};
     }
 
     // Watches the record through the game screen, each frame's time from the function, until the

@@ -14,6 +14,12 @@
 
 namespace {
 
+// A session's statistics set by hand: the per-mode session's own value, reached as a class that
+// derives from it may.
+struct StatsOf : ZorIZGameSession {
+    static KorPloGameStats& of(ZorIZGameSession& session) { return session.*(&StatsOf::mStats); }
+};
+
 using Sounds = std::vector<int32_t>;
 using Calls  = std::vector<std::string>;
 
@@ -33,12 +39,12 @@ public:
     // One step with the game time at seconds left of the challenge's ten minutes.
     void stepAtSecondsLeft(float left)
     {
-        session->mTimeSeconds = ZorIZGameSession::kChallengeSeconds - left;
+        StatsOf::of(*session).timeSeconds = ZorIZGameSession::kChallengeSeconds - left;
         session->onStep(KorPloGame::kStepSeconds);
     }
     void stepAtGoal(int goal)
     {
-        session->mGoal = goal;
+        StatsOf::of(*session).goal = goal;
         session->onStep(KorPloGame::kStepSeconds);
     }
     const Sounds& played() const { return setup.os.playedSounds; }
@@ -128,7 +134,7 @@ TEST(ZorIZGameSession, OtherModesHaveNoCountdownOrGoalVoices)
             rig.stepAtGoal(goal);
         rig.stepAtSecondsLeft(9.5f);
         EXPECT_EQ(rig.played(), Sounds{}) << mode;
-        EXPECT_EQ(*rig.session->timeValue(), rig.session->mTimeSeconds) << mode;
+        EXPECT_EQ(*rig.session->timeValue(), rig.session->stats().timeSeconds) << mode;
     }
     SessionRig challenge(kChallenge);
     challenge.stepAtSecondsLeft(42.5f);
@@ -240,7 +246,7 @@ TEST(ZorIZGameSession, EachHookPlaysItsSoundAndTellsTheDisplayAndTheScreen)
         for (const RecordingScreen::Event& e : rig.screen.events)
             events.push_back(e.id);
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(rig.session->mPieces, c.pieces);
+        EXPECT_EQ(rig.session->stats().pieces, c.pieces);
 
         // Without a display the same hook plays the same sounds.
         SessionRig bare(kMarathon);
@@ -254,9 +260,9 @@ TEST(ZorIZGameSession, LevelSecondsWrapAfter119)
 {
     SessionRig rig(kMarathon);
     for (auto [before, after] : {std::pair{119, 119}, {120, 0}, {125, 5}, {0, 0}}) {
-        rig.session->mLevelSeconds = before;
+        StatsOf::of(*rig.session).levelSeconds = before;
         rig.session->onStep(KorPloGame::kStepSeconds);
-        EXPECT_EQ(rig.session->mLevelSeconds, after) << before;
+        EXPECT_EQ(rig.session->stats().levelSeconds, after) << before;
     }
 }
 
@@ -310,11 +316,11 @@ TEST_P(ZorIZGameSessionModes, TheBotsGamePlaysThroughTheFactorysSession)
     play(session, &bot.keys);
 
     ASSERT_TRUE(session.over());
-    EXPECT_EQ(session.mScore, bot.score);
-    EXPECT_EQ(session.mLines, bot.lines);
-    EXPECT_EQ(session.mLevel, bot.level);
-    EXPECT_EQ(session.mPieces, bot.pieces);
-    EXPECT_EQ(session.mTimeMs, bot.gameTimeMs);
+    EXPECT_EQ(session.stats().score, bot.score);
+    EXPECT_EQ(session.stats().lines, bot.lines);
+    EXPECT_EQ(session.stats().level, bot.level);
+    EXPECT_EQ(session.stats().pieces, bot.pieces);
+    EXPECT_EQ(session.stats().timeMs, bot.gameTimeMs);
 
     const Sounds& sounds   = rig.played();
     const auto    count    = [&](int32_t id) { return std::count(sounds.begin(), sounds.end(), id); };
@@ -329,9 +335,9 @@ TEST_P(ZorIZGameSessionModes, TheBotsGamePlaysThroughTheFactorysSession)
     EXPECT_EQ(count(10), hudCount("onHold"));
     EXPECT_EQ(hudCount("onHold") % 2, 0) << "each hold reaches the hold hook twice";
     // Every piece sounds its first lock or its hard drop; the last may end the game mid-drop.
-    EXPECT_GE(count(14) + count(12), session.mPieces);
-    EXPECT_LE(count(14) + count(12), session.mPieces + 1);
-    EXPECT_EQ(hudCount("onLock"), session.mPieces);
+    EXPECT_GE(count(14) + count(12), session.stats().pieces);
+    EXPECT_LE(count(14) + count(12), session.stats().pieces + 1);
+    EXPECT_EQ(hudCount("onLock"), session.stats().pieces);
     EXPECT_GT(count(16) + count(17) + count(18) + count(19) + count(24), 0);
 
     Sounds voices;

@@ -93,7 +93,7 @@ TEST_F(ZorIZHandlerGameOverTest, StoresAPlayedGameOnce)
     ASSERT_TRUE(dropToTheEnd());
     frames(1);
     ASSERT_EQ(app.currentHandler(), over);
-    const int32_t score = game->session()->mScore;
+    const int32_t score = game->session()->stats().score;
     ASSERT_GT(score, 0);
     EXPECT_EQ(uploads(), 1);
     EXPECT_EQ(block.best[0], score);
@@ -219,17 +219,17 @@ TEST_F(ZorIZHandlerGameOverTest, EachScreenShowsTheLinesPerMinuteItReads)
     const ZorIZGameSession* session   = game->session();
     int32_t                 lastShown = -1; // the figure as the last frame of the game began
     for (int n = 0; n < 20000 && !session->over(); ++n) {
-        lastShown = session->mLinesPerMinute;
+        lastShown = session->stats().linesPerMinute;
         frames(1);
     }
     ASSERT_TRUE(session->over());
     frames(2);
     ASSERT_EQ(app.currentHandler(), over);
-    const int32_t final = int32_t(float(session->mRateLines) / (session->mTimeSeconds / 60.0f));
-    EXPECT_EQ(session->mLinesPerMinute, final);
+    const int32_t final = int32_t(float(session->stats().rateLines) / (session->stats().timeSeconds / 60.0f));
+    EXPECT_EQ(session->stats().linesPerMinute, final);
     auto* shownOver = static_cast<IxoNumberEntity*>(over->findEntity("lpm"));
     ASSERT_NE(shownOver, nullptr);
     EXPECT_EQ(std::string(shownOver->text()->getText()), std::to_string(final));
-    EXPECT_EQ(std::string(game->hud()->mStats[4]->text()->getText()), std::to_string(lastShown));
+    EXPECT_EQ(std::string(game->hud()->parts().stats[4]->text()->getText()), std::to_string(lastShown));
     EXPECT_LE(lastShown, final) << "the last clear comes after the display printed its figure";
 }

@@ -15,6 +15,7 @@
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
+#include "rules/input/KorPloInputSource.h"
 #include "tests/game/ModeBotGames.h"
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/game/ZorIZScreenFixtures.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-using G = ZorIZHandlerGame;
+using G     = ZorIZHandlerGame;
+using Input = KorPloInputSource;
 
 // The application loaded through its splash screen and on the menu.
 class ZorIZHandlerGameTest : public ::testing::Test, public ScreensRig {
@@ -67,8 +69,9 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->countdownEntity()->mTransform.mTranslation[1], 220.0f);
     // Until the game starts every statistic shows 0, the level and the goal too.
     const ZorIZGameHud* hud = game->hud();
-    for (const IxoNumberEntity* number : {hud->mScore, hud->mLevel, hud->mGoal, hud->mStats[0],
-                                          hud->mStats[1], hud->mStats[2], hud->mStats[3], hud->mStats[4]})
+    for (const IxoNumberEntity* number :
+         {hud->parts().score, hud->parts().level, hud->parts().goal, hud->parts().stats[0],
+          hud->parts().stats[1], hud->parts().stats[2], hud->parts().stats[3], hud->parts().stats[4]})
         EXPECT_EQ(*number->mValue, 0);
 
     int framesToEnd = 1; // the push frame ran the first count-down frame
@@ -86,8 +89,8 @@ TEST_F(ZorIZHandlerGameTest, StartsWithTheCountdownAndTheMusicOnce)
     EXPECT_EQ(game->session()->match()->gameTimeMs(), 160);
     EXPECT_EQ(os.playedMusic.size(), 1u);
     // The first steps give the match's level and goal.
-    EXPECT_EQ(*hud->mLevel->mValue, 1);
-    EXPECT_EQ(*hud->mGoal->mValue, 10);
+    EXPECT_EQ(*hud->parts().level->mValue, 1);
+    EXPECT_EQ(*hud->parts().goal->mValue, 10);
 }
 
 // The sounds a game asks the platform for, frame by frame: the start sound alone in the frame the
@@ -130,9 +133,9 @@ TEST_F(ZorIZHandlerGameTest, RequestsTheStartAndLineClearSounds)
         }
         held = want;
         os.playedSounds.clear();
-        const int32_t linesBefore = game->session()->mLines;
+        const int32_t linesBefore = game->session()->stats().lines;
         frames(1);
-        const int32_t cleared = game->session()->mLines - linesBefore;
+        const int32_t cleared = game->session()->stats().lines - linesBefore;
         if (cleared > 0) {
             clearFrame               = frame;
             const int32_t clearSound = ZorIZGameSession::kSoundSingle + cleared - 1;
@@ -157,31 +160,31 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
         uint8_t bits;
     };
     const Case cases[] = {
-        {0, false, kIxoKeyLeft, G::kMoveLeft},
-        {0, false, kIxoKeyDown, G::kSoftDrop},
+        {0, false, kIxoKeyLeft, Input::kMoveLeft},
+        {0, false, kIxoKeyDown, Input::kSoftDrop},
         {0, false, kIxoKeyUp, 0},
         {0, false, kIxoKeySpace, 0},
         {0, false, kIxoKeyShift, 0},
         {0, false, 50, 0},
-        {0, true, kIxoKeyUp, G::kRotateRight},
-        {0, true, kIxoKeyCtrl, G::kRotateLeft},
-        {0, true, kIxoKeySpace, G::kHardDrop},
-        {0, true, kIxoKeyShift, G::kHold},
-        {0, true, 3, G::kHold},
-        {0, true, 29, G::kHold},
-        {0, true, 24, G::kRotateRight},
-        {0, true, 52, G::kRotateLeft},
-        {0, true, kIxoKeyPad0 + 5, G::kRotateRight},
-        {0, true, kIxoKeyPad0 + 8, G::kHardDrop},
-        {0, true, kIxoKeyPad0 + 2, G::kSoftDrop},
-        {0, true, kIxoKeyPad0 + 4, G::kMoveLeft},
-        {0, true, kIxoKeyPad0 + 6, G::kMoveRight},
+        {0, true, kIxoKeyUp, Input::kRotateRight},
+        {0, true, kIxoKeyCtrl, Input::kRotateLeft},
+        {0, true, kIxoKeySpace, Input::kHardDrop},
+        {0, true, kIxoKeyShift, Input::kHold},
+        {0, true, 3, Input::kHold},
+        {0, true, 29, Input::kHold},
+        {0, true, 24, Input::kRotateRight},
+        {0, true, 52, Input::kRotateLeft},
+        {0, true, kIxoKeyPad0 + 5, Input::kRotateRight},
+        {0, true, kIxoKeyPad0 + 8, Input::kHardDrop},
+        {0, true, kIxoKeyPad0 + 2, Input::kSoftDrop},
+        {0, true, kIxoKeyPad0 + 4, Input::kMoveLeft},
+        {0, true, kIxoKeyPad0 + 6, Input::kMoveRight},
         {0, true, 40, 0},
         {3, true, kIxoKeyDown, 0},
         {3, true, kIxoKeyPad0 + 2, 0},
-        {3, true, kIxoKeySpace, G::kHardDrop},
+        {3, true, kIxoKeySpace, Input::kHardDrop},
         {3, true, kIxoKeyPad0 + 8, 0},
-        {3, false, kIxoKeyLeft, G::kMoveLeft},
+        {3, false, kIxoKeyLeft, Input::kMoveLeft},
     };
     for (int32_t mode : {0, 3}) {
         startIn(mode);
@@ -204,16 +207,16 @@ TEST_F(ZorIZHandlerGameTest, KeysToInputBits)
     startIn(3);
     frames(200);
     EXPECT_EQ(game->keyToInput(kIxoKeySpace), 0);
-    EXPECT_EQ(game->keyToInput(kIxoKeyPad0 + 8), G::kHardDrop);
+    EXPECT_EQ(game->keyToInput(kIxoKeyPad0 + 8), Input::kHardDrop);
     backToMenu();
     // Rotate left bound to the left arrow waits for the count-down; the fixed arrow moves at once.
     app.ownProfile()->defaultKeys();
     app.ownProfile()->block().keys[kZorIZKeyRotateLeft] = kIxoKeyLeft;
     app.ownProfile()->block().keys[kZorIZKeyMoveLeft]   = 40;
     startIn(0);
-    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kMoveLeft);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), Input::kMoveLeft);
     frames(200);
-    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), G::kRotateLeft);
+    EXPECT_EQ(game->keyToInput(kIxoKeyLeft), Input::kRotateLeft);
 }
 
 // A paused challenge keeps its clock, both timer labels and the level bar under the veil.
@@ -225,11 +228,11 @@ TEST_F(ZorIZHandlerGameTest, ThePausedChallengeKeepsItsTimersUnderTheVeil)
     frames(1);
     ASSERT_EQ(app.currentHandler(), app.findHandler("ZorIZHandlerPaused"));
     const ZorIZGameHud* hud = game->hud();
-    EXPECT_FALSE(hud->mInfoPanel->mVisible);
-    for (const IxoEntity* stays :
-         {static_cast<const IxoEntity*>(hud->mClock), static_cast<const IxoEntity*>(hud->mGameTimerLabel),
-          static_cast<const IxoEntity*>(hud->mLevelTimerLabel),
-          static_cast<const IxoEntity*>(hud->mLevelBar)})
+    EXPECT_FALSE(hud->parts().infoPanel->mVisible);
+    for (const IxoEntity* stays : {static_cast<const IxoEntity*>(hud->parts().clock),
+                                   static_cast<const IxoEntity*>(hud->parts().gameTimerLabel),
+                                   static_cast<const IxoEntity*>(hud->parts().levelTimerLabel),
+                                   static_cast<const IxoEntity*>(hud->parts().levelBar)})
         EXPECT_TRUE(stays->mVisible);
 }
 
@@ -252,12 +255,12 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     // Under the panel's veil the pieces, the banners and the name hide; the mark, the labels,
     // numbers and the next preview stay.
     const ZorIZGameHud* hud = game->hud();
-    EXPECT_FALSE(hud->mInfoPanel->mVisible);
+    EXPECT_FALSE(hud->parts().infoPanel->mVisible);
     for (const IxoEntity* stays :
-         {static_cast<IxoEntity*>(game->findEntity("logo")), hud->mNextPreview,
-          static_cast<IxoEntity*>(hud->mModeTitle), static_cast<IxoEntity*>(hud->mScore),
-          static_cast<IxoEntity*>(hud->mLevel), static_cast<IxoEntity*>(hud->mGoal),
-          static_cast<IxoEntity*>(hud->mStats[4])})
+         {static_cast<IxoEntity*>(game->findEntity("logo")), hud->parts().nextPreview,
+          static_cast<IxoEntity*>(hud->parts().modeTitle), static_cast<IxoEntity*>(hud->parts().score),
+          static_cast<IxoEntity*>(hud->parts().level), static_cast<IxoEntity*>(hud->parts().goal),
+          static_cast<IxoEntity*>(hud->parts().stats[4])})
         EXPECT_TRUE(stays->mVisible);
     const int time = game->session()->match()->gameTimeMs();
     frames(20);
@@ -270,8 +273,8 @@ TEST_F(ZorIZHandlerGameTest, PausesWhenCoveredAndResumesWhenRevealed)
     EXPECT_FALSE(game->paused());
     EXPECT_EQ(count("IxoOSApp_audioResumeMusic"), 1);
     EXPECT_EQ(count("IxoOSApp_audioPlayMusic"), 0);
-    EXPECT_TRUE(hud->mInfoPanel->mVisible);
-    EXPECT_FALSE(hud->mGameTimerLabel->mVisible) << "a marathon shows no game timer";
+    EXPECT_TRUE(hud->parts().infoPanel->mVisible);
+    EXPECT_FALSE(hud->parts().gameTimerLabel->mVisible) << "a marathon shows no game timer";
     frames(5);
     EXPECT_GT(game->session()->match()->gameTimeMs(), time);
 
@@ -347,7 +350,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     ASSERT_TRUE(game->session()->over());
     std::vector<uint8_t> record(game->session()->replayData(),
                                 game->session()->replayData() + KorPloReplay::kDataBytes);
-    const int32_t        score    = game->session()->mScore;
+    const int32_t        score    = game->session()->stats().score;
     const int            playedMs = game->session()->match()->gameTimeMs();
     ASSERT_GT(score, 0);
     frames(1);
@@ -371,7 +374,7 @@ TEST_F(ZorIZHandlerGameTest, WatchesARecordAndRefusesOneOfNoKnownMode)
     }
     EXPECT_TRUE(game->session()->over());
     EXPECT_EQ(game->session()->match()->gameTimeMs(), playedMs);
-    EXPECT_EQ(game->session()->mScore, score);
+    EXPECT_EQ(game->session()->stats().score, score);
     frames(1);
     app.postScreenMessage(kIxoMsgPopHandler);
     frames(1);
@@ -439,17 +442,17 @@ TEST_F(ZorIZHandlerGameTest, GameOverShowsTheGameAndLeadsToTheMenuOrWatching)
     EXPECT_FLOAT_EQ(over->value(ZorIZHandlerGameOver::kQpm)->mTransform.mTranslation[1], 44.0f);
     frames(1);
     EXPECT_EQ(std::string(over->value(ZorIZHandlerGameOver::kScore)->text()->getText()),
-              std::to_string(game->session()->mScore));
+              std::to_string(game->session()->stats().score));
 
     // Watch: the same game from its recording, under the count-down.
-    const int32_t score = game->session()->mScore;
+    const int32_t score = game->session()->stats().score;
     over->command(ZorIZHandlerGameOver::kWatch);
     frames(1);
     EXPECT_EQ(app.currentHandler(), game);
     EXPECT_TRUE(game->replaying());
     for (int n = 0; n < 20000 && !game->session()->over(); ++n)
         frames(1);
-    EXPECT_EQ(game->session()->mScore, score);
+    EXPECT_EQ(game->session()->stats().score, score);
     frames(1);
     ASSERT_EQ(app.currentHandler(), over);
 

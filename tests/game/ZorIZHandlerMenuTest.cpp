@@ -310,7 +310,7 @@ TEST_F(ZorIZHandlerMenuTest, RefreshShowsTheMainAreaOrThePauseForm)
         if (c.loggedIn && !own().isLoggedIn())
             logIn();
         menu->setOpenedFromPause(c.fromPause);
-        ZorIZHandlerBG::cInstance->setBackgroundColour(1.0f, 0.0f, 0.0f);
+        app.backgroundScreen()->setBackgroundColour(1.0f, 0.0f, 0.0f);
         menu->refresh();
         EXPECT_EQ(shown(menu, "main"), c.main);
         EXPECT_EQ(shown(menu, "black"), c.black);
@@ -323,7 +323,7 @@ TEST_F(ZorIZHandlerMenuTest, RefreshShowsTheMainAreaOrThePauseForm)
             EXPECT_EQ(shown(menu, image), std::strcmp(image, "keysTab") == 0) << image;
         // The menu takes back the colour of level 0; the options keep the game's.
         const auto* colour =
-            static_cast<IxoTextureState*>(ZorIZHandlerBG::cInstance->background()->renderState());
+            static_cast<IxoTextureState*>(app.backgroundScreen()->background()->renderState());
         EXPECT_FLOAT_EQ(colour->mR, c.fromPause ? 1.0f : getPieceColour(0).r);
     }
 }
@@ -691,7 +691,7 @@ TEST_F(ZorIZHandlerMenuTest, KeysTabKeepsItsKeysFromTheMenuAndTheNameEntry)
 TEST_F(ZorIZHandlerMenuTest, OptionsOfAPausedGame)
 {
     own().userName().setText("Mira");
-    ZorIZHandlerBG::cInstance->setBackgroundColour(1.0f, 0.5f, 0.0f);
+    app.backgroundScreen()->setBackgroundColour(1.0f, 0.5f, 0.0f);
     Menu*       sound  = openOptions();
     IxoHandler* paused = app.findHandler("ZorIZHandlerPaused");
     ASSERT_EQ(app.currentHandler(), sound);

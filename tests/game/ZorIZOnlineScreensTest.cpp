@@ -10,7 +10,9 @@
 #include "game/screens/ZorIZHandlerLogin2.h"
 #include "game/screens/ZorIZHandlerMenuViewGames.h"
 #include "game/screens/ZorIZHandlerNewVersion.h"
+#include "game/screens/ZorIZScreenNames.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/session/ZorIZGameSession.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32App.h"
@@ -148,7 +150,7 @@ ServiceGame serviceGame(int32_t mode)
     game.call.game.score    = record->score;
     game.call.game.level    = record->level;
     game.call.game.duration = record->duration;
-    game.call.game.mode     = soapTextFromLatin1(ZorIZProfile::modeName(mode));
+    game.call.game.mode     = soapTextFromLatin1(zorizModeName(mode));
     game.call.game.username = soapTextFromLatin1("zorka");
     game.call.game.time     = soapTextFromLatin1("2026-12-01T10:00:00Z");
     return game;
@@ -225,7 +227,7 @@ protected:
         for (int32_t i = 0; i < app.stack().count(); ++i) {
             IxoHandler* handler = app.stack().at(i);
             std::string name    = handler == app.menu ? "menu" : "?";
-            for (const char* screen : ZorIZApp::kScreenNames)
+            for (const char* screen : kZorIZScreenNames)
                 if (app.findHandler(screen) == handler && handler != app.menu)
                     name = screen;
             names.push_back(name);
@@ -785,7 +787,7 @@ TEST_F(ZorIZOnlineScreensTest, ADownloadedGamePlaysToItsRecordedScore)
         app.update(kDt);
     }
     ASSERT_TRUE(game->session()->over());
-    EXPECT_EQ(game->session()->mScore, download.score);
+    EXPECT_EQ(game->session()->stats().score, download.score);
     EXPECT_EQ(game->session()->match()->gameTimeMs(), download.duration);
 }
 

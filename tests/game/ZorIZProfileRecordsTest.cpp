@@ -8,6 +8,7 @@
 #include "engine/core/IxoTextCodec.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/match/qePlayer.h"
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
@@ -53,7 +54,7 @@ std::unique_ptr<GameRecord> gameRecord(int mode, int32_t score, int32_t duration
     record->lines     = 25;
     record->duration  = duration;
     record->score     = score;
-    std::strcpy(record->modeName, ZorIZProfile::modeName(mode));
+    std::strcpy(record->modeName, zorizModeName(mode));
     const std::vector<uint8_t> data = replayData(mode, n);
     storeBytes(*record, data.data(), data.size());
     return record;
@@ -173,12 +174,12 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
         const GameRecord personalBefore = b.personalBest[c.mode];
 
         std::unique_ptr<RecordingGame> game = finishedGame(c.mode);
-        game->mScore                        = c.score;
-        game->mTimeMs                       = c.timeMs;
-        game->mLevel                        = 4;
-        game->mLines                        = 17;
-        game->mPiecesPerMinute              = 41;
-        game->mLinesPerMinute               = 9;
+        game->statsToSet().score            = c.score;
+        game->statsToSet().timeMs           = c.timeMs;
+        game->statsToSet().level            = 4;
+        game->statsToSet().lines            = 17;
+        game->statsToSet().piecesPerMinute  = 41;
+        game->statsToSet().linesPerMinute   = 9;
         if (c.won)
             game->setWon();
         if (c.tampered)
@@ -199,8 +200,8 @@ TEST_F(ZorIZProfileRecords, StoreGameFollowsItsOrderInEveryMode)
             EXPECT_EQ(up.qpm, 41);
             EXPECT_EQ(up.lpm, 9);
             EXPECT_EQ(up.lines, 17);
-            EXPECT_STREQ(up.ruleSetName, ZorIZProfile::ruleSetName(c.mode));
-            EXPECT_STREQ(up.modeName, ZorIZProfile::modeName(c.mode));
+            EXPECT_STREQ(up.ruleSetName, zorizRuleSetName(c.mode));
+            EXPECT_STREQ(up.modeName, zorizModeName(c.mode));
             EXPECT_EQ(up.score, c.score);
             // Zeroed before it was filled: the reserved bytes and everything after the text.
             EXPECT_EQ(up.reserved[0] | up.reserved[1] | up.reserved[2], 0);

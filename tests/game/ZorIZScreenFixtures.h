@@ -12,6 +12,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
         ZorIZApp::registerHandlers();
         for (const char* name : kOnlineScreens) {
             if (findHandler(name) == nullptr)
-                registerHandler(new StandIn(), name);
+                registerHandler(std::make_unique<StandIn>(), name);
         }
         menu = findHandler("ZorIZHandlerMenuGame");
     }
@@ -82,7 +83,7 @@ public:
         app.update(kDt);
         app.keyDown(30);
         frames(2);
-        game = ZorIZHandlerGame::cInstance;
+        game = app.gameScreen();
         return app.currentHandler() == app.menu && game != nullptr && game->mBuilt;
     }
     // Changes from the menu to the game screen with a profile in the selected mode, as the menu

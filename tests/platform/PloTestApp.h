@@ -8,6 +8,7 @@
 #include "engine/core/IxoWidget.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ public:
     {
     }
 
-    IxoFactory* createFactory(IxoResourceMgr* manager) override { return new IxoFactory(manager); }
-    void        registerHandlers() override { registerHandler(new Screen(*this), kBottomHandlerName); }
-    void        onFrame(float) override
+    std::unique_ptr<IxoFactory> createFactory(IxoResourceMgr* manager) override
+    {
+        return std::make_unique<IxoFactory>(manager);
+    }
+    void registerHandlers() override { registerHandler(std::make_unique<Screen>(*this), kBottomHandlerName); }
+    void onFrame(float) override
     {
         ++frames;
         if (onFrameHook)

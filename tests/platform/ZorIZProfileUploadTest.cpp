@@ -2,6 +2,7 @@
 // after it comes back: nothing is lost, and each mode's record is sent once it can be.
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "online/IxoWIN32AsyncClient.h"
 #include "platform/IxoWIN32ServiceCalls.h"
 #include "tests/support/PloFakeOS.h"
@@ -49,7 +50,7 @@ void waitingRecord(ZorIZProfileBlock& block, int mode, int32_t score)
         data[20 + i] = uint8_t(i * 3 + mode);
     ASSERT_TRUE(KorPloReplay::storeText(record, data.data(), data.size()));
     record.score = score;
-    std::strcpy(record.modeName, ZorIZProfile::modeName(mode));
+    std::strcpy(record.modeName, zorizModeName(mode));
     block.uploadFlags[mode] = 1;
 }
 

@@ -79,7 +79,7 @@ public:
         mino->setId(cMinoId);
         mino->mKindBits = 1;
         mMino           = mino.get();
-        mSource.mMinos.append(mino.release());
+        mSource.mMinos.append(std::move(mino));
         mSource.mMinos.complete();
         mSource.mPlayfieldData.mWidth  = width;
         mSource.mPlayfieldData.mHeight = 2 * visibleHeight;
@@ -115,7 +115,7 @@ public:
                 piece->mRotations[d][k] = draft.rotations[d][k];
         }
         piece->computeRowMasks();
-        mSource.mPieces.append(piece.release());
+        mSource.mPieces.append(std::move(piece));
     }
 
     // The source rule set as a rule file.

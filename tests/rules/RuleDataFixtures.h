@@ -34,9 +34,7 @@ inline qeMino* addMino(qeMinoList& list, uint32_t id, uint32_t kindBits = 1)
     auto mino = std::make_unique<qeMino>();
     mino->setId(id);
     mino->mKindBits = kindBits;
-    qeMino* raw     = mino.get();
-    list.append(mino.release());
-    return raw;
+    return list.append(std::move(mino));
 }
 
 // A piece whose direction-0 grid holds the mino at the listed (column, row) cells.

@@ -37,7 +37,7 @@ TEST(qePlayfieldVariables, ExpressionsReadTheMatchState)
     auto definition = pieceWith(mino, {{3, 3}});
     definition->setId(6);
     definition->mWeight = 1;
-    rules.mPieces.append(definition.release());
+    rules.mPieces.append(std::move(definition));
     rules.mPlayfieldData.mWidth  = 4;
     rules.mPlayfieldData.mHeight = 8;
     rules.mGameData.mQueueLength = 2;

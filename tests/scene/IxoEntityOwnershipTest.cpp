@@ -4,6 +4,7 @@
 #include "engine/scene/IxoTween.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct Witness : IxoTween {
 struct Named : IxoEntity {
     Named(std::string name, std::vector<std::string>* log) : mName(name)
     {
-        addAnimation(new Witness(std::move(name), log));
+        addAnimation(std::make_unique<Witness>(std::move(name), log));
     }
     std::string mName;
 };
@@ -41,8 +42,8 @@ int grow(IxoEntity* parent, int fanOut, int depth)
         child->mTransform.mTranslation[0] = static_cast<float>(i);
         child->mTransform.mRotation[2]    = 15.0f;
         child->addTween(&child->mTransform.mTranslation[1], 1.0f, 0.0f, 10.0f);
-        child->addAnimation(new IxoInertialMover(&child->mTransform.mScale[0], 1.0f));
-        parent->addChild(child);
+        child->addAnimation(std::make_unique<IxoInertialMover>(&child->mTransform.mScale[0], 1.0f));
+        parent->addChild(std::unique_ptr<IxoEntity>(child));
         made += 1 + grow(child, fanOut, depth - 1);
     }
     return made;
@@ -56,11 +57,11 @@ TEST(IxoEntityOwnership, DeletesTheSubtreeDeepestFirstAndTheLastSiblingFirst)
     Named*                   root = new Named("root", &log);
     Named*                   a    = new Named("a", &log);
     Named*                   b    = new Named("b", &log);
-    root->addChild(a);
-    root->addChild(b);
-    a->addChild(new Named("a1", &log));
-    a->addChild(new Named("a2", &log));
-    b->addChild(new Named("b1", &log));
+    root->addChild(std::unique_ptr<IxoEntity>(a));
+    root->addChild(std::unique_ptr<IxoEntity>(b));
+    a->addChild(std::make_unique<Named>("a1", &log));
+    a->addChild(std::make_unique<Named>("a2", &log));
+    b->addChild(std::make_unique<Named>("b1", &log));
     delete root;
     EXPECT_EQ(log, (std::vector<std::string>{"b1", "b", "a2", "a1", "a", "root"}));
 }
@@ -70,8 +71,8 @@ TEST(IxoEntityOwnership, AChildDeletedOnItsOwnLeavesItsParentWhole)
     std::vector<std::string> log;
     Named                    root("root", &log);
     Named*                   a = new Named("a", &log);
-    root.addChild(a);
-    root.addChild(new Named("b", &log));
+    root.addChild(std::unique_ptr<IxoEntity>(a));
+    root.addChild(std::make_unique<Named>("b", &log));
     delete a;
     EXPECT_EQ(root.childCount(), 1);
     EXPECT_EQ(static_cast<Named*>(root.getChild(0))->mName, "b");

@@ -4,6 +4,7 @@
 #include "tests/support/PloDebugCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -106,8 +107,8 @@ TEST(IxoEntity, HitTestAddsEveryAncestorsOffsetAndCountsAllFourEdges)
     IxoEntity* root   = box(0, 0, IxoEntity::kAnchorLeft, IxoEntity::kAnchorBottom, 100, 200);
     IxoEntity* parent = box(10, 10, IxoEntity::kAnchorCentre, IxoEntity::kAnchorMiddle, 20, 30);
     IxoEntity* child  = box(7, 7, IxoEntity::kAnchorRight, IxoEntity::kAnchorTop, 5, 6);
-    root->addChild(parent);
-    parent->addChild(child);
+    root->addChild(std::unique_ptr<IxoEntity>(parent));
+    parent->addChild(std::unique_ptr<IxoEntity>(child));
     // Rotation and scale are ignored.
     parent->mTransform.mRotation[2] = 45;
     parent->mTransform.mScale[0]    = 3;
@@ -133,12 +134,12 @@ TEST(IxoEntity, LinksStayRightAfterAddsAndRemoves)
     IxoEntity* b = new IxoEntity();
     IxoEntity* c = new IxoEntity();
     IxoEntity* d = new IxoEntity();
-    parent.addChild(nullptr);
+    parent.addChild(std::unique_ptr<IxoEntity>());
     expectLinks(parent, {});
-    parent.addChild(a);
-    parent.addChild(b);
-    parent.addChild(c);
-    parent.addChild(d);
+    parent.addChild(std::unique_ptr<IxoEntity>(a));
+    parent.addChild(std::unique_ptr<IxoEntity>(b));
+    parent.addChild(std::unique_ptr<IxoEntity>(c));
+    parent.addChild(std::unique_ptr<IxoEntity>(d));
     expectLinks(parent, {a, b, c, d});
     EXPECT_EQ(b->getParent(), &parent);
     EXPECT_EQ(parent.childCount(), 4);
@@ -150,7 +151,7 @@ TEST(IxoEntity, LinksStayRightAfterAddsAndRemoves)
     delete d; // the last
     expectLinks(parent, {c});
     IxoEntity* e = new IxoEntity();
-    parent.addChild(e);
+    parent.addChild(std::unique_ptr<IxoEntity>(e));
     expectLinks(parent, {c, e});
 }
 
@@ -160,8 +161,8 @@ TEST(IxoEntity, GetChildClampsBelowAndAnswersNullPastTheEnd)
     EXPECT_EQ(parent.getChild(0), nullptr);
     IxoEntity* first = new IxoEntity();
     IxoEntity* last  = new IxoEntity();
-    parent.addChild(first);
-    parent.addChild(last);
+    parent.addChild(std::unique_ptr<IxoEntity>(first));
+    parent.addChild(std::unique_ptr<IxoEntity>(last));
     EXPECT_EQ(parent.getChild(-3), first);
     EXPECT_EQ(parent.getChild(0), first);
     EXPECT_EQ(parent.getChild(1), last);
@@ -175,18 +176,18 @@ TEST(IxoEntity, RefusesASecondParentAndAnyCycle)
     IxoEntity       other;
     IxoEntity*      child      = new IxoEntity();
     IxoEntity*      grandchild = new IxoEntity();
-    root.addChild(child);
-    child->addChild(grandchild);
+    root.addChild(std::unique_ptr<IxoEntity>(child));
+    child->addChild(std::unique_ptr<IxoEntity>(grandchild));
 
-    other.addChild(child); // already has a parent
+    other.addChild(std::unique_ptr<IxoEntity>(child)); // already has a parent
     EXPECT_TRUE(capture.asserted("addChild( ): child has no parent"));
     EXPECT_EQ(other.childCount(), 0);
     expectLinks(root, {child});
 
     capture.clear();
-    grandchild->addChild(&root); // the root is an ancestor
+    grandchild->addChild(std::unique_ptr<IxoEntity>(&root)); // the root is an ancestor
     EXPECT_TRUE(capture.asserted("addChild( ): child is not an ancestor"));
-    root.addChild(&root);
+    root.addChild(std::unique_ptr<IxoEntity>(&root));
     EXPECT_EQ(root.childCount(), 1);
     EXPECT_EQ(grandchild->childCount(), 0);
     EXPECT_TRUE(root.mNode.isRoot());
@@ -198,9 +199,9 @@ TEST(IxoEntity, VisibilityInTheTree)
     IxoEntity* parent  = new IxoEntity();
     IxoEntity* child   = new IxoEntity();
     IxoEntity* sibling = new IxoEntity();
-    root.addChild(parent);
-    parent->addChild(child);
-    root.addChild(sibling);
+    root.addChild(std::unique_ptr<IxoEntity>(parent));
+    parent->addChild(std::unique_ptr<IxoEntity>(child));
+    root.addChild(std::unique_ptr<IxoEntity>(sibling));
 
     parent->setVisible(false, false);
     EXPECT_TRUE(child->mVisible);
@@ -249,11 +250,11 @@ TEST(IxoEntity, UpdateRunsHooksThenAnimationsThenChildrenAndIgnoresVisibility)
     Recorder                 root("root", log);
     Recorder*                a = new Recorder("a", log);
     Recorder*                b = new Recorder("b", log);
-    root.addChild(a);
-    root.addChild(b);
-    root.addAnimation(new LoggingTween("root.anim1", log));
-    root.addAnimation(new LoggingTween("root.anim2", log));
-    a->addAnimation(new LoggingTween("a.anim", log));
+    root.addChild(std::unique_ptr<IxoEntity>(a));
+    root.addChild(std::unique_ptr<IxoEntity>(b));
+    root.addAnimation(std::make_unique<LoggingTween>("root.anim1", log));
+    root.addAnimation(std::make_unique<LoggingTween>("root.anim2", log));
+    a->addAnimation(std::make_unique<LoggingTween>("a.anim", log));
     root.setVisible(false, true);
 
     root.updateRecursive(0.1f);
@@ -265,7 +266,7 @@ TEST(IxoEntity, AHiddenEntitysTweenReachesItsEndValue)
 {
     IxoEntity  root;
     IxoEntity* hidden = new IxoEntity();
-    root.addChild(hidden);
+    root.addChild(std::unique_ptr<IxoEntity>(hidden));
     root.setVisible(false, false);
     IxoAnimation* tween = hidden->addTween(&hidden->mTransform.mTranslation[0], 1.0f, 0.0f, 40.0f);
     EXPECT_EQ(hidden->animations().count(), 1);

@@ -8,6 +8,7 @@
 #include "tests/scene/PloStripFont.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -256,12 +257,12 @@ protected:
         for (int i = 0; i < 3; ++i) {
             buttons[i] = new IxoButtonEntity(buttonDesc(strip.get(), &screen, kClick + i), false);
             buttons[i]->mTransform.mTranslation[0] = float(50 * i);
-            root->addChild(buttons[i]);
+            root->addChild(std::unique_ptr<IxoEntity>(buttons[i]));
             screen.addUIEntity(("button" + std::to_string(i)).c_str(), buttons[i]);
         }
         entry                             = new IxoUITextEntry(desc(), true);
         entry->mTransform.mTranslation[0] = 200;
-        root->addChild(entry);
+        root->addChild(std::unique_ptr<IxoEntity>(entry));
         screen.addUIEntity("nameEntry", entry);
         screen.activate();
     }

@@ -2,6 +2,7 @@
 #include "tests/support/PloProgramRun.h"
 
 #include "tests/support/PloPNGWriter.h"
+#include "tests/support/PloPace.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ bool parsePPM(const std::string& bytes, PloPicture& picture)
     picture.height = height;
     picture.rgb.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
     return true;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A wait that ran out says so in the test's output, whether or not the test then fails: which
+// wait, after how long, and the limit with the pace it was stretched by.
+void reportRanOut(const std::string& what, std::chrono::steady_clock::time_point start,
+                  std::chrono::milliseconds figure)
+{
+    std::fprintf(stderr, "wait ran out: %s, after %.1f s; limit %s\n", what.c_str(), secondsSince(start),
+                 PloPace::describe(figure).c_str());
 }
 
 std::string shellWord(const std::string& text)
@@ -268,17 +283,19 @@ int PloProgramRun::waitExit(std::chrono::milliseconds limit)
 {
     if (mPid <= 0 || mEnded)
         return -1;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+    int        code  = -1;
+    const bool ended = waitUntil(
+        "the program's exit", limit,
+        [&] {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) != mPid)
+                return false;
             mEnded = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+            code   = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        },
+        std::chrono::milliseconds(10));
+    return ended ? code : -1;
 }
 
 std::string PloProgramRun::errors() const
@@ -302,17 +319,13 @@ std::vector<std::string> PloProgramRun::windows() const
 
 std::string PloProgramRun::waitForWindow(std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    const bool shown = waitUntil("a window", limit, [&] {
         const std::vector<std::string> found = windows();
-        if (!found.empty()) {
+        if (!found.empty())
             mWindow = found.front();
-            return mWindow;
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return "";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return !found.empty();
+    });
+    return shown ? mWindow : std::string();
 }
 
 void PloProgramRun::key(const std::string& keys, int delayMs) const
@@ -350,7 +363,7 @@ void PloProgramRun::click(int x, int y) const
     // The press is taken where the pointer is when it is handled: put it there first, and let
     // the move arrive before the press, as a hand would.
     movePointer(x, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    PloPace::pause(std::chrono::milliseconds(60));
     onDisplay("xdotool mousedown 1 sleep 0.05 mouseup 1");
 }
 
@@ -385,12 +398,29 @@ PloPicture PloProgramRun::picture(const std::string& label)
 PloPicture PloProgramRun::waitForPicture(const std::string& label, std::chrono::milliseconds limit,
                                          const std::function<bool(const PloPicture&)>& passes)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    PloPicture taken;
+    waitUntil("the picture \"" + label + "\"", limit, [&] {
+        taken = picture(label);
+        return !taken.empty() && passes(taken);
+    });
+    return taken;
+}
+
+bool PloProgramRun::waitUntil(const std::string& what, std::chrono::milliseconds limit,
+                              const std::function<bool()>& done, std::chrono::milliseconds poll)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto end   = start + PloPace::scaled(limit);
     for (;;) {
-        PloPicture taken = picture(label);
-        if ((!taken.empty() && passes(taken)) || std::chrono::steady_clock::now() >= end)
-            return taken;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The check made once more when the time is up: a slow check may have taken the rest.
+        const bool late = std::chrono::steady_clock::now() >= end;
+        if (done())
+            return true;
+        if (late) {
+            reportRanOut(what, start, limit);
+            return false;
+        }
+        std::this_thread::sleep_for(poll);
     }
 }
 

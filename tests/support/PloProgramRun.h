@@ -1,6 +1,8 @@
 // PloProgramRun: the game program started as a process of its own, for end-to-end tests.
 #pragma once
 
+#include "game/screens/ZorIZGameArea.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -59,11 +61,15 @@ private:
 // destructor kills it (and whatever it started) if it still runs; when the test has failed, the
 // pictures taken of it are written to e2e-frames/<suite>.<test>-<run>-<n>-<label>.png in the
 // test's working directory (the build's test output folder).
+//
+// Every limit given to a wait below is the figure for an idle reference machine: the wait
+// stretches it by the pace (PloPace), and one that runs out says in the test's output which
+// wait it was, after how long, and its limit.
 class PloProgramRun {
 public:
     // The game area's size: the window's client area.
-    static constexpr int kWidth  = 484;
-    static constexpr int kHeight = 508;
+    static constexpr int kWidth  = kZorIZAreaWidth;
+    static constexpr int kHeight = kZorIZAreaHeight;
 
     struct Options {
         std::string   runFolder;           // the build's run folder: the program and its resources
@@ -109,8 +115,13 @@ public:
     PloPicture picture(const std::string& label);
     // Takes pictures until one passes the check or the time is up; answers the last one taken
     // (check it again, or use the answer of passes()).
-    PloPicture  waitForPicture(const std::string& label, std::chrono::milliseconds limit,
-                               const std::function<bool(const PloPicture&)>& passes);
+    PloPicture waitForPicture(const std::string& label, std::chrono::milliseconds limit,
+                              const std::function<bool(const PloPicture&)>& passes);
+    // Asks done() every poll until it answers true (then answers true) or the time is up; what
+    // names the wait in its report.
+    static bool waitUntil(const std::string& what, std::chrono::milliseconds limit,
+                          const std::function<bool()>& done,
+                          std::chrono::milliseconds    poll = std::chrono::milliseconds(50));
     static bool writePicture(const PloPicture& picture, const std::string& path);
 
     // A shell command on the run's display, and its standard output.

@@ -1,6 +1,8 @@
 // PloXvfbDisplay: an X display of one test's own, on a virtual frame buffer server.
 #include "tests/support/PloXvfbDisplay.h"
 
+#include "tests/support/PloPace.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +16,9 @@
 
 namespace {
 
-constexpr int kStartLimitMs = 10000;
+// On an idle reference machine; stretched by the pace, which is measured here first when the
+// display is the first thing a test makes, before the server loads the machine.
+constexpr std::chrono::milliseconds kStartLimit(10000);
 
 // The server's full path, looked up before the fork (the child may not search the PATH safely).
 std::string serverPath()
@@ -37,8 +41,9 @@ std::string serverPath()
 
 PloXvfbDisplay::PloXvfbDisplay()
 {
-    const std::string server = serverPath();
-    int               pipeEnds[2];
+    const std::chrono::milliseconds limit  = PloPace::scaled(kStartLimit);
+    const std::string               server = serverPath();
+    int                             pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
     const int   writeEnd = pipeEnds[1];
@@ -66,7 +71,7 @@ PloXvfbDisplay::PloXvfbDisplay()
     }
     // Xvfb writes the display number once it takes clients.
     std::string number;
-    const auto  end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+    const auto  end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         pollfd    wait{pipeEnds[0], POLLIN, 0};
         const int left =

@@ -6,9 +6,9 @@
 //       the frames the window was given over SECONDS (one X damage report per presented
 //       picture: a swap puts the whole back buffer into the window once); prints the count
 //   plowatch still WINDOW X Y WIDTH HEIGHT MS LIMIT-S
-//       waits until the rectangle has not changed for MS milliseconds; prints the wall-clock
-//       time (seconds since the epoch) of the first picture of that still run; answers 1 when
-//       it has not held still within LIMIT-S seconds
+//       waits until the rectangle, once it has changed, has not changed for MS milliseconds; prints the
+//       wall-clock time (seconds since the epoch) of the first picture of that still run; answers 1 when it
+//       has not held still within LIMIT-S seconds
 //   plowatch key WINDOW X Y WIDTH HEIGHT KEY THRESHOLD
 //       waits until the rectangle holds still, presses the key (XTest, as a keyboard does) and
 //       reads the rectangle again and again; prints the milliseconds from the press to the first
@@ -127,15 +127,19 @@ int waitStill(Display* display, Window window, const Rect& r, double stillMs, do
     std::vector<char> last  = grab(display, window, r);
     auto              since = Clock::now();
     double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // The rectangle must change once first: a window that has not drawn its first frames yet
+    // also holds still.
+    bool changed = false;
     while (msSince(start) < limitS * 1000.0) {
         std::vector<char> now = grab(display, window, r);
         if (now.empty())
             return 2;
         if (now != last) {
             last.swap(now);
-            since = Clock::now();
+            changed = true;
+            since   = Clock::now();
             wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        } else if (msSince(since) >= stillMs) {
+        } else if (changed && msSince(since) >= stillMs) {
             std::printf("%.3f\n", wall);
             return 0;
         }

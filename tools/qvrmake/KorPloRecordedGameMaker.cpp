@@ -4,6 +4,7 @@
 #include "engine/core/IxoByteOrder.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/harness/qeHeadlessMatch.h"
 #include "rules/input/qeInputRecord.h"
 #include "rules/lang/qeTruncate.h"
@@ -100,10 +101,10 @@ bool playGame(const std::vector<uint8_t>& ruleFile, int mode, uint16_t seed, uin
     r.qpm       = seconds > 0.0f ? qeTruncate(float(played.pieces) / minutes) : 0;
     r.lpm       = seconds > 0.0f ? qeTruncate(float(rateLines) / minutes) : 0;
     r.lines     = lines;
-    std::strncpy(r.ruleSetName, ZorIZProfile::ruleSetName(mode), sizeof r.ruleSetName - 1);
+    std::strncpy(r.ruleSetName, zorizRuleSetName(mode), sizeof r.ruleSetName - 1);
     KorPloReplay::storeBytes(r, data.data(), data.size());
     r.duration = qeTruncate(seconds * 1000.0f);
-    std::strncpy(r.modeName, ZorIZProfile::modeName(mode), sizeof r.modeName - 1);
+    std::strncpy(r.modeName, zorizModeName(mode), sizeof r.modeName - 1);
     r.score         = recorded.score;
     game.pieces     = played.pieces;
     game.result     = recorded.result;

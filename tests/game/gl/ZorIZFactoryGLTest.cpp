@@ -8,6 +8,7 @@
 #include "engine/scene/IxoFramesEntity.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoStringEntity.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZGameHud.h"
 #include "game/views/ZorIZWaveEntity.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kWidth  = 484;
-constexpr int kHeight = 508;
+constexpr int kWidth  = kZorIZAreaWidth;
+constexpr int kHeight = kZorIZAreaHeight;
 
 class ZorIZFactoryGL : public PloGLTest {
 protected:
@@ -43,7 +44,7 @@ TEST_F(ZorIZFactoryGL, AFrameIsABoxOfItsColourPlacedByItsAnchors)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     FactorySetup                   setup(FactorySetup::kNoFiles);
-    std::unique_ptr<IxoQuadEntity> box = setup.factory.makeFrame(1, 0, 0, 1, 0, 100, 50, 40, 20, 2, 16);
+    std::unique_ptr<IxoQuadEntity> box = setup.factory.makeFrame({1, 0, 0, 1, 0}, {100, 50, 2, 16}, 40, 20);
     mGL.beginPixelFrame();
     box->drawRecursive();
     EXPECT_EQ(mGL.readRGB(80, 40), 0xFF0000u) << "the lower left corner";
@@ -60,15 +61,15 @@ TEST_F(ZorIZFactoryGL, TheGamesImagesAndTextsDrawAtTheirSizes)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     FactorySetup                   setup;
-    std::unique_ptr<IxoQuadEntity> logo    = setup.factory.makeImage(1032, 1, 1, 1, 1, 1, 4, 4, 1, 32);
+    std::unique_ptr<IxoQuadEntity> logo    = setup.factory.makeImage(1032, kZorIZPlain, {4, 4, 1, 32});
     const IxoTexture*              texture = setup.factory.texture(1032);
     ASSERT_TRUE(texture->usable());
     EXPECT_EQ(logo->getWidth(), float(texture->mImageWidth));
     EXPECT_EQ(logo->getHeight(), float(texture->mImageHeight));
     std::unique_ptr<IxoStringEntity> loading =
-        setup.factory.makeLabel("LOADING ...", 1042, 1, 1, 1, 1, 1, 242, 44, -2, 2, 16);
+        setup.factory.makeLabel("LOADING ...", 1042, kZorIZPlain, {242, 44, 2, 16}, -2);
     std::unique_ptr<IxoButtonEntity> play =
-        setup.factory.makeButton(nullptr, nullptr, 1005, 1000, 0, 1122, 0, 0, 242, 120, 2, 16);
+        setup.factory.makeButton({1122, 1005, 1000, nullptr, 0, 0, 0}, nullptr, {242, 120, 2, 16});
 
     mGL.beginPixelFrame();
     logo->drawRecursive();
@@ -106,13 +107,13 @@ TEST_F(ZorIZFactoryGL, EntitiesOfMissingFilesDrawNothing)
     FactorySetup setup(FactorySetup::kNoFiles);
     while (!setup.factory.loadStep()) {
     }
-    std::unique_ptr<IxoQuadEntity>   background = setup.factory.makeImage(1026, 1, 1, 1, 1, 2, 4, 4, 1, 32);
+    std::unique_ptr<IxoQuadEntity> background = setup.factory.makeImage(1026, kZorIZAdditive, {4, 4, 1, 32});
     std::unique_ptr<IxoFramesEntity> burst =
-        setup.factory.makeFadingAnimation(0.7f, 3, 1184, 1, 1, 1, 1, 2, 62, 140);
+        setup.factory.makeFadingAnimation({1184, 0.7f, 3}, kZorIZAdditive, {62, 140});
     std::unique_ptr<IxoFramesEntity> minos =
-        setup.factory.makeFrameAnimation(1, 1, 1016, 1, 1, 1, 1, 1, 10, 10);
+        setup.factory.makeFrameAnimation({1016, 1, 1}, kZorIZPlain, {10, 10});
     std::unique_ptr<IxoStringEntity> text =
-        setup.factory.makeLabel("PRESS ANY KEY", 1042, 1, 1, 1, 1, 1, 238, 40, -2, 2, 16);
+        setup.factory.makeLabel("PRESS ANY KEY", 1042, kZorIZPlain, {238, 40, 2, 16}, -2);
     mGL.beginPixelFrame();
     for (IxoEntity* entity : {static_cast<IxoEntity*>(background.get()), static_cast<IxoEntity*>(burst.get()),
                               static_cast<IxoEntity*>(minos.get()), static_cast<IxoEntity*>(text.get())}) {
@@ -129,7 +130,7 @@ TEST_F(ZorIZFactoryGL, WavesAndTheDisplayAreBuiltFromTheGamesArt)
 {
     ASSERT_TRUE(mGL.ok()) << mGL.error();
     FactorySetup                     setup;
-    std::unique_ptr<ZorIZWaveEntity> wave       = setup.factory.makeWave(0, 0);
+    std::unique_ptr<ZorIZWaveEntity> wave       = ZorIZWaveEntity::fromArt(setup.factory);
     const IxoTexture*                background = setup.factory.texture(1026);
     ASSERT_TRUE(background->usable());
     EXPECT_EQ(wave->getWidth(), float(background->mImageWidth));
@@ -137,11 +138,11 @@ TEST_F(ZorIZFactoryGL, WavesAndTheDisplayAreBuiltFromTheGamesArt)
     for (int32_t k = 0; k < ZorIZWaveEntity::kLayers; ++k)
         EXPECT_NE(wave->layer(k), nullptr) << "layer " << k;
 
-    std::unique_ptr<ZorIZGameHud> idle = setup.factory.makeHud(nullptr, 2, 0, 0);
+    auto idle = std::make_unique<ZorIZGameHud>(&setup.factory);
     EXPECT_EQ(idle->session(), nullptr);
     std::unique_ptr<ZorIZGameSession> game = setup.factory.createGame(2, nullptr, nullptr);
     ASSERT_NE(game, nullptr);
-    std::unique_ptr<ZorIZGameHud> bound = setup.factory.makeHud(game.get(), 2, 0, 0);
+    auto bound = std::make_unique<ZorIZGameHud>(&setup.factory, game.get());
     EXPECT_EQ(bound->session(), game.get());
     EXPECT_EQ(bound->mode(), 2);
     bound->bindSession(nullptr, 2);

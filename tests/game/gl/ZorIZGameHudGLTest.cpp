@@ -16,6 +16,7 @@
 #include "engine/scene/IxoTimeBarEntity.h"
 #include "engine/scene/IxoTween.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "game/views/KorPloFXLineClear.h"
 #include "game/views/KorPloFXPlomirinoEcho.h"
 #include "game/views/KorPloFXTrail.h"
@@ -159,7 +160,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
     const qePlacementBot::Result bot   = botGame(setup, 0x1234);
     ASSERT_GT(bot.pieces, 20);
     HudRig            rig(mode);
-    const std::string name = ZorIZProfile::modeName(mode);
+    const std::string name = zorizModeName(mode);
 
     BotKeys keys(bot.keys);
     bool    midGame = false, clearing = false;
@@ -177,13 +178,13 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         }
         const qePlayfield* match = rig.session->match();
         // The locking view shows only while the lock delay runs.
-        EXPECT_EQ(rig.hud->mLocking->mVisible, match->phaseId() == qePlayfield::kPhaseLock) << frame;
+        EXPECT_EQ(rig.hud->parts().locking->mVisible, match->phaseId() == qePlayfield::kPhaseLock) << frame;
         // Far enough into a piece's fall for its ghost to show, half faded in (the bot places a
         // piece in a dozen frames or so; master's pieces land at once and lock soon).
         const bool inPlay =
             match->phaseId() == qePlayfield::kPhaseFalling || match->phaseId() == qePlayfield::kPhaseLock;
         fallFrames = inPlay ? fallFrames + 1 : 0;
-        if (!midGame && rig.session->mPieces >= 30 && match->heldPiece() != nullptr &&
+        if (!midGame && rig.session->stats().pieces >= 30 && match->heldPiece() != nullptr &&
             fallFrames == (mode == 3 ? 8 : 12)) {
             midGame = true;
             rig.draw(mGL);
@@ -210,7 +211,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
             const int rows = clearedRows(*match);
             ++clears[std::min(rows, 4)];
             for (int slot = 0; slot < ZorIZGameHud::kLineClears; ++slot) {
-                const KorPloFXLineClear& clear = *rig.hud->mLineClears[slot];
+                const KorPloFXLineClear& clear = *rig.hud->parts().lineClears[slot];
                 EXPECT_EQ(clear.state() == KorPloFXLineClear::kShowing, clear.index() < rows)
                     << "slot " << slot << " of a clear of " << rows << " rows";
             }
@@ -234,12 +235,12 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
         rig.hud->updateRecursive(cFrame);
     const int lastPhase = rig.session->match()->phaseId();
     if (lastPhase != qePlayfield::kPhaseAnimate && lastPhase != qePlayfield::kPhaseEliminate) {
-        for (KorPloFXLineClear* clear : rig.hud->mLineClears)
+        for (KorPloFXLineClear* clear : rig.hud->parts().lineClears)
             EXPECT_EQ(clear->state(), KorPloFXLineClear::kIdle);
     }
     // The last clear may go past the goal (the master game here ends 2 lines beyond it): the goal
     // shows no lines left, never a negative count.
-    const std::string goal = rig.hud->mGoal->text()->getText();
+    const std::string goal = rig.hud->parts().goal->text()->getText();
     EXPECT_EQ(goal.find('-'), std::string::npos) << goal;
     rig.draw(mGL);
     expectPicture(name + "-over");
@@ -247,7 +248,7 @@ TEST_P(ZorIZGameHudModes, TheBotsGameLooksLikeAGame)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZorIZGameHudModes, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(ZorIZProfile::modeName(info.param));
+                             return std::string(zorizModeName(info.param));
                          });
 
 TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
@@ -268,26 +269,28 @@ TEST_F(ZorIZGameHudGLTest, EachModeShowsItsOwnElements)
         HudRig        rig(m.mode);
         ZorIZGameHud& hud = *rig.hud;
         SCOPED_TRACE(m.title);
-        EXPECT_STREQ(hud.mModeTitle->text()->getText(), m.title);
-        EXPECT_EQ(hud.mClock->mVisible, m.clock);
-        EXPECT_EQ(hud.mGameTimerLabel->mVisible, m.clock);
-        EXPECT_EQ(hud.mLevelBar->mVisible, m.bar);
-        EXPECT_EQ(hud.mLevelTimerLabel->mVisible, m.bar);
-        EXPECT_EQ(hud.mLevel->mVisible, m.level);
-        EXPECT_EQ(hud.mLevelLabel->mVisible, m.level);
-        EXPECT_TRUE(hud.mGoal->mVisible && hud.mGoalLabel->mVisible && hud.mScore->mVisible);
-        EXPECT_FLOAT_EQ(hud.mClock->mWarningLimit, m.warning);
-        EXPECT_EQ(hud.mClock->mValue, m.mode == 1 ? rig.session->timeValue() : &rig.session->mTimeSeconds);
-        EXPECT_EQ(hud.mScore->mValue, &rig.session->mScore);
-        EXPECT_EQ(hud.mLevelBar->mValue, &rig.session->mLevelSeconds);
+        EXPECT_STREQ(hud.parts().modeTitle->text()->getText(), m.title);
+        EXPECT_EQ(hud.parts().clock->mVisible, m.clock);
+        EXPECT_EQ(hud.parts().gameTimerLabel->mVisible, m.clock);
+        EXPECT_EQ(hud.parts().levelBar->mVisible, m.bar);
+        EXPECT_EQ(hud.parts().levelTimerLabel->mVisible, m.bar);
+        EXPECT_EQ(hud.parts().level->mVisible, m.level);
+        EXPECT_EQ(hud.parts().levelLabel->mVisible, m.level);
+        EXPECT_TRUE(hud.parts().goal->mVisible && hud.parts().goalLabel->mVisible &&
+                    hud.parts().score->mVisible);
+        EXPECT_FLOAT_EQ(hud.parts().clock->mWarningLimit, m.warning);
+        EXPECT_EQ(hud.parts().clock->mValue,
+                  m.mode == 1 ? rig.session->timeValue() : &rig.session->stats().timeSeconds);
+        EXPECT_EQ(hud.parts().score->mValue, &rig.session->stats().score);
+        EXPECT_EQ(hud.parts().levelBar->mValue, &rig.session->stats().levelSeconds);
         EXPECT_EQ(rig.session->hud(), &hud);
         // A game played (not watched): no date texts, and a guest has no name.
-        EXPECT_FALSE(hud.mRecordedOnLabel->mVisible);
-        EXPECT_FALSE(hud.mRecordDate->mVisible);
-        EXPECT_STREQ(hud.mPlayerName->text()->getText(), "");
+        EXPECT_FALSE(hud.parts().recordedOnLabel->mVisible);
+        EXPECT_FALSE(hud.parts().recordDate->mVisible);
+        EXPECT_STREQ(hud.parts().playerName->text()->getText(), "");
         // At rest every effect sits at its end value.
-        EXPECT_FLOAT_EQ(hud.mBanner->font()->mA, 0.0f);
-        EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.mMatrix->renderState())->mA, 0.4f);
+        EXPECT_FLOAT_EQ(hud.parts().banner->font()->mA, 0.0f);
+        EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.parts().matrix->renderState())->mA, 0.4f);
     }
 }
 
@@ -311,21 +314,21 @@ TEST_F(ZorIZGameHudGLTest, BannersScoreGainAndHiding)
         hud.showLineClear(c.lines, c.tSpin, c.backToBack, c.combo, c.comboCount);
         EXPECT_STREQ(hud.bannerText(), c.text) << c.lines;
         // The banner, both bursts and the matrix flash replay even when the text is kept.
-        EXPECT_FLOAT_EQ(hud.mBanner->font()->mA, 0.8f);
-        EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.mMatrix->renderState())->mA, 0.7f);
-        EXPECT_FLOAT_EQ(hud.mClearBurst->mTransform.mScale[0], 0.1f);
+        EXPECT_FLOAT_EQ(hud.parts().banner->font()->mA, 0.8f);
+        EXPECT_FLOAT_EQ(static_cast<IxoTextureState*>(hud.parts().matrix->renderState())->mA, 0.7f);
+        EXPECT_FLOAT_EQ(hud.parts().clearBurst->mTransform.mScale[0], 0.1f);
         // Every name grows from 0.7 to its full size and, full size at x 8, ends before the
         // playfield's frame at 128.
-        EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[0], 0.7f);
-        EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[1], 0.7f);
-        EXPECT_LE(8.0f + hud.mBanner->measureWidth(), 128.0f) << c.text;
+        EXPECT_FLOAT_EQ(hud.parts().banner->mTransform.mScale[0], 0.7f);
+        EXPECT_FLOAT_EQ(hud.parts().banner->mTransform.mScale[1], 0.7f);
+        EXPECT_LE(8.0f + hud.parts().banner->measureWidth(), 128.0f) << c.text;
     }
     hud.updateRecursive(1.5f);
-    EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[0], 1.0f);
-    EXPECT_FLOAT_EQ(hud.mBanner->mTransform.mScale[1], 1.0f);
+    EXPECT_FLOAT_EQ(hud.parts().banner->mTransform.mScale[0], 1.0f);
+    EXPECT_FLOAT_EQ(hud.parts().banner->mTransform.mScale[1], 1.0f);
     for (const char* name : {"SINGLE", "DOUBLE", "TRIPLE", "T-SPIN SINGLE", "T-SPIN DOUBLE", "COMBO 10"}) {
-        hud.mBanner->setText(name);
-        EXPECT_LE(8.0f + hud.mBanner->measureWidth(), 128.0f) << name;
+        hud.parts().banner->setText(name);
+        EXPECT_LE(8.0f + hud.parts().banner->measureWidth(), 128.0f) << name;
     }
     // The longest name with a level up, early, while the bursts behind them are bright.
     hud.stopAnimationsRecursive();
@@ -337,17 +340,18 @@ TEST_F(ZorIZGameHudGLTest, BannersScoreGainAndHiding)
 
     hud.showScoreGain(1200);
     EXPECT_STREQ(hud.gainText(), "+1200");
-    EXPECT_FLOAT_EQ(hud.mGainRise->mFrom, 31.0f);
-    EXPECT_FLOAT_EQ(hud.mGainRise->mTo, 163.0f);
-    EXPECT_FLOAT_EQ(hud.mGain->mTransform.mTranslation[1], 31.0f);
+    EXPECT_FLOAT_EQ(hud.parts().gainRise->mFrom, 31.0f);
+    EXPECT_FLOAT_EQ(hud.parts().gainRise->mTo, 163.0f);
+    EXPECT_FLOAT_EQ(hud.parts().gain->mTransform.mTranslation[1], 31.0f);
 
     hud.setHidden(true);
-    EXPECT_FALSE(hud.mInfoPanel->mVisible);
-    EXPECT_TRUE(hud.mPlayfield->mVisible);
-    EXPECT_TRUE(hud.mNextPreview->mVisible && hud.mHoldOutline->mVisible && hud.mScore->mVisible);
-    EXPECT_FALSE(hud.mPlayfield->isVisibleInTree(true));
+    EXPECT_FALSE(hud.parts().infoPanel->mVisible);
+    EXPECT_TRUE(hud.parts().playfield->mVisible);
+    EXPECT_TRUE(hud.parts().nextPreview->mVisible && hud.parts().holdOutline->mVisible &&
+                hud.parts().score->mVisible);
+    EXPECT_FALSE(hud.parts().playfield->isVisibleInTree(true));
     hud.setHidden(false);
-    EXPECT_TRUE(hud.mPlayfield->isVisibleInTree(true));
+    EXPECT_TRUE(hud.parts().playfield->isVisibleInTree(true));
 }
 
 // A queue shorter than the preview animates only the views it has; an empty hold echo shows
@@ -369,9 +373,9 @@ TEST_F(ZorIZGameHudGLTest, HostileStatesDrawSomethingSensibleOrNothing)
     EXPECT_EQ(mGL.readRGB(4 + 128 + 11, 4 + 20 + 11), 0x000000u);
 
     HudRig rig(0);
-    rig.hud->mHoldEcho->play();
+    rig.hud->parts().holdEcho->play();
     for (int t = 1; t <= KorPloFXPlomirinoEcho::kTypes; ++t)
-        EXPECT_FALSE(rig.hud->mHoldEcho->child(t)->mVisible) << t;
+        EXPECT_FALSE(rig.hud->parts().holdEcho->child(t)->mVisible) << t;
 
     // Detached before its session goes: nothing of the game is read or drawn any more.
     for (int i = 0; i < 120; ++i)
@@ -381,13 +385,13 @@ TEST_F(ZorIZGameHudGLTest, HostileStatesDrawSomethingSensibleOrNothing)
     rig.draw(mGL);
     for (int c = 0; c < 10; ++c)
         EXPECT_LT(brightness(cellPixel(c, 0)), 120) << c;
-    EXPECT_EQ(rig.hud->mPlayfield->session(), nullptr);
+    EXPECT_EQ(rig.hud->parts().playfield->session(), nullptr);
     rig.session->setHud(nullptr);
 
     // The lock echo turned as the piece lay: rotation 3 shows -270 degrees.
-    rig.hud->mLockEcho->place(2, 3, 4, 1);
-    EXPECT_FLOAT_EQ(rig.hud->mLockEcho->mTransform.mTranslation[0], 4.0f * 22.0f);
-    EXPECT_FLOAT_EQ(rig.hud->mLockEcho->mTransform.mTranslation[1], 3.5f * 22.0f);
+    rig.hud->parts().lockEcho->place(2, 3, 4, 1);
+    EXPECT_FLOAT_EQ(rig.hud->parts().lockEcho->mTransform.mTranslation[0], 4.0f * 22.0f);
+    EXPECT_FLOAT_EQ(rig.hud->parts().lockEcho->mTransform.mTranslation[1], 3.5f * 22.0f);
 }
 
 // Without any art file every texture is empty: the display still builds, plays a whole bot game
@@ -405,7 +409,7 @@ TEST_F(ZorIZGameHudGLTest, WithoutArtAWholeGameStillPlaysAndDraws)
             rig.draw(mGL);
     }
     EXPECT_TRUE(rig.session->over());
-    EXPECT_EQ(rig.session->mPieces, bot.pieces);
+    EXPECT_EQ(rig.session->stats().pieces, bot.pieces);
 }
 
 // The spinner's layers are thirds of its strip, centred, and turn a quarter once per restart; the
@@ -471,7 +475,7 @@ TEST_F(ZorIZGameHudGLTest, TheHardDropTrailFadesAndIsBuiltAgain)
     for (int i = 0; i < 10 && rig.session->pieceRect() == nullptr; ++i)
         rig.frame(cFrame);
     ASSERT_NE(rig.session->pieceRect(), nullptr);
-    KorPloFXHardDropTrail& trail = *rig.hud->mDropTrail;
+    KorPloFXHardDropTrail& trail = *rig.hud->parts().dropTrail;
     for (int round = 0; round < 2; ++round) {
         rig.hud->onHardDrop();
         EXPECT_FLOAT_EQ(trail.currentAlpha(), KorPloFXHardDropTrail::kStartAlpha);
@@ -506,14 +510,14 @@ TEST_F(ZorIZGameHudGLTest, WatchingNamesTheHolderAndShowsTheDate)
     ASSERT_TRUE(rig.session->replayLast(0x5EED));
     ASSERT_NE(rig.session->playback(), nullptr);
     rig.hud->bindSession(rig.session.get(), 2);
-    EXPECT_STREQ(rig.hud->mPlayerName->text()->getText(), "Ada Kestrel");
-    EXPECT_TRUE(rig.hud->mRecordedOnLabel->mVisible);
-    EXPECT_TRUE(rig.hud->mRecordDate->mVisible);
-    EXPECT_STREQ(rig.hud->mRecordDate->text()->getText(), rig.profile.dateTextBuffer());
+    EXPECT_STREQ(rig.hud->parts().playerName->text()->getText(), "Ada Kestrel");
+    EXPECT_TRUE(rig.hud->parts().recordedOnLabel->mVisible);
+    EXPECT_TRUE(rig.hud->parts().recordDate->mVisible);
+    EXPECT_STREQ(rig.hud->parts().recordDate->text()->getText(), rig.profile.dateTextBuffer());
 
     ASSERT_TRUE(rig.session->startGame(0x99, 0x5EED, 0, false));
     rig.hud->bindSession(rig.session.get(), 2);
-    EXPECT_STREQ(rig.hud->mPlayerName->text()->getText(), ""); // a guest
-    EXPECT_FALSE(rig.hud->mRecordedOnLabel->mVisible);
-    EXPECT_FALSE(rig.hud->mRecordDate->mVisible);
+    EXPECT_STREQ(rig.hud->parts().playerName->text()->getText(), ""); // a guest
+    EXPECT_FALSE(rig.hud->parts().recordedOnLabel->mVisible);
+    EXPECT_FALSE(rig.hud->parts().recordDate->mVisible);
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "game/profile/ZorIZProfile.h"
+#include "game/screens/ZorIZGameArea.h"
 #include "game/screens/ZorIZHandlerBG.h"
 #include "game/screens/ZorIZHandlerMenu.h"
 #include "game/session/KorPloPieceColour.h"
@@ -21,13 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
 class ZorIZScreensGLTest : public PloGLTest, public ScreensRig {
 protected:
-    ZorIZScreensGLTest() : PloGLTest(ZorIZApp::kWidth, ZorIZApp::kHeight) {}
+    ZorIZScreensGLTest() : PloGLTest(kZorIZAreaWidth, kZorIZAreaHeight) {}
 
     void TearDown() override
     {
@@ -153,7 +155,7 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
 {
     ixoInstallGLScreenClear();
     ASSERT_TRUE(loadToMenu());
-    ZorIZHandlerBG*    bg     = ZorIZHandlerBG::cInstance;
+    ZorIZHandlerBG*    bg     = app.backgroundScreen();
     IxoAdditiveLayers* layers = bg->layers();
     ASSERT_NE(layers, nullptr);
     const int64_t before    = layers->drawsMerged();
@@ -183,7 +185,7 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
     IxoAdditiveLayers::setUnitLimit(IxoAdditiveLayers::kMaxLayers);
     EXPECT_EQ(layers->drawsMerged(), before + 16);
     // Rounding differs only where a product lands on a half.
-    EXPECT_LT(differing, 16L * ZorIZApp::kWidth * ZorIZApp::kHeight / 100) << differing;
+    EXPECT_LT(differing, 16L * kZorIZAreaWidth * kZorIZAreaHeight / 100) << differing;
     std::printf("one pass against four: %ld channels differ, by at most %ld\n", differing, worst);
 
     // A wave moved off the image's rectangle, or something else under the image, and the layers
@@ -191,7 +193,7 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
     bg->wave()->mTransform.mTranslation[0] = 1.0f;
     draw();
     bg->wave()->mTransform.mTranslation[0] = 0.0f;
-    bg->background()->addChild(new IxoEntity());
+    bg->background()->addChild(std::make_unique<IxoEntity>());
     draw();
     EXPECT_EQ(layers->drawsMerged(), before + 16);
 }

@@ -6,6 +6,7 @@
 #include "game/profile/ZorIZProfile.h"
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
+#include "game/session/ZorIZGameMode.h"
 #include "online/OnlineSettings.h"
 #include "platform/IxoWIN32Prefs.h"
 #include "platform/IxoWIN32ServiceCalls.h"
@@ -166,9 +167,9 @@ void aStoredGameIsOnDiskAtOnce()
     const std::unique_ptr<ZorIZProfileBlock> stored = storedBlock(rig.os);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->uploadFlags[0], 1) << "the game waits to be sent";
-    EXPECT_EQ(stored->best[0], rig.game->session()->mScore);
+    EXPECT_EQ(stored->best[0], rig.game->session()->stats().score);
     EXPECT_GT(stored->best[0], 0);
-    EXPECT_EQ(stored->uploads[0].score, rig.game->session()->mScore);
+    EXPECT_EQ(stored->uploads[0].score, rig.game->session()->stats().score);
     // The answer that clears the flag is on disk at once too.
     *rig.os.serviceCalls().back().uploadStatus = kIxoOSAnswerSuccess;
     rig.frames(1);
@@ -239,7 +240,7 @@ void aKeyHeldThroughTheCountDownLetsGoOfWhatItSet()
     rig.app.keyDown(kIxoKeyDown);
     KorPloInputFlags* flags = rig.game->session()->inputFlags();
     ASSERT_NE(flags, nullptr);
-    EXPECT_EQ(flags->held(), ZorIZHandlerGame::kSoftDrop);
+    EXPECT_EQ(flags->held(), KorPloInputSource::kSoftDrop);
     for (int n = 0; n < 400 && rig.game->countdown() > 0.0f; ++n)
         rig.frames(1);
     ASSERT_LE(rig.game->countdown(), 0.0f);
@@ -249,7 +250,7 @@ void aKeyHeldThroughTheCountDownLetsGoOfWhatItSet()
     EXPECT_EQ(flags->held(), 0) << "soft drop released";
     // After the count-down the key is the hard drop, and lets go of that.
     rig.app.keyDown(kIxoKeyDown);
-    EXPECT_EQ(flags->held(), ZorIZHandlerGame::kHardDrop);
+    EXPECT_EQ(flags->held(), KorPloInputSource::kHardDrop);
     rig.frames(1);
     rig.app.keyUp(kIxoKeyDown);
     EXPECT_EQ(flags->held(), 0);
@@ -336,14 +337,14 @@ void withoutFontsOrButtonsTheGameSaysSoAndEnds()
 void aModeWithoutRulesTellsThePlayer()
 {
     DataRig rig;
-    rig.os.file(ZorIZProfile::ruleSetName(0)).bytes.clear();
-    rig.os.file(ZorIZProfile::ruleSetName(0)).openResult = kIxoOSFileFailed;
+    rig.os.file(zorizRuleSetName(0)).bytes.clear();
+    rig.os.file(zorizRuleSetName(0)).openResult = kIxoOSFileFailed;
     ASSERT_TRUE(rig.loadToMenu());
     const int32_t sounds = rig.count("IxoOSApp_audioPlaySound");
     rig.startIn(0);
     ASSERT_EQ(rig.platform().problems.size(), 1u);
     EXPECT_FALSE(rig.platform().problems[0].fatal);
-    EXPECT_NE(rig.platform().problems[0].text.find(ZorIZProfile::ruleSetName(0)), std::string::npos);
+    EXPECT_NE(rig.platform().problems[0].text.find(zorizRuleSetName(0)), std::string::npos);
     EXPECT_EQ(rig.count("IxoOSApp_audioPlaySound"), sounds) << "no start sound";
     rig.frames(2);
     EXPECT_EQ(rig.app.currentHandler(), rig.app.menu);

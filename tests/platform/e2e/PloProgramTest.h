@@ -2,6 +2,7 @@
 // the run's options, and screens compared with the pictures kept in reference/.
 #pragma once
 
+#include "tests/support/PloPace.h"
 #include "tests/support/PloProgramRun.h"
 #include "tests/support/PloXvfbDisplay.h"
 
@@ -48,20 +49,22 @@ protected:
     }
 
     // Waits until the area of the window shows the same area of the reference picture, with at
-    // most maxPixels pixels different; answers whether it did. With PLO_GL_UPDATE_REFERENCES set,
+    // most maxPixels pixels different, within the limit at the machine's pace; answers whether it
+    // did. With PLO_GL_UPDATE_REFERENCES set,
     // the picture taken after settleMs becomes the new reference instead.
     static bool waitForScreen(PloProgramRun& run, const std::string& name, long maxPixels,
                               std::chrono::milliseconds limit, PloArea area = PloArea(), int settleMs = 1500)
     {
         if (std::getenv("PLO_GL_UPDATE_REFERENCES") != nullptr) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+            PloPace::pause(std::chrono::milliseconds(settleMs));
             return run.writePicture(run.picture(name), reference(name));
         }
         const PloPicture expected = PloPicture::load(reference(name));
         EXPECT_FALSE(expected.empty()) << "no reference picture " << reference(name);
         if (expected.empty())
             return false;
-        long best = -1;
+        long       best  = -1;
+        const auto start = std::chrono::steady_clock::now();
         run.waitForPicture(name, limit, [&](const PloPicture& picture) {
             const long differing =
                 picture.differing(expected, area.x, area.y, area.w, area.h, kPloChannelTolerance);
@@ -69,8 +72,10 @@ protected:
                 best = differing;
             return differing >= 0 && differing <= maxPixels;
         });
-        EXPECT_LE(best, maxPixels) << "the screen never matched " << reference(name) << " (best " << best
-                                   << " pixels differ)";
+        EXPECT_LE(best, maxPixels)
+            << "the screen never matched " << reference(name) << " (best " << best << " pixels differ) in "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s; limit "
+            << PloPace::describe(limit);
         return best >= 0 && best <= maxPixels;
     }
 
@@ -92,15 +97,15 @@ protected:
         };
         game.key(spaced(name));
         game.click(365, 433);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        PloPace::pause(std::chrono::milliseconds(200));
         game.key(spaced(password));
         game.click(410, 397);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        PloPace::pause(std::chrono::milliseconds(200));
         game.movePointer(2, 2);
         if (!waitForScreen(game, "login-successful", 150, std::chrono::seconds(15), kLoginPanel))
             return PloPicture();
         game.click(396, 143);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        PloPace::pause(std::chrono::milliseconds(250));
         game.movePointer(2, 2);
         return game.waitForPicture("logged in", std::chrono::seconds(10), [&](const PloPicture& p) {
             return p.differing(guest, kLoginArea.x, kLoginArea.y, kLoginArea.w, kLoginArea.h) > 2000;

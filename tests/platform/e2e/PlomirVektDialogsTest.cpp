@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -17,8 +16,10 @@ constexpr long        kSplashTolerance = 60;
 constexpr PloArea     kMenuButtons     = {20, 20, 445, 28};
 constexpr const char* kAboutTitle      = "About PlomirVekt";
 constexpr const char* kProgramTitle    = "PlomirVekt";
-// The band at the top of the game area, which neither the menu nor an About window covers.
-constexpr PloArea kTopBand = {240, 470, 244, 38};
+// The whole game window: the About windows over it read as constant black, and the waves move
+// wherever the background shows, at the splash screen or, on a slow machine that has already
+// left it, at the menu.
+constexpr PloArea kWindow = PloArea();
 
 // Visible windows with this title.
 int windowsNamed(const PloProgramRun& game, const std::string& title)
@@ -38,13 +39,9 @@ template <typename Check>
 bool waitForWindows(const PloProgramRun& game, const std::string& title, Check check,
                     std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!check(windowsNamed(game, title))) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
+    return PloProgramRun::waitUntil(
+        "the windows titled \"" + title + "\"", limit, [&] { return check(windowsNamed(game, title)); },
+        100ms);
 }
 
 bool waitForAbouts(const PloProgramRun& game, int count, std::chrono::milliseconds limit)
@@ -62,17 +59,17 @@ void chooseAbout(const PloProgramRun& game)
     ASSERT_TRUE(waitForWindows(
         game, kProgramTitle, [](int n) { return n >= 2; }, 10s))
         << "no menu";
-    std::this_thread::sleep_for(300ms);
+    PloPace::pause(300ms);
     game.key("Right");
-    std::this_thread::sleep_for(300ms);
+    PloPace::pause(300ms);
     game.key("Return");
     EXPECT_TRUE(waitForWindows(
         game, kProgramTitle, [](int n) { return n == 1; }, 5s))
         << "the menu stayed";
 }
 
-// While the menu and two About windows are open, frames keep coming (the waves move at the top of
-// the window) and the splash screen's own timer takes the game to the menu, with no key of the
+// While the menu and two About windows are open, frames keep coming (the waves move behind the
+// windows) and the splash screen's own timer takes the game to the menu, with no key of the
 // game pressed: F10 and the menu's keys never reach it. Each About closes with its own OK (Enter,
 // no control having the focus), and the game then ends as usual.
 TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachCloses)
@@ -89,25 +86,14 @@ TEST_F(PlomirVektDialogs, F10OpensTheMenuAboutOpensTwiceTheGameGoesOnAndEachClos
     ASSERT_NO_FATAL_FAILURE(chooseAbout(game));
     ASSERT_TRUE(waitForAbouts(game, 2, 10s)) << game.errors();
 
-    bool watchWaves = true;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Known open: in this slower build, on a loaded machine, the top band's waves were seen not
-    // to move for 10 s while both windows were open; the splash screen's own change to the menu
-    // below still shows frames going on. Until that is understood the waves are watched in the
-    // optimised build only.
-    watchWaves = false;
-#endif
-#endif
-    if (watchWaves) {
+    {
         const PloPicture before = game.picture("two About windows");
         const PloPicture moved  = game.waitForPicture("waves moved", 10s, [&](const PloPicture& p) {
-            return p.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance) >
+            return p.differing(before, kWindow.x, kWindow.y, kWindow.w, kWindow.h, kPloChannelTolerance) >
                    200;
         });
-        EXPECT_GT(
-            moved.differing(before, kTopBand.x, kTopBand.y, kTopBand.w, kTopBand.h, kPloChannelTolerance),
-            200);
+        EXPECT_GT(moved.differing(before, kWindow.x, kWindow.y, kWindow.w, kWindow.h, kPloChannelTolerance),
+                  200);
     }
     // The splash screen goes to the menu 5 s after it has loaded, by its own clock.
     EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 12s, kMenuButtons));

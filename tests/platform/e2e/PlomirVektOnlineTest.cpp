@@ -85,8 +85,7 @@ TEST_F(PlomirVektOnline, TheMenuChecksTheVersionWithTheServiceOverHttps)
     game.movePointer(242, 254);
     game.key("space");
     ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
-    for (int waited = 0; waited < 10000 && service.serviceRequests().empty(); waited += 50)
-        std::this_thread::sleep_for(50ms);
+    PloProgramRun::waitUntil("the version check", 10s, [&] { return !service.serviceRequests().empty(); });
     ASSERT_EQ(service.serviceRequests().size(), 1u) << game.errors();
     const std::string request = service.serviceRequests().front();
     EXPECT_EQ(request.rfind("POST /backend/api ", 0), 0u) << request;
@@ -95,7 +94,7 @@ TEST_F(PlomirVektOnline, TheMenuChecksTheVersionWithTheServiceOverHttps)
     ASSERT_EQ(service.probeRequests().size(), 1u);
     EXPECT_EQ(service.probeRequests().front().rfind("GET / HTTP/1.1\r\n", 0), 0u);
     // Nothing newer: the menu stays.
-    std::this_thread::sleep_for(500ms);
+    PloPace::pause(500ms);
     EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 5s, kMenuButtons));
     game.closeWindow();
     EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
@@ -133,7 +132,7 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
 
         // A marathon dropped to the top.
         game.click(410, 34);
-        std::this_thread::sleep_for(4s);
+        PloPace::pause(4s);
         const PloPicture over = PloPicture::load(reference("game-over"));
         for (int n = 0;
              n < 80 && over.differing(game.picture("playing"), kGameOverLabels.x, kGameOverLabels.y,
@@ -141,8 +140,7 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
              ++n)
             game.key("space");
         ASSERT_TRUE(waitForScreen(game, "game-over", 150, 10s, kGameOverLabels));
-        for (int waited = 0; waited < 10000 && service.serviceRequests().size() < 3; waited += 50)
-            std::this_thread::sleep_for(50ms);
+        PloProgramRun::waitUntil("the upload", 10s, [&] { return service.serviceRequests().size() >= 3; });
         ASSERT_EQ(service.serviceRequests().size(), 3u);
         game.key("Return");
         EXPECT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
@@ -179,14 +177,16 @@ TEST_F(PlomirVektOnline, ALoggedInPlayersGameReachesTheServiceAndReplaysToItsSco
         game.key("space");
         ASSERT_TRUE(waitForScreen(game, "menu-game", 150, 10s, kMenuButtons));
         game.click(410, 65); // WATCH
-        std::this_thread::sleep_for(300ms);
+        PloPace::pause(300ms);
         game.click(123, 193); // the player's best
         game.movePointer(2, 2);
         ASSERT_TRUE(waitForScreen(game, "game-marathon", 150, 15s, {372, 482, 96, 20}));
         ASSERT_EQ(again.serviceRequests().size(), 2u);
         EXPECT_NE(again.serviceRequests()[1].find("FindBestGameByZivodadoziId"), std::string::npos);
         EXPECT_EQ(field(again.serviceRequests()[1], "zivodadozi_id"), 4711);
-        // After the count-down the recorded game plays by itself.
+        // After the count-down the recorded game plays by itself. The count-down runs on the
+        // game's clock, which keeps to real time on any machine, and the recorded game is short:
+        // this pause is not stretched.
         std::this_thread::sleep_for(3500ms);
         const PloPicture first = game.picture("watching");
         const PloPicture later = game.waitForPicture("watching on", 5s, [&](const PloPicture& p) {

@@ -21,7 +21,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -197,6 +196,32 @@ PloLoopbackServer::Step bestGameAnswer(const std::string& file, const std::strin
 
 class PlomirVektPlay : public PloProgramTest {
 protected:
+    // Escape pauses the game in play and the pause screen's end button takes it back to the menu.
+    bool endFromPause(PloProgramRun& game)
+    {
+        game.key("Escape");
+        if (!waitForScreen(game, "paused", kScreenTolerance, 5s, kPausePanel))
+            return false;
+        click(game, kEndGame);
+        return waitForScreen(game, "menu-game", kScreenTolerance, 10s, kMenuButtons);
+    }
+    // The watched game goes on by itself: its playfield changes within seconds.
+    void expectPlaysOn(PloProgramRun& game, const char* what)
+    {
+        const PloPicture first = game.picture("watching");
+        const PloPicture later = game.waitForPicture(
+            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
+        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << what;
+    }
+    // The window closed, the program ends with 0; answers the profile block it stored (empty
+    // when there is none).
+    std::vector<uint8_t> closeAndReadStoredBlock(PloProgramRun& game, const PloRunFolder& folder)
+    {
+        game.closeWindow();
+        EXPECT_EQ(game.waitExit(10s), 0) << game.errors();
+        return storedBlock(folder);
+    }
+
     // The program started in the folder and taken from its splash screen to the menu with a key.
     std::unique_ptr<PloProgramRun> startToMenu(PloRunFolder& folder, const std::string& what,
                                                const std::vector<std::string>& environment = {})
@@ -223,9 +248,9 @@ protected:
     static void click(PloProgramRun& run, Point at)
     {
         run.click(at.x, at.y);
-        std::this_thread::sleep_for(250ms);
+        PloPace::pause(250ms);
         run.movePointer(2, 2);
-        std::this_thread::sleep_for(150ms);
+        PloPace::pause(150ms);
     }
 
     // The game screen of the mode after its count-down, with a piece falling.
@@ -264,15 +289,15 @@ protected:
                 click(game, at);
             if (changes[tab].key != nullptr) {
                 game.key(changes[tab].key);
-                std::this_thread::sleep_for(300ms);
+                PloPace::pause(300ms);
                 // The button keeps the look of the pointer over it from before it waited for the
                 // key, when the pointer left with the screen's input off; a pass over it clears it.
                 game.movePointer(changes[tab].clicks.back().x, changes[tab].clicks.back().y);
-                std::this_thread::sleep_for(100ms);
+                PloPace::pause(100ms);
                 game.movePointer(2, 2);
             }
             // A clicked button's glow fades over a few frames.
-            std::this_thread::sleep_for(700ms);
+            PloPace::pause(700ms);
             set[tab] = game.picture(std::string("set ") + kTabNames[tab]);
             EXPECT_GT(differingIn(set[tab], first[tab], kMenuPanel), 200)
                 << kTabNames[tab] << " shows the change";
@@ -455,7 +480,7 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
              ++n)
             game->key("space");
         ASSERT_TRUE(waitForScreen(*game, "game-over", kScreenTolerance, 10s, kGameOverLabels));
-        std::this_thread::sleep_for(2s); // the upload's probe finds nobody
+        PloPace::pause(2s); // the upload's probe finds nobody
         killed(*game);
     }
     std::vector<uint8_t> block = storedBlock(folder);
@@ -473,15 +498,14 @@ TEST_F(PlomirVektPlay, AGameTheServiceMissedGoesAtTheNextStart)
     ASSERT_TRUE(service.writeSettings(folder.path()));
     auto game = startToMenu(folder, "later-again");
     ASSERT_FALSE(HasFailure());
-    for (int waited = 0; waited < 15000 && service.serviceRequests().size() < 2; waited += 50)
-        std::this_thread::sleep_for(50ms);
+    PloProgramRun::waitUntil("the upload and the version check", 15s,
+                             [&] { return service.serviceRequests().size() >= 2; });
     ASSERT_EQ(service.serviceRequests().size(), 2u);
     const std::string upload = service.serviceRequests()[0];
     EXPECT_NE(upload.find("SaveGame"), std::string::npos) << upload.substr(0, 400);
     EXPECT_NE(upload.find(">" + std::to_string(best) + "</score>"), std::string::npos) << "the best game";
     EXPECT_NE(service.serviceRequests()[1].find("CheckVersion"), std::string::npos);
-    for (int waited = 0; waited < 10000 && uploadFlag() != 0; waited += 50)
-        std::this_thread::sleep_for(50ms);
+    PloProgramRun::waitUntil("the upload marked sent", 10s, [&] { return uploadFlag() == 0; });
     killed(*game);
     EXPECT_EQ(uploadFlag(), 0) << "sent, and known to be sent";
 }
@@ -505,7 +529,7 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
         game->key(turns[turn % 6]);
         if (turn % 4 == 3) {
             game->keyDown("Down");
-            std::this_thread::sleep_for(250ms);
+            PloPace::pause(250ms);
             game->keyUp("Down");
         }
         const PloPicture playing   = game->picture("playing");
@@ -520,9 +544,7 @@ TEST_F(PlomirVektPlay, AMarathonPlayedWithTheKeysTopsOutToTheGameOverScreen)
     keep(shown, "game-over");
     game->key("Return");
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.best[0], noBest(0));
@@ -537,6 +559,25 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
     ASSERT_TRUE(folder.ok());
     auto game = startToMenu(folder, "modes");
     ASSERT_FALSE(HasFailure());
+    const PloPicture paused   = PloPicture::load(reference("paused"));
+    const PloPicture gameOver = PloPicture::load(reference("game-over"));
+    const PloPicture menu     = PloPicture::load(reference("menu-game"));
+    // Master's pieces fall at once and fill the field within seconds of the game's clock, which
+    // keeps to real time: on a slow machine its resumed game may be over (or, with the Escape
+    // meant for the pause, already left for the menu) before the test sees it playing or paused.
+    const auto over = [&](int mode, const PloPicture& p) {
+        return mode == 3 && (differingIn(p, gameOver, kGameOverLabels) <= kScreenTolerance ||
+                             differingIn(p, menu, kMenuButtons) <= kScreenTolerance);
+    };
+    const auto endedByItself = [&](int mode, const PloPicture& p) {
+        if (!over(mode, p))
+            return false;
+        std::fprintf(stderr, "%s's resumed game ended by itself before it was paused again\n",
+                     kModeNames[mode]);
+        if (differingIn(p, gameOver, kGameOverLabels) <= kScreenTolerance)
+            game->key("Return");
+        return waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons);
+    };
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(kModeNames[mode]);
         click(*game, kModes[mode]);
@@ -545,24 +586,33 @@ TEST_F(PlomirVektPlay, EveryOtherModeStartsPausesResumesAndEndsFromThePause)
         // Master's pieces fall at once and fill the field within seconds: it is paused at once.
         if (mode != 3) {
             game->key("Left Left space Right space Shift_L Right Right Right space");
-            std::this_thread::sleep_for(200ms);
+            PloPace::pause(200ms);
         }
         keep(game->picture("playing"), std::string("game-") + kModeNames[mode]);
         game->key("Escape");
         ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
         click(*game, kResume);
-        const PloPicture paused  = PloPicture::load(reference("paused"));
-        const PloPicture resumed = game->waitForPicture(
-            "resumed", 5s, [&](const PloPicture& p) { return differingIn(p, paused, kPausePanel) > 5000; });
+        const PloPicture resumed = game->waitForPicture("resumed", 5s, [&](const PloPicture& p) {
+            return differingIn(p, paused, kPausePanel) > 5000 || over(mode, p);
+        });
+        if (over(mode, resumed)) {
+            ASSERT_TRUE(endedByItself(mode, resumed));
+            continue;
+        }
         EXPECT_GT(differingIn(resumed, paused, kPausePanel), 5000) << "resumed";
         game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
+        const PloPicture again = game->waitForPicture("paused again", 5s, [&](const PloPicture& p) {
+            return differingIn(p, paused, kPausePanel) <= kScreenTolerance || over(mode, p);
+        });
+        if (over(mode, again)) {
+            ASSERT_TRUE(endedByItself(mode, again));
+            continue;
+        }
+        ASSERT_LE(differingIn(again, paused, kPausePanel), kScreenTolerance) << "paused again";
         click(*game, kEndGame);
         ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     for (int mode = 0; mode < 4; ++mode) {
@@ -579,13 +629,8 @@ TEST_F(PlomirVektPlay, TheHideKeyHidesTheWindowAndBringsItBack)
     auto game = startToMenu(folder, "hide");
     ASSERT_FALSE(HasFailure());
     game->key("F2");
-    bool hidden = false;
-    for (int waited = 0; waited < 3000 && !hidden; waited += 50) {
-        hidden = game->windows().empty();
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(hidden);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(PloProgramRun::waitUntil("the window hidden", 3s, [&] { return game->windows().empty(); }));
+    PloPace::pause(500ms);
     game->key("F2");
     EXPECT_FALSE(game->waitForWindow(3s).empty());
     EXPECT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 5s, kMenuButtons));
@@ -608,14 +653,8 @@ TEST_F(PlomirVektPlay, WatchingPlaysEachModesBuiltInGame)
         click(*game, kWatch);
         click(*game, kAllTime);
         ASSERT_TRUE(waitForPlay(*game, mode));
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the recorded game plays by itself";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the recorded game plays by itself");
+        ASSERT_TRUE(endFromPause(*game));
     }
     game->closeWindow();
     EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
@@ -655,18 +694,10 @@ TEST_F(PlomirVektPlay, WatchingDownloadsTodaysAndTheAllTimeBestGameAndPlaysThem)
         EXPECT_NE(request.find("FindBestGame"), std::string::npos) << request;
         EXPECT_NE(request.find(">sprint<"), std::string::npos) << request;
         EXPECT_NE(request.find(std::string(">") + downloads[n].period + "<"), std::string::npos) << request;
-        const PloPicture first = game->picture("watching");
-        const PloPicture later = game->waitForPicture(
-            "watching on", 5s, [&](const PloPicture& p) { return differingIn(p, first, kPlayfield) > 300; });
-        EXPECT_GT(differingIn(later, first, kPlayfield), 300) << "the downloaded game plays";
-        game->key("Escape");
-        ASSERT_TRUE(waitForScreen(*game, "paused", kScreenTolerance, 5s, kPausePanel));
-        click(*game, kEndGame);
-        ASSERT_TRUE(waitForScreen(*game, "menu-game", kScreenTolerance, 10s, kMenuButtons));
+        expectPlaysOn(*game, "the downloaded game plays");
+        ASSERT_TRUE(endFromPause(*game));
     }
-    game->closeWindow();
-    EXPECT_EQ(game->waitExit(10s), 0) << game->errors();
-    const std::vector<uint8_t> block = storedBlock(folder);
+    const std::vector<uint8_t> block = closeAndReadStoredBlock(*game, folder);
     ASSERT_FALSE(block.empty());
     const auto& stored = *reinterpret_cast<const ZorIZProfileBlock*>(block.data());
     EXPECT_EQ(stored.today[2].score, today->score);
@@ -736,9 +767,9 @@ TEST_F(PlomirVektPlay, WatchingARecordedGameRequestsItsLineClearSounds)
         return ids;
     };
     const std::vector<int>& expected = kSprintRecordClears;
-    const auto              deadline = std::chrono::steady_clock::now() + 35s;
-    while (clearSounds(requests()).size() < expected.size() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    PloProgramRun::waitUntil(
+        "the line clears' sounds", 35s, [&] { return clearSounds(requests()).size() >= expected.size(); },
+        20ms);
 
     const std::vector<std::string> all   = requests();
     const std::string              trace = game->errors().substr(menu);

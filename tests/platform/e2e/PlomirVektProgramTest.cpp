@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -92,9 +91,9 @@ TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
     PloProgramRun     game(options("norsrc", &folder));
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
-    for (int waited = 0; waited < 20000 && game.errors().find("fonts or buttons") == std::string::npos;
-         waited += 100)
-        std::this_thread::sleep_for(100ms);
+    PloProgramRun::waitUntil(
+        "the message on the missing resources", 20s,
+        [&] { return game.errors().find("fonts or buttons") != std::string::npos; }, 100ms);
     const std::string errors = game.errors();
     ASSERT_NE(errors.find("PlomirVekt: The game's fonts or buttons cannot be read"), std::string::npos)
         << errors;
@@ -103,14 +102,16 @@ TEST_F(PlomirVektProgram, WithoutItsResourcesItSaysSoInABoxAndFails)
     EXPECT_EQ(errors.find(font), errors.rfind(font)) << "named once";
     // The box is the one shown window of that title besides the game's; Enter closes it.
     std::string box;
-    for (int waited = 0; waited < 10000 && box.empty(); waited += 100) {
-        std::istringstream shown(game.onDisplay("xdotool search --onlyvisible --name '^PlomirVekt$'"));
-        for (std::string id; std::getline(shown, id);)
-            if (!id.empty() && id != window)
-                box = id;
-        if (box.empty())
-            std::this_thread::sleep_for(100ms);
-    }
+    PloProgramRun::waitUntil(
+        "the message box", 10s,
+        [&] {
+            std::istringstream shown(game.onDisplay("xdotool search --onlyvisible --name '^PlomirVekt$'"));
+            for (std::string id; std::getline(shown, id);)
+                if (!id.empty() && id != window)
+                    box = id;
+            return !box.empty();
+        },
+        100ms);
     ASSERT_FALSE(box.empty()) << game.onDisplay("xwininfo -root -tree");
     EXPECT_EQ(game.waitExit(500ms), -1) << "the box waits for the player";
     game.onDisplay("xdotool windowfocus --sync " + box + " key Return");
@@ -134,10 +135,10 @@ TEST_F(PlomirVektProgram, F1OpensTheHelpWithTheDesktopsOwnProgram)
     PloProgramRun     game(o);
     const std::string window = game.waitForWindow(10s);
     ASSERT_FALSE(window.empty()) << game.errors();
-    std::this_thread::sleep_for(200ms);
+    PloPace::pause(200ms);
     game.key("F1");
-    for (int waited = 0; !fs::exists(seen) && waited < 5000; waited += 20)
-        std::this_thread::sleep_for(20ms);
+    PloProgramRun::waitUntil(
+        "the desktop's opener", 5s, [&] { return fs::exists(seen); }, 20ms);
     std::ifstream in(seen);
     std::string   argument, extra;
     std::getline(in, argument);
@@ -162,13 +163,15 @@ TEST_F(PlomirVektProgram, AGamePlayedWithTheKeysRequestsItsSounds)
     // Space leaves the splash screen once it has loaded, then plays from the menu; in the game it
     // drops the pieces once the count-down has ended.
     const auto pressUntil = [&](const std::string& line, std::chrono::milliseconds limit) {
-        for (auto waited = 0ms; waited < limit; waited += 120ms) {
-            if (game.errors().find(line) != std::string::npos)
-                return true;
-            game.onDisplay("xdotool key --window " + window + " space");
-            std::this_thread::sleep_for(120ms);
-        }
-        return game.errors().find(line) != std::string::npos;
+        return PloProgramRun::waitUntil(
+            "\"" + line.substr(0, line.size() - 1) + "\" in the trace", limit,
+            [&] {
+                if (game.errors().find(line) != std::string::npos)
+                    return true;
+                game.onDisplay("xdotool key --window " + window + " space");
+                return false;
+            },
+            120ms);
     };
     ASSERT_TRUE(pressUntil("audio: sound 0\n", 10s)) << "the splash sound";
     ASSERT_TRUE(pressUntil("audio: sound 3\n", 20s)) << game.errors();

@@ -6,6 +6,7 @@
 #include "tests/support/gl/recorder/PloGLRecorder.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cmath>
 #include <string>
@@ -191,9 +192,9 @@ TEST_F(IxoEntityGL, ATreeDrawsParentBeforeChildrenInOrderInsideTheAnchoredCorner
     Box* b                           = make("b", 8, 8, 1, 0, 0); // drawn after a, over it
     b->mTransform.mTranslation[0]    = 30;
     b->mTransform.mTranslation[1]    = 30;
-    root->addChild(a);
-    a->addChild(a1);
-    root->addChild(b);
+    root->addChild(std::unique_ptr<IxoEntity>(a));
+    a->addChild(std::unique_ptr<IxoEntity>(a1));
+    root->addChild(std::unique_ptr<IxoEntity>(b));
     root->drawRecursive();
     glFinish();
     EXPECT_EQ(order, (std::vector<std::string>{"root", "a", "a1", "b"}));
@@ -226,7 +227,7 @@ TEST_F(IxoEntityGL, TheMatrixStackIsBalancedAfterAnyTree)
             child->mTransform.mExtraZAngle = 3.0f;
         if (i % 7 == 6)
             child->mVisible = false;
-        parent->addChild(child);
+        parent->addChild(std::unique_ptr<IxoEntity>(child));
         if (i % 4 == 3)
             parent = child;
     }

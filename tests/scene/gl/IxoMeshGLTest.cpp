@@ -255,11 +255,11 @@ TEST_F(IxoMeshGL, TheTimeBarTurnsOrangeThenRedAndShrinksFromTheRight)
 
 TEST_F(IxoMeshGL, AViewDrawsItsTreeThroughItsViewportAndCamera)
 {
-    IxoOrthoCamera* camera = new IxoOrthoCamera();
+    auto camera = std::make_unique<IxoOrthoCamera>();
     camera->setRect(0, 0, 32, 32); // half resolution: one unit is two pixels
-    IxoEntity* root = new IxoEntity();
-    root->addChild(colourBox(8, 8, 4, 4, new IxoColorState(0, 0, 1, 1, 0)));
-    IxoView view(new IxoViewport(0, 0, 64, 64), camera, root);
+    auto root = std::make_unique<IxoEntity>();
+    root->addChild(std::unique_ptr<IxoQuadEntity>(colourBox(8, 8, 4, 4, new IxoColorState(0, 0, 1, 1, 0))));
+    IxoView view(std::make_unique<IxoViewport>(0, 0, 64, 64), std::move(camera), std::move(root));
     view.update(0.016f);
     view.draw();
     glFinish();

@@ -233,7 +233,7 @@ TEST_F(GameFontsGL, LoginEntriesShowTheNameThePasswordStarsAndTheCaret)
             {i == 0 ? &name : &password, font, 0.1f, 0.2f, 0.3f, 1, 200, 20, 5, -2, i == 1}, true);
         entries[i]->mTransform.mTranslation[0] = 20;
         entries[i]->mTransform.mTranslation[1] = float(70 - 40 * i);
-        root.addChild(entries[i]);
+        root.addChild(std::unique_ptr<IxoEntity>(entries[i]));
     }
     entries[0]->setFocused(true);
     root.updateRecursive(0.1f);
@@ -276,7 +276,7 @@ TEST_F(GameButtonGL, AGeneratedButtonShowsItsLooksAsThePointerMoves)
         buttons[i] = new IxoButtonEntity({strip, nullptr, 1003, 0, nullptr, nullptr, 0, 1000, false}, false);
         buttons[i]->mTransform.mTranslation[0] = float(4 + i * (int(buttons[i]->mWidth) + 8));
         buttons[i]->mTransform.mTranslation[1] = 4;
-        root.addChild(buttons[i]);
+        root.addChild(std::unique_ptr<IxoEntity>(buttons[i]));
     }
     ASSERT_LT(3 * (buttons[0]->mWidth + 8), 480);
     buttons[1]->enter(0, 0);

@@ -1,6 +1,7 @@
 // PloLoopbackService: the web service as the real program meets it in end-to-end tests.
 #include "tests/support/net/PloLoopbackService.h"
 
+#include "tests/support/PloPace.h"
 #include "tests/support/net/PloTestCertificates.h"
 
 #include <fstream>
@@ -58,8 +59,10 @@ PloLoopbackService::PloLoopbackService(std::vector<Step> script, std::chrono::mi
 {
     if (certificates() == nullptr)
         return;
-    std::vector<Step> probes(script.size(), PloLoopbackServer::answer(200, "<html></html>"));
-    mOk = mProbe.start(std::move(probes), limit) && mService.start(std::move(script), limit);
+    // The program's test lasts longer on a slower machine: the service stays up as much longer.
+    const std::chrono::milliseconds up = PloPace::scaled(limit);
+    std::vector<Step>               probes(script.size(), PloLoopbackServer::answer(200, "<html></html>"));
+    mOk = mProbe.start(std::move(probes), up) && mService.start(std::move(script), up);
 }
 
 bool PloLoopbackService::writeSettings(const std::string& folder) const

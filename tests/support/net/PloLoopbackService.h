@@ -12,7 +12,8 @@
 // service's certificate signed by the tests' own CA. Every call the program makes probes first,
 // so the probe answers 200 to as many probes as the script has service answers; the service
 // serves its script in order. writeSettings puts the online.cfg into the program's folder that
-// points the program at them and trusts the CA (and nothing the system trusts is needed).
+// points the program at them and trusts the CA (and nothing the system trusts is needed). The
+// time limit, after which both stop, is stretched by the machine's pace (PloPace).
 class PloLoopbackService {
 public:
     using Step = PloLoopbackServer::Step;

@@ -15,6 +15,7 @@
 #include "tools/qvrmake/KorPloRecordedGameMaker.h"
 
 #include "game/profile/ZorIZProfile.h"
+#include "game/session/ZorIZGameMode.h"
 #include "rules/match/qeRuleSet.h"
 #include "tools/common/qeToolFile.h"
 
@@ -87,17 +88,17 @@ int main(int argc, char** argv)
         return fail(error);
     if (rules.empty())
         return fail(std::string(argv[1]) + " is empty");
-    const char* expected = ZorIZProfile::ruleSetName(m);
+    const char* expected = zorizRuleSetName(m);
     if (std::strcmp(baseName(argv[1]), expected) != 0)
-        return fail(std::string(argv[1]) + " is not the rule file of " + ZorIZProfile::modeName(m) + " (" +
-                    expected + ")");
+        return fail(std::string(argv[1]) + " is not the rule file of " + zorizModeName(m) + " (" + expected +
+                    ")");
 
     std::vector<Game> games(kCandidates);
     for (int k = 0; k < kCandidates; ++k) {
         std::string error;
         if (!KorPloRecordedGameMaker::playGame(rules, m, kSeeds[m][k], 0, games[k], error)) {
-            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", ZorIZProfile::modeName(m),
-                         unsigned(kSeeds[m][k]), error.c_str());
+            std::fprintf(stderr, "qvrmake: %s seed %u: %s\n", zorizModeName(m), unsigned(kSeeds[m][k]),
+                         error.c_str());
             return 1;
         }
     }
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < 2; ++k) {
         std::string why;
         if (!KorPloRecordedGameMaker::worthWatching(m, games[k], why)) {
-            std::fprintf(stderr, "qvrmake: %s: %s: %s; choose other seeds\n", ZorIZProfile::modeName(m),
+            std::fprintf(stderr, "qvrmake: %s: %s: %s; choose other seeds\n", zorizModeName(m),
                          KorPloRecordedGameMaker::summary(games[k]).c_str(), why.c_str());
             return 1;
         }
