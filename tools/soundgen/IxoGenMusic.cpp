@@ -237,12 +237,15 @@ void Parser::instrumentKeys(const IxoGenLine& line, size_t i, IxoGenInstrument& 
     inst.octave     = int(std::clamp(octave, -3.0, 3.0));
     inst.delayBeats = std::clamp(inst.delayBeats, 0.0, 4.0);
     inst.pan        = std::clamp(inst.pan, -1.0, 1.0);
-    if (gm < 0 || gm > 128 || gm != std::floor(gm))
+    // Only a number in range is converted: the conversion of one out of int's range is undefined.
+    const bool gmValid  = gm >= 0 && gm <= 128 && gm == std::floor(gm);
+    const bool keyValid = drumKey >= 0 && drumKey <= 127 && drumKey == std::floor(drumKey);
+    if (!gmValid)
         fail(line, "'gm' needs a General MIDI program 1-128");
-    if (drumKey < 0 || drumKey > 127 || drumKey != std::floor(drumKey))
+    if (!keyValid)
         fail(line, "'note' needs a percussion key 0-127");
-    inst.gm      = int(gm);
-    inst.drumKey = int(drumKey);
+    inst.gm      = gmValid ? int(gm) : 0;
+    inst.drumKey = keyValid ? int(drumKey) : 0;
     if (inst.attack < 0 || inst.decay < 0 || inst.release < 0 || inst.release > 4.0 || inst.gain < 0)
         fail(line, "times and gains must be positive, a release at most 4 s");
 }

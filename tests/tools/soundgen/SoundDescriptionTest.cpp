@@ -342,6 +342,18 @@ TEST(MusicRendering, ASoundFontOrProgramThatIsNotThereIsAnError)
         song, errors));
     EXPECT_NE(errors.text().find("'gm' needs a General MIDI program 1-128"), std::string::npos)
         << errors.text();
+    // Numbers far outside int's range are refused the same way, never converted (the sanitizer
+    // build stops on such a conversion).
+    for (const char* instrument : {"instrument i melody gm 99999999999999999999999\n",
+                                   "drum k kick note -8888888888888888888888888880.75\n"}) {
+        IxoGenErrors huge;
+        IxoGenSong   hugeSong;
+        EXPECT_FALSE(IxoGenMusic::parse(
+            linesOf(std::string("track Music_Huge\n") + instrument + "pattern A 1\n  i A4:16\nend\nsong A\n",
+                    huge),
+            hugeSong, huge))
+            << instrument;
+    }
 }
 
 } // namespace
