@@ -154,16 +154,11 @@ uint8_t qePlacementBot::championKeys(int32_t now)
 qePlacementBot::Plan qePlacementBot::championSearch(const qePlomirino& definition, State start,
                                                     const Field& field) const
 {
-    Plan    plan;
-    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
-                  qePiece::wholeRow(start.row), 0);
-    plan.nodes = explore(definition, start, field, probe);
+    Plan plan;
+    plan.nodes = explore(definition, start, field);
     if (plan.nodes.empty())
         return plan;
-    const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
-    const int         rows  = mMatch->height() + 2 * margin;
-    const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
-    std::vector<bool> seenPlain(cells, false), seenSpun(cells, false);
+    std::vector<bool> seenPlain = noMarks(), seenSpun = noMarks();
     for (size_t k = 0; k < plan.nodes.size(); ++k) {
         const Node&      node = plan.nodes[k];
         const Placement& p    = node.lands;

@@ -340,16 +340,11 @@ int qePlacementBot::restRow(const qePlomirino& shape, const State& at, const Fie
 qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, State start,
                                                 const Field& field) const
 {
-    Plan    plan;
-    qePiece probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
-                  qePiece::wholeRow(start.row), 0);
-    plan.nodes = explore(definition, start, field, probe);
+    Plan plan;
+    plan.nodes = explore(definition, start, field);
     if (plan.nodes.empty())
         return plan;
-    const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
-    const int         rows  = mMatch->height() + 2 * margin;
-    const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
-    std::vector<bool> seenPlacement(cells, false);
+    std::vector<bool> seenPlacement = noMarks();
     // The best field, and among equal ones the shortest way.
     for (size_t k = 0; k < plan.nodes.size(); ++k) {
         const Placement& p = plan.nodes[k].lands;
@@ -362,6 +357,15 @@ qePlacementBot::Plan qePlacementBot::searchFrom(const qePlomirino& definition, S
         }
     }
     return plan;
+}
+
+// One mark for every column, whole row and direction firstAt can be given, none set.
+std::vector<bool> qePlacementBot::noMarks() const
+{
+    const int margin = qePlomirino::kSize;
+    return std::vector<bool>(size_t(mMatch->width() + 2 * margin) * size_t(mMatch->height() + 2 * margin) *
+                                 qePlomirino::kDirections,
+                             false);
 }
 
 // Marks a column, whole row and direction seen (with a margin for shapes that stick out): true
@@ -383,9 +387,11 @@ bool qePlacementBot::firstAt(std::vector<bool>& seen, int column, int row, int d
 // The states taps reach from the start, in the order the search reached them; none when the
 // piece overlaps the field already.
 std::vector<qePlacementBot::Node> qePlacementBot::explore(const qePlomirino& definition, State& start,
-                                                          const Field& field, qePiece& probe) const
+                                                          const Field& field) const
 {
     std::vector<Node> nodes;
+    qePiece           probe(mMatch, qePlomirino::copyForLayout(definition, mRules->mMinos), start.column,
+                            qePiece::wholeRow(start.row), 0);
     probe.setPosition(start.column, qePlayfield::kRowUnit * qePiece::wholeRow(start.row));
     probe.setDirection(start.direction);
     if (probe.collide(0, 0) != qePiece::kFree)
@@ -395,10 +401,7 @@ std::vector<qePlacementBot::Node> qePlacementBot::explore(const qePlomirino& def
     // States seen, by column, whole row and direction. A piece in the air is followed only the
     // first time it reaches a column and direction (the highest it can be there); one at rest at
     // every row, as it slides and turns.
-    const int         margin = qePlomirino::kSize, columns = mMatch->width() + 2 * margin;
-    const int         rows  = mMatch->height() + 2 * margin;
-    const size_t      cells = size_t(columns) * size_t(rows) * qePlomirino::kDirections;
-    std::vector<bool> seenState(cells, false), seenAir(cells, false);
+    std::vector<bool> seenState = noMarks(), seenAir = noMarks();
     auto              firstVisit = [&](const State& at) {
         return at.resting ? firstAt(seenState, at.column, qePiece::wholeRow(at.row), at.direction)
                                        : firstAt(seenAir, at.column, 0, at.direction);

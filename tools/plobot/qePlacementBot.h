@@ -88,11 +88,11 @@ private:
     Plan    championSearch(const qePlomirino& definition, State start, const Field& field) const;
     double  championScore(const Field& field, const qePlomirino& shape, const Placement& p, bool spun) const;
     double  holdValue(const qePlomirino* held) const;
-    std::vector<Node> explore(const qePlomirino& definition, State& start, const Field& field,
-                              qePiece& probe) const;
+    std::vector<Node> explore(const qePlomirino& definition, State& start, const Field& field) const;
     Plan              searchFrom(const qePlomirino& definition, State start, const Field& field) const;
     int32_t           fallPerTap() const;
     bool              holdAlternative(const qePlomirino*& other, State& spawn) const;
+    std::vector<bool> noMarks() const;
     bool              firstAt(std::vector<bool>& seen, int column, int row, int direction) const;
     bool              tap(qePiece& probe, State& at, uint8_t action, const Field& field) const;
     Placement         landing(qePiece& probe, const State& at, const Field& field) const;
