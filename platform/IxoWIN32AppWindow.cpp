@@ -1,6 +1,8 @@
 // IxoWIN32App: the window, the OpenGL set-up and version check, the About window and the menu.
 #include "platform/IxoWIN32App.h"
 
+#include "engine/scene/IxoSoftFrame.h"
+
 #include "engine/core/IxoBoundedFile.h"
 #include "engine/core/IxoDebug.h"
 
@@ -168,6 +170,8 @@ bool IxoWIN32App::InitGL()
         return false;
     }
     mHost.window->prepareGL();
+    // On a software renderer the processor assembles the frames (no effect elsewhere).
+    IxoSoftFrame::install();
     IxoDebug_print("=========== END ===========\n");
     return true;
 }

@@ -9,9 +9,10 @@
 
 #include <vector>
 
-IxoApp*          IxoApp::cInstance     = nullptr;
-bool             IxoApp::cInputEnabled = true;
-IxoApp::QuitHook IxoApp::cQuitHook     = nullptr;
+IxoApp*          IxoApp::cInstance       = nullptr;
+bool             IxoApp::cInputEnabled   = true;
+IxoApp::QuitHook IxoApp::cQuitHook       = nullptr;
+IxoApp::DrawHook IxoApp::cDrawFinishHook = nullptr;
 
 IxoApp::IxoApp(const char* name, int32_t width, int32_t height)
     : IxoStateMachine(1, kRingCapacity), mWidth(width), mHeight(height), mNameString(name, 0),
@@ -54,6 +55,13 @@ IxoApp::QuitHook IxoApp::setQuitHook(QuitHook hook)
 {
     QuitHook previous = cQuitHook;
     cQuitHook         = hook;
+    return previous;
+}
+
+IxoApp::DrawHook IxoApp::setDrawFinishHook(DrawHook hook)
+{
+    DrawHook previous = cDrawFinishHook;
+    cDrawFinishHook   = hook;
     return previous;
 }
 
@@ -206,8 +214,11 @@ void IxoApp::update(float dt)
 
 void IxoApp::draw()
 {
-    if (mDrawingOn && currentHandler() != nullptr)
-        mStack.forEach([](IxoHandler* handler) { handler->draw(); });
+    if (!mDrawingOn || currentHandler() == nullptr)
+        return;
+    mStack.forEach([](IxoHandler* handler) { handler->draw(); });
+    if (cDrawFinishHook != nullptr)
+        cDrawFinishHook();
 }
 
 void IxoApp::keyDown(int32_t key)

@@ -99,6 +99,11 @@ public:
     // ends the loop with the given code. Answers the previous one.
     using QuitHook = void (*)(int32_t code);
     static QuitHook setQuitHook(QuitHook hook);
+    // Called after every drawn frame's last screen, before the platform presents it (the renderer
+    // side finishes a frame it assembles itself). Answers the previous one.
+    using DrawHook = void (*)();
+    static DrawHook setDrawFinishHook(DrawHook hook);
+    static DrawHook drawFinishHook() { return cDrawFinishHook; }
 
     float   mTotalTime = 0.0f;
     bool    mDrawingOn = false;
@@ -126,4 +131,5 @@ private:
 
     static bool     cInputEnabled;
     static QuitHook cQuitHook;
+    static DrawHook cDrawFinishHook;
 };

@@ -25,6 +25,7 @@ int32_t paddedSide(int32_t side)
 } // namespace
 
 uint32_t IxoTexture::cCurrentTarget = GL_TEXTURE_2D;
+uint32_t IxoTexture::cGeneration    = 0;
 
 IxoTexture::IxoTexture()
     : IxoObject(0), mTarget(GL_TEXTURE_2D), mPixelType(GL_UNSIGNED_BYTE), mWrap(GL_CLAMP), mFilter(GL_NEAREST)
@@ -115,6 +116,7 @@ void IxoTexture::upload()
     glBindTexture(mTarget, 0);
     // OpenGL keeps its own copy from here on and nothing reads ours again (a texture uploads once).
     mPixels.requestBuffer(0);
+    ++cGeneration;
 }
 
 void IxoTexture::deleteGL()
@@ -127,6 +129,7 @@ void IxoTexture::deleteGL()
     }
     mName    = 0;
     mContext = nullptr;
+    ++cGeneration;
 }
 
 void IxoTexture::bind()

@@ -58,6 +58,8 @@ public:
 
     // The GL target every texture bind enables; GL_TEXTURE_2D at start.
     static uint32_t currentTarget();
+    // Counts every texture made or deleted in OpenGL: a cache of drawn pixels compares it.
+    static uint32_t generation() { return cGeneration; }
 
     int32_t  mBytesPerPixel = 0;
     int32_t  mDataOffset    = 0; // the copied pixels start at 0
@@ -85,4 +87,5 @@ private:
     void*                                      mContext = nullptr; // the context that made mName
 
     static uint32_t cCurrentTarget;
+    static uint32_t cGeneration;
 };

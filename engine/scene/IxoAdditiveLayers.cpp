@@ -7,9 +7,15 @@
 #include "engine/render/IxoTexture.h"
 #include "engine/scene/IxoMesh.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoSoftFrame.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -40,6 +46,56 @@ bool transformIsIdentity(const IxoTransform& t)
 IxoTextureState* textureState(const IxoQuadEntity* quad)
 {
     return dynamic_cast<IxoTextureState*>(quad->renderState());
+}
+
+// The texel a nearest sample takes at index i of a side of n texels, as the wrap mode folds it.
+int32_t wrapTexel(int64_t i, int32_t n, uint32_t wrap)
+{
+    if (wrap == GL_REPEAT)
+        return int32_t(((i % n) + n) % n);
+    if (wrap == GL_MIRRORED_REPEAT) {
+        const int64_t m = ((i % (2 * int64_t(n))) + 2 * int64_t(n)) % (2 * int64_t(n));
+        return int32_t(m < n ? m : 2 * int64_t(n) - 1 - m);
+    }
+    return int32_t(std::clamp<int64_t>(i, 0, n - 1));
+}
+
+// out[i] = in[n - 1 - i] for n pixels.
+void copyBackwards(uint32_t* out, const uint32_t* in, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(v, 0x1b));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = in[n - 1 - i];
+}
+
+// out[k] = min(out[k] + add[k], 255) for every byte of n pixels.
+void addSaturated(uint32_t* out, const uint32_t* add, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
+#if defined(__SSE2__)
+        const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(int(out[i])), _mm_cvtsi32_si128(int(add[i])));
+        out[i]            = uint32_t(_mm_cvtsi128_si32(sum));
+#else
+        uint32_t sum = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            sum |= std::min(((out[i] >> shift) & 0xffu) + ((add[i] >> shift) & 0xffu), 255u) << shift;
+        out[i] = sum;
+#endif
+    }
 }
 
 } // namespace
@@ -146,16 +202,13 @@ bool IxoAdditiveLayers::mergeable(const Layer& layer) const
     return true;
 }
 
-bool IxoAdditiveLayers::prepare(Layer& layer)
+bool IxoAdditiveLayers::contribution(const Layer& layer, std::vector<uint8_t>& pixels) const
 {
     IxoTextureState* state   = textureState(layer.quad);
     IxoTexture*      texture = state->currentTexture();
-    const float      key[4]  = {state->mR, state->mG, state->mB, state->mA};
-    if (layer.name != 0 && layer.source == texture->mName && std::equal(key, key + 4, layer.key))
-        return true;
-    const int32_t        w = texture->mTextureWidth;
-    const int32_t        h = texture->mTextureHeight;
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    const int32_t    w       = texture->mTextureWidth;
+    const int32_t    h       = texture->mTextureHeight;
+    pixels.assign(size_t(w) * size_t(h) * 4, 0);
     glBindTexture(GL_TEXTURE_2D, texture->mName);
     GLint readWidth = 0, readHeight = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &readWidth);
@@ -166,6 +219,7 @@ bool IxoAdditiveLayers::prepare(Layer& layer)
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
     // Blue, green, red, alpha: each texel becomes what the blend would add for it. The
     // fragment's channels depend on the texel's alone, so they come from tables.
     const float colour[4] = {state->mB, state->mG, state->mR, state->mA};
@@ -178,6 +232,21 @@ bool IxoAdditiveLayers::prepare(Layer& layer)
         for (int n = 0; n < 4; ++n)
             pixels[p + n] = mul8(fragment[n][pixels[p + n]], a8);
     }
+    return true;
+}
+
+bool IxoAdditiveLayers::prepare(Layer& layer)
+{
+    IxoTextureState* state   = textureState(layer.quad);
+    IxoTexture*      texture = state->currentTexture();
+    const float      key[4]  = {state->mR, state->mG, state->mB, state->mA};
+    if (layer.name != 0 && layer.source == texture->mName && std::equal(key, key + 4, layer.key))
+        return true;
+    const int32_t        w = texture->mTextureWidth;
+    const int32_t        h = texture->mTextureHeight;
+    std::vector<uint8_t> pixels;
+    if (!contribution(layer, pixels))
+        return false;
     if (layer.name == 0 || layer.width != w || layer.height != h) {
         if (layer.name == 0) {
             GLuint name = 0;
@@ -244,6 +313,269 @@ void IxoAdditiveLayers::drawPass(Layer* const* layers, int32_t count)
     }
 }
 
+// The base quad in window pixels: whole-pixel edges inside the viewport, and for each layer the
+// texture coordinates along them (u across, v up).
+struct IxoAdditiveLayers::Rect {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int32_t viewWidth = 0, viewHeight = 0;
+    double  modelview[16] = {}, projection[16] = {};
+
+    // Vertex k of the base's draw in window pixels; false behind the eye.
+    bool toWindow(const IxoMesh* base, int32_t k, double& x, double& y) const
+    {
+        const int32_t i    = base->mDrawFirst + k;
+        const double  p[3] = {base->vertexFloat(i, 0), base->vertexFloat(i, 1), base->vertexFloat(i, 2)};
+        double        eye[4], clip[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] =
+                modelview[r] * p[0] + modelview[4 + r] * p[1] + modelview[8 + r] * p[2] + modelview[12 + r];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                      projection[12 + r] * eye[3];
+        if (clip[3] <= 0.0)
+            return false;
+        x = (clip[0] / clip[3] + 1.0) * 0.5 * viewWidth;
+        y = (clip[1] / clip[3] + 1.0) * 0.5 * viewHeight;
+        return true;
+    }
+    // Which corner vertex k is: bit 0 right, bit 1 top; -1 off the corners.
+    int32_t corner(const IxoMesh* base, int32_t k) const
+    {
+        double x = 0.0, y = 0.0;
+        if (!toWindow(base, k, x, y))
+            return -1;
+        const bool left = std::fabs(x - x0) < 1e-4, right = std::fabs(x - x1) < 1e-4;
+        const bool bottom = std::fabs(y - y0) < 1e-4, top = std::fabs(y - y1) < 1e-4;
+        if ((!left && !right) || (!bottom && !top))
+            return -1;
+        return (right ? 1 : 0) + (top ? 2 : 0);
+    }
+    bool measure(const IxoMesh* base)
+    {
+        if (base->mDrawCount != 4)
+            return false;
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] <= 0 || viewport[3] <= 0)
+            return false;
+        viewWidth  = viewport[2];
+        viewHeight = viewport[3];
+        double xs[4], ys[4];
+        for (int32_t k = 0; k < 4; ++k)
+            if (!toWindow(base, k, xs[k], ys[k]))
+                return false;
+        x0              = int32_t(std::lround(*std::min_element(xs, xs + 4)));
+        x1              = int32_t(std::lround(*std::max_element(xs, xs + 4)));
+        y0              = int32_t(std::lround(*std::min_element(ys, ys + 4)));
+        y1              = int32_t(std::lround(*std::max_element(ys, ys + 4)));
+        int32_t corners = 0;
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t c = corner(base, k);
+            if (c < 0)
+                return false;
+            corners |= 1 << c;
+        }
+        return corners == 15 && 0 <= x0 && x0 < x1 && x1 <= viewWidth && 0 <= y0 && y0 < y1 &&
+               y1 <= viewHeight;
+    }
+    // The layer's u at the left and right edges and v at the bottom and top; false when they do
+    // not run along the edges.
+    bool coordinates(const IxoMesh* base, const IxoMesh* mesh, double out[4]) const
+    {
+        double u[2] = {}, v[2] = {};
+        bool   hasU[2] = {}, hasV[2] = {};
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t c     = corner(base, k);
+            const int32_t right = c & 1, top = c >> 1;
+            const double  tu = mesh->vertexFloat(mesh->mDrawFirst + k, mesh->mTexCoordOffset);
+            const double  tv = mesh->vertexFloat(mesh->mDrawFirst + k, mesh->mTexCoordOffset + 1);
+            if (c < 0 || (hasU[right] && u[right] != tu) || (hasV[top] && v[top] != tv))
+                return false;
+            u[right]    = tu;
+            v[top]      = tv;
+            hasU[right] = hasV[top] = true;
+        }
+        out[0] = u[0];
+        out[1] = u[1];
+        out[2] = v[0];
+        out[3] = v[1];
+        return true;
+    }
+};
+
+bool IxoAdditiveLayers::calibrateRows(Layer& layer, const Rect& rect)
+{
+    IxoTexture*   texture = textureState(layer.quad)->currentTexture();
+    const int32_t w       = texture->mTextureWidth;
+    const int32_t h       = texture->mTextureHeight;
+    if (w > 4096 || h > 4096)
+        return false;
+    // Each texel names itself: its row in blue and the low half of green, its column in red and
+    // the high half of green.
+    std::vector<uint32_t> names(size_t(w) * size_t(h));
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c)
+            names[size_t(r) * size_t(w) + size_t(c)] =
+                uint32_t(r & 0xff) | uint32_t(((r >> 8) & 15) | (((c >> 8) & 15) << 4)) << 8 |
+                uint32_t(c & 0xff) << 16 | 0xff000000u;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(texture->mWrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(texture->mWrap));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, names.data());
+    struct Pass {
+        const IxoMesh* base;
+        IxoMesh*       mesh;
+        GLuint         texture;
+    } pass{mBase->mesh(), layer.quad->mesh(), name};
+    std::vector<uint32_t> seen;
+    const bool            drawn = IxoSoftFrame::drawOffscreen(
+                   rect.viewWidth, rect.viewHeight,
+                   [](void* p) {
+            auto* pass = static_cast<Pass*>(p);
+            glDisable(GL_BLEND);
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, pass->texture);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_FLOAT, pass->base->mStrideBytes,
+                                       const_cast<IxoMesh*>(pass->base)->vertexPtr(0));
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, pass->mesh->mStrideBytes,
+                                         pass->mesh->vertexPtr(0) + pass->mesh->mTexCoordOffset);
+            glDrawArrays(GLenum(pass->base->mPrimitive), pass->base->mDrawFirst, pass->base->mDrawCount);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        },
+                   &pass, seen);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
+    if (!drawn)
+        return false;
+    // One texel row per window row, the same all along it.
+    layer.rows.assign(size_t(rect.y1 - rect.y0), 0);
+    for (int32_t y = rect.y0; y < rect.y1; ++y) {
+        const uint32_t* line = seen.data() + size_t(y) * size_t(rect.viewWidth);
+        const int32_t   row  = int32_t(line[rect.x0] & 0xff) | int32_t((line[rect.x0] >> 8) & 15) << 8;
+        if (row >= h)
+            return false;
+        for (int32_t x = rect.x0; x < rect.x1; ++x)
+            if ((int32_t(line[x] & 0xff) | int32_t((line[x] >> 8) & 15) << 8) != row)
+                return false;
+        layer.rows[size_t(y - rect.y0)] = row;
+    }
+    return true;
+}
+
+bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
+{
+    Rect rect;
+    if (!rect.measure(mBase->mesh()))
+        return false;
+    const int32_t width = rect.x1 - rect.x0;
+    // Each layer's texel columns for this frame, and its rows.
+    std::vector<std::vector<int32_t>> columns;
+    columns.resize(size_t(count));
+    for (int32_t k = 0; k < count; ++k) {
+        Layer&           layer   = *layers[k];
+        IxoTextureState* state   = textureState(layer.quad);
+        IxoTexture*      texture = state->currentTexture();
+        double           tc[4];
+        if (!rect.coordinates(mBase->mesh(), layer.quad->mesh(), tc))
+            return false;
+        const float key[4] = {state->mR, state->mG, state->mB, state->mA};
+        if (layer.soft.empty() || layer.softSource != texture->mName ||
+            !std::equal(key, key + 4, layer.softKey)) {
+            std::vector<uint8_t> pixels;
+            if (!contribution(layer, pixels))
+                return false;
+            layer.soft.resize(pixels.size() / 4);
+            std::memcpy(layer.soft.data(), pixels.data(), pixels.size());
+            layer.softSource = texture->mName;
+            std::copy(key, key + 4, layer.softKey);
+            layer.rows.clear();
+        }
+        const double rowKey[4] = {tc[2], tc[3], double(rect.y0), double(rect.y1)};
+        if (layer.rows.empty() || !std::equal(rowKey, rowKey + 4, layer.rowKey)) {
+            layer.rows.clear();
+            if (!calibrateRows(layer, rect))
+                return false;
+            std::copy(rowKey, rowKey + 4, layer.rowKey);
+        }
+        const int32_t tw = texture->mTextureWidth;
+        columns[size_t(k)].resize(size_t(width));
+        for (int32_t x = 0; x < width; ++x) {
+            const double u                = tc[0] + (tc[1] - tc[0]) * ((double(x) + 0.5) / double(width));
+            columns[size_t(k)][size_t(x)] = wrapTexel(int64_t(std::floor(u * tw)), tw, texture->mWrap);
+        }
+    }
+    uint32_t* image = IxoSoftFrame::baseImage(rect.viewWidth, rect.viewHeight);
+    if (image == nullptr)
+        return false;
+    // The columns as runs: neighbouring texels forwards are added straight from the texture row,
+    // the others (a mirrored turn, a clamped edge) gathered first.
+    struct Run {
+        int32_t x, column, length, step; // step 1 or -1: neighbouring texels; 0: gathered
+    };
+    std::vector<std::vector<Run>> runs;
+    runs.resize(size_t(count));
+    for (int32_t k = 0; k < count; ++k) {
+        const std::vector<int32_t>& cols = columns[size_t(k)];
+        for (int32_t x = 0; x < width;) {
+            const int32_t step = x + 1 < width ? cols[size_t(x + 1)] - cols[size_t(x)] : 0;
+            int32_t       end  = x + 1;
+            if (step == 1 || step == -1) {
+                while (end < width && cols[size_t(end)] == cols[size_t(end - 1)] + step)
+                    ++end;
+                runs[size_t(k)].push_back({x, cols[size_t(x)], end - x, step});
+            } else {
+                runs[size_t(k)].push_back({x, cols[size_t(x)], 1, 0});
+            }
+            x = end;
+        }
+    }
+    std::vector<uint32_t> line(static_cast<size_t>(width));
+    for (int32_t y = rect.y0; y < rect.y1; ++y) {
+        uint32_t* out = image + size_t(y) * size_t(rect.viewWidth) + size_t(rect.x0);
+        for (int32_t k = 0; k < count; ++k) {
+            const Layer&    layer = *layers[k];
+            const int32_t   tw    = textureState(layer.quad)->currentTexture()->mTextureWidth;
+            const uint32_t* src   = layer.soft.data() + size_t(layer.rows[size_t(y - rect.y0)]) * size_t(tw);
+            const int32_t*  cols  = columns[size_t(k)].data();
+            // The row as this layer samples it, then added whole.
+            for (const Run& run : runs[size_t(k)]) {
+                if (run.step == 1)
+                    std::memcpy(line.data() + run.x, src + run.column, size_t(run.length) * 4);
+                else if (run.step == -1)
+                    copyBackwards(line.data() + run.x, src + run.column - (run.length - 1), run.length);
+                else
+                    line[size_t(run.x)] = src[cols[run.x]];
+            }
+            addSaturated(out, line.data(), width);
+        }
+    }
+    IxoSoftFrame::baseComposed();
+    // As the layers drawn through OpenGL leave the state.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_BLEND);
+    if (glBlendEquation != nullptr)
+        glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    return true;
+}
+
 bool IxoAdditiveLayers::drawSubtree()
 {
     void* context = ixoCurrentGLContext();
@@ -261,7 +593,8 @@ bool IxoAdditiveLayers::drawSubtree()
         }
     }
     const int32_t units = std::min(mUnits, cUnitLimit);
-    if (units < 2 || !shapeHolds())
+    const bool    soft  = IxoSoftFrame::active();
+    if ((units < 2 && !soft) || !shapeHolds())
         return false;
     Layer*  shown[kMaxLayers];
     int32_t count = 0;
@@ -272,6 +605,13 @@ bool IxoAdditiveLayers::drawSubtree()
             return false;
         shown[count++] = &layer;
     }
+    if (soft && composeSoftly(shown, count)) {
+        ++mDrawsMerged;
+        ++mDrawsSoft;
+        return true;
+    }
+    if (units < 2 || !glActiveTexture)
+        return false;
     for (int32_t i = 0; i < count; ++i)
         if (!prepare(*shown[i]))
             return false;

@@ -32,8 +32,10 @@ public:
     // own. Answers false for anything else, or when the stack is full.
     bool addLayer(IxoQuadEntity* layer);
     bool drawSubtree() override;
-    // How many times the subtree was drawn this way.
+    // How many times the subtree was drawn this way, and how many of those by the processor
+    // into a software renderer's frame image (IxoSoftFrame).
     int64_t drawsMerged() const { return mDrawsMerged; }
+    int64_t drawsSoft() const { return mDrawsSoft; }
 
     // Off: the layers draw one by one (a test draws a frame both ways); on by default.
     static void setEnabled(bool enabled);
@@ -51,12 +53,23 @@ private:
         int32_t                       width  = 0;
         int32_t                       height = 0;
         float                         key[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        // On the processor: the contribution, and the texel row each window row samples as the
+        // renderer itself chose it (rows at half a texel are decided by its rounding).
+        std::vector<uint32_t> soft;
+        uint32_t              softSource = 0;
+        float                 softKey[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        std::vector<int32_t>  rows;
+        double                rowKey[4] = {};
     };
+    struct Rect;
 
     bool shapeHolds() const;
     bool drawing(const Layer& layer) const;
     bool mergeable(const Layer& layer) const;
+    bool contribution(const Layer& layer, std::vector<uint8_t>& pixels) const;
     bool prepare(Layer& layer);
+    bool composeSoftly(Layer* const* layers, int32_t count);
+    bool calibrateRows(Layer& layer, const Rect& rect);
     void drawPass(Layer* const* layers, int32_t count);
     void deleteTextures();
 
@@ -66,6 +79,7 @@ private:
     void*                         mContext     = nullptr;
     int32_t                       mUnits       = -1; // texture units with combiners, or 0
     int64_t                       mDrawsMerged = 0;
+    int64_t                       mDrawsSoft   = 0;
 
     static bool    cEnabled;
     static int32_t cUnitLimit;

@@ -2,6 +2,7 @@
 #include "engine/scene/IxoMesh.h"
 
 #include "engine/render/IxoGL.h"
+#include "engine/scene/IxoSoftFrame.h"
 
 #include <algorithm>
 
@@ -219,28 +220,41 @@ void IxoMesh::draw()
 {
     if (drawsNothing())
         return;
-    float*     data   = vertexPtr(0);
-    const bool colors = (mFormat & IxoVertexFormat::kColor) != 0;
+    // A frame assembled by the processor may hold this draw already.
+    if (IxoSoftFrame::watching() && IxoSoftFrame::meshDraw(*this))
+        return;
+    drawVertices(layout(), vertexPtr(mDrawFirst), mDrawCount);
+}
+
+IxoMesh::Layout IxoMesh::layout() const
+{
+    return {mFormat,         mPrimitive,     mStrideBytes,  mColorOffset,
+            mTexCoordOffset, mTexCoordCount, mNormalOffset, mNormalCount};
+}
+
+void IxoMesh::drawVertices(const Layout& layout, const float* data, int32_t count)
+{
+    const bool colors = (layout.format & IxoVertexFormat::kColor) != 0;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, mStrideBytes, data);
+    glVertexPointer(3, GL_FLOAT, layout.strideBytes, data);
     if (colors) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer((mFormat & IxoVertexFormat::kAlpha) != 0 ? 4 : 3, GL_FLOAT, mStrideBytes,
-                       data + mColorOffset);
+        glColorPointer((layout.format & IxoVertexFormat::kAlpha) != 0 ? 4 : 3, GL_FLOAT, layout.strideBytes,
+                       data + layout.colorOffset);
     }
-    if (mTexCoordCount != 0) {
+    if (layout.texCoordCount != 0) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(mTexCoordCount, GL_FLOAT, mStrideBytes, data + mTexCoordOffset);
+        glTexCoordPointer(layout.texCoordCount, GL_FLOAT, layout.strideBytes, data + layout.texCoordOffset);
     }
-    if (mNormalCount != 0) {
+    if (layout.normalCount != 0) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, mStrideBytes, data + mNormalOffset);
+        glNormalPointer(GL_FLOAT, layout.strideBytes, data + layout.normalOffset);
     }
-    glDrawArrays(GLenum(mPrimitive), mDrawFirst, mDrawCount);
+    glDrawArrays(GLenum(layout.primitive), 0, count);
     if (colors)
         glDisableClientState(GL_COLOR_ARRAY);
-    if (mTexCoordCount != 0)
+    if (layout.texCoordCount != 0)
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (mNormalCount != 0)
+    if (layout.normalCount != 0)
         glDisableClientState(GL_NORMAL_ARRAY);
 }

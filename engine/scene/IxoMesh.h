@@ -28,6 +28,21 @@ public:
     // Nothing when the draw range holds no vertex.
     virtual void draw();
 
+    // How the vertices lie in memory and what they are drawn as: enough to draw a copy of them.
+    struct Layout {
+        int32_t format;
+        int32_t primitive;
+        int32_t strideBytes;
+        int32_t colorOffset;
+        int32_t texCoordOffset;
+        int32_t texCoordCount;
+        int32_t normalOffset;
+        int32_t normalCount;
+    };
+    Layout layout() const;
+    // Draws count vertices that lie at data in the layout's form (client-side arrays).
+    static void drawVertices(const Layout& layout, const float* data, int32_t count);
+
     // Per-vertex providers that fill reads.
     virtual void    position(int32_t i, float out[3]);
     virtual void    color(int32_t i, float out[3]);

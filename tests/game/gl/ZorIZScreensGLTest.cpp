@@ -6,6 +6,7 @@
 #include "engine/render/IxoGLScreen.h"
 #include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
+#include "engine/scene/IxoSoftFrame.h"
 #include "game/profile/ZorIZProfile.h"
 #include "game/screens/ZorIZGameArea.h"
 #include "game/screens/ZorIZHandlerBG.h"
@@ -14,6 +15,7 @@
 #include "game/session/ZorIZGameSession.h"
 #include "game/views/ZorIZWaveEntity.h"
 #include "tests/game/ZorIZScreenFixtures.h"
+#include "tests/support/PloPNGWriter.h"
 #include "tests/support/gl/PloGLTest.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,98 @@ TEST_F(ZorIZScreensGLTest, TheMenuDrawnInOnePassOverTheBackgroundMatchesItLayerB
     bg->background()->addChild(std::make_unique<IxoEntity>());
     draw();
     EXPECT_EQ(layers->drawsMerged(), before + 16);
+}
+
+// On a software renderer the processor assembles the frame: the background and its waves summed,
+// the screens over them kept as an image while they stay the same, the rest drawn as before.
+// Each frame, drawn that way and drawn by the old passes, layer by layer, through OpenGL alone:
+// the scrolling menu, a tab changed (the kept image no longer fits), the game in play and paused.
+TEST_F(ZorIZScreensGLTest, TheFrameTheProcessorAssemblesMatchesTheOldPasses)
+{
+    ixoInstallGLScreenClear();
+    IxoSoftFrame::install();
+    struct Uninstall {
+        ~Uninstall() { IxoSoftFrame::uninstall(); }
+    } uninstall;
+    ASSERT_TRUE(loadToMenu());
+    if (!IxoSoftFrame::active())
+        GTEST_SKIP() << "the renderer is not a software one";
+    long differing = 0, worst = 0, frameCount = 0;
+    auto compare = [&](const char* what) {
+        IxoSoftFrame::setEnabled(false);
+        IxoAdditiveLayers::setEnabled(false);
+        draw();
+        const std::vector<unsigned char> passes = mGL.readFrame();
+        IxoSoftFrame::setEnabled(true);
+        IxoAdditiveLayers::setEnabled(true);
+        draw();
+        const std::vector<unsigned char> assembled = mGL.readFrame();
+        ASSERT_EQ(passes.size(), assembled.size());
+        long here = 0, most = 0;
+        for (size_t i = 0; i < passes.size(); ++i) {
+            if (i % 4 == 3)
+                continue; // the window keeps no alpha
+            const long d = std::abs(long(passes[i]) - long(assembled[i]));
+            most         = std::max(most, d);
+            here += d != 0 ? 1 : 0;
+        }
+        EXPECT_LE(most, 1) << what << ": " << here << " channels differ";
+        if (most > 1) {
+            mGL.writePNG(std::string("gl-frames/assembled-") + what + ".png");
+            std::vector<unsigned char> rgb, diff;
+            for (int row = kZorIZAreaHeight - 1; row >= 0; --row)
+                for (int x = 0; x < kZorIZAreaWidth; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t i = (size_t(row) * kZorIZAreaWidth + size_t(x)) * 4 + size_t(c);
+                        rgb.push_back(passes[i]);
+                        diff.push_back(passes[i] != assembled[i] ? 255 : 0);
+                    }
+            ploWritePNG(std::string("gl-frames/passes-") + what + ".png", kZorIZAreaWidth, kZorIZAreaHeight,
+                        rgb);
+            ploWritePNG(std::string("gl-frames/difference-") + what + ".png", kZorIZAreaWidth,
+                        kZorIZAreaHeight, diff);
+        }
+        differing += here;
+        worst = std::max(worst, most);
+        ++frameCount;
+    };
+    // The same screens for a few frames while the waves scroll: from the third on the kept image
+    // stands for them.
+    const int64_t skippedBefore = IxoSoftFrame::skippedDraws();
+    int32_t       longest       = 0;
+    for (int n = 0; n < 6; ++n) {
+        frames(11);
+        compare("menu");
+        longest = std::max(longest, IxoSoftFrame::cachedPrefix());
+    }
+    EXPECT_GT(longest, 50);
+    EXPECT_GT(IxoSoftFrame::skippedDraws(), skippedBefore);
+    // Another tab in the frame that would lay the kept image: the skipped draws are drawn after all.
+    const int64_t missesBefore = IxoSoftFrame::cacheMisses();
+    app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuMusic");
+    frames(1);
+    compare("menu-tab");
+    EXPECT_GT(IxoSoftFrame::cacheMisses(), missesBefore);
+    for (int n = 0; n < 4; ++n) {
+        frames(5);
+        compare("menu-music");
+    }
+    // A game in play: the falling piece changes every frame, the frame around it stays.
+    ixoSrand(1);
+    startIn(0);
+    game->session()->startGame(0x1234, 0x1234, 0, false);
+    frames(200);
+    for (int n = 0; n < 8; ++n) {
+        frames(7);
+        compare("game");
+    }
+    app.keyDown(app.ownProfile()->block().keys[kZorIZKeyPause]);
+    for (int n = 0; n < 5; ++n) {
+        frames(9);
+        compare("paused");
+    }
+    std::printf("assembled against the old passes: %ld frames, %ld channels differ, by at most %ld\n",
+                frameCount, differing, worst);
 }
 
 // The login, new-version and watch screens over the menu in each of their states, their answers

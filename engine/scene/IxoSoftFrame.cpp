@@ -1,0 +1,646 @@
+// IxoSoftFrame: the frame assembled by the processor on a software renderer, with the unchanged
+// part of the scene over the background kept from frame to frame.
+#include "engine/scene/IxoSoftFrame.h"
+
+#include "engine/core/IxoApp.h"
+#include "engine/core/IxoHandler.h"
+#include "engine/render/IxoGL.h"
+#include "engine/render/IxoGLExtensions.h"
+#include "engine/render/IxoTexture.h"
+#include "engine/scene/IxoMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The GL state a mesh draw depends on, as read back at the draw: two draws with equal states and
+// equal vertices put down the same pixels.
+struct DrawState {
+    float    modelview[16];
+    float    projection[16];
+    float    color[4];
+    int32_t  viewport[4];
+    uint32_t texture;
+    uint32_t textureGeneration;
+    int32_t  blendSource;
+    int32_t  blendDestination;
+    int32_t  envMode;
+    uint8_t  texturing;
+    uint8_t  blending;
+    uint8_t  depthTest;
+    uint8_t  otherTarget; // a texture target other than 2-D is current
+};
+
+// A draw as it was made: its state, the layout of its vertices and a copy of them (in the
+// frame's store of vertex bytes, from `first`), so it can be compared and drawn again even when
+// the mesh changed since (a text draws one mesh once for every letter).
+struct DrawRecord {
+    DrawState       state;
+    IxoMesh::Layout layout;
+    int32_t         count;
+    size_t          first;
+    size_t          floats;
+    bool            cacheable;
+};
+
+bool sameDraw(const DrawRecord& a, const std::vector<float>& aStore, const DrawRecord& b,
+              const std::vector<float>& bStore)
+{
+    return a.count == b.count && a.floats == b.floats &&
+           std::memcmp(&a.state, &b.state, sizeof(DrawState)) == 0 &&
+           std::memcmp(&a.layout, &b.layout, sizeof(IxoMesh::Layout)) == 0 &&
+           std::memcmp(aStore.data() + a.first, bStore.data() + b.first, a.floats * sizeof(float)) == 0;
+}
+
+void readState(DrawState& s)
+{
+    std::memset(&s, 0, sizeof(s)); // no padding bytes left to compare
+    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+    glGetFloatv(GL_CURRENT_COLOR, s.color);
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    std::copy(v, v + 4, s.viewport);
+    GLint value = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    s.texture           = uint32_t(value);
+    s.textureGeneration = IxoTexture::generation();
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    s.blendSource = value;
+    glGetIntegerv(GL_BLEND_DST, &value);
+    s.blendDestination = value;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    s.envMode     = value;
+    s.texturing   = glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
+    s.blending    = glIsEnabled(GL_BLEND) ? 1 : 0;
+    s.depthTest   = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
+    s.otherTarget = IxoTexture::currentTarget() != GL_TEXTURE_2D ? 1 : 0;
+}
+
+// Blending that a premultiplied image can stand for: over (alpha) and added (additive).
+bool cacheableState(const DrawState& s)
+{
+    return s.blending != 0 && s.depthTest == 0 && s.otherTarget == 0 && s.blendSource == GL_SRC_ALPHA &&
+           (s.blendDestination == GL_ONE_MINUS_SRC_ALPHA || s.blendDestination == GL_ONE);
+}
+
+void applyState(const DrawState& s)
+{
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(s.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(s.modelview);
+    glColor4fv(s.color);
+    glBindTexture(GL_TEXTURE_2D, s.texture);
+    if (s.texturing != 0)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    if (s.blending != 0)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(GLenum(s.blendSource), GLenum(s.blendDestination));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.envMode);
+    if (s.depthTest != 0)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+// a * b / 255 rounded to the nearest whole number, as the 8-bit blend multiplies.
+uint32_t mul8(uint32_t a, uint32_t b)
+{
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// frame = cache + frame * (1 - cache alpha), each channel saturated, over n pixels.
+void layOver(uint32_t* frame, const uint32_t* cache, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero  = _mm_setzero_si128();
+    const __m128i full  = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache + i));
+        const __m128i f     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        __m128i       lo    = _mm_unpacklo_epi8(f, zero);
+        __m128i       hi    = _mm_unpackhi_epi8(f, zero);
+        const __m128i cl    = _mm_unpacklo_epi8(c, zero);
+        const __m128i ch    = _mm_unpackhi_epi8(c, zero);
+        const __m128i al    = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(cl, 0xff), 0xff));
+        const __m128i ah    = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(ch, 0xff), 0xff));
+        lo                  = _mm_add_epi16(_mm_mullo_epi16(lo, al), round);
+        hi                  = _mm_add_epi16(_mm_mullo_epi16(hi, ah), round);
+        lo                  = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi                  = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        const __m128i under = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), _mm_adds_epu8(c, under));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c   = cache[i];
+        const uint32_t f   = frame[i];
+        const uint32_t inv = 255 - (c >> 24);
+        uint32_t       out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t sum = ((c >> shift) & 0xff) + mul8((f >> shift) & 0xff, inv);
+            out |= std::min(sum, 255u) << shift;
+        }
+        frame[i] = out;
+    }
+}
+
+struct CacheLayer {
+    std::vector<uint32_t> pixels;
+    int32_t               bottom = 0; // the rows that hold something
+    int32_t               top    = 0;
+};
+
+struct Frame {
+    void*                   context      = nullptr;
+    bool                    capable      = false;
+    GLuint                  framebuffer  = 0;
+    GLuint                  target       = 0;
+    int32_t                 targetWidth  = 0;
+    int32_t                 targetHeight = 0;
+    std::vector<uint32_t>   image; // the frame image, bottom row first
+    int32_t                 width  = 0;
+    int32_t                 height = 0;
+    std::vector<DrawRecord> current; // this frame's draws after the background
+    std::vector<float>      currentVertices;
+    std::vector<DrawRecord> previous; // the last frame's
+    std::vector<float>      previousVertices;
+    size_t                  next = 0; // the draw to come
+    // The cache: its draws, and their pixels over nothing, premultiplied, as layers laid one
+    // after the other (a new one where a draw goes over an added one).
+    std::vector<DrawRecord> cached;
+    std::vector<float>      cachedVertices;
+    std::vector<CacheLayer> layers;
+    bool                    cacheValid  = false;
+    size_t                  lastStable  = 0;
+    int32_t                 cacheWidth  = 0;
+    int32_t                 cacheHeight = 0;
+    bool                    recording   = false;
+    bool                    missed      = false; // this frame left the kept image unused
+    bool                    replaying   = false;
+    int64_t                 skipped     = 0;
+    int64_t                 made        = 0;
+    int64_t                 misses      = 0;
+};
+
+Frame& cFrame()
+{
+    static Frame frame;
+    return frame;
+}
+bool                cInstalled      = false;
+bool                cEnabled        = true;
+IxoHandler::ClearFn cPreviousClear  = nullptr;
+IxoApp::DrawHook    cPreviousFinish = nullptr;
+constexpr size_t    kMaxRecords     = 4096;
+
+bool softwareRenderer()
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (text == nullptr)
+        return false;
+    const std::string renderer(text);
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+           renderer.find("Software Rasterizer") != std::string::npos;
+}
+
+void releaseTarget(Frame& f)
+{
+    if (f.context != nullptr && ixoCurrentGLContext() == f.context) {
+        if (f.framebuffer != 0)
+            glDeleteFramebuffersEXT(1, &f.framebuffer);
+        if (f.target != 0)
+            glDeleteTextures(1, &f.target);
+    }
+    f.framebuffer  = 0;
+    f.target       = 0;
+    f.targetWidth  = 0;
+    f.targetHeight = 0;
+}
+
+// Drops everything made in another context and looks at the current one.
+Frame& frameOfContext()
+{
+    Frame& f       = cFrame();
+    void*  context = ixoCurrentGLContext();
+    if (context != f.context) {
+        releaseTarget(f);
+        f.context    = context;
+        f.cacheValid = false;
+        f.cached.clear();
+        f.previous.clear();
+        f.current.clear();
+        f.capable = context != nullptr && softwareRenderer() && GLEW_EXT_framebuffer_object &&
+                    glBlendFuncSeparate != nullptr && glWindowPos2i != nullptr;
+    }
+    return f;
+}
+
+} // namespace
+
+IxoSoftFrame::State IxoSoftFrame::cState = IxoSoftFrame::kIdle;
+
+void IxoSoftFrame::install()
+{
+    if (cInstalled)
+        return;
+    cPreviousClear  = IxoHandler::setClearFunction(&IxoSoftFrame::clearScreen);
+    cPreviousFinish = IxoApp::setDrawFinishHook(&IxoSoftFrame::finishFrame);
+    cInstalled      = true;
+}
+
+void IxoSoftFrame::uninstall()
+{
+    if (!cInstalled)
+        return;
+    IxoHandler::setClearFunction(cPreviousClear);
+    IxoApp::setDrawFinishHook(cPreviousFinish);
+    cInstalled = false;
+    cState     = kIdle;
+    Frame& f   = cFrame();
+    releaseTarget(f);
+    f = Frame();
+}
+
+bool IxoSoftFrame::installed()
+{
+    return cInstalled;
+}
+
+void IxoSoftFrame::setEnabled(bool enabled)
+{
+    cEnabled = enabled;
+    if (!enabled)
+        cState = kIdle;
+}
+
+bool IxoSoftFrame::enabled()
+{
+    return cEnabled;
+}
+
+bool IxoSoftFrame::active()
+{
+    return cInstalled && cEnabled && ixoCurrentGLContext() != nullptr && frameOfContext().capable;
+}
+
+void IxoSoftFrame::clearScreen()
+{
+    if (cPreviousClear != nullptr)
+        cPreviousClear();
+    cState = active() ? kCleared : kIdle;
+}
+
+uint32_t* IxoSoftFrame::baseImage(int32_t width, int32_t height)
+{
+    if (cState != kCleared || width <= 0 || height <= 0 || !active())
+        return nullptr;
+    Frame&  f = cFrame();
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    uint32_t value = 0;
+    for (int n = 0; n < 4; ++n) {
+        // BGRA in memory: blue is the low byte.
+        static constexpr int kShift[4] = {16, 8, 0, 24};
+        value |= uint32_t(std::lrint(std::clamp(clear[n], 0.0f, 1.0f) * 255.0f)) << kShift[n];
+    }
+    f.width  = width;
+    f.height = height;
+    if (f.cacheWidth != width || f.cacheHeight != height)
+        f.cacheValid = false;
+    f.image.assign(size_t(width) * size_t(height), value);
+    return f.image.data();
+}
+
+namespace {
+
+// The frame image to the window, from its bottom-left corner, with nothing of the GL state
+// changed.
+void putFrameImage(Frame& f)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_3D);
+    glDisable(GL_DEPTH_TEST);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glWindowPos2i(0, 0);
+    glDrawPixels(f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.image.data());
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// Draws the records again from the state each was drawn with, then leaves the state as `after`.
+void replay(Frame& f, const DrawRecord* records, size_t count, const std::vector<float>& store,
+            const DrawState& after, bool premultiplied)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    f.replaying = true;
+    for (size_t i = 0; i < count; ++i) {
+        applyState(records[i].state);
+        if (premultiplied) {
+            // Over nothing: what the draw adds to the colour, and how much of what lies under it
+            // it leaves in the alpha.
+            if (records[i].state.blendDestination == GL_ONE)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        IxoMesh::drawVertices(records[i].layout, store.data() + records[i].first, records[i].count);
+    }
+    f.replaying = false;
+    applyState(after);
+    glMatrixMode(GLenum(mode));
+}
+
+bool ensureTarget(Frame& f)
+{
+    if (f.framebuffer != 0 && f.targetWidth == f.width && f.targetHeight == f.height)
+        return true;
+    releaseTarget(f);
+    glGenTextures(1, &f.target);
+    glBindTexture(GL_TEXTURE_2D, f.target);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffersEXT(1, &f.framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, f.target, 0);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!complete) {
+        releaseTarget(f);
+        return false;
+    }
+    f.targetWidth  = f.width;
+    f.targetHeight = f.height;
+    return true;
+}
+
+} // namespace
+
+bool IxoSoftFrame::drawOffscreen(int32_t width, int32_t height, void (*draw)(void*), void* context,
+                                 std::vector<uint32_t>& pixels)
+{
+    Frame& f = frameOfContext();
+    if (!f.capable || width <= 0 || height <= 0)
+        return false;
+    const int32_t keepWidth = f.width, keepHeight = f.height;
+    f.width          = width;
+    f.height         = height;
+    const bool ready = ensureTarget(f);
+    f.width          = keepWidth;
+    f.height         = keepHeight;
+    if (!ready)
+        return false;
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.framebuffer);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw(context);
+    pixels.resize(size_t(width) * size_t(height));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glPopClientAttrib();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    return true;
+}
+
+void IxoSoftFrame::baseComposed()
+{
+    if (cState != kCleared)
+        return;
+    Frame& f = cFrame();
+    f.current.clear();
+    f.currentVertices.clear();
+    f.next      = 0;
+    f.recording = true;
+    f.missed    = false;
+    cState      = kPending;
+}
+
+namespace {
+
+// The frame image goes down: with the cache over it when every cached draw came out the same.
+void putDown(Frame& f, bool withCache)
+{
+    if (withCache)
+        for (const CacheLayer& layer : f.layers) {
+            const size_t first = size_t(layer.bottom) * size_t(f.width);
+            const size_t count = size_t(layer.top - layer.bottom) * size_t(f.width);
+            layOver(f.image.data() + first, layer.pixels.data() + first, count);
+        }
+    putFrameImage(f);
+}
+
+} // namespace
+
+bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
+{
+    Frame& f = cFrame();
+    if (f.replaying || cState == kIdle)
+        return false;
+    if (cState == kCleared) {
+        cState = kDirty; // drawn over the clear: the background's layers draw through OpenGL
+        return false;
+    }
+    const bool waiting = !f.image.empty();
+    if (cState == kDirty || (!waiting && !f.recording))
+        return false;
+    DrawRecord record;
+    readState(record.state);
+    record.layout    = mesh.layout();
+    record.count     = mesh.mDrawCount;
+    record.first     = f.currentVertices.size();
+    record.floats    = size_t(mesh.mDrawCount) * size_t(mesh.mStride);
+    record.cacheable = cacheableState(record.state);
+    // Past the first draw the cache cannot hold, nothing more can join it this frame.
+    if (!record.cacheable)
+        f.recording = false;
+    if (f.current.size() < kMaxRecords) {
+        const float* data = mesh.vertexPtr(mesh.mDrawFirst);
+        f.currentVertices.insert(f.currentVertices.end(), data, data + record.floats);
+        f.current.push_back(record);
+    }
+    if (!waiting)
+        return false;
+    const size_t i = f.next++;
+    if (f.cacheValid && i < f.cached.size()) {
+        if (i < f.current.size() &&
+            sameDraw(f.current[i], f.currentVertices, f.cached[i], f.cachedVertices)) {
+            ++f.skipped;
+            return true;
+        }
+        // Changed: the frame image alone, the draws skipped so far drawn after all. The kept
+        // image stays for a frame that comes back to it (a caret blinks).
+        ++f.misses;
+        f.missed = true;
+        putDown(f, false);
+        replay(f, f.current.data(), i, f.currentVertices, record.state, false);
+    } else {
+        putDown(f, f.cacheValid && !f.cached.empty());
+    }
+    f.image.clear();
+    return false;
+}
+
+namespace {
+
+// An added draw saturates against what lies under it, which a draw over it then scales: such a
+// draw starts a layer of its own, so the frame takes the sum before the scaling, as OpenGL does.
+std::vector<size_t> layerStarts(const std::vector<DrawRecord>& records, size_t count)
+{
+    std::vector<size_t> starts{0};
+    bool                added = false;
+    for (size_t i = 0; i < count; ++i) {
+        const bool adds = records[i].state.blendDestination == GL_ONE;
+        if (added && !adds) {
+            starts.push_back(i);
+            added = false;
+        }
+        added = added || adds;
+    }
+    return starts;
+}
+
+void makeCache(Frame& f, size_t count)
+{
+    DrawState now;
+    readState(now);
+    const std::vector<size_t> starts = layerStarts(f.current, count);
+    std::vector<CacheLayer>   layers(starts.size());
+    bool                      made = true;
+    for (size_t k = 0; k < starts.size() && made; ++k) {
+        struct Build {
+            Frame*           frame;
+            size_t           first;
+            size_t           count;
+            const DrawState* after;
+        } build{&f, starts[k], (k + 1 < starts.size() ? starts[k + 1] : count) - starts[k], &now};
+        made = IxoSoftFrame::drawOffscreen(
+            f.width, f.height,
+            [](void* p) {
+                auto* b = static_cast<Build*>(p);
+                replay(*b->frame, b->frame->current.data() + b->first, b->count, b->frame->currentVertices,
+                       *b->after, true);
+            },
+            &build, layers[k].pixels);
+        // The rows the layer's draws reach; the others need no work.
+        CacheLayer& layer = layers[k];
+        layer.bottom      = f.height;
+        layer.top         = 0;
+        for (int32_t y = 0; y < f.height; ++y) {
+            const uint32_t* row = layer.pixels.data() + size_t(y) * size_t(f.width);
+            if (std::any_of(row, row + f.width, [](uint32_t p) { return p != 0; })) {
+                layer.bottom = std::min(layer.bottom, y);
+                layer.top    = y + 1;
+            }
+        }
+        layer.bottom = std::min(layer.bottom, layer.top);
+    }
+    applyState(now);
+    if (!made)
+        return;
+    f.layers.swap(layers);
+    f.cached.assign(f.current.begin(), f.current.begin() + std::ptrdiff_t(count));
+    f.cachedVertices = f.currentVertices;
+    f.cacheValid     = true;
+    f.cacheWidth     = f.width;
+    f.cacheHeight    = f.height;
+    ++f.made;
+}
+
+} // namespace
+
+void IxoSoftFrame::finishFrame()
+{
+    if (cPreviousFinish != nullptr)
+        cPreviousFinish();
+    Frame& f = cFrame();
+    if (cState != kPending) {
+        cState = kIdle;
+        return;
+    }
+    cState = kIdle;
+    if (!f.image.empty()) {
+        // Every draw of the frame was skipped: the cache stands for them when there were as
+        // many as it holds.
+        const bool whole = f.cacheValid && f.next == f.cached.size();
+        if (!whole && f.cacheValid) {
+            ++f.misses;
+            f.missed = true;
+        }
+        if (whole) {
+            putDown(f, true);
+        } else {
+            DrawState now;
+            readState(now);
+            putDown(f, false);
+            replay(f, f.current.data(), f.next, f.currentVertices, now, false);
+        }
+        f.image.clear();
+    }
+    // The draws that came out the same as in the frame before, from the first one on.
+    size_t stable = 0;
+    while (stable < f.current.size() && stable < f.previous.size() && f.current[stable].cacheable &&
+           sameDraw(f.current[stable], f.currentVertices, f.previous[stable], f.previousVertices))
+        ++stable;
+    const bool covered = f.cacheValid && !f.missed && f.cached.size() >= stable;
+    if (stable > 0 && !covered && stable == f.lastStable)
+        makeCache(f, stable);
+    f.lastStable = stable;
+    f.previous.swap(f.current);
+    f.previousVertices.swap(f.currentVertices);
+    f.current.clear();
+    f.currentVertices.clear();
+}
+
+int64_t IxoSoftFrame::skippedDraws()
+{
+    return cFrame().skipped;
+}
+
+int64_t IxoSoftFrame::cachesMade()
+{
+    return cFrame().made;
+}
+
+int64_t IxoSoftFrame::cacheMisses()
+{
+    return cFrame().misses;
+}
+
+int32_t IxoSoftFrame::cachedPrefix()
+{
+    const Frame& f = cFrame();
+    return f.cacheValid ? int32_t(f.cached.size()) : 0;
+}
