@@ -495,8 +495,17 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
             std::vector<uint8_t> pixels;
             if (!contribution(layer, pixels))
                 return false;
-            layer.soft.resize(pixels.size() / 4);
-            std::memcpy(layer.soft.data(), pixels.data(), pixels.size());
+            const int32_t tw = texture->mTextureWidth, th = texture->mTextureHeight;
+            // A mirrored texture keeps each row followed by itself backwards, so that any sample
+            // of a row is one run forwards.
+            layer.softStride = texture->mWrap == GL_MIRRORED_REPEAT ? 2 * tw : tw;
+            layer.soft.resize(size_t(layer.softStride) * size_t(th));
+            for (int32_t r = 0; r < th; ++r) {
+                uint32_t* row = layer.soft.data() + size_t(r) * size_t(layer.softStride);
+                std::memcpy(row, pixels.data() + size_t(r) * size_t(tw) * 4, size_t(tw) * 4);
+                if (layer.softStride != tw)
+                    std::reverse_copy(row, row + tw, row + tw);
+            }
             layer.softSource = texture->mName;
             std::copy(key, key + 4, layer.softKey);
             layer.rows.clear();
@@ -511,8 +520,11 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
         const int32_t tw = texture->mTextureWidth;
         columns[size_t(k)].resize(size_t(width));
         for (int32_t x = 0; x < width; ++x) {
-            const double u                = tc[0] + (tc[1] - tc[0]) * ((double(x) + 0.5) / double(width));
-            columns[size_t(k)][size_t(x)] = wrapTexel(int64_t(std::floor(u * tw)), tw, texture->mWrap);
+            const double  u               = tc[0] + (tc[1] - tc[0]) * ((double(x) + 0.5) / double(width));
+            const int64_t i               = int64_t(std::floor(u * tw));
+            columns[size_t(k)][size_t(x)] = layer.softStride != tw
+                                                ? int32_t(((i % (2 * int64_t(tw))) + 2 * tw) % (2 * tw))
+                                                : wrapTexel(i, tw, texture->mWrap);
         }
     }
     uint32_t* image = IxoSoftFrame::baseImage(rect.viewWidth, rect.viewHeight);
@@ -540,15 +552,25 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
             x = end;
         }
     }
-    std::vector<uint32_t> line(static_cast<size_t>(width));
+    // Each layer's row as it samples it; a texel row stretched over several window rows is taken
+    // once.
+    std::vector<std::vector<uint32_t>> lines;
+    lines.resize(size_t(count));
+    std::vector<int32_t> lineRows(size_t(count), -1);
     for (int32_t y = rect.y0; y < rect.y1; ++y) {
         uint32_t* out = image + size_t(y) * size_t(rect.viewWidth) + size_t(rect.x0);
         for (int32_t k = 0; k < count; ++k) {
-            const Layer&    layer = *layers[k];
-            const int32_t   tw    = textureState(layer.quad)->currentTexture()->mTextureWidth;
-            const uint32_t* src   = layer.soft.data() + size_t(layer.rows[size_t(y - rect.y0)]) * size_t(tw);
-            const int32_t*  cols  = columns[size_t(k)].data();
-            // The row as this layer samples it, then added whole.
+            const Layer&           layer = *layers[k];
+            const int32_t          row   = layer.rows[size_t(y - rect.y0)];
+            std::vector<uint32_t>& line  = lines[size_t(k)];
+            if (row == lineRows[size_t(k)]) {
+                addSaturated(out, line.data(), width);
+                continue;
+            }
+            line.resize(size_t(width));
+            lineRows[size_t(k)]  = row;
+            const uint32_t* src  = layer.soft.data() + size_t(row) * size_t(layer.softStride);
+            const int32_t*  cols = columns[size_t(k)].data();
             for (const Run& run : runs[size_t(k)]) {
                 if (run.step == 1)
                     std::memcpy(line.data() + run.x, src + run.column, size_t(run.length) * 4);

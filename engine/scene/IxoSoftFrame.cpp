@@ -163,17 +163,21 @@ void layOver(uint32_t* frame, const uint32_t* cache, size_t n)
 
 struct CacheLayer {
     std::vector<uint32_t> pixels;
-    int32_t               bottom = 0; // the rows that hold something
-    int32_t               top    = 0;
+    // Of each row, the columns from the first pixel that holds something to past the last.
+    std::vector<int32_t> from;
+    std::vector<int32_t> to;
 };
 
 struct Frame {
-    void*                   context      = nullptr;
-    bool                    capable      = false;
-    GLuint                  framebuffer  = 0;
-    GLuint                  target       = 0;
-    int32_t                 targetWidth  = 0;
-    int32_t                 targetHeight = 0;
+    void*                   context            = nullptr;
+    bool                    capable            = false;
+    GLuint                  framebuffer        = 0;
+    GLuint                  frameTexture       = 0; // the frame image on its way to the window
+    int32_t                 frameTextureWidth  = 0;
+    int32_t                 frameTextureHeight = 0;
+    GLuint                  target             = 0;
+    int32_t                 targetWidth        = 0;
+    int32_t                 targetHeight       = 0;
     std::vector<uint32_t>   image; // the frame image, bottom row first
     int32_t                 width  = 0;
     int32_t                 height = 0;
@@ -234,20 +238,30 @@ void releaseTarget(Frame& f)
     f.targetHeight = 0;
 }
 
+void releaseAll(Frame& f)
+{
+    releaseTarget(f);
+    if (f.frameTexture != 0 && f.context != nullptr && ixoCurrentGLContext() == f.context)
+        glDeleteTextures(1, &f.frameTexture);
+    f.frameTexture       = 0;
+    f.frameTextureWidth  = 0;
+    f.frameTextureHeight = 0;
+}
+
 // Drops everything made in another context and looks at the current one.
 Frame& frameOfContext()
 {
     Frame& f       = cFrame();
     void*  context = ixoCurrentGLContext();
     if (context != f.context) {
-        releaseTarget(f);
+        releaseAll(f);
         f.context    = context;
         f.cacheValid = false;
         f.cached.clear();
         f.previous.clear();
         f.current.clear();
         f.capable = context != nullptr && softwareRenderer() && GLEW_EXT_framebuffer_object &&
-                    glBlendFuncSeparate != nullptr && glWindowPos2i != nullptr;
+                    (GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two) && glBlendFuncSeparate != nullptr;
     }
     return f;
 }
@@ -274,7 +288,7 @@ void IxoSoftFrame::uninstall()
     cInstalled = false;
     cState     = kIdle;
     Frame& f   = cFrame();
-    releaseTarget(f);
+    releaseAll(f);
     f = Frame();
 }
 
@@ -331,26 +345,58 @@ uint32_t* IxoSoftFrame::baseImage(int32_t width, int32_t height)
 namespace {
 
 // The frame image to the window, from its bottom-left corner, with nothing of the GL state
-// changed.
+// changed: uploaded into a texture of its size and drawn over the whole viewport, each pixel the
+// centre of its texel.
 void putFrameImage(Frame& f)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
-    glDisable(GL_DEPTH_TEST);
-    glPixelZoom(1.0f, 1.0f);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT | GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (f.frameTexture == 0 || f.frameTextureWidth != f.width || f.frameTextureHeight != f.height) {
+        if (f.frameTexture == 0)
+            glGenTextures(1, &f.frameTexture);
+        glBindTexture(GL_TEXTURE_2D, f.frameTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Unsized, so the driver keeps the bytes as they come (a sized format converts each upload).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        f.frameTextureWidth  = f.width;
+        f.frameTextureHeight = f.height;
+    }
+    glBindTexture(GL_TEXTURE_2D, f.frameTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glWindowPos2i(0, 0);
-    glDrawPixels(f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.image.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.image.data());
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_3D);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glViewport(0, 0, f.width, f.height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    static const float kCorners[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), kCorners);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), kCorners + 2);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
     glPopClientAttrib();
-    glPopAttrib();
+    glPopAttrib(); // the matrix mode, the viewport, the texture binding and environment with it
 }
 
 // Draws the records again from the state each was drawn with, then leaves the state as `after`.
@@ -386,7 +432,7 @@ bool ensureTarget(Frame& f)
     glBindTexture(GL_TEXTURE_2D, f.target);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffersEXT(1, &f.framebuffer);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.framebuffer);
@@ -454,11 +500,13 @@ namespace {
 void putDown(Frame& f, bool withCache)
 {
     if (withCache)
-        for (const CacheLayer& layer : f.layers) {
-            const size_t first = size_t(layer.bottom) * size_t(f.width);
-            const size_t count = size_t(layer.top - layer.bottom) * size_t(f.width);
-            layOver(f.image.data() + first, layer.pixels.data() + first, count);
-        }
+        for (const CacheLayer& layer : f.layers)
+            for (int32_t y = 0; y < f.height; ++y) {
+                const size_t row = size_t(y) * size_t(f.width) + size_t(layer.from[size_t(y)]);
+                if (layer.to[size_t(y)] > layer.from[size_t(y)])
+                    layOver(f.image.data() + row, layer.pixels.data() + row,
+                            size_t(layer.to[size_t(y)] - layer.from[size_t(y)]));
+            }
     putFrameImage(f);
 }
 
@@ -554,18 +602,20 @@ void makeCache(Frame& f, size_t count)
                        *b->after, true);
             },
             &build, layers[k].pixels);
-        // The rows the layer's draws reach; the others need no work.
+        // Where the layer's draws reach; the other pixels need no work.
         CacheLayer& layer = layers[k];
-        layer.bottom      = f.height;
-        layer.top         = 0;
-        for (int32_t y = 0; y < f.height; ++y) {
-            const uint32_t* row = layer.pixels.data() + size_t(y) * size_t(f.width);
-            if (std::any_of(row, row + f.width, [](uint32_t p) { return p != 0; })) {
-                layer.bottom = std::min(layer.bottom, y);
-                layer.top    = y + 1;
-            }
+        layer.from.assign(size_t(f.height), 0);
+        layer.to.assign(size_t(f.height), 0);
+        for (int32_t y = 0; y < f.height && made; ++y) {
+            const uint32_t* row   = layer.pixels.data() + size_t(y) * size_t(f.width);
+            int32_t         first = 0, last = f.width;
+            while (first < last && row[first] == 0)
+                ++first;
+            while (last > first && row[last - 1] == 0)
+                --last;
+            layer.from[size_t(y)] = first;
+            layer.to[size_t(y)]   = last;
         }
-        layer.bottom = std::min(layer.bottom, layer.top);
     }
     applyState(now);
     if (!made)
