@@ -60,20 +60,6 @@ int32_t wrapTexel(int64_t i, int32_t n, uint32_t wrap)
     return int32_t(std::clamp<int64_t>(i, 0, n - 1));
 }
 
-// out[i] = in[n - 1 - i] for n pixels.
-void copyBackwards(uint32_t* out, const uint32_t* in, int32_t n)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(v, 0x1b));
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = in[n - 1 - i];
-}
-
 // out[k] = min(out[k] + add[k], 255) for every byte of n pixels.
 void addSaturated(uint32_t* out, const uint32_t* add, int32_t n)
 {
@@ -495,17 +481,8 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
             std::vector<uint8_t> pixels;
             if (!contribution(layer, pixels))
                 return false;
-            const int32_t tw = texture->mTextureWidth, th = texture->mTextureHeight;
-            // A mirrored texture keeps each row followed by itself backwards, so that any sample
-            // of a row is one run forwards.
-            layer.softStride = texture->mWrap == GL_MIRRORED_REPEAT ? 2 * tw : tw;
-            layer.soft.resize(size_t(layer.softStride) * size_t(th));
-            for (int32_t r = 0; r < th; ++r) {
-                uint32_t* row = layer.soft.data() + size_t(r) * size_t(layer.softStride);
-                std::memcpy(row, pixels.data() + size_t(r) * size_t(tw) * 4, size_t(tw) * 4);
-                if (layer.softStride != tw)
-                    std::reverse_copy(row, row + tw, row + tw);
-            }
+            layer.soft.resize(pixels.size() / 4);
+            std::memcpy(layer.soft.data(), pixels.data(), pixels.size());
             layer.softSource = texture->mName;
             std::copy(key, key + 4, layer.softKey);
             layer.rows.clear();
@@ -520,40 +497,15 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
         const int32_t tw = texture->mTextureWidth;
         columns[size_t(k)].resize(size_t(width));
         for (int32_t x = 0; x < width; ++x) {
-            const double  u               = tc[0] + (tc[1] - tc[0]) * ((double(x) + 0.5) / double(width));
-            const int64_t i               = int64_t(std::floor(u * tw));
-            columns[size_t(k)][size_t(x)] = layer.softStride != tw
-                                                ? int32_t(((i % (2 * int64_t(tw))) + 2 * tw) % (2 * tw))
-                                                : wrapTexel(i, tw, texture->mWrap);
+            const double u                = tc[0] + (tc[1] - tc[0]) * ((double(x) + 0.5) / double(width));
+            columns[size_t(k)][size_t(x)] = wrapTexel(int64_t(std::floor(u * tw)), tw, texture->mWrap);
         }
     }
     uint32_t* image = IxoSoftFrame::baseImage(rect.viewWidth, rect.viewHeight);
     if (image == nullptr)
         return false;
-    // The columns as runs: neighbouring texels forwards are added straight from the texture row,
-    // the others (a mirrored turn, a clamped edge) gathered first.
-    struct Run {
-        int32_t x, column, length, step; // step 1 or -1: neighbouring texels; 0: gathered
-    };
-    std::vector<std::vector<Run>> runs;
-    runs.resize(size_t(count));
-    for (int32_t k = 0; k < count; ++k) {
-        const std::vector<int32_t>& cols = columns[size_t(k)];
-        for (int32_t x = 0; x < width;) {
-            const int32_t step = x + 1 < width ? cols[size_t(x + 1)] - cols[size_t(x)] : 0;
-            int32_t       end  = x + 1;
-            if (step == 1 || step == -1) {
-                while (end < width && cols[size_t(end)] == cols[size_t(end - 1)] + step)
-                    ++end;
-                runs[size_t(k)].push_back({x, cols[size_t(x)], end - x, step});
-            } else {
-                runs[size_t(k)].push_back({x, cols[size_t(x)], 1, 0});
-            }
-            x = end;
-        }
-    }
-    // Each layer's row as it samples it; a texel row stretched over several window rows is taken
-    // once.
+    // Each layer's row as it samples it, then added whole; a texel row stretched over several
+    // window rows is gathered once.
     std::vector<std::vector<uint32_t>> lines;
     lines.resize(size_t(count));
     std::vector<int32_t> lineRows(size_t(count), -1);
@@ -563,21 +515,14 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
             const Layer&           layer = *layers[k];
             const int32_t          row   = layer.rows[size_t(y - rect.y0)];
             std::vector<uint32_t>& line  = lines[size_t(k)];
-            if (row == lineRows[size_t(k)]) {
-                addSaturated(out, line.data(), width);
-                continue;
-            }
-            line.resize(size_t(width));
-            lineRows[size_t(k)]  = row;
-            const uint32_t* src  = layer.soft.data() + size_t(row) * size_t(layer.softStride);
-            const int32_t*  cols = columns[size_t(k)].data();
-            for (const Run& run : runs[size_t(k)]) {
-                if (run.step == 1)
-                    std::memcpy(line.data() + run.x, src + run.column, size_t(run.length) * 4);
-                else if (run.step == -1)
-                    copyBackwards(line.data() + run.x, src + run.column - (run.length - 1), run.length);
-                else
-                    line[size_t(run.x)] = src[cols[run.x]];
+            if (row != lineRows[size_t(k)]) {
+                const int32_t   tw   = textureState(layer.quad)->currentTexture()->mTextureWidth;
+                const uint32_t* src  = layer.soft.data() + size_t(row) * size_t(tw);
+                const int32_t*  cols = columns[size_t(k)].data();
+                line.resize(size_t(width));
+                for (int32_t x = 0; x < width; ++x)
+                    line[size_t(x)] = src[cols[x]];
+                lineRows[size_t(k)] = row;
             }
             addSaturated(out, line.data(), width);
         }

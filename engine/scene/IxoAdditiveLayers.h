@@ -56,7 +56,6 @@ private:
         // On the processor: the contribution, and the texel row each window row samples as the
         // renderer itself chose it (rows at half a texel are decided by its rounding).
         std::vector<uint32_t> soft;
-        int32_t               softStride = 0; // texels a row
         uint32_t              softSource = 0;
         float                 softKey[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
         std::vector<int32_t>  rows;

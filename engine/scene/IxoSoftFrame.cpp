@@ -173,6 +173,7 @@ struct Frame {
     bool                    capable            = false;
     GLuint                  framebuffer        = 0;
     GLuint                  frameTexture       = 0; // the frame image on its way to the window
+    GLuint                  frameReader        = 0;
     int32_t                 frameTextureWidth  = 0;
     int32_t                 frameTextureHeight = 0;
     GLuint                  target             = 0;
@@ -241,8 +242,13 @@ void releaseTarget(Frame& f)
 void releaseAll(Frame& f)
 {
     releaseTarget(f);
-    if (f.frameTexture != 0 && f.context != nullptr && ixoCurrentGLContext() == f.context)
-        glDeleteTextures(1, &f.frameTexture);
+    if (f.context != nullptr && ixoCurrentGLContext() == f.context) {
+        if (f.frameReader != 0)
+            glDeleteFramebuffersEXT(1, &f.frameReader);
+        if (f.frameTexture != 0)
+            glDeleteTextures(1, &f.frameTexture);
+    }
+    f.frameReader        = 0;
     f.frameTexture       = 0;
     f.frameTextureWidth  = 0;
     f.frameTextureHeight = 0;
@@ -261,7 +267,8 @@ Frame& frameOfContext()
         f.previous.clear();
         f.current.clear();
         f.capable = context != nullptr && softwareRenderer() && GLEW_EXT_framebuffer_object &&
-                    (GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two) && glBlendFuncSeparate != nullptr;
+                    (GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two) && GLEW_EXT_framebuffer_blit &&
+                    glBlendFuncSeparate != nullptr;
     }
     return f;
 }
@@ -345,22 +352,27 @@ uint32_t* IxoSoftFrame::baseImage(int32_t width, int32_t height)
 namespace {
 
 // The frame image to the window, from its bottom-left corner, with nothing of the GL state
-// changed: uploaded into a texture of its size and drawn over the whole viewport, each pixel the
-// centre of its texel.
+// changed: uploaded into a texture of its size, which a framebuffer of its own reads from, and
+// copied into the window's back buffer pixel for pixel.
 void putFrameImage(Frame& f)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT | GL_CLIENT_VERTEX_ARRAY_BIT);
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     if (f.frameTexture == 0 || f.frameTextureWidth != f.width || f.frameTextureHeight != f.height) {
         if (f.frameTexture == 0)
             glGenTextures(1, &f.frameTexture);
         glBindTexture(GL_TEXTURE_2D, f.frameTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         // Unsized, so the driver keeps the bytes as they come (a sized format converts each upload).
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        if (f.frameReader == 0)
+            glGenFramebuffersEXT(1, &f.frameReader);
+        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.frameReader);
+        glFramebufferTexture2DEXT(GL_READ_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                  f.frameTexture, 0);
+        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
         f.frameTextureWidth  = f.width;
         f.frameTextureHeight = f.height;
     }
@@ -371,32 +383,11 @@ void putFrameImage(Frame& f)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.image.data());
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_3D);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glViewport(0, 0, f.width, f.height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    static const float kCorners[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), kCorners);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), kCorners + 2);
-    glDrawArrays(GL_QUADS, 0, 4);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glPopClientAttrib();
-    glPopAttrib(); // the matrix mode, the viewport, the texture binding and environment with it
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.frameReader);
+    glBlitFramebufferEXT(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
 }
 
 // Draws the records again from the state each was drawn with, then leaves the state as `after`.
@@ -526,11 +517,14 @@ bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
         return false;
     DrawRecord record;
     readState(record.state);
-    record.layout    = mesh.layout();
-    record.count     = mesh.mDrawCount;
-    record.first     = f.currentVertices.size();
-    record.floats    = size_t(mesh.mDrawCount) * size_t(mesh.mStride);
-    record.cacheable = cacheableState(record.state);
+    record.layout = mesh.layout();
+    record.count  = mesh.mDrawCount;
+    record.first  = f.currentVertices.size();
+    record.floats = size_t(mesh.mDrawCount) * size_t(mesh.mStride);
+    // The offscreen image is the frame image's size: a draw elsewhere is drawn as it is.
+    record.cacheable = cacheableState(record.state) && record.state.viewport[0] == 0 &&
+                       record.state.viewport[1] == 0 && record.state.viewport[2] == f.width &&
+                       record.state.viewport[3] == f.height;
     // Past the first draw the cache cannot hold, nothing more can join it this frame.
     if (!record.cacheable)
         f.recording = false;

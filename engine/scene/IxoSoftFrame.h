@@ -15,13 +15,13 @@ class IxoMesh;
 // the frames before, from the first one on, are drawn once into an offscreen image of their own
 // (premultiplied: what they add and how much of what lies under them they leave), and from then
 // on that image is laid over the frame image by the processor and the draws are skipped. The
-// frame image goes to the window as one texture before the first draw that is drawn; a
+// frame image goes to the window in one framebuffer copy before the first draw that is drawn; a
 // skipped draw that turns out changed has the frame image put down alone and the skipped draws
 // drawn again from their recorded state, so a frame never shows the cache of another.
 //
 // Only while installed (the application's draw-finish hook and the screens' clear) and enabled,
-// on a context whose renderer draws in software and has framebuffer objects, separate blend
-// factors and textures of any size; everything else draws as before.
+// on a context whose renderer draws in software and has framebuffer objects and copies between
+// them, separate blend factors and textures of any size; everything else draws as before.
 class IxoSoftFrame {
 public:
     // The hooks: the screens' clear goes through clearScreen, the application calls finishFrame
