@@ -51,6 +51,8 @@ IxoTextureState* textureState(const IxoQuadEntity* quad)
 // The texel a nearest sample takes at index i of a side of n texels, as the wrap mode folds it.
 int32_t wrapTexel(int64_t i, int32_t n, uint32_t wrap)
 {
+    if (0 <= i && i < n)
+        return int32_t(i);
     if (wrap == GL_REPEAT)
         return int32_t(((i % n) + n) % n);
     if (wrap == GL_MIRRORED_REPEAT) {
@@ -509,16 +511,29 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
     std::vector<std::vector<uint32_t>> lines;
     lines.resize(size_t(count));
     std::vector<int32_t> lineRows(size_t(count), -1);
+    // A layer that meets the window texel for pixel (the background) is added straight from its rows.
+    std::vector<char> straight(size_t(count), 0);
+    for (int32_t k = 0; k < count; ++k) {
+        const std::vector<int32_t>& cols = columns[size_t(k)];
+        int32_t                     x    = 1;
+        while (x < width && cols[size_t(x)] == cols[0] + x)
+            ++x;
+        straight[size_t(k)] = x == width ? 1 : 0;
+    }
     for (int32_t y = rect.y0; y < rect.y1; ++y) {
         uint32_t* out = image + size_t(y) * size_t(rect.viewWidth) + size_t(rect.x0);
         for (int32_t k = 0; k < count; ++k) {
             const Layer&           layer = *layers[k];
             const int32_t          row   = layer.rows[size_t(y - rect.y0)];
+            const int32_t          tw    = textureState(layer.quad)->currentTexture()->mTextureWidth;
+            const uint32_t*        src   = layer.soft.data() + size_t(row) * size_t(tw);
             std::vector<uint32_t>& line  = lines[size_t(k)];
+            if (straight[size_t(k)] != 0) {
+                addSaturated(out, src + columns[size_t(k)][0], width);
+                continue;
+            }
             if (row != lineRows[size_t(k)]) {
-                const int32_t   tw   = textureState(layer.quad)->currentTexture()->mTextureWidth;
-                const uint32_t* src  = layer.soft.data() + size_t(row) * size_t(tw);
-                const int32_t*  cols = columns[size_t(k)].data();
+                const int32_t* cols = columns[size_t(k)].data();
                 line.resize(size_t(width));
                 for (int32_t x = 0; x < width; ++x)
                     line[size_t(x)] = src[cols[x]];
