@@ -168,6 +168,17 @@ struct CacheLayer {
     std::vector<int32_t> to;
 };
 
+// The draws of a kept image, their pixels over nothing, premultiplied, as layers laid one after
+// the other (a new one where a draw goes over an added one), and the frame it was last used.
+struct Kept {
+    std::vector<DrawRecord> records;
+    std::vector<float>      vertices;
+    std::vector<CacheLayer> layers;
+    int32_t                 width  = 0;
+    int32_t                 height = 0;
+    int64_t                 used   = -1; // -1: empty
+};
+
 struct Frame {
     void*                   context            = nullptr;
     bool                    capable            = false;
@@ -187,21 +198,17 @@ struct Frame {
     std::vector<DrawRecord> previous; // the last frame's
     std::vector<float>      previousVertices;
     size_t                  next = 0; // the draw to come
-    // The cache: its draws, and their pixels over nothing, premultiplied, as layers laid one
-    // after the other (a new one where a draw goes over an added one).
-    std::vector<DrawRecord> cached;
-    std::vector<float>      cachedVertices;
-    std::vector<CacheLayer> layers;
-    bool                    cacheValid  = false;
-    size_t                  lastStable  = 0;
-    int32_t                 cacheWidth  = 0;
-    int32_t                 cacheHeight = 0;
-    bool                    recording   = false;
-    bool                    missed      = false; // this frame left the kept image unused
-    bool                    replaying   = false;
-    int64_t                 skipped     = 0;
-    int64_t                 made        = 0;
-    int64_t                 misses      = 0;
+    // Two kept images (a caret blinks between two frames), the one this frame matches so far.
+    Kept    kept[2];
+    int32_t active     = -1;
+    int64_t frames     = 0;
+    size_t  lastStable = 0;
+    bool    recording  = false;
+    bool    missed     = false; // this frame left the kept image unused
+    bool    replaying  = false;
+    int64_t skipped    = 0;
+    int64_t made       = 0;
+    int64_t misses     = 0;
 };
 
 Frame& cFrame()
@@ -261,9 +268,10 @@ Frame& frameOfContext()
     void*  context = ixoCurrentGLContext();
     if (context != f.context) {
         releaseAll(f);
-        f.context    = context;
-        f.cacheValid = false;
-        f.cached.clear();
+        f.context = context;
+        f.kept[0] = Kept();
+        f.kept[1] = Kept();
+        f.active  = -1;
         f.previous.clear();
         f.current.clear();
         f.capable = context != nullptr && softwareRenderer() && GLEW_EXT_framebuffer_object &&
@@ -343,8 +351,9 @@ uint32_t* IxoSoftFrame::baseImage(int32_t width, int32_t height)
     }
     f.width  = width;
     f.height = height;
-    if (f.cacheWidth != width || f.cacheHeight != height)
-        f.cacheValid = false;
+    for (Kept& kept : f.kept)
+        if (kept.width != width || kept.height != height)
+            kept = Kept();
     f.image.assign(size_t(width) * size_t(height), value);
     return f.image.data();
 }
@@ -482,23 +491,42 @@ void IxoSoftFrame::baseComposed()
     f.next      = 0;
     f.recording = true;
     f.missed    = false;
-    cState      = kPending;
+    ++f.frames;
+    // The kept image used last is the first guess.
+    f.active = f.kept[0].used >= f.kept[1].used ? 0 : 1;
+    if (f.kept[f.active].used < 0)
+        f.active = -1;
+    cState = kPending;
 }
 
 namespace {
 
-// The frame image goes down: with the cache over it when every cached draw came out the same.
-void putDown(Frame& f, bool withCache)
+// The frame image goes down: with a kept image over it when every one of its draws came out the
+// same.
+void putDown(Frame& f, Kept* kept)
 {
-    if (withCache)
-        for (const CacheLayer& layer : f.layers)
+    if (kept != nullptr) {
+        kept->used = f.frames;
+        for (const CacheLayer& layer : kept->layers)
             for (int32_t y = 0; y < f.height; ++y) {
                 const size_t row = size_t(y) * size_t(f.width) + size_t(layer.from[size_t(y)]);
                 if (layer.to[size_t(y)] > layer.from[size_t(y)])
                     layOver(f.image.data() + row, layer.pixels.data() + row,
                             size_t(layer.to[size_t(y)] - layer.from[size_t(y)]));
             }
+    }
     putFrameImage(f);
+}
+
+// True when the kept image's first n draws are this frame's.
+bool keptMatches(const Frame& f, const Kept& kept, size_t n)
+{
+    if (kept.used < 0 || kept.records.size() < n || f.current.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!sameDraw(f.current[i], f.currentVertices, kept.records[i], kept.vertices))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -535,21 +563,30 @@ bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
     }
     if (!waiting)
         return false;
-    const size_t i = f.next++;
-    if (f.cacheValid && i < f.cached.size()) {
+    const size_t i    = f.next++;
+    Kept*        kept = f.active >= 0 ? &f.kept[f.active] : nullptr;
+    if (kept != nullptr && i < kept->records.size()) {
         if (i < f.current.size() &&
-            sameDraw(f.current[i], f.currentVertices, f.cached[i], f.cachedVertices)) {
+            sameDraw(f.current[i], f.currentVertices, kept->records[i], kept->vertices)) {
+            ++f.skipped;
+            return true;
+        }
+        // The other kept image may hold this frame so far, and this draw too.
+        Kept& other = f.kept[1 - f.active];
+        if (other.records.size() > i && keptMatches(f, other, i + 1)) {
+            f.active = 1 - f.active;
             ++f.skipped;
             return true;
         }
         // Changed: the frame image alone, the draws skipped so far drawn after all. The kept
-        // image stays for a frame that comes back to it (a caret blinks).
+        // images stay for a frame that comes back to one of them.
         ++f.misses;
         f.missed = true;
-        putDown(f, false);
+        f.active = -1;
+        putDown(f, nullptr);
         replay(f, f.current.data(), i, f.currentVertices, record.state, false);
     } else {
-        putDown(f, f.cacheValid && !f.cached.empty());
+        putDown(f, kept);
     }
     f.image.clear();
     return false;
@@ -614,12 +651,14 @@ void makeCache(Frame& f, size_t count)
     applyState(now);
     if (!made)
         return;
-    f.layers.swap(layers);
-    f.cached.assign(f.current.begin(), f.current.begin() + std::ptrdiff_t(count));
-    f.cachedVertices = f.currentVertices;
-    f.cacheValid     = true;
-    f.cacheWidth     = f.width;
-    f.cacheHeight    = f.height;
+    // In the place of the one used longer ago.
+    Kept& kept = f.kept[f.kept[0].used <= f.kept[1].used ? 0 : 1];
+    kept.layers.swap(layers);
+    kept.records.assign(f.current.begin(), f.current.begin() + std::ptrdiff_t(count));
+    kept.vertices = f.currentVertices;
+    kept.width    = f.width;
+    kept.height   = f.height;
+    kept.used     = f.frames;
     ++f.made;
 }
 
@@ -638,17 +677,19 @@ void IxoSoftFrame::finishFrame()
     if (!f.image.empty()) {
         // Every draw of the frame was skipped: the cache stands for them when there were as
         // many as it holds.
-        const bool whole = f.cacheValid && f.next == f.cached.size();
-        if (!whole && f.cacheValid) {
-            ++f.misses;
-            f.missed = true;
-        }
+        Kept*      kept  = f.active >= 0 ? &f.kept[f.active] : nullptr;
+        const bool whole = kept != nullptr && f.next == kept->records.size();
         if (whole) {
-            putDown(f, true);
+            putDown(f, kept);
         } else {
+            if (kept != nullptr) {
+                ++f.misses;
+                f.missed = true;
+                f.active = -1;
+            }
             DrawState now;
             readState(now);
-            putDown(f, false);
+            putDown(f, nullptr);
             replay(f, f.current.data(), f.next, f.currentVertices, now, false);
         }
         f.image.clear();
@@ -658,7 +699,7 @@ void IxoSoftFrame::finishFrame()
     while (stable < f.current.size() && stable < f.previous.size() && f.current[stable].cacheable &&
            sameDraw(f.current[stable], f.currentVertices, f.previous[stable], f.previousVertices))
         ++stable;
-    const bool covered = f.cacheValid && !f.missed && f.cached.size() >= stable;
+    const bool covered = f.active >= 0 && !f.missed && f.kept[f.active].records.size() >= stable;
     if (stable > 0 && !covered && stable == f.lastStable)
         makeCache(f, stable);
     f.lastStable = stable;
@@ -686,5 +727,5 @@ int64_t IxoSoftFrame::cacheMisses()
 int32_t IxoSoftFrame::cachedPrefix()
 {
     const Frame& f = cFrame();
-    return f.cacheValid ? int32_t(f.cached.size()) : 0;
+    return int32_t(std::max(f.kept[0].records.size(), f.kept[1].records.size()));
 }

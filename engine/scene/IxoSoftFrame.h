@@ -51,8 +51,8 @@ public:
     static bool meshDraw(IxoMesh& mesh);
     static bool watching() { return cState != kIdle; }
 
-    // Figures for tests: draws skipped because the cache held them, caches made, and frames that
-    // found a skipped draw changed.
+    // Figures for tests: draws skipped because a kept image held them, kept images made, frames
+    // that found a skipped draw changed, and the draws the larger kept image holds.
     static int64_t skippedDraws();
     static int64_t cachesMade();
     static int64_t cacheMisses();
