@@ -565,19 +565,22 @@ bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
         return false;
     const size_t i    = f.next++;
     Kept*        kept = f.active >= 0 ? &f.kept[f.active] : nullptr;
-    if (kept != nullptr && i < kept->records.size()) {
-        if (i < f.current.size() &&
+    if (kept != nullptr) {
+        if (i < kept->records.size() && i < f.current.size() &&
             sameDraw(f.current[i], f.currentVertices, kept->records[i], kept->vertices)) {
             ++f.skipped;
             return true;
         }
-        // The other kept image may hold this frame so far, and this draw too.
+        // The other kept image may hold this frame so far and this draw too: the frame changed
+        // here, or the other goes on further.
         Kept& other = f.kept[1 - f.active];
         if (other.records.size() > i && keptMatches(f, other, i + 1)) {
             f.active = 1 - f.active;
             ++f.skipped;
             return true;
         }
+    }
+    if (kept != nullptr && i < kept->records.size()) {
         // Changed: the frame image alone, the draws skipped so far drawn after all. The kept
         // images stay for a frame that comes back to one of them.
         ++f.misses;

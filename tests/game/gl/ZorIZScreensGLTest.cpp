@@ -283,6 +283,11 @@ TEST_F(ZorIZScreensGLTest, TheFrameTheProcessorAssemblesMatchesTheOldPasses)
         frames(7);
         compare("game");
     }
+    // The same frame again and again is kept once, not made anew each frame.
+    const int64_t madeBefore = IxoSoftFrame::cachesMade();
+    for (int n = 0; n < 20; ++n)
+        draw();
+    EXPECT_LE(IxoSoftFrame::cachesMade() - madeBefore, 2);
     app.keyDown(app.ownProfile()->block().keys[kZorIZKeyPause]);
     for (int n = 0; n < 5; ++n) {
         frames(9);
