@@ -216,6 +216,7 @@ Frame& cFrame()
     static Frame frame;
     return frame;
 }
+
 bool                cInstalled      = false;
 bool                cEnabled        = true;
 IxoHandler::ClearFn cPreviousClear  = nullptr;
@@ -232,16 +233,22 @@ bool softwareRenderer()
            renderer.find("Software Rasterizer") != std::string::npos;
 }
 
-void releaseTarget(Frame& f)
+// A framebuffer object and its texture, deleted in the context that made them.
+void deleteTarget(const Frame& f, GLuint& framebuffer, GLuint& texture)
 {
     if (f.context != nullptr && ixoCurrentGLContext() == f.context) {
-        if (f.framebuffer != 0)
-            glDeleteFramebuffersEXT(1, &f.framebuffer);
-        if (f.target != 0)
-            glDeleteTextures(1, &f.target);
+        if (framebuffer != 0)
+            glDeleteFramebuffersEXT(1, &framebuffer);
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
     }
-    f.framebuffer  = 0;
-    f.target       = 0;
+    framebuffer = 0;
+    texture     = 0;
+}
+
+void releaseTarget(Frame& f)
+{
+    deleteTarget(f, f.framebuffer, f.target);
     f.targetWidth  = 0;
     f.targetHeight = 0;
 }
@@ -249,14 +256,7 @@ void releaseTarget(Frame& f)
 void releaseAll(Frame& f)
 {
     releaseTarget(f);
-    if (f.context != nullptr && ixoCurrentGLContext() == f.context) {
-        if (f.frameReader != 0)
-            glDeleteFramebuffersEXT(1, &f.frameReader);
-        if (f.frameTexture != 0)
-            glDeleteTextures(1, &f.frameTexture);
-    }
-    f.frameReader        = 0;
-    f.frameTexture       = 0;
+    deleteTarget(f, f.frameReader, f.frameTexture);
     f.frameTextureWidth  = 0;
     f.frameTextureHeight = 0;
 }
