@@ -4,6 +4,7 @@
 #include "audio/IxoVorbisFile.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 // The player makes every audio-library call through this object, so that a test can record the
 // calls, inject a failure or open a device that renders into memory. The base calls the libraries
@@ -12,9 +13,17 @@ class IxoAudioApi {
 public:
     virtual ~IxoAudioApi() = default;
 
+    // The player uses no effects, so its context has no effect sends: each of the library's 256
+    // mixing voices is then smaller (0.8 MB in all). One attribute and its value.
+    static constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0};
+
     // The device and its context; the player makes the context current and keeps it.
     virtual ALCdevice*  openDevice() { return ::alcOpenDevice(nullptr); }
-    virtual ALCcontext* createContext(ALCdevice* device) { return ::alcCreateContext(device, nullptr); }
+    virtual ALCcontext* createContext(ALCdevice* device)
+    {
+        const ALCint attributes[] = {kContextAttributes[0], kContextAttributes[1], 0};
+        return ::alcCreateContext(device, attributes);
+    }
     virtual ALCboolean alcMakeContextCurrent(ALCcontext* context) { return ::alcMakeContextCurrent(context); }
     virtual ALCcontext* alcGetCurrentContext() { return ::alcGetCurrentContext(); }
     virtual void        alcDestroyContext(ALCcontext* context) { ::alcDestroyContext(context); }

@@ -8,6 +8,8 @@
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -40,12 +42,34 @@ float volumeOf(int32_t step)
     return static_cast<float>(step / 9.0);
 }
 
+// Zeroes the bytes a page at a time, leaving alone what is zero already: a record that was
+// never written stays on the system's zero page.
+void zeroWhereWritten(void* bytes, size_t size)
+{
+    constexpr size_t kPage = 4096;
+    auto*            at    = static_cast<unsigned char*>(bytes);
+    for (size_t done = 0; done < size; done += kPage) {
+        unsigned char* chunk = at + done;
+        const size_t   n     = std::min(kPage, size - done);
+        if (chunk[0] != 0 || std::memcmp(chunk, chunk + 1, n - 1) != 0)
+            std::memset(chunk, 0, n);
+    }
+}
+
 void clearRecords(GameRecord* records)
 {
     for (int32_t mode = 0; mode < ZorIZProfileBlock::kModeCount; ++mode) {
-        std::memset(&records[mode], 0, sizeof(GameRecord));
+        zeroWhereWritten(&records[mode], sizeof(GameRecord));
         records[mode].score = -1;
     }
+}
+
+ZorIZProfileBlock* zeroBlock()
+{
+    void* block = std::calloc(1, sizeof(ZorIZProfileBlock));
+    if (block == nullptr)
+        std::abort(); // as a failed new would end the program
+    return static_cast<ZorIZProfileBlock*>(block);
 }
 
 bool inRange(int32_t value, int32_t low, int32_t high)
@@ -86,13 +110,11 @@ bool correctSettings(ZorIZProfileBlock& block)
 ZorIZProfile::ZorIZProfile(int32_t isOwn, ZorIZProfileHost* host)
     : mHost(host != nullptr ? host : &gInertHost), mUserName("", kStringCapacity),
       mDisplayName("", kDisplayCapacity), mPassword("", kStringCapacity),
-      mServerMessage("", kMessageCapacity), mDownloadAddress("", kAddressCapacity),
-      mBlock(std::make_unique<ZorIZProfileBlock>()), mIsOwn(isOwn != 0),
-      mVersionAnswer(std::make_unique<IxoOSVersionAnswer>()),
+      mServerMessage("", kMessageCapacity), mDownloadAddress("", kAddressCapacity), mBlock(zeroBlock()),
+      mIsOwn(isOwn != 0), mVersionAnswer(std::make_unique<IxoOSVersionAnswer>()),
       mLoginAnswer(std::make_unique<IxoOSAuthAnswer>()), mDownloadAnswer(std::make_unique<IxoOSGameAnswer>())
 {
     makeKey(kZorIZGuestName, kZorIZGuestPassword, mGuestKey);
-    std::memset(mBlock.get(), 0, sizeof(ZorIZProfileBlock));
     std::memset(mVersionAnswer.get(), 0, sizeof(IxoOSVersionAnswer));
     std::memset(mLoginAnswer.get(), 0, sizeof(IxoOSAuthAnswer));
     std::memset(mDownloadAnswer.get(), 0, sizeof(IxoOSGameAnswer));
@@ -104,6 +126,11 @@ ZorIZProfile::ZorIZProfile(int32_t isOwn, ZorIZProfileHost* host)
 }
 
 ZorIZProfile::~ZorIZProfile() = default;
+
+void ZorIZProfile::BlockRelease::operator()(ZorIZProfileBlock* block) const
+{
+    std::free(block);
+}
 
 bool ZorIZProfile::command(int32_t)
 {

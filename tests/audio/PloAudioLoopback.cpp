@@ -80,6 +80,8 @@ ALCcontext* PloAudioLoopback::createContext(ALCdevice* device)
                                  ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY,
                                  mRate,
+                                 IxoAudioApi::kContextAttributes[0],
+                                 IxoAudioApi::kContextAttributes[1],
                                  0};
     note("alcCreateContext");
     return ::alcCreateContext(device, attributes);

@@ -96,6 +96,31 @@ TEST_F(ZorIZProfileTest, ANewProfileHoldsExactlyTheDefaults)
     EXPECT_EQ(profile.downloadFailed(), 0);
 }
 
+// A reset writes only the pages of a record that hold something; every byte written anywhere in
+// a record, the first, one in every page and the last, is cleared all the same.
+TEST_F(ZorIZProfileTest, AResetClearsEveryWrittenByteOfTheRecords)
+{
+    ZorIZProfile       profile(0, &host);
+    ZorIZProfileBlock& b = profile.block();
+    for (GameRecord* records : {b.personalBest, b.today, b.allTime}) {
+        for (int32_t mode = 0; mode < ZorIZProfileBlock::kModeCount; ++mode) {
+            auto* bytes = reinterpret_cast<uint8_t*>(&records[mode]);
+            for (size_t at = 0; at < sizeof(GameRecord); at += 4093)
+                bytes[at] = 0x5A;
+            bytes[sizeof(GameRecord) - 1] = 0x5A;
+        }
+    }
+    profile.reset(true);
+    std::vector<uint8_t> cleared(sizeof(GameRecord), 0);
+    putWord(cleared, kScore, -1);
+    for (GameRecord* records : {b.personalBest, b.today, b.allTime}) {
+        for (int32_t mode = 0; mode < ZorIZProfileBlock::kModeCount; ++mode) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&records[mode]);
+            EXPECT_TRUE(std::equal(cleared.begin(), cleared.end(), bytes)) << "mode " << mode;
+        }
+    }
+}
+
 TEST_F(ZorIZProfileTest, ScrambleIsItsOwnInverseWithAFixedKeyStream)
 {
     // The key stream of the chosen seed, period and step: what a zero block scrambles to.
