@@ -39,6 +39,10 @@ int32_t IxoWIN32Main(const std::function<IxoApp*(const OnlineSettings&)>& create
     // in mappings of their own, which go back to the system when freed; the default threshold
     // grows with the first ones freed and leaves the later ones as holes in the heap.
     mallopt(M_MMAP_THRESHOLD, kLargeAllocation);
+    // The renderer takes about a megabyte of small blocks for a menu frame and frees them at its
+    // end; with the default trim threshold the heap's top went back to the system after every
+    // frame and came back as some 300 page faults in the next.
+    mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
     IxoWIN32EnterProgramFolder();
 
     const char*           lockName = std::getenv(kLockNameVariable);

@@ -33,6 +33,8 @@ constexpr const char* kRendererThreadsVariable = "LP_NUM_THREADS";
 constexpr const char* kRendererThreads         = "0";
 // Allocations of this size and above get mappings of their own (glibc's first threshold).
 constexpr int kLargeAllocation = 128 * 1024;
+// Free bytes at the top of the heap that malloc keeps for the next frame.
+constexpr int kHeapTopKept = 4 * 1024 * 1024;
 
 // Changes to the folder of the running program; false when it cannot be found.
 bool IxoWIN32EnterProgramFolder();
