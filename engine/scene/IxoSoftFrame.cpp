@@ -162,10 +162,12 @@ void layOver(uint32_t* frame, const uint32_t* cache, size_t n)
 }
 
 struct CacheLayer {
+    // Of each row, the columns from the first pixel that holds something to past the last, and
+    // where those pixels start in the store (the rows' spans one after the other).
+    std::vector<int32_t>  from;
+    std::vector<int32_t>  to;
+    std::vector<size_t>   start;
     std::vector<uint32_t> pixels;
-    // Of each row, the columns from the first pixel that holds something to past the last.
-    std::vector<int32_t> from;
-    std::vector<int32_t> to;
 };
 
 // The draws of a kept image, their pixels over nothing, premultiplied, as layers laid one after
@@ -511,7 +513,7 @@ void putDown(Frame& f, Kept* kept)
             for (int32_t y = 0; y < f.height; ++y) {
                 const size_t row = size_t(y) * size_t(f.width) + size_t(layer.from[size_t(y)]);
                 if (layer.to[size_t(y)] > layer.from[size_t(y)])
-                    layOver(f.image.data() + row, layer.pixels.data() + row,
+                    layOver(f.image.data() + row, layer.pixels.data() + layer.start[size_t(y)],
                             size_t(layer.to[size_t(y)] - layer.from[size_t(y)]));
             }
     }
@@ -620,6 +622,7 @@ void makeCache(Frame& f, size_t count)
     readState(now);
     const std::vector<size_t> starts = layerStarts(f.current, count);
     std::vector<CacheLayer>   layers(starts.size());
+    std::vector<uint32_t>     pixels;
     bool                      made = true;
     for (size_t k = 0; k < starts.size() && made; ++k) {
         struct Build {
@@ -635,23 +638,29 @@ void makeCache(Frame& f, size_t count)
                 replay(*b->frame, b->frame->current.data() + b->first, b->count, b->frame->currentVertices,
                        *b->after, true);
             },
-            &build, layers[k].pixels);
-        // Where the layer's draws reach; the other pixels need no work.
+            &build, pixels);
+        // Only where the layer's draws reach is kept; the other pixels need no work.
         CacheLayer& layer = layers[k];
         layer.from.assign(size_t(f.height), 0);
         layer.to.assign(size_t(f.height), 0);
+        layer.start.assign(size_t(f.height), 0);
         for (int32_t y = 0; y < f.height && made; ++y) {
-            const uint32_t* row   = layer.pixels.data() + size_t(y) * size_t(f.width);
+            const uint32_t* row   = pixels.data() + size_t(y) * size_t(f.width);
             int32_t         first = 0, last = f.width;
             while (first < last && row[first] == 0)
                 ++first;
             while (last > first && row[last - 1] == 0)
                 --last;
-            layer.from[size_t(y)] = first;
-            layer.to[size_t(y)]   = last;
+            layer.from[size_t(y)]  = first;
+            layer.to[size_t(y)]    = last;
+            layer.start[size_t(y)] = layer.pixels.size();
+            layer.pixels.insert(layer.pixels.end(), row + first, row + last);
         }
+        layer.pixels.shrink_to_fit();
     }
     applyState(now);
+    // The offscreen image is needed again only for the next kept image.
+    releaseTarget(f);
     if (!made)
         return;
     // In the place of the one used longer ago.
