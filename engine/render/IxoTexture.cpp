@@ -116,7 +116,6 @@ void IxoTexture::upload()
     glBindTexture(mTarget, 0);
     // OpenGL keeps its own copy from here on and nothing reads ours again (a texture uploads once).
     mPixels.requestBuffer(0);
-    ++cGeneration;
 }
 
 void IxoTexture::deleteGL()

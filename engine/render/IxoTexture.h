@@ -58,7 +58,9 @@ public:
 
     // The GL target every texture bind enables; GL_TEXTURE_2D at start.
     static uint32_t currentTarget();
-    // Counts every texture made or deleted in OpenGL: a cache of drawn pixels compares it.
+    // Counts the textures deleted in OpenGL, after which a new one may come under a name an old
+    // one had (a texture's pixels never change under its name otherwise: each uploads once, to a
+    // name of its own): a cache of drawn pixels compares it.
     static uint32_t generation() { return cGeneration; }
 
     int32_t  mBytesPerPixel = 0;

@@ -539,8 +539,15 @@ bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
     if (f.replaying || cState == kIdle)
         return false;
     if (cState == kCleared) {
-        cState = kDirty; // drawn over the clear: the background's layers draw through OpenGL
-        return false;
+        // Nothing summed a background into the frame image: it starts as the clear, and the
+        // draws over it are kept as over any other.
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[0] != 0 || viewport[1] != 0 || baseImage(viewport[2], viewport[3]) == nullptr) {
+            cState = kDirty;
+            return false;
+        }
+        baseComposed();
     }
     const bool waiting = !f.image.empty();
     if (cState == kDirty || (!waiting && !f.recording))

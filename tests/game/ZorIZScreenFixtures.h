@@ -12,6 +12,7 @@
 #include "tests/game/ZorIZFactoryFixtures.h"
 #include "tests/support/PloFakeOS.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ public:
 
     // Starts the application, loads through the splash screen and changes to the menu with a
     // key; false when it does not get there.
-    bool loadToMenu()
+    // eachFrame, when given, is called after each of the splash screen's frames with its number.
+    bool loadToMenu(const std::function<void(int)>& eachFrame = {})
     {
         app.startInitialize();
         for (int n = 0; n < 1000; ++n) {
@@ -79,6 +81,8 @@ public:
             if (splash != nullptr && splash->loaded())
                 break;
             app.update(kDt);
+            if (eachFrame)
+                eachFrame(n);
         }
         app.update(kDt);
         app.keyDown(30);

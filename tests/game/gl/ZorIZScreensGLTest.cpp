@@ -211,7 +211,6 @@ TEST_F(ZorIZScreensGLTest, TheFrameTheProcessorAssemblesMatchesTheOldPasses)
     struct Uninstall {
         ~Uninstall() { IxoSoftFrame::uninstall(); }
     } uninstall;
-    ASSERT_TRUE(loadToMenu());
     if (!IxoSoftFrame::active())
         GTEST_SKIP() << "the renderer is not a software one";
     long differing = 0, worst = 0, frameCount = 0;
@@ -253,6 +252,12 @@ TEST_F(ZorIZScreensGLTest, TheFrameTheProcessorAssemblesMatchesTheOldPasses)
         worst = std::max(worst, most);
         ++frameCount;
     };
+    // The splash screen while it loads, with no waves under it yet: the frame image starts as the
+    // clear.
+    ASSERT_TRUE(loadToMenu([&](int n) {
+        if (n % 12 == 0)
+            compare("splash");
+    }));
     // The same screens for a few frames while the waves scroll: from the third on the kept image
     // stands for them.
     const int64_t skippedBefore = IxoSoftFrame::skippedDraws();
