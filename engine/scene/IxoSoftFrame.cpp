@@ -181,18 +181,20 @@ struct Kept {
     int64_t                 used   = -1; // -1: empty
 };
 
+// A texture and a framebuffer object that draws into it or reads from it.
+struct Target {
+    GLuint  framebuffer = 0;
+    GLuint  texture     = 0;
+    int32_t width       = 0;
+    int32_t height      = 0;
+};
+
 struct Frame {
-    void*                   context            = nullptr;
-    bool                    capable            = false;
-    GLuint                  framebuffer        = 0;
-    GLuint                  frameTexture       = 0; // the frame image on its way to the window
-    GLuint                  frameReader        = 0;
-    int32_t                 frameTextureWidth  = 0;
-    int32_t                 frameTextureHeight = 0;
-    GLuint                  target             = 0;
-    int32_t                 targetWidth        = 0;
-    int32_t                 targetHeight       = 0;
-    std::vector<uint32_t>   image; // the frame image, bottom row first
+    void*                   context = nullptr;
+    bool                    capable = false;
+    Target                  offscreen; // where kept images and the rows' names are drawn
+    Target                  outgoing;  // the frame image on its way to the window
+    std::vector<uint32_t>   image;     // the frame image, bottom row first
     int32_t                 width  = 0;
     int32_t                 height = 0;
     std::vector<DrawRecord> current; // this frame's draws after the background
@@ -235,32 +237,52 @@ bool softwareRenderer()
            renderer.find("Software Rasterizer") != std::string::npos;
 }
 
-// A framebuffer object and its texture, deleted in the context that made them.
-void deleteTarget(const Frame& f, GLuint& framebuffer, GLuint& texture)
+// A target's objects, deleted in the context that made them.
+void release(const Frame& f, Target& target)
 {
     if (f.context != nullptr && ixoCurrentGLContext() == f.context) {
-        if (framebuffer != 0)
-            glDeleteFramebuffersEXT(1, &framebuffer);
-        if (texture != 0)
-            glDeleteTextures(1, &texture);
+        if (target.framebuffer != 0)
+            glDeleteFramebuffersEXT(1, &target.framebuffer);
+        if (target.texture != 0)
+            glDeleteTextures(1, &target.texture);
     }
-    framebuffer = 0;
-    texture     = 0;
-}
-
-void releaseTarget(Frame& f)
-{
-    deleteTarget(f, f.framebuffer, f.target);
-    f.targetWidth  = 0;
-    f.targetHeight = 0;
+    target = Target();
 }
 
 void releaseAll(Frame& f)
 {
-    releaseTarget(f);
-    deleteTarget(f, f.frameReader, f.frameTexture);
-    f.frameTextureWidth  = 0;
-    f.frameTextureHeight = 0;
+    release(f, f.offscreen);
+    release(f, f.outgoing);
+}
+
+// The target at width x height, made again when its size changed; false when the driver refuses
+// the framebuffer.
+bool ensure(const Frame& f, Target& target, int32_t width, int32_t height)
+{
+    if (target.framebuffer != 0 && target.width == width && target.height == height)
+        return true;
+    release(f, target);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Unsized, so the driver keeps BGRA bytes as they come (a sized format converts each upload).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glGenFramebuffersEXT(1, &target.framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target.texture, 0);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!complete) {
+        release(f, target);
+        return false;
+    }
+    target.width  = width;
+    target.height = height;
+    return true;
 }
 
 // Drops everything made in another context and looks at the current one.
@@ -367,27 +389,12 @@ namespace {
 // copied into the window's back buffer pixel for pixel.
 void putFrameImage(Frame& f)
 {
+    if (!ensure(f, f.outgoing, f.width, f.height))
+        return;
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    if (f.frameTexture == 0 || f.frameTextureWidth != f.width || f.frameTextureHeight != f.height) {
-        if (f.frameTexture == 0)
-            glGenTextures(1, &f.frameTexture);
-        glBindTexture(GL_TEXTURE_2D, f.frameTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        // Unsized, so the driver keeps the bytes as they come (a sized format converts each upload).
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        if (f.frameReader == 0)
-            glGenFramebuffersEXT(1, &f.frameReader);
-        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.frameReader);
-        glFramebufferTexture2DEXT(GL_READ_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
-                                  f.frameTexture, 0);
-        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
-        f.frameTextureWidth  = f.width;
-        f.frameTextureHeight = f.height;
-    }
-    glBindTexture(GL_TEXTURE_2D, f.frameTexture);
+    glBindTexture(GL_TEXTURE_2D, f.outgoing.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -396,7 +403,7 @@ void putFrameImage(Frame& f)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.image.data());
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glPopClientAttrib();
-    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.frameReader);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.outgoing.framebuffer);
     glBlitFramebufferEXT(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
 }
@@ -425,31 +432,6 @@ void replay(Frame& f, const DrawRecord* records, size_t count, const std::vector
     glMatrixMode(GLenum(mode));
 }
 
-bool ensureTarget(Frame& f)
-{
-    if (f.framebuffer != 0 && f.targetWidth == f.width && f.targetHeight == f.height)
-        return true;
-    releaseTarget(f);
-    glGenTextures(1, &f.target);
-    glBindTexture(GL_TEXTURE_2D, f.target);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffersEXT(1, &f.framebuffer);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.framebuffer);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, f.target, 0);
-    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    if (!complete) {
-        releaseTarget(f);
-        return false;
-    }
-    f.targetWidth  = f.width;
-    f.targetHeight = f.height;
-    return true;
-}
-
 } // namespace
 
 bool IxoSoftFrame::drawOffscreen(int32_t width, int32_t height, void (*draw)(void*), void* context,
@@ -458,17 +440,11 @@ bool IxoSoftFrame::drawOffscreen(int32_t width, int32_t height, void (*draw)(voi
     Frame& f = frameOfContext();
     if (!f.capable || width <= 0 || height <= 0)
         return false;
-    const int32_t keepWidth = f.width, keepHeight = f.height;
-    f.width          = width;
-    f.height         = height;
-    const bool ready = ensureTarget(f);
-    f.width          = keepWidth;
-    f.height         = keepHeight;
-    if (!ready)
+    if (!ensure(f, f.offscreen, width, height))
         return false;
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.offscreen.framebuffer);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     draw(context);
@@ -667,7 +643,7 @@ void makeCache(Frame& f, size_t count)
     }
     applyState(now);
     // The offscreen image is needed again only for the next kept image.
-    releaseTarget(f);
+    release(f, f.offscreen);
     if (!made)
         return;
     // In the place of the one used longer ago.
