@@ -521,7 +521,7 @@ bool IxoAdditiveLayers::composeSoftly(Layer* const* layers, int32_t count)
         straight[size_t(k)] = x == width ? 1 : 0;
     }
     for (int32_t y = rect.y0; y < rect.y1; ++y) {
-        uint32_t* out = image + size_t(y) * size_t(rect.viewWidth) + size_t(rect.x0);
+        uint32_t* out = image + size_t(rect.viewHeight - 1 - y) * size_t(rect.viewWidth) + size_t(rect.x0);
         for (int32_t k = 0; k < count; ++k) {
             const Layer&           layer = *layers[k];
             const int32_t          row   = layer.rows[size_t(y - rect.y0)];

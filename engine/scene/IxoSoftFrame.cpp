@@ -386,7 +386,9 @@ namespace {
 
 // The frame image to the window, from its bottom-left corner, with nothing of the GL state
 // changed: uploaded into a texture of its size, which a framebuffer of its own reads from, and
-// copied into the window's back buffer pixel for pixel.
+// copied into the window's back buffer pixel for pixel. The image is top row first and the copy
+// turns it over: a window's rows lie top first in memory, so the renderer copies the rows as they
+// are (a copy that kept the texture's rows the right way up would be drawn as a textured quad).
 void putFrameImage(Frame& f)
 {
     if (!ensure(f, f.outgoing, f.width, f.height))
@@ -404,7 +406,7 @@ void putFrameImage(Frame& f)
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glPopClientAttrib();
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.outgoing.framebuffer);
-    glBlitFramebufferEXT(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebufferEXT(0, f.height, f.width, 0, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
 }
 
@@ -487,7 +489,8 @@ void putDown(Frame& f, Kept* kept)
         kept->used = f.frames;
         for (const CacheLayer& layer : kept->layers)
             for (int32_t y = 0; y < f.height; ++y) {
-                const size_t row = size_t(y) * size_t(f.width) + size_t(layer.from[size_t(y)]);
+                // The layers are read back bottom row first, the frame image is top row first.
+                const size_t row = size_t(f.height - 1 - y) * size_t(f.width) + size_t(layer.from[size_t(y)]);
                 if (layer.to[size_t(y)] > layer.from[size_t(y)])
                     layOver(f.image.data() + row, layer.pixels.data() + layer.start[size_t(y)],
                             size_t(layer.to[size_t(y)] - layer.from[size_t(y)]));

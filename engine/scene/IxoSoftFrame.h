@@ -37,7 +37,7 @@ public:
     static bool active();
 
     // The frame image the background's layers are summed into: width x height pixels, BGRA,
-    // bottom row first, cleared to the screens' clear colour; nullptr when the frame cannot take
+    // top row first, cleared to the screens' clear colour; nullptr when the frame cannot take
     // it (inactive, or something was drawn since the clear). The caller fills it and then calls
     // baseComposed, or leaves it and draws through OpenGL.
     static uint32_t* baseImage(int32_t width, int32_t height);
