@@ -28,6 +28,10 @@ const char* IxoOggSound_decode(OggMemoryFile& image, size_t maxPcmBytes, IxoOggS
         const int  channels = info->channels;
         const long rate     = info->rate;
         char       step[kDecodeStep];
+        // The whole length up front, when the stream tells it: no copies as the samples grow.
+        const ogg_int64_t frames = ov_pcm_total(&decoder, -1);
+        if (frames > 0 && static_cast<uint64_t>(frames) <= maxPcmBytes / (2u * static_cast<size_t>(channels)))
+            sound.pcm.reserve(static_cast<size_t>(frames) * 2u * static_cast<size_t>(channels));
         for (;;) {
             int        link = 0;
             const long got  = ov_read(&decoder, step, kDecodeStep, 0, 2, 1, &link);
