@@ -48,6 +48,9 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The rectangle's pixels as the server holds them, with only the bits a colour shows: a 24-bit
+// window keeps 32-bit pixels whose fourth byte is whatever the program's swap put there (the
+// renderer's alpha), which no one sees.
 std::vector<char> grab(Display* display, Window window, const Rect& r)
 {
     std::vector<char> bytes;
@@ -55,6 +58,22 @@ std::vector<char> grab(Display* display, Window window, const Rect& r)
     if (image == nullptr)
         return bytes;
     bytes.assign(image->data, image->data + size_t(image->bytes_per_line) * size_t(r.h));
+    const unsigned long shown = image->red_mask | image->green_mask | image->blue_mask;
+    if (image->bits_per_pixel == 32 && shown != 0 && (shown & 0xffffffffUL) != 0xffffffffUL) {
+        uint32_t       mask    = uint32_t(shown);
+        const uint32_t one     = 1;
+        const bool     hostLsb = *reinterpret_cast<const unsigned char*>(&one) == 1;
+        if ((image->byte_order == LSBFirst) != hostLsb)
+            mask = __builtin_bswap32(mask);
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                char*    at = bytes.data() + size_t(y) * size_t(image->bytes_per_line) + size_t(x) * 4;
+                uint32_t pixel;
+                std::memcpy(&pixel, at, 4);
+                pixel &= mask;
+                std::memcpy(at, &pixel, 4);
+            }
+    }
     XDestroyImage(image);
     return bytes;
 }
