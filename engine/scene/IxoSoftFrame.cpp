@@ -194,7 +194,7 @@ struct Frame {
     bool                    capable = false;
     Target                  offscreen; // where kept images and the rows' names are drawn
     Target                  outgoing;  // the frame image on its way to the window
-    std::vector<uint32_t>   image;     // the frame image, bottom row first
+    std::vector<uint32_t>   image;     // the frame image, top row first
     int32_t                 width  = 0;
     int32_t                 height = 0;
     std::vector<DrawRecord> current; // this frame's draws after the background
@@ -499,6 +499,20 @@ void putDown(Frame& f, Kept* kept)
     putFrameImage(f);
 }
 
+// The frame left its kept image, when it had one (the kept images stay for a frame that comes
+// back to one of them): the frame image goes down alone, the first `drawn` of this frame's draws,
+// skipped so far, are drawn after all, and the state is left as `after`.
+void putDownAlone(Frame& f, size_t drawn, const DrawState& after)
+{
+    if (f.active >= 0) {
+        ++f.misses;
+        f.missed = true;
+        f.active = -1;
+    }
+    putDown(f, nullptr);
+    replay(f, f.current.data(), drawn, f.currentVertices, after, false);
+}
+
 // True when the kept image's first n draws are this frame's.
 bool keptMatches(const Frame& f, const Kept& kept, size_t n)
 {
@@ -568,17 +582,10 @@ bool IxoSoftFrame::meshDraw(IxoMesh& mesh)
             return true;
         }
     }
-    if (kept != nullptr && i < kept->records.size()) {
-        // Changed: the frame image alone, the draws skipped so far drawn after all. The kept
-        // images stay for a frame that comes back to one of them.
-        ++f.misses;
-        f.missed = true;
-        f.active = -1;
-        putDown(f, nullptr);
-        replay(f, f.current.data(), i, f.currentVertices, record.state, false);
-    } else {
+    if (kept != nullptr && i < kept->records.size())
+        putDownAlone(f, i, record.state); // changed
+    else
         putDown(f, kept);
-    }
     f.image.clear();
     return false;
 }
@@ -680,15 +687,9 @@ void IxoSoftFrame::finishFrame()
         if (whole) {
             putDown(f, kept);
         } else {
-            if (kept != nullptr) {
-                ++f.misses;
-                f.missed = true;
-                f.active = -1;
-            }
             DrawState now;
             readState(now);
-            putDown(f, nullptr);
-            replay(f, f.current.data(), f.next, f.currentVertices, now, false);
+            putDownAlone(f, f.next, now);
         }
         f.image.clear();
     }
