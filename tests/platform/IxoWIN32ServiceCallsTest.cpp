@@ -1,15 +1,20 @@
 // The service requests and the per-frame poll, on call objects with scripted links.
 #include "platform/IxoWIN32ServiceCalls.h"
 
+#include "online/IxoOnlineModule.h"
 #include "online/IxoWIN32AsyncClient.h"
+#include "online/OnlineSettings.h"
 #include "platform/IxoServerAnswers.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScriptedServiceLink.h"
+#include "tests/support/PloTempWorkDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -265,6 +270,49 @@ TEST_F(IxoWIN32ServiceCallsTest, ACallThatCannotBeMadeFailsAtTheNextPoll)
     real.PollServerCalls();
     EXPECT_EQ(status, kIxoOSAnswerFailure);
     expectNothingLeft(real);
+}
+
+// The program's own calls, when their module cannot be had: each call fails at the next poll
+// as one that could not be made, and one line on standard error, for the first call only,
+// names the module and why.
+TEST_F(IxoWIN32ServiceCallsTest, WithoutItsModuleEachCallFailsAndOneLineSaysWhy)
+{
+    PloTempWorkDir work;
+    ASSERT_TRUE(work.ok());
+    const std::string plain = (work.path() / IxoOnlineModule::kFileName).string();
+    std::ofstream(plain) << "host=127.0.0.1\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"missing", (work.path() / "missing.so").string(),
+         "online: " + (work.path() / "missing.so").string() + ": cannot open shared object file"},
+        {"not a module", plain, "online: " + plain + ": "},
+        // A library of the system, which has no such entry point.
+        {"no entry point", "libz.so.1", "online: libz.so.1 has no ixoCreateWebServiceLink\n"},
+    };
+    OnlineSettings settings = OnlineSettings::parse("host=127.0.0.1\napi_key=ABCDEFGHIJ0123456789\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        {
+            IxoWIN32ServiceCalls calls(IxoWIN32ServiceCalls::ServiceCallFactory(settings, c.path));
+            auto                 version = pending<IxoOSVersionAnswer>();
+            auto                 login   = pending<IxoOSAuthAnswer>();
+            calls.vektServerCheckVersion("K", "win", "V", version.get());
+            calls.vektServerAuthenticate("K", "U", "P", "V", login.get());
+            calls.PollServerCalls();
+            EXPECT_EQ(version->status, kIxoOSAnswerFailure);
+            EXPECT_EQ(login->status, kIxoOSAnswerFailure);
+            EXPECT_EQ(calls.CallsInFlight(), 0u);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(IxoWIN32Thread::LiveCount(), mBaseline);
+    }
 }
 
 TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNothing)
