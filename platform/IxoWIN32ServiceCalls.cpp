@@ -52,6 +52,10 @@ IxoWIN32ServiceCalls::CallFactory IxoWIN32ServiceCalls::ServiceCallFactory(const
     auto module = std::make_shared<IxoModuleEntry>(modulePath, IxoOnlineModule::kFileName,
                                                    IxoOnlineModule::kEntryPoint, "online");
     return [settings, module]() -> IxoWIN32AsyncClient* {
+        // Without a probe address (no online.cfg) a call ends at its probe before any transfer,
+        // which a call without a link does as well: the module is not needed and not loaded.
+        if (settings.probeUrl.empty())
+            return new IxoWIN32AsyncClient(nullptr);
         const auto                      create = reinterpret_cast<IxoCreateWebServiceLink>(module->address());
         std::unique_ptr<IxoServiceLink> link(create != nullptr ? create(&settings) : nullptr);
         return link != nullptr ? new IxoWIN32AsyncClient(std::move(link)) : nullptr;
