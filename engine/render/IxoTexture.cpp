@@ -22,10 +22,42 @@ int32_t paddedSide(int32_t side)
     return std::max(kMinPaddedSide, nextPowerOfTwo(side));
 }
 
+// A held side: the picture and one line of the padding, so a sample clamped past the picture
+// still finds the padding's zero; the whole side where nothing was padded.
+int32_t heldSide(int32_t image, int32_t texture)
+{
+    return image < texture ? image + 1 : texture;
+}
+
+bool rectanglesAvailable()
+{
+    return GLEW_ARB_texture_rectangle || GLEW_EXT_texture_rectangle || GLEW_NV_texture_rectangle;
+}
+
+// The texture matrix as the scale from the padded texture's coordinates (0 to 1) to texels, or
+// back to the identity, with the matrix mode left as it was. Both scales are powers of two, so
+// every coordinate is the very number a 2-D texture of the padded sides would multiply out.
+void loadTexelScale(float x, float y)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    const GLfloat matrix[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(matrix);
+    glMatrixMode(GLenum(mode));
+}
+
+GLenum bindingOf(uint32_t target)
+{
+    return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
+}
+
 } // namespace
 
-uint32_t IxoTexture::cCurrentTarget = GL_TEXTURE_2D;
-uint32_t IxoTexture::cGeneration    = 0;
+uint32_t IxoTexture::cCurrentTarget  = GL_TEXTURE_2D;
+void*    IxoTexture::cTargetContext  = nullptr;
+bool     IxoTexture::cCompactHolding = true;
+uint32_t IxoTexture::cGeneration     = 0;
 
 IxoTexture::IxoTexture()
     : IxoObject(0), mTarget(GL_TEXTURE_2D), mPixelType(GL_UNSIGNED_BYTE), mWrap(GL_CLAMP), mFilter(GL_NEAREST)
@@ -39,7 +71,32 @@ IxoTexture::~IxoTexture()
 
 uint32_t IxoTexture::currentTarget()
 {
+    if (cTargetContext != ixoCurrentGLContext()) {
+        // A new context has enabled no target of ours yet; its first upload enables 2-D.
+        cTargetContext = ixoCurrentGLContext();
+        cCurrentTarget = GL_TEXTURE_2D;
+    }
     return cCurrentTarget;
+}
+
+void IxoTexture::selectTarget(uint32_t target)
+{
+    const uint32_t current = currentTarget();
+    if (target == current)
+        return;
+    glDisable(current);
+    glEnable(target);
+    cCurrentTarget = target;
+}
+
+void IxoTexture::setCompactHolding(bool compact)
+{
+    cCompactHolding = compact;
+}
+
+bool IxoTexture::compactHolding()
+{
+    return cCompactHolding;
 }
 
 void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t bitsPerPixel,
@@ -98,11 +155,30 @@ void IxoTexture::upload()
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (mTextureWidth > maxSide || mTextureHeight > maxSide)
         return;
+    // A padded picture that is never repeated is held as a rectangle of its own size and one line
+    // of the padding: the rest of the padding is never sampled (a clamped sample past the picture
+    // takes that line's zero), so the pixels drawn are the same and the padding costs no memory.
+    mTarget     = GL_TEXTURE_2D;
+    mHeldWidth  = mTextureWidth;
+    mHeldHeight = mTextureHeight;
+    if (cCompactHolding && mWrap == GL_CLAMP &&
+        (mImageWidth < mTextureWidth || mImageHeight < mTextureHeight) && rectanglesAvailable()) {
+        GLint maxRectangle = 0;
+        glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &maxRectangle);
+        const int32_t width  = heldSide(mImageWidth, mTextureWidth);
+        const int32_t height = heldSide(mImageHeight, mTextureHeight);
+        if (width <= maxRectangle && height <= maxRectangle) {
+            mTarget     = GL_TEXTURE_RECTANGLE_ARB;
+            mHeldWidth  = width;
+            mHeldHeight = height;
+        }
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     mName    = name;
     mContext = ixoCurrentGLContext();
-    glEnable(mTarget);
+    // Texturing stays enabled from here on, with the target the binds keep enabled.
+    glEnable(mTarget == GL_TEXTURE_2D ? GL_TEXTURE_2D : currentTarget());
     glBindTexture(mTarget, mName);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, isBigEndian() ? GL_TRUE : GL_FALSE);
     // Rows are packed; the default of 4 would misread 24-bit rows of 1 or 2 pixels.
@@ -111,8 +187,13 @@ void IxoTexture::upload()
     glTexParameteri(mTarget, GL_TEXTURE_MIN_FILTER, GLint(mFilter));
     glTexParameteri(mTarget, GL_TEXTURE_WRAP_S, GLint(mWrap));
     glTexParameteri(mTarget, GL_TEXTURE_WRAP_T, GLint(mWrap));
-    glTexImage2D(mTarget, 0, GLint(mInternalFormat), mTextureWidth, mTextureHeight, 0, mPixelFormat,
-                 mPixelType, mPixels.data());
+    // A held part is read out of the padded rows.
+    if (mHeldWidth != mTextureWidth)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, mTextureWidth);
+    glTexImage2D(mTarget, 0, GLint(mInternalFormat), mHeldWidth, mHeldHeight, 0, mPixelFormat, mPixelType,
+                 mPixels.data());
+    if (mHeldWidth != mTextureWidth)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(mTarget, 0);
     // OpenGL keeps its own copy from here on and nothing reads ours again (a texture uploads once).
     mPixels.requestBuffer(0);
@@ -133,17 +214,44 @@ void IxoTexture::deleteGL()
 
 void IxoTexture::bind()
 {
-    if (mTarget != cCurrentTarget) {
-        glDisable(cCurrentTarget);
-        glEnable(mTarget);
-        cCurrentTarget = mTarget;
-    }
+    selectTarget(mTarget);
     glBindTexture(mTarget, mName);
+    if (mTarget != GL_TEXTURE_2D)
+        loadTexelScale(float(mTextureWidth), float(mTextureHeight));
 }
 
 void IxoTexture::unbind()
 {
     glBindTexture(mTarget, 0);
+    if (mTarget != GL_TEXTURE_2D)
+        loadTexelScale(1.0f, 1.0f);
+}
+
+bool IxoTexture::readBack(std::vector<uint8_t>& bgra) const
+{
+    bgra.assign(size_t(mTextureWidth) * size_t(mTextureHeight) * 4, 0);
+    if (mName == 0 || mContext != ixoCurrentGLContext())
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(bindingOf(mTarget), &bound);
+    glBindTexture(mTarget, mName);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(mTarget, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(mTarget, 0, GL_TEXTURE_HEIGHT, &height);
+    const bool held =
+        width == mHeldWidth && height == mHeldHeight && width <= mTextureWidth && height <= mTextureHeight;
+    if (held) {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, mTextureWidth);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        glGetTexImage(mTarget, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        glPopClientAttrib();
+    }
+    glBindTexture(mTarget, GLuint(bound));
+    return held;
 }
 
 void IxoTexture::replaceFrames(int32_t count)

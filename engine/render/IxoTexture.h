@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One frame: origin (u, v, w) and size (du, dv, dw), in texture coordinates of the padded
 // texture, or in pixels for the single frame of a plain image.
@@ -39,8 +40,13 @@ public:
     virtual void upload();
     virtual void deleteGL();
 
+    // A texture held as a rectangle (see upload) also scales the texture matrix from the padded
+    // texture's coordinates to texels while it is bound.
     void bind();
     void unbind();
+    // The texture as OpenGL holds it, at the padded sides whatever the renderer keeps: BGRA rows
+    // bottom first, zero wherever only padding is. False (and all zero) when it cannot be read.
+    bool readBack(std::vector<uint8_t>& bgra) const;
 
     // columns x rows x layers frames covering the used part of the texture.
     void setFrameGrid(int32_t columns, int32_t rows, int32_t layers, float border);
@@ -56,19 +62,29 @@ public:
     bool             framesInPixels() const { return mFramesInPixels; }
     const IxoBuffer& pixels() const { return mPixels; }
 
-    // The GL target every texture bind enables; GL_TEXTURE_2D at start.
+    // The GL target every texture bind enables; GL_TEXTURE_2D at start and in a new context.
     static uint32_t currentTarget();
+    // Makes target the one texture target enabled (by the binds' own bookkeeping), as a bind of
+    // a texture of that target would; for code that draws with textures of its own.
+    static void selectTarget(uint32_t target);
+    // Whether padded pictures that never repeat are held at their own size (on by default; off
+    // holds every texture at its padded sides, for comparing the two).
+    static void setCompactHolding(bool compact);
+    static bool compactHolding();
     // Counts the textures deleted in OpenGL, after which a new one may come under a name an old
     // one had (a texture's pixels never change under its name otherwise: each uploads once, to a
     // name of its own): a cache of drawn pixels compares it.
     static uint32_t generation() { return cGeneration; }
 
-    int32_t  mBytesPerPixel = 0;
-    int32_t  mDataOffset    = 0; // the copied pixels start at 0
-    int32_t  mDimensions    = 2;
-    int32_t  mTextureWidth = 0, mTextureHeight = 0, mTextureDepth = 0;
-    int32_t  mImageWidth = 0, mImageHeight = 0, mImageDepth = 0;
-    float    mUsedX = 0.0f, mUsedY = 0.0f, mUsedZ = 0.0f;
+    int32_t mBytesPerPixel = 0;
+    int32_t mDataOffset    = 0; // the copied pixels start at 0
+    int32_t mDimensions    = 2;
+    int32_t mTextureWidth = 0, mTextureHeight = 0, mTextureDepth = 0;
+    int32_t mImageWidth = 0, mImageHeight = 0, mImageDepth = 0;
+    float   mUsedX = 0.0f, mUsedY = 0.0f, mUsedZ = 0.0f;
+    // The sides OpenGL holds: the padded sides, or for a rectangle texture the picture's and one
+    // row and column of the padding; 0 until uploaded.
+    int32_t  mHeldWidth = 0, mHeldHeight = 0;
     uint32_t mName = 0;
     uint32_t mTarget;
     uint32_t mInternalFormat = 0;
@@ -89,5 +105,7 @@ private:
     void*                                      mContext = nullptr; // the context that made mName
 
     static uint32_t cCurrentTarget;
+    static void*    cTargetContext; // the context cCurrentTarget speaks of
+    static bool     cCompactHolding;
     static uint32_t cGeneration;
 };

@@ -174,7 +174,7 @@ bool IxoAdditiveLayers::mergeable(const Layer& layer) const
     IxoTextureState* state   = textureState(layer.quad);
     IxoTexture*      texture = state != nullptr ? state->currentTexture() : nullptr;
     if (texture == nullptr || state->mBlendMode != IxoRenderState::kBlendAdd || texture->mName == 0 ||
-        texture->mTarget != GL_TEXTURE_2D || texture->mTextureWidth < 1 || texture->mTextureHeight < 1)
+        texture->mTextureWidth < 1 || texture->mTextureHeight < 1)
         return false;
     const IxoMesh* mesh = layer.quad->mesh();
     const IxoMesh* base = mBase->mesh();
@@ -194,20 +194,8 @@ bool IxoAdditiveLayers::contribution(const Layer& layer, std::vector<uint8_t>& p
 {
     IxoTextureState* state   = textureState(layer.quad);
     IxoTexture*      texture = state->currentTexture();
-    const int32_t    w       = texture->mTextureWidth;
-    const int32_t    h       = texture->mTextureHeight;
-    pixels.assign(size_t(w) * size_t(h) * 4, 0);
-    glBindTexture(GL_TEXTURE_2D, texture->mName);
-    GLint readWidth = 0, readHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &readWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &readHeight);
-    if (readWidth != w || readHeight != h) {
-        glBindTexture(GL_TEXTURE_2D, 0);
+    if (!texture->readBack(pixels))
         return false;
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
     // Blue, green, red, alpha: each texel becomes what the blend would add for it. The
     // fragment's channels depend on the texel's alone, so they come from tables.
     const float colour[4] = {state->mB, state->mG, state->mR, state->mA};
@@ -587,6 +575,8 @@ bool IxoAdditiveLayers::drawSubtree()
             return false;
         shown[count++] = &layer;
     }
+    // The merged draws sample 2-D textures of their own, with that target alone enabled.
+    IxoTexture::selectTarget(GL_TEXTURE_2D);
     if (soft && composeSoftly(shown, count)) {
         ++mDrawsMerged;
         ++mDrawsSoft;

@@ -25,18 +25,25 @@ namespace {
 struct DrawState {
     float    modelview[16];
     float    projection[16];
+    float    textureMatrix[16]; // a rectangle texture's scale to texels
     float    color[4];
     int32_t  viewport[4];
-    uint32_t texture;
+    uint32_t texture;   // bound to the 2-D target
+    uint32_t rectangle; // bound to the rectangle target
     uint32_t textureGeneration;
     int32_t  blendSource;
     int32_t  blendDestination;
     int32_t  envMode;
-    uint8_t  texturing;
+    uint8_t  texturing;          // 2-D
+    uint8_t  rectangleTexturing; // rectangle
     uint8_t  blending;
     uint8_t  depthTest;
-    uint8_t  otherTarget; // a texture target other than 2-D is current
 };
+
+bool rectangleTargetExists()
+{
+    return GLEW_ARB_texture_rectangle || GLEW_EXT_texture_rectangle || GLEW_NV_texture_rectangle;
+}
 
 // A draw as it was made: its state, the layout of its vertices and a copy of them (in the
 // frame's store of vertex bytes, from `first`), so it can be compared and drawn again even when
@@ -64,30 +71,35 @@ void readState(DrawState& s)
     std::memset(&s, 0, sizeof(s)); // no padding bytes left to compare
     glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+    glGetFloatv(GL_TEXTURE_MATRIX, s.textureMatrix);
     glGetFloatv(GL_CURRENT_COLOR, s.color);
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
     std::copy(v, v + 4, s.viewport);
     GLint value = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    s.texture           = uint32_t(value);
+    s.texture = uint32_t(value);
+    if (rectangleTargetExists()) {
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &value);
+        s.rectangle          = uint32_t(value);
+        s.rectangleTexturing = glIsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 1 : 0;
+    }
     s.textureGeneration = IxoTexture::generation();
     glGetIntegerv(GL_BLEND_SRC, &value);
     s.blendSource = value;
     glGetIntegerv(GL_BLEND_DST, &value);
     s.blendDestination = value;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
-    s.envMode     = value;
-    s.texturing   = glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
-    s.blending    = glIsEnabled(GL_BLEND) ? 1 : 0;
-    s.depthTest   = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
-    s.otherTarget = IxoTexture::currentTarget() != GL_TEXTURE_2D ? 1 : 0;
+    s.envMode   = value;
+    s.texturing = glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
+    s.blending  = glIsEnabled(GL_BLEND) ? 1 : 0;
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
 }
 
 // Blending that a premultiplied image can stand for: over (alpha) and added (additive).
 bool cacheableState(const DrawState& s)
 {
-    return s.blending != 0 && s.depthTest == 0 && s.otherTarget == 0 && s.blendSource == GL_SRC_ALPHA &&
+    return s.blending != 0 && s.depthTest == 0 && s.blendSource == GL_SRC_ALPHA &&
            (s.blendDestination == GL_ONE_MINUS_SRC_ALPHA || s.blendDestination == GL_ONE);
 }
 
@@ -96,6 +108,8 @@ void applyState(const DrawState& s)
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(s.projection);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(s.textureMatrix);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(s.modelview);
     glColor4fv(s.color);
@@ -104,6 +118,13 @@ void applyState(const DrawState& s)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
+    if (rectangleTargetExists()) {
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, s.rectangle);
+        if (s.rectangleTexturing != 0)
+            glEnable(GL_TEXTURE_RECTANGLE_ARB);
+        else
+            glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    }
     if (s.blending != 0)
         glEnable(GL_BLEND);
     else

@@ -4,6 +4,7 @@
 #include "engine/core/IxoKeys.h"
 #include "engine/core/IxoRandom.h"
 #include "engine/render/IxoGLScreen.h"
+#include "engine/render/IxoTexture.h"
 #include "engine/scene/IxoAdditiveLayers.h"
 #include "engine/scene/IxoMeshEntity.h"
 #include "engine/scene/IxoSoftFrame.h"
@@ -300,6 +301,77 @@ TEST_F(ZorIZScreensGLTest, TheFrameTheProcessorAssemblesMatchesTheOldPasses)
     }
     std::printf("assembled against the old passes: %ld frames, %ld channels differ, by at most %ld\n",
                 frameCount, differing, worst);
+}
+
+// The textures held at their pictures' sizes, against every texture held at its padded sides:
+// the splash screen, the scrolling menu, another tab, a game in play and paused come out the
+// same to the bit, drawn as the program draws them (assembled by the processor where it can).
+class ZorIZTextureHoldingGLTest : public PloGLTest {
+protected:
+    ZorIZTextureHoldingGLTest() : PloGLTest(kZorIZAreaWidth, kZorIZAreaHeight) {}
+};
+
+TEST_F(ZorIZTextureHoldingGLTest, TheScreensDrawTheSamePixelsWhicheverWayTheTexturesAreHeld)
+{
+    ixoInstallGLScreenClear();
+    IxoSoftFrame::install();
+    struct Restore {
+        ~Restore()
+        {
+            IxoSoftFrame::uninstall();
+            IxoTexture::setCompactHolding(true);
+        }
+    } restore;
+    auto run = [&](bool compact) {
+        IxoTexture::setCompactHolding(compact);
+        std::vector<std::vector<unsigned char>> shots;
+        ScreensRig                              rig;
+        auto                                    shoot = [&] {
+            mGL.beginPixelFrame(0.0f, 0.0f, 0.0f);
+            rig.app.draw();
+            shots.push_back(mGL.readFrame());
+        };
+        EXPECT_TRUE(rig.loadToMenu([&](int n) {
+            if (n % 12 == 0)
+                shoot();
+        }));
+        for (int n = 0; n < 4; ++n) {
+            rig.frames(11);
+            shoot();
+        }
+        rig.app.postScreenMessage(kIxoMsgSwapHandler, "ZorIZHandlerMenuMusic");
+        rig.frames(1);
+        shoot();
+        ixoSrand(1);
+        rig.startIn(0);
+        rig.game->session()->startGame(0x1234, 0x1234, 0, false);
+        rig.frames(200);
+        for (int n = 0; n < 4; ++n) {
+            rig.frames(7);
+            shoot();
+        }
+        rig.app.keyDown(rig.app.ownProfile()->block().keys[kZorIZKeyPause]);
+        rig.frames(9);
+        shoot();
+        rig.app.shutdown();
+        if (!shots.empty() && std::getenv("PLO_GL_DUMP") != nullptr)
+            mGL.writePNG(std::string("gl-frames/holding-") + (compact ? "compact" : "padded") + ".png");
+        return shots;
+    };
+    const std::vector<std::vector<unsigned char>> padded  = run(false);
+    const std::vector<std::vector<unsigned char>> compact = run(true);
+    ASSERT_EQ(padded.size(), compact.size());
+    EXPECT_GT(padded.size(), 10u);
+    for (size_t k = 0; k < padded.size(); ++k) {
+        ASSERT_EQ(padded[k].size(), compact[k].size());
+        size_t differing = 0;
+        for (size_t i = 0; i < padded[k].size(); ++i)
+            if (i % 4 != 3) // the window keeps no alpha
+                differing += padded[k][i] != compact[k][i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "picture " << k;
+    }
+    std::printf("%zu pictures, %s\n", padded.size(),
+                IxoSoftFrame::active() ? "assembled" : "drawn by OpenGL");
 }
 
 // The login, new-version and watch screens over the menu in each of their states, their answers
