@@ -14,8 +14,7 @@ public:
     IxoModuleEntry(std::string path, const char* fileName, const char* symbol, const char* what);
 
     // The entry point's address; the first ask opens the module.
-    void*              address();
-    const std::string& path() const { return mPath; }
+    void* address();
 
     // The path of a file of that name in the running program's folder.
     static std::string besideProgram(const char* fileName);
