@@ -2,11 +2,13 @@
 #include "platform/IxoWIN32ServiceCalls.h"
 
 #include "engine/core/IxoDebug.h"
+#include "online/IxoOnlineModule.h"
 #include "online/IxoWIN32AsyncClient.h"
-#include "online/IxoWebServiceLink.h"
 #include "platform/IxoServerAnswers.h"
+#include "platform/host/IxoModuleEntry.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,9 +45,21 @@ void handOver(IxoWIN32AsyncClient* call)
 
 } // namespace
 
-IxoWIN32ServiceCalls::CallFactory IxoWIN32ServiceCalls::ServiceCallFactory(const OnlineSettings& settings)
+IxoWIN32ServiceCalls::CallFactory IxoWIN32ServiceCalls::ServiceCallFactory(const OnlineSettings& settings,
+                                                                           const std::string&    modulePath)
 {
-    return [settings] { return new IxoWIN32AsyncClient(std::make_unique<IxoWebServiceLink>(settings)); };
+    // Shared by the copies of the factory; used only on the main thread, where calls begin.
+    auto module = std::make_shared<IxoModuleEntry>(modulePath, IxoOnlineModule::kFileName,
+                                                   IxoOnlineModule::kEntryPoint, "online");
+    return [settings, module]() -> IxoWIN32AsyncClient* {
+        // Without a probe address (no online.cfg) a call ends at its probe before any transfer,
+        // which a call without a link does as well: the module is not needed and not loaded.
+        if (settings.probeUrl.empty())
+            return new IxoWIN32AsyncClient(nullptr);
+        const auto                      create = reinterpret_cast<IxoCreateWebServiceLink>(module->address());
+        std::unique_ptr<IxoServiceLink> link(create != nullptr ? create(&settings) : nullptr);
+        return link != nullptr ? new IxoWIN32AsyncClient(std::move(link)) : nullptr;
+    };
 }
 
 IxoWIN32ServiceCalls::IxoWIN32ServiceCalls(CallFactory newCall) : mNewCall(std::move(newCall)) {}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class IxoWIN32AsyncClient;
@@ -27,8 +28,12 @@ public:
 
     static constexpr uint32_t kShutdownWaitMs = 3000;
 
-    // Calls that reach the web service the settings name.
-    static CallFactory ServiceCallFactory(const OnlineSettings& settings);
+    // Calls that reach the web service the settings name, each through a link that the online
+    // module makes (IxoOnlineModule; an empty path: the one beside the program). The first call
+    // loads the module, which then stays; without it (said once on standard error) no call
+    // object is made, and each call is answered as a failure by the next poll. Settings without
+    // a probe address load no module: their calls fail at the probe, as they always did.
+    static CallFactory ServiceCallFactory(const OnlineSettings& settings, const std::string& modulePath = {});
 
     explicit IxoWIN32ServiceCalls(CallFactory newCall);
     // Shuts down whatever is still in flight.

@@ -1,10 +1,7 @@
 // IxoLazyDialogs: the desktop's dialogs and menu, loaded from their module when first needed.
 #include "platform/host/IxoLazyDialogs.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -12,40 +9,20 @@ using CreateDialogs = IxoHostDialogs* (*)();
 
 } // namespace
 
-IxoLazyDialogs::IxoLazyDialogs(std::string modulePath) : mPath(std::move(modulePath))
+IxoLazyDialogs::IxoLazyDialogs(std::string modulePath)
+    : mEntry(std::move(modulePath), kModuleName, "ixoCreateGtkDialogs", "dialogs")
 {
-    if (mPath.empty())
-        mPath = besideProgram();
 }
 
 IxoLazyDialogs::~IxoLazyDialogs() = default;
-
-std::string IxoLazyDialogs::besideProgram()
-{
-    std::error_code             error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return kModuleName;
-    return (program.parent_path() / kModuleName).string();
-}
 
 IxoHostDialogs* IxoLazyDialogs::load()
 {
     if (mTried)
         return mDialogs.get();
     mTried = true;
-    // Never closed: the toolkit it brings cannot be unloaded.
-    void* module = dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "dialogs: %s\n", dlerror());
-        return nullptr;
-    }
-    const auto create = reinterpret_cast<CreateDialogs>(dlsym(module, "ixoCreateGtkDialogs"));
-    if (create == nullptr) {
-        std::fprintf(stderr, "dialogs: %s has no ixoCreateGtkDialogs\n", mPath.c_str());
-        return nullptr;
-    }
-    mDialogs.reset(create());
+    if (const auto create = reinterpret_cast<CreateDialogs>(mEntry.address()))
+        mDialogs.reset(create());
     return mDialogs.get();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/host/IxoHostDialogs.h"
+#include "platform/host/IxoModuleEntry.h"
 
 #include <memory>
 #include <string>
@@ -31,13 +32,11 @@ public:
 
     // Whether the module has been loaded.
     bool loaded() const { return mDialogs != nullptr; }
-    // The module's path beside the running program.
-    static std::string besideProgram();
 
 private:
     IxoHostDialogs* load();
 
-    std::string                     mPath;
+    IxoModuleEntry                  mEntry;
     bool                            mTried = false;
     std::unique_ptr<IxoHostDialogs> mDialogs;
 };

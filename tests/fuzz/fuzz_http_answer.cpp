@@ -1,8 +1,8 @@
 // Fuzz target: the service's HTTP answers as the web-service proxy takes them: the transport's
 // outcome, the status code and the body, for each of the five operations.
-#include "online/HttpTransport.h"
-#include "online/WebServiceProxy.h"
 #include "online/WebServiceStructs.h"
+#include "online/link/HttpTransport.h"
+#include "online/link/WebServiceProxy.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // libFuzzer target: the SOAP answer reader, for every operation's answer.
-#include "online/SoapReader.h"
+#include "online/link/SoapReader.h"
 
 #include <cstddef>
 #include <cstdint>

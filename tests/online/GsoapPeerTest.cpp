@@ -1,7 +1,7 @@
 // Our requests against an independent SOAP toolkit: a gSOAP server generated from our own
 // interface description (tests/online/peer), and our reader against that toolkit's answers.
-#include "online/CurlHttpTransport.h"
-#include "online/WebServiceProxy.h"
+#include "online/link/CurlHttpTransport.h"
+#include "online/link/WebServiceProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The libcurl transport against real HTTP and HTTPS servers of ours on 127.0.0.1.
-#include "online/CurlHttpTransport.h"
-#include "online/WebServiceProxy.h"
+#include "online/link/CurlHttpTransport.h"
+#include "online/link/WebServiceProxy.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/net/PloLoopbackServer.h"
 #include "tests/support/net/PloTestCertificates.h"

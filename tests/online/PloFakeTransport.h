@@ -1,7 +1,7 @@
 // PloFakeTransport: an HttpTransport that records what it is asked and answers from a queue.
 #pragma once
 
-#include "online/HttpTransport.h"
+#include "online/link/HttpTransport.h"
 
 #include <deque>
 #include <string>

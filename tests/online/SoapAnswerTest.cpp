@@ -1,6 +1,6 @@
 // The answers of the web service, in the styles of several SOAP toolkits, and hostile ones.
-#include "online/SoapReader.h"
-#include "online/WebServiceProxy.h"
+#include "online/link/SoapReader.h"
+#include "online/link/WebServiceProxy.h"
 #include "tests/online/PloFakeTransport.h"
 
 #include <gtest/gtest.h>

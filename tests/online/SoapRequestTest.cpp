@@ -1,6 +1,6 @@
 // The request texts of every web-service operation, byte for byte, and their header lines.
-#include "online/SoapWriter.h"
-#include "online/WebServiceProxy.h"
+#include "online/link/SoapWriter.h"
+#include "online/link/WebServiceProxy.h"
 #include "tests/online/PloFakeTransport.h"
 #include "tests/support/PloDebugCapture.h"
 

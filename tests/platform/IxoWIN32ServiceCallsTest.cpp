@@ -1,15 +1,20 @@
 // The service requests and the per-frame poll, on call objects with scripted links.
 #include "platform/IxoWIN32ServiceCalls.h"
 
+#include "online/IxoOnlineModule.h"
 #include "online/IxoWIN32AsyncClient.h"
+#include "online/OnlineSettings.h"
 #include "platform/IxoServerAnswers.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScriptedServiceLink.h"
+#include "tests/support/PloTempWorkDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -265,6 +270,53 @@ TEST_F(IxoWIN32ServiceCallsTest, ACallThatCannotBeMadeFailsAtTheNextPoll)
     real.PollServerCalls();
     EXPECT_EQ(status, kIxoOSAnswerFailure);
     expectNothingLeft(real);
+}
+
+// The program's own calls, when their module cannot be had: each call fails at the next poll
+// as one that could not be made, and one line on standard error, for the first call only,
+// names the module and why. Settings without a probe address (no online.cfg) never look for
+// the module: their calls fail at the probe, with nothing said.
+TEST_F(IxoWIN32ServiceCallsTest, WithoutItsModuleEachCallFailsAndOneLineSaysWhy)
+{
+    PloTempWorkDir work;
+    ASSERT_TRUE(work.ok());
+    const std::string missing = (work.path() / "missing.so").string();
+    const std::string plain   = (work.path() / IxoOnlineModule::kFileName).string();
+    std::ofstream(plain) << "host=127.0.0.1\n";
+    const OnlineSettings online  = OnlineSettings::parse("host=127.0.0.1\napi_key=ABCDEFGHIJ0123456789\n");
+    const OnlineSettings offline = OnlineSettings::parse("");
+    ASSERT_FALSE(online.probeUrl.empty());
+    struct Case {
+        const char*           name;
+        const OnlineSettings& settings;
+        std::string           path;
+        std::string           said; // how standard error's one line starts; empty: nothing said
+    };
+    const Case cases[] = {
+        {"missing", online, missing, "online: " + missing + ": cannot open shared object file"},
+        {"not a module", online, plain, "online: " + plain + ": "},
+        // A library of the system, which has no such entry point.
+        {"no entry point", online, "libz.so.1", "online: libz.so.1 has no ixoCreateWebServiceLink\n"},
+        {"offline", offline, missing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        {
+            IxoWIN32ServiceCalls calls(IxoWIN32ServiceCalls::ServiceCallFactory(c.settings, c.path));
+            auto                 version = pending<IxoOSVersionAnswer>();
+            auto                 login   = pending<IxoOSAuthAnswer>();
+            calls.vektServerCheckVersion("K", "win", "V", version.get());
+            calls.vektServerAuthenticate("K", "U", "P", "V", login.get());
+            EXPECT_TRUE(pollUntil(calls, [&] { return calls.CallsInFlight() == 0; }));
+            EXPECT_EQ(version->status, kIxoOSAnswerFailure);
+            EXPECT_EQ(login->status, kIxoOSAnswerFailure);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.said.empty() ? 0 : 1) << said;
+        EXPECT_EQ(IxoWIN32Thread::LiveCount(), mBaseline);
+    }
 }
 
 TEST_F(IxoWIN32ServiceCallsTest, ShutdownWithCallsInFlightIsBoundedAndLeavesNothing)

@@ -7,6 +7,7 @@
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
 #include "game/session/ZorIZGameMode.h"
+#include "online/IxoOnlineModule.h"
 #include "online/OnlineSettings.h"
 #include "platform/IxoWIN32Prefs.h"
 #include "platform/IxoWIN32ServiceCalls.h"
@@ -192,8 +193,8 @@ void aSlowUploadKeepsItsAnswerThroughTheVersionCheck()
     ASSERT_TRUE(settings.isOnline());
 
     DataRig rig;
-    rig.platform().service =
-        std::make_unique<IxoWIN32ServiceCalls>(IxoWIN32ServiceCalls::ServiceCallFactory(settings));
+    rig.platform().service = std::make_unique<IxoWIN32ServiceCalls>(IxoWIN32ServiceCalls::ServiceCallFactory(
+        settings, std::string(PLO_RUN_DIR) + "/" + IxoOnlineModule::kFileName));
     rig.app.setServiceSettings(settings.apiKey, settings.siteRoot);
     // Stored from an earlier run: the player logged in, a marathon waiting to be sent.
     rig.logIn();

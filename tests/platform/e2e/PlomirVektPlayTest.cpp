@@ -5,7 +5,7 @@
 #include "game/profile/ZorIZProfileBlock.h"
 #include "game/profile/ZorIZProfileConstants.h"
 #include "game/session/KorPloReplay.h"
-#include "online/SoapWriter.h"
+#include "online/link/SoapWriter.h"
 #include "tests/platform/e2e/PloProgramTest.h"
 #include "tests/support/net/PloLoopbackService.h"
 

@@ -2,8 +2,9 @@
 // loopback service, and the poll's answer record, for every way the service can answer.
 #include "platform/IxoWIN32ServiceCalls.h"
 
+#include "online/IxoOnlineModule.h"
 #include "online/IxoWIN32AsyncClient.h"
-#include "online/IxoWebServiceLink.h"
+#include "online/link/IxoWebServiceLink.h"
 #include "platform/IxoServerAnswers.h"
 #include "tests/support/PloDebugCapture.h"
 #include "tests/support/PloScopedTimeZone.h"
@@ -381,8 +382,10 @@ TEST(IxoServiceCallsNetShutdown, CallsInFlightAreAbortedWithinTheBound)
     settings.serviceUrl = service.url("/backend/api");
 
     Records records;
-    // The transfers' own time-outs are the long ones of the game: only the abort ends them.
-    IxoWIN32ServiceCalls calls(IxoWIN32ServiceCalls::ServiceCallFactory(settings));
+    // The program's own calls, through the run folder's module: the transfers' time-outs are the
+    // long ones of the game, and only the abort ends them.
+    IxoWIN32ServiceCalls calls(IxoWIN32ServiceCalls::ServiceCallFactory(
+        settings, std::string(PLO_RUN_DIR) + "/" + IxoOnlineModule::kFileName));
     calls.vektServerCheckVersion(kKey, "win", kVersion, records.version.get());
     calls.vektServerAuthenticate(kKey, "NAME", "PASS", kVersion, records.login.get());
     calls.vektServerUploadGame(kKey, 4711, records.upload.get(), &records.uploadStatus);

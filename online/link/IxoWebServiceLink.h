@@ -1,10 +1,10 @@
 // IxoWebServiceLink: a service call's link to the real web service, over libcurl.
 #pragma once
 
-#include "online/CurlHttpTransport.h"
 #include "online/IxoServiceLink.h"
 #include "online/OnlineSettings.h"
-#include "online/WebServiceProxy.h"
+#include "online/link/CurlHttpTransport.h"
+#include "online/link/WebServiceProxy.h"
 
 #include <atomic>
 #include <string>

@@ -1,5 +1,7 @@
 // IxoWebServiceLink: a service call's link to the real web service, over libcurl.
-#include "online/IxoWebServiceLink.h"
+#include "online/link/IxoWebServiceLink.h"
+
+#include "online/IxoOnlineModule.h"
 
 IxoWebServiceLink::IxoWebServiceLink(const OnlineSettings& settings, CurlHttpOptions options,
                                      long probeTimeoutMs)
@@ -67,4 +69,9 @@ int IxoWebServiceLink::FindBestGameByZivodadoziId(const std::string& key, int32_
 {
     WebServiceProxy proxy = NewProxy();
     return proxy.FindBestGameByZivodadoziId(key, accountId, mode, period, answer);
+}
+
+IxoServiceLink* ixoCreateWebServiceLink(const OnlineSettings* settings)
+{
+    return settings != nullptr ? new IxoWebServiceLink(*settings) : nullptr;
 }

@@ -1,5 +1,5 @@
 // CurlHttpTransport: the HTTP client on libcurl, with verified TLS and bounded transfers.
-#include "online/CurlHttpTransport.h"
+#include "online/link/CurlHttpTransport.h"
 
 #include "engine/core/IxoDebug.h"
 

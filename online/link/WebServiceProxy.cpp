@@ -1,9 +1,9 @@
 // WebServiceProxy: the client side of the web service, one proxy per call.
-#include "online/WebServiceProxy.h"
+#include "online/link/WebServiceProxy.h"
 
 #include "engine/core/IxoDebug.h"
-#include "online/SoapReader.h"
-#include "online/SoapWriter.h"
+#include "online/link/SoapReader.h"
+#include "online/link/SoapWriter.h"
 
 #include <vector>
 

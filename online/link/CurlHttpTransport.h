@@ -1,7 +1,7 @@
 // CurlHttpTransport: the HTTP client on libcurl, with verified TLS and bounded transfers.
 #pragma once
 
-#include "online/HttpTransport.h"
+#include "online/link/HttpTransport.h"
 
 #include <atomic>
 #include <cstddef>

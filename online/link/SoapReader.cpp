@@ -1,5 +1,5 @@
 // SoapReader: reads a SOAP 1.1 RPC answer of the web service into its structures.
-#include "online/SoapReader.h"
+#include "online/link/SoapReader.h"
 
 #include "engine/core/IxoDebug.h"
 

@@ -1,5 +1,5 @@
 // SoapWriter: writes the exact characters of a SOAP 1.1 RPC request body.
-#include "online/SoapWriter.h"
+#include "online/link/SoapWriter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // WebServiceProxy: the client side of the web service, one proxy per call.
 #pragma once
 
-#include "online/HttpTransport.h"
 #include "online/WebServiceStructs.h"
+#include "online/link/HttpTransport.h"
 
 #include <cstdint>
 #include <functional>
