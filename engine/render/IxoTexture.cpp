@@ -29,11 +29,6 @@ int32_t heldSide(int32_t image, int32_t texture)
     return image < texture ? image + 1 : texture;
 }
 
-bool rectanglesAvailable()
-{
-    return GLEW_ARB_texture_rectangle || GLEW_EXT_texture_rectangle || GLEW_NV_texture_rectangle;
-}
-
 // The texture matrix as the scale from the padded texture's coordinates (0 to 1) to texels, or
 // back to the identity, with the matrix mode left as it was. Both scales are powers of two, so
 // every coordinate is the very number a 2-D texture of the padded sides would multiply out.
@@ -94,9 +89,9 @@ void IxoTexture::setCompactHolding(bool compact)
     cCompactHolding = compact;
 }
 
-bool IxoTexture::compactHolding()
+bool IxoTexture::rectanglesAvailable()
 {
-    return cCompactHolding;
+    return GLEW_ARB_texture_rectangle || GLEW_EXT_texture_rectangle || GLEW_NV_texture_rectangle;
 }
 
 void IxoTexture::construct(int32_t width, int32_t height, int32_t depth, int32_t bitsPerPixel,

@@ -70,7 +70,8 @@ public:
     // Whether padded pictures that never repeat are held at their own size (on by default; off
     // holds every texture at its padded sides, for comparing the two).
     static void setCompactHolding(bool compact);
-    static bool compactHolding();
+    // Whether the context has rectangle textures (which a compactly held texture is).
+    static bool rectanglesAvailable();
     // Counts the textures deleted in OpenGL, after which a new one may come under a name an old
     // one had (a texture's pixels never change under its name otherwise: each uploads once, to a
     // name of its own): a cache of drawn pixels compares it.

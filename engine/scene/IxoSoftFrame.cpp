@@ -40,11 +40,6 @@ struct DrawState {
     uint8_t  depthTest;
 };
 
-bool rectangleTargetExists()
-{
-    return GLEW_ARB_texture_rectangle || GLEW_EXT_texture_rectangle || GLEW_NV_texture_rectangle;
-}
-
 // A draw as it was made: its state, the layout of its vertices and a copy of them (in the
 // frame's store of vertex bytes, from `first`), so it can be compared and drawn again even when
 // the mesh changed since (a text draws one mesh once for every letter).
@@ -79,7 +74,7 @@ void readState(DrawState& s)
     GLint value = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
     s.texture = uint32_t(value);
-    if (rectangleTargetExists()) {
+    if (IxoTexture::rectanglesAvailable()) {
         glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &value);
         s.rectangle          = uint32_t(value);
         s.rectangleTexturing = glIsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 1 : 0;
@@ -118,7 +113,7 @@ void applyState(const DrawState& s)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
-    if (rectangleTargetExists()) {
+    if (IxoTexture::rectanglesAvailable()) {
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, s.rectangle);
         if (s.rectangleTexturing != 0)
             glEnable(GL_TEXTURE_RECTANGLE_ARB);

@@ -7,6 +7,7 @@
 #include "engine/render/IxoGLExtensions.h"
 #include "platform/IxoWIN32App.h"
 #include "tests/platform/PloTestApp.h"
+#include "tests/support/PloXvfbDisplay.h"
 #include "tests/support/gl/PloGLContext.h"
 
 #include <GL/gl.h>
@@ -33,6 +34,9 @@ const std::string kDialogsModule = std::string(PLO_RUN_DIR) + "/plomirvekt-dialo
 struct DesktopRun {
     static constexpr int32_t kMaxFrames = 600; // about ten seconds
 
+    // A display of the run's own: the keys it types and the focus it gives go to its windows
+    // alone, not to the windows that drawing tests beside it open on a shared display.
+    PloXvfbDisplay                                  display;
     std::vector<std::string>                        journal;
     std::function<void(DesktopRun&, int32_t frame)> onFrame;
     PloTestApp*                                     app         = nullptr;
@@ -41,6 +45,11 @@ struct DesktopRun {
 
     void run()
     {
+        if (!display.ok()) {
+            setupFailed = true;
+            return;
+        }
+        setenv("DISPLAY", display.name().c_str(), 1);
         ploPinGLDriver();
         IxoAppParts parts;
         parts.createPlatform = [this]() -> IxoOS* {
