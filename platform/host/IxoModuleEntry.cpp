@@ -6,20 +6,25 @@
 #include <cstdio>
 #include <filesystem>
 
-IxoModuleEntry::IxoModuleEntry(std::string path, const char* fileName, const char* symbol, const char* what)
-    : mPath(std::move(path)), mSymbol(symbol), mWhat(what)
-{
-    if (mPath.empty())
-        mPath = besideProgram(fileName);
-}
+namespace {
 
-std::string IxoModuleEntry::besideProgram(const char* fileName)
+// The path of a file of that name in the running program's folder.
+std::string besideProgram(const char* fileName)
 {
     std::error_code             error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return fileName;
     return (program.parent_path() / fileName).string();
+}
+
+} // namespace
+
+IxoModuleEntry::IxoModuleEntry(std::string path, const char* fileName, const char* symbol, const char* what)
+    : mPath(std::move(path)), mSymbol(symbol), mWhat(what)
+{
+    if (mPath.empty())
+        mPath = besideProgram(fileName);
 }
 
 void* IxoModuleEntry::address()

@@ -16,9 +16,6 @@ public:
     // The entry point's address; the first ask opens the module.
     void* address();
 
-    // The path of a file of that name in the running program's folder.
-    static std::string besideProgram(const char* fileName);
-
 private:
     std::string mPath;
     const char* mSymbol;
